@@ -1,4 +1,5 @@
-// A private folder under /tmp for one benchmark file's data, removed when the program ends.
+// A private folder (under /tmp unless another parent is given) for one benchmark file's data,
+// removed when the program ends.
 #pragma once
 
 #include <unistd.h>
@@ -10,8 +11,8 @@
 
 class BenchFolder final {
   public:
-    explicit BenchFolder(const std::string& name) {
-        std::string pattern = "/tmp/ombry-bench-" + name + "-XXXXXX";
+    explicit BenchFolder(const std::string& name, const std::filesystem::path& parent = "/tmp") {
+        std::string pattern = (parent / ("ombry-bench-" + name + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) std::abort();
         path = pattern;
     }

@@ -273,7 +273,7 @@ void BM_ColourDenseSteadyCoreOnly(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(secondsToWrite(ours, corpus.bytes));
     state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
 }
-BENCHMARK(BM_ColourDenseSteadyCoreOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(BM_ColourDenseSteadyCoreOnly)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The stream's front end alone over the corpus, into a handler that only counts: with plain SGR
 // taken apart from other sequences (as the terminal's handler takes it), and without.

@@ -27,9 +27,25 @@ QString documentOf(qsizetype bytes, bool git) {
     return text;
 }
 
-void typeAndRepaint(benchmark::State& state, Ombry::SyntaxKind kind, qsizetype bytes) {
-    OmbryBench::application();
-    Ombry::EditorTextView view(kind, nullptr);
+// The view typed into, shown with its cursor in the middle of the document. Laying out and
+// colouring 20 MB takes seconds, so the latest view made is kept for the next run of the same
+// benchmark (the benchmark library runs it again to find its iteration count), hidden between
+// runs. Like the application it belongs to, the last one is never destroyed.
+Ombry::EditorTextView& typingView(Ombry::SyntaxKind kind, qsizetype bytes) {
+    struct Kept {
+        Ombry::SyntaxKind kind;
+        qsizetype bytes = 0;
+        Ombry::EditorTextView* view = nullptr;
+    };
+    static Kept kept;
+    if (kept.view && kept.kind == kind && kept.bytes == bytes) {
+        kept.view->show();
+        QCoreApplication::processEvents();
+        return *kept.view;
+    }
+    delete kept.view;
+    kept = {kind, bytes, new Ombry::EditorTextView(kind, nullptr)};
+    Ombry::EditorTextView& view = *kept.view;
     view.resize(760, 560);
     view.setPlainText(documentOf(bytes, kind != Ombry::SyntaxKind::shell));
     view.show();
@@ -38,11 +54,18 @@ void typeAndRepaint(benchmark::State& state, Ombry::SyntaxKind kind, qsizetype b
     view.setTextCursor(cursor);
     view.centerCursor();
     QCoreApplication::processEvents();
+    return view;
+}
+
+void typeAndRepaint(benchmark::State& state, Ombry::SyntaxKind kind, qsizetype bytes) {
+    OmbryBench::application();
+    Ombry::EditorTextView& view = typingView(kind, bytes);
     for (auto _ : state) {
         view.textCursor().insertText(QStringLiteral("x"));
         view.viewport()->repaint();
         view.ruler()->repaint();
     }
+    view.hide();
     state.SetLabel(std::to_string(bytes) + " bytes");
 }
 

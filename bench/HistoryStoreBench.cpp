@@ -20,12 +20,16 @@
 // beside SQLite's own full-text table inserting the same lines; reading the newest entries;
 // a substring search over the loaded entries beside grep -F -c and an FTS5 MATCH; and record()
 // through the feed beside the sqlite3 program committing one row at a time. Each runs once.
+// The million-row store and its full-text twin are made once per process, by the benchmark
+// that measures making them or, run without it, by the first that needs them; the entries the
+// whole read loaded are searched in memory next.
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t millionCommands = 1'000'000;
-constexpr std::size_t feedCommands = 10'000;
+// Each one waits for its own synchronous commit: 2,000 give a p99 of 20 samples.
+constexpr std::size_t feedCommands = 2'000;
 constexpr const char* needle = "feature/bench-77";
 
 BenchFolder& folder() {
@@ -55,15 +59,39 @@ const std::vector<OmbryLibrary::HistoryEntry>& commands() {
     return made;
 }
 
-// The store with the million commands, filled by the first benchmark that needs it.
+// The store with the million commands: the one the append benchmark filled, else filled here.
+std::unique_ptr<OmbryLibrary::HistoryStore>& filledSlot() {
+    static std::unique_ptr<OmbryLibrary::HistoryStore> store;
+    return store;
+}
+
 OmbryLibrary::HistoryStore& filledStore() {
-    static const auto store = [] {
-        auto made = std::make_unique<OmbryLibrary::HistoryStore>(folder().path / "filled.sqlite",
-                                                                 benchCipher(), nullptr);
-        made->append(commands());
-        return made;
-    }();
+    auto& store = filledSlot();
+    if (!store) {
+        store = std::make_unique<OmbryLibrary::HistoryStore>(folder().path / "filled.sqlite",
+                                                             benchCipher(), nullptr);
+        store->append(commands());
+    }
     return *store;
+}
+
+// Every entry of the filled store as read by the reading benchmark's whole read, for the
+// in-memory search; taking them leaves the slot empty.
+std::vector<OmbryLibrary::HistoryEntry>& loadedSlot() {
+    static std::vector<OmbryLibrary::HistoryEntry> entries;
+    return entries;
+}
+
+std::vector<OmbryLibrary::HistoryEntry> takeLoadedEntries() {
+    auto entries = std::move(loadedSlot());
+    loadedSlot().clear();
+    if (entries.empty()) entries = filledStore().recent(std::nullopt);
+    return entries;
+}
+
+// The FTS5 table of the million lines: the insert benchmark's first file, else filled here.
+fs::path ftsFile() {
+    return folder().path / "fts-0.sqlite";
 }
 
 void exec(sqlite3* handle, const char* sql) {
@@ -81,12 +109,17 @@ sqlite3* openFts(const fs::path& file) {
 
 static void BM_HistoryStoreAppendMillion(benchmark::State& state) {
     const auto& entries = commands();
-    int run = 0;
+    static int run = 0;  // a new file on every run, repetitions too
     for (auto _ : state) {
-        OmbryLibrary::HistoryStore store(
+        auto store = std::make_unique<OmbryLibrary::HistoryStore>(
             folder().path / ("append-" + std::to_string(run++) + ".sqlite"), benchCipher(),
             nullptr);
-        benchmark::DoNotOptimize(store.append(entries));
+        benchmark::DoNotOptimize(store->append(entries));
+        // The first store filled stays open for the reading benchmarks.
+        state.PauseTiming();
+        if (!filledSlot()) filledSlot() = std::move(store);
+        store.reset();
+        state.ResumeTiming();
     }
     state.counters["commands/s"] =
         benchmark::Counter(static_cast<double>(millionCommands), benchmark::Counter::kIsRate);
@@ -112,7 +145,7 @@ void fillFts(const fs::path& file) {
 
 static void BM_SQLiteFTS5InsertMillion(benchmark::State& state) {
     commands();
-    int run = 0;
+    static int run = 0;  // a new file on every run, repetitions too
     for (auto _ : state) fillFts(folder().path / ("fts-" + std::to_string(run++) + ".sqlite"));
     state.counters["commands/s"] =
         benchmark::Counter(static_cast<double>(millionCommands), benchmark::Counter::kIsRate);
@@ -121,7 +154,16 @@ BENCHMARK(BM_SQLiteFTS5InsertMillion)->Iterations(1)->Unit(benchmark::kSecond)->
 
 static void BM_HistoryStoreRecent(benchmark::State& state) {
     auto& store = filledStore();
-    for (auto _ : state) benchmark::DoNotOptimize(store.recent(state.range(0)).size());
+    const bool readsAll = state.range(0) >= static_cast<std::int64_t>(millionCommands);
+    for (auto _ : state) {
+        auto entries = store.recent(state.range(0));
+        benchmark::DoNotOptimize(entries.size());
+        if (readsAll) {
+            state.PauseTiming();
+            loadedSlot() = std::move(entries);
+            state.ResumeTiming();
+        }
+    }
 }
 BENCHMARK(BM_HistoryStoreRecent)
     ->Arg(200'000)
@@ -132,7 +174,7 @@ BENCHMARK(BM_HistoryStoreRecent)
 
 // A substring count over the loaded entries (what a history filter does in memory).
 static void BM_HistorySubstringOverLoadedEntries(benchmark::State& state) {
-    const auto entries = filledStore().recent(std::nullopt);
+    const auto entries = takeLoadedEntries();
     for (auto _ : state) {
         const auto count = std::count_if(entries.begin(), entries.end(),
                                          [](const OmbryLibrary::HistoryEntry& entry) {
@@ -159,9 +201,8 @@ static void BM_GrepFixedCountOverLines(benchmark::State& state) {
 BENCHMARK(BM_GrepFixedCountOverLines)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_SQLiteFTS5Match(benchmark::State& state) {
-    const auto file = folder().path / "fts-match.sqlite";
-    if (!fs::exists(file)) fillFts(file);
-    auto* handle = openFts(file);
+    if (!fs::exists(ftsFile())) fillFts(ftsFile());
+    auto* handle = openFts(ftsFile());
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(handle, "SELECT count(*) FROM lines WHERE lines MATCH ?", -1, &query,
                        nullptr);

@@ -76,7 +76,7 @@ void BM_PythonTomllibLoad(benchmark::State& state) {
         "    print(time.perf_counter() - start)\n";
     const auto scriptFile = layoutFolder().path / "read.py.txt";
     std::ofstream(scriptFile) << script;
-    const int rounds = 20;
+    const int rounds = 5;
     const std::string command = "python3 '" + scriptFile.string() + "' '" +
                                 layoutFolder().path.string() + "' " + std::to_string(rounds);
     for (auto _ : state) {
@@ -96,6 +96,6 @@ void BM_PythonTomllibLoad(benchmark::State& state) {
     }
     state.counters["files"] = fileCount;
 }
-BENCHMARK(BM_PythonTomllibLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonTomllibLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -82,7 +82,7 @@ void BM_PTYProcessCatThroughput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
     state.counters["received"] = static_cast<double>(received);
 }
-BENCHMARK(BM_PTYProcessCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_PTYProcessCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: a blocking reader of the master, nothing else in between.
 void BM_RawPTYCatThroughput(benchmark::State& state) {
@@ -115,7 +115,7 @@ void BM_RawPTYCatThroughput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
     state.counters["received"] = static_cast<double>(received);
 }
-BENCHMARK(BM_RawPTYCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_RawPTYCatThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One keystroke written to a raw-mode `cat` until its copy arrives through onOutput.
 void BM_PTYKeystrokeRoundTrip(benchmark::State& state) {

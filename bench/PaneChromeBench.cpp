@@ -1,14 +1,17 @@
 // The pane chrome's cost on the main thread: one window tab of 16 panes, each running
-// `sleep 1000`, watched for 10 seconds with title bars shown (their running times advance once a
-// second) and then for 10 seconds with title bars off, in one run. Reports the main thread's CPU
+// `sleep 1000`, watched for 5 seconds with title bars shown (their running times advance once a
+// second) and then for 5 seconds with title bars off, in one run. Reports the main thread's CPU
 // time over each period as a percentage of one core, and the difference. Runs offscreen.
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -26,18 +29,27 @@
 namespace {
 
 constexpr int paneCount = 16;
-constexpr int watchMilliseconds = 10'000;
+constexpr int watchMilliseconds = 5'000;
 
-// A pane whose program is one `sleep 1000`, ended with the pane.
+// A pane whose program is one `sleep 1000`, ended with the pane. A plain child process, not a
+// QProcess: the pane may let its session go on another thread than the one that made it.
 class SleepingPaneSession final : public TermMux::PaneSession {
   public:
-    SleepingPaneSession() { sleep_.start(QStringLiteral("sleep"), {QStringLiteral("1000")}); }
+    SleepingPaneSession() {
+        char program[] = "/bin/sleep";
+        char seconds[] = "1000";
+        char* arguments[] = {program, seconds, nullptr};
+        if (::posix_spawn(&sleep_, program, nullptr, nullptr, arguments, environ) != 0) sleep_ = -1;
+    }
     ~SleepingPaneSession() override {
-        sleep_.kill();
-        sleep_.waitForFinished();
+        if (sleep_ <= 0) return;
+        ::kill(sleep_, SIGKILL);
+        ::waitpid(sleep_, nullptr, 0);
     }
     void start(ExitCallback, EventCallback) override {}
-    void terminate() override { sleep_.kill(); }
+    void terminate() override {
+        if (sleep_ > 0) ::kill(sleep_, SIGKILL);
+    }
     std::optional<std::string> currentDirectory() const override { return "/tmp"; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return remote_; }
     bool isEditorPane() const override { return false; }
@@ -46,7 +58,7 @@ class SleepingPaneSession final : public TermMux::PaneSession {
     void reportFocus(bool) override {}
 
   private:
-    QProcess sleep_;
+    pid_t sleep_ = -1;
     std::optional<Ombry::SSHTarget> remote_;
     TermMux::SessionPrivacyState privacy_;
 };

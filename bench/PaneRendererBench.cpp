@@ -265,9 +265,4 @@ BENCHMARK(BM_SearchHighlights200x60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_CatLargeFile200x60)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_CatLargeFile200x60)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -122,7 +122,7 @@ void BM_PersistentSessionCatThroughput(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
 }
-BENCHMARK(BM_PersistentSessionCatThroughput)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_PersistentSessionCatThroughput)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same cat on a local PTYProcess, timed the same way.
 void BM_LocalSessionCatThroughput(benchmark::State& state) {
@@ -150,7 +150,7 @@ void BM_LocalSessionCatThroughput(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize));
 }
-BENCHMARK(BM_LocalSessionCatThroughput)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_LocalSessionCatThroughput)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The median of the recorded round trips, in microseconds.
 double medianMicroseconds(std::vector<Clock::duration> samples) {

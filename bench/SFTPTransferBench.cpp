@@ -2,11 +2,14 @@
 // uploaded (a) through the loopback sshd by our client, by OpenSSH's sftp and by scp -r (same
 // host, same client configuration and so the same cipher), (b) over pipes by our client
 // against sftp-server and by "sftp -D sftp-server". Counters: MB/s for the large file, files/s
-// for the small ones. Run: ombry-bench --benchmark_filter=SFTP
+// for the small ones. Both sides' files are in memory (/dev/shm where there is one): the
+// transfers are measured without the disk, and emptying a side between runs takes no time (on a
+// disk, 10,000 files take seconds to delete). Run: ombry-bench --benchmark_filter=SFTP
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,13 +20,12 @@
 #include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
 #include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "OmbryLibrary/tests/support/LoopbackSSHD.h"
-#include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "bench/BenchFolder.h"
 
 namespace {
 
 using namespace OmbryLibrary;
 using OmbryLibrary::Testing::LoopbackSSHD;
-using OmbryLibrary::Testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 constexpr std::size_t largeSize = 256u * 1024 * 1024;
@@ -31,9 +33,15 @@ constexpr int smallCount = 10'000;
 constexpr std::size_t smallSize = 4096;
 constexpr const char* sftpServer = "/usr/lib/openssh/sftp-server";
 
+// The folder of the workload's and the transfers' files: in memory where possible.
+fs::path memoryBacked() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 // The files to send, made once: "large" and the folder "small".
 struct Workload {
-    TemporaryFolder folder{"ombry-sftp-bench"};
+    BenchFolder folder{"sftp-workload", memoryBacked()};
     Workload() {
         std::string chunk(1 << 20, '\0');
         for (std::size_t index = 0; index < chunk.size(); ++index)
@@ -53,17 +61,15 @@ struct Workload {
     }
 };
 
-// A fresh, empty folder for what arrives. Dirty pages of earlier runs are written out first,
-// so no run pays for another's writeback.
+// A fresh, empty folder for what arrives.
 fs::path freshTarget(const fs::path& path) {
     fs::remove_all(path);
     fs::create_directories(path);
-    ::sync();
     return path;
 }
 
-// The two sides of one run, emptied, and for a download the workload on the host's side.
-// Called while the clock is paused.
+// The two sides of one run, emptied, and for a download the workload on the host's side (hard
+// links to it). Called while the clock is paused.
 struct Sides {
     fs::path remote;
     fs::path local;
@@ -73,12 +79,23 @@ Sides layOut(const fs::path& scratch, bool download, bool large) {
     Sides sides{freshTarget(scratch / "remote"), freshTarget(scratch / "local")};
     if (download) {
         if (large)
-            fs::copy_file(workload.large(), sides.remote / "large");
+            fs::create_hard_link(workload.large(), sides.remote / "large");
         else
-            fs::copy(workload.small(), sides.remote / "small");
-        ::sync();
+            fs::copy(workload.small(), sides.remote / "small",
+                     fs::copy_options::recursive | fs::copy_options::create_hard_links);
     }
     return sides;
+}
+
+// Runs one benchmark's body: a failure (a server that does not start, a refused transfer) fails
+// that benchmark with its message instead of ending the program.
+template <typename Body>
+void failingOnThrow(benchmark::State& state, Body body) {
+    try {
+        body();
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
 }
 
 void report(benchmark::State& state, bool large) {
@@ -159,6 +176,7 @@ void openSSHSFTP(benchmark::State& state, const std::vector<std::string>& connec
 
 // The loopback host with its plan, one per process.
 struct Loopback {
+    BenchFolder scratchFolder{"sftp-loopback", memoryBacked()};
     LoopbackSSHD server;
     SSHLaunchPlan plan;
     std::shared_ptr<SFTPClient> client;
@@ -168,15 +186,21 @@ struct Loopback {
             plan, {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}},
             server.sshWrapper());
     }
+    // The client's session ends first, then the control master it started, which would
+    // otherwise outlive the program for its persist time.
+    ~Loopback() {
+        client.reset();
+        OmbryLibrary::Testing::stopControlMaster(plan, server);
+    }
     static Loopback& shared() {
         static Loopback loopback;
         return loopback;
     }
-    fs::path scratch() const { return server.folder() / "bench"; }
+    fs::path scratch() const { return scratchFolder.path; }
 };
 
 struct Pipes {
-    TemporaryFolder scratchFolder{"ombry-sftp-pipes"};
+    BenchFolder scratchFolder{"sftp-pipes", memoryBacked()};
     std::shared_ptr<SFTPClient> client;
     Pipes() {
         client = SFTPClient::launch(sftpServer, {}, std::nullopt);
@@ -190,57 +214,67 @@ struct Pipes {
 
 template <bool download, bool large>
 void SFTP_Loopback_Ours(benchmark::State& state) {
-    auto& loopback = Loopback::shared();
-    ourTransfer(state, *loopback.client, loopback.scratch() / "ours", download, large);
+    failingOnThrow(state, [&] {
+        auto& loopback = Loopback::shared();
+        ourTransfer(state, *loopback.client, loopback.scratch() / "ours", download, large);
+    });
 }
 
 template <bool download, bool large>
 void SFTP_Loopback_OpenSSHsftp(benchmark::State& state) {
-    auto& loopback = Loopback::shared();
-    openSSHSFTP(state, {"-S", loopback.server.sshWrapper(), LoopbackSSHD::alias},
-                loopback.scratch() / "sftp", download, large);
+    failingOnThrow(state, [&] {
+        auto& loopback = Loopback::shared();
+        openSSHSFTP(state, {"-S", loopback.server.sshWrapper(), LoopbackSSHD::alias},
+                    loopback.scratch() / "sftp", download, large);
+    });
 }
 
 template <bool download, bool large>
 void SFTP_Loopback_OpenSSHscp(benchmark::State& state) {
-    auto& loopback = Loopback::shared();
-    const auto& workload = Workload::shared();
-    const fs::path scratch = loopback.scratch() / "scp";
-    const std::string name = large ? "large" : "small";
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto [remote, local] = layOut(scratch, download, large);
-        const std::string host = std::string(LoopbackSSHD::alias) + ":";
-        const std::vector<std::string> arguments =
-            download
-                ? std::vector<std::string>{"-q",
-                                           "-r",
-                                           "-S",
-                                           loopback.server.sshWrapper(),
-                                           host + (remote / name).string(),
-                                           (local / name).string()}
-                : std::vector<std::string>{"-q",
-                                           "-r",
-                                           "-S",
-                                           loopback.server.sshWrapper(),
-                                           (large ? workload.large() : workload.small()).string(),
-                                           host + (remote / name).string()};
-        state.ResumeTiming();
-        runProgram(state, "/usr/bin/scp", arguments);
-    }
-    report(state, large);
+    failingOnThrow(state, [&] {
+        auto& loopback = Loopback::shared();
+        const auto& workload = Workload::shared();
+        const fs::path scratch = loopback.scratch() / "scp";
+        const std::string name = large ? "large" : "small";
+        for (auto _ : state) {
+            state.PauseTiming();
+            const auto [remote, local] = layOut(scratch, download, large);
+            const std::string host = std::string(LoopbackSSHD::alias) + ":";
+            const std::vector<std::string> arguments =
+                download ? std::vector<std::string>{"-q",
+                                                    "-r",
+                                                    "-S",
+                                                    loopback.server.sshWrapper(),
+                                                    host + (remote / name).string(),
+                                                    (local / name).string()}
+                         : std::vector<std::string>{
+                               "-q",
+                               "-r",
+                               "-S",
+                               loopback.server.sshWrapper(),
+                               (large ? workload.large() : workload.small()).string(),
+                               host + (remote / name).string()};
+            state.ResumeTiming();
+            runProgram(state, "/usr/bin/scp", arguments);
+        }
+        report(state, large);
+    });
 }
 
 template <bool download, bool large>
 void SFTP_Pipes_Ours(benchmark::State& state) {
-    auto& pipes = Pipes::shared();
-    ourTransfer(state, *pipes.client, pipes.scratchFolder.path / "ours", download, large);
+    failingOnThrow(state, [&] {
+        auto& pipes = Pipes::shared();
+        ourTransfer(state, *pipes.client, pipes.scratchFolder.path / "ours", download, large);
+    });
 }
 
 template <bool download, bool large>
 void SFTP_Pipes_OpenSSHsftp(benchmark::State& state) {
-    auto& pipes = Pipes::shared();
-    openSSHSFTP(state, {"-D", sftpServer}, pipes.scratchFolder.path / "sftp", download, large);
+    failingOnThrow(state, [&] {
+        auto& pipes = Pipes::shared();
+        openSSHSFTP(state, {"-D", sftpServer}, pipes.scratchFolder.path / "sftp", download, large);
+    });
 }
 
 #define SFTP_BENCH(name)                   \

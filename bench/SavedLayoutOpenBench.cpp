@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/layout/SavedLayouts.h"
 #include "app/pane/OmbrySession.h"
@@ -27,16 +28,47 @@
 namespace {
 
 constexpr int paneCount = 9;
-constexpr auto promptLimit = std::chrono::seconds(30);
+// How long the shells may take on a loaded machine before a run counts as failed: far above
+// the time measured, which is the time the prompts took.
+constexpr auto promptLimit = std::chrono::seconds(60);
 
+// Which panes are not at their prompt, for the failure's message: their sizes, and whether
+// their mailboxes hold events no delivery is coming for.
+std::string missingPrompts(const std::vector<Ombry::PaneView*>& panes,
+                           const Ombry::TabContentView& tab) {
+    int missing = 0;
+    int unintegrated = 0;
+    std::string sizes;
+    for (auto* pane : panes) {
+        if (pane->atPrompt) continue;
+        ++missing;
+        if (!pane->session().isShellIntegrated()) ++unintegrated;
+        sizes += " " + std::to_string(pane->width()) + "x" + std::to_string(pane->height()) +
+                 (pane->isVisible() ? "" : " hidden");
+        if (const auto mailbox = tab.mailbox(pane)) {
+            const auto held = mailbox->occupancy();
+            sizes += " (" + std::to_string(held.sequence) + " events posted, " +
+                     std::to_string(held.slots + held.notifications + held.completions) +
+                     " waiting" + (held.scheduled ? ", a delivery scheduled)" : ")");
+        }
+    }
+    return std::to_string(missing) + " of " + std::to_string(panes.size()) +
+           " panes never reached their prompt (" + std::to_string(unintegrated) +
+           " of them without shell integration; sizes" + sizes + ")";
+}
+
+// Three columns of three panes: in the default 960 by 600 window each pane has about 320 by
+// 200 pixels (halving the window eight times left the last panes 59 by 36, a grid too small for
+// a prompt).
 OmbryLibrary::LayoutShape<Ombry::PaneSpec> ninePanes() {
     using Shape = OmbryLibrary::LayoutShape<Ombry::PaneSpec>;
-    Shape shape = Shape::leaf(Ombry::SavedLayouts::blankPaneSpec());
-    for (int i = 1; i < paneCount; ++i)
-        shape = Shape::split(
-            i % 2 ? OmbryLibrary::LayoutAxis::horizontal : OmbryLibrary::LayoutAxis::vertical, 0.5,
-            Shape::leaf(Ombry::SavedLayouts::blankPaneSpec()), shape);
-    return shape;
+    using OmbryLibrary::LayoutAxis;
+    const auto threeOf = [](LayoutAxis axis, const auto& part) {
+        return Shape::split(axis, 1.0 / 3, part(), Shape::split(axis, 0.5, part(), part()));
+    };
+    const auto pane = [] { return Shape::leaf(Ombry::SavedLayouts::blankPaneSpec()); };
+    const auto column = [&] { return threeOf(LayoutAxis::vertical, pane); };
+    return threeOf(LayoutAxis::horizontal, column);
 }
 
 void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
@@ -79,11 +111,12 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
             promptLimit);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         state.PauseTiming();
+        const std::string missing = ready ? std::string() : missingPrompts(panes, *window->content());
         window->close();
         OmbryBench::spinUntil([] { return false; }, std::chrono::milliseconds(50));
         state.ResumeTiming();
         if (!ready) {
-            state.SkipWithError("a pane never reached its prompt");
+            state.SkipWithError(missing.c_str());
             return;
         }
     }

@@ -134,8 +134,7 @@ int registerEngineBenchmarks() {
         const std::string name = "BM_EngineFeed/" + std::string(ombry::corpus::kindName(kind));
         benchmark::RegisterBenchmark(name.c_str(), BM_EngineFeed, kind)
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(5);
+            ->UseManualTime();
         benchmark::RegisterBenchmark(("BM_ScreenClearScan/" + std::string(ombry::corpus::kindName(kind))).c_str(),
                                      BM_ScreenClearScan, kind)
             ->Unit(benchmark::kMillisecond);

@@ -168,7 +168,7 @@ void BM_TmuxPaneBytesThroughLocalPTY(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * paneBytes));
 }
-BENCHMARK(BM_TmuxPaneBytesThroughLocalPTY)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_TmuxPaneBytesThroughLocalPTY)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void runTmux(const std::string& socket, std::vector<std::string> arguments) {
     std::vector<std::string> words = {"tmux", "-S", socket, "-f", "/dev/null"};

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "OmbryLibrary/process/ProcessRunner.h"
 #include "OmbryLibrary/sftp/SFTPTransferBackend.h"
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
 #include "OmbryLibrary/tests/sftp/SFTPTestSupport.h"
@@ -46,17 +45,6 @@ int countOf(const std::string& text, const std::string& word) {
     return count;
 }
 
-// Stops the plan's control master, so nothing of the test outlives it.
-void stopMaster(const SSHLaunchPlan& plan, const LoopbackSSHD& server) {
-    auto arguments = plan.oneShotArguments(std::nullopt, {});
-    arguments.erase(arguments.begin());
-    arguments.pop_back();  // destination
-    arguments.pop_back();  // "--"
-    arguments.insert(arguments.end(), {"-O", "exit", LoopbackSSHD::alias});
-    ProcessRunner::runBlocking(server.sshWrapper(), arguments, clientEnvironment(server),
-                               std::nullopt, 10);
-}
-
 TEST(SFTPLiveTest, SessionAndCommandsShareOneControlMaster) {
     LoopbackSSHD server;
     const auto plan = sharedConnectionPlan(server);
@@ -86,7 +74,7 @@ TEST(SFTPLiveTest, SessionAndCommandsShareOneControlMaster) {
     }
     EXPECT_EQ(countOf(contentsOf(server.folder() / "sshd.log"), "Accepted publickey"), 1)
         << "one authentication for every session and command";
-    stopMaster(plan, server);
+    stopControlMaster(plan, server);
 }
 
 TEST(SFTPLiveTest, ChecksumWithOnlyShasumWithNeitherAndWithAFlood) {
@@ -106,7 +94,7 @@ TEST(SFTPLiveTest, ChecksumWithOnlyShasumWithNeitherAndWithAFlood) {
     // A checksum tool that never stops writing: no result, and no hang.
     writeScript(tools.path / "sha256sum", "exec /usr/bin/yes 0123456789abcdef\n");
     EXPECT_EQ(backend.remoteChecksum(file), std::nullopt);
-    stopMaster(plan, server);
+    stopControlMaster(plan, server);
 }
 
 }  // namespace

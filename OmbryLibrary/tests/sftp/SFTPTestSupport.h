@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "OmbryLibrary/process/ProcessRunner.h"
 #include "OmbryLibrary/sftp/SFTPClient.h"
 #include "OmbryLibrary/sftp/SFTPTransferBackend.h"
 #include "OmbryLibrary/sftp/SFTPWriter.h"
@@ -77,6 +78,18 @@ inline SSHLaunchPlan directPlan(const LoopbackSSHD& server) {
 // The environment the test's ssh children run in.
 inline SFTPClient::Environment loopbackEnvironment(const LoopbackSSHD& server) {
     return {{"PATH", "/usr/bin:/bin"}, {"HOME", server.folder().string()}, {"LANG", "C.UTF-8"}};
+}
+
+// Stops the plan's control master. It persists for minutes after its last session and keeps
+// the output its starter was given open, so nothing may leave it running.
+inline void stopControlMaster(const SSHLaunchPlan& plan, const LoopbackSSHD& server) {
+    auto arguments = plan.oneShotArguments(std::nullopt, {});
+    arguments.erase(arguments.begin());
+    arguments.pop_back();  // destination
+    arguments.pop_back();  // "--"
+    arguments.insert(arguments.end(), {"-O", "exit", LoopbackSSHD::alias});
+    ProcessRunner::runBlocking(server.sshWrapper(), arguments, loopbackEnvironment(server),
+                               std::nullopt, 10);
 }
 
 // A backend of the loopback host: its SFTP session and its runner, through the fixture's ssh.
