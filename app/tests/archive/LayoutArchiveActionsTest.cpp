@@ -117,7 +117,10 @@ TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
     EXPECT_EQ(first.tab->focused()->toastText(), QStringLiteral("This window cannot be archived."));
     // Twelve tabs are within the limit.
     others.back()->close();
+    others.pop_back();
     ASSERT_EQ(first.window->tabbedWindows().size(), 12);
     first.window->perform("saveWindowLayoutArchive:", 0);
     EXPECT_TRUE(first.sheet);
+    // Each tab is a window of its own: closed too, so no later test finds them still open.
+    for (auto* other : others) other->close();
 }
