@@ -113,7 +113,7 @@ class GestureScriptTest : public SelectionTest, public ::testing::WithParamInter
 TEST_P(GestureScriptTest, ReproducesTheSelection) {
     write("foo.bar(baz) qux\r\n  ls -la  \r\nthird row");
     for (const Step& step : GetParam().steps) {
-        SCOPED_TRACE(testing::Message() << "step at " << step.x << "," << step.y << " +"
+        SCOPED_TRACE(::testing::Message() << "step at " << step.x << "," << step.y << " +"
                                         << step.offset);
         TesseltSelectionGestureEvent event = events[step.kind];
         const TesseltGridRef cell = ref(step.x, step.y);

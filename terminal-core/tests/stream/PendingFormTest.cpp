@@ -29,7 +29,7 @@ TEST(PendingFormTest, AcceptsOnlyTheTwoCanonicalForms) {
         {"\x1b[1\n", CoreError::replayWouldCommit},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(checkPendingForm(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(checkPendingForm(c.bytes), c.expected) << ::testing::PrintToString(c.bytes);
     }
 }
 

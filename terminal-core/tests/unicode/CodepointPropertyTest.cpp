@@ -154,7 +154,7 @@ TEST(CodepointProperty, AgreesWithUnicodeData) {
         {0x1FFFFF, 1, C::other, false},
     };
     for (const Expectation& e : cases) {
-        SCOPED_TRACE(testing::Message() << "U+" << std::hex << e.cp);
+        SCOPED_TRACE(::testing::Message() << "U+" << std::hex << e.cp);
         const CodepointProperty p = codepointProperty(e.cp);
         EXPECT_EQ(p.width(), e.width);
         EXPECT_EQ(p.breakClass(), e.cls);
