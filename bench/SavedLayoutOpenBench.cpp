@@ -40,7 +40,7 @@ std::string missingPrompts(const std::vector<Ombry::PaneView*>& panes,
     int unintegrated = 0;
     std::string sizes;
     for (auto* pane : panes) {
-        if (pane->atPrompt) continue;
+        if (pane->model().atPrompt) continue;
         ++missing;
         if (!pane->session().isShellIntegrated()) ++unintegrated;
         sizes += " " + std::to_string(pane->width()) + "x" + std::to_string(pane->height()) +
