@@ -1,10 +1,10 @@
 // One pane of the workspace: the session that runs its program, and what the application knows
 // of the pane beyond its widgets: the name and colour label the user gave it, the warning its
 // launch left for the user, whether the shell sits at a prompt, since when a command runs, the
-// folders it has been in and the git branch last looked up for its title. All of it moves with
-// the pane to another tab. The tab that holds
-// the pane owns it (PaneOwnership); the pane's view refers to it weakly. When it goes, its program
-// ends. Main thread only, apart from the session's own calls.
+// folders it has been in and the git branch last looked up for its title; all of it moves with
+// the pane to another tab. The tab that holds the pane owns it (PaneOwnership); the pane's view
+// refers to it weakly. When it goes, its program ends. Main thread only, apart from the
+// session's own calls.
 #pragma once
 
 #include <chrono>
