@@ -15,4 +15,9 @@ WorkspacePane::~WorkspacePane() {
     session_->terminate();
 }
 
+std::optional<std::string_view> WorkspacePane::givenName() const {
+    if (!customName || customName->empty()) return std::nullopt;
+    return *customName;
+}
+
 }  // namespace TermMux

@@ -1,17 +1,21 @@
 // One pane of the workspace: the session that runs its program, and what the application knows
-// of the pane beyond its widgets: whether the shell sits at a prompt, since when a command runs,
-// the folders it has been in and the git branch last looked up for its title. The tab that holds
-// the pane owns it (PaneOwnership); the pane's view refers to it weakly. When it goes, its program
-// ends. Main thread only, apart from the session's own calls.
+// of the pane beyond its widgets: the name and colour label the user gave it, the warning its
+// launch left for the user, whether the shell sits at a prompt, since when a command runs, the
+// folders it has been in and the git branch last looked up for its title; all of it moves with
+// the pane to another tab. The tab that holds the pane owns it (PaneOwnership); the pane's view
+// refers to it weakly. When it goes, its program ends. Main thread only, apart from the
+// session's own calls.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "OmbryLibrary/history/DirectoryHistory.h"
+#include "OmbryLibrary/layout/PaneColor.h"
 #include "TermMux/workspace/PaneSession.h"
 
 namespace TermMux {
@@ -30,6 +34,15 @@ class WorkspacePane {
     // Shared with what must keep the session object while it works (its surface, a queue's job).
     const std::shared_ptr<PaneSession>& sharedSession() const { return session_; }
     bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+
+    // The name the user gave the pane, in UTF-8, as a saved layout keeps it (an empty one names
+    // nothing), and its colour label.
+    std::optional<std::string> customName;
+    std::optional<OmbryLibrary::PaneColor> color;
+    // The name the user gave, unless none or empty; it names the pane before anything else.
+    std::optional<std::string_view> givenName() const;
+    // Said to the user once the pane is shown (e.g. the fallback shell runs); empty: nothing.
+    std::string launchWarning;
 
     // Between the shell's prompt mark and the start of a command.
     bool atPrompt = false;

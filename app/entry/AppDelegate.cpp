@@ -130,8 +130,8 @@ bool AppDelegate::openNewWindow() {
     window->makeKeyAndOrderFront();
     window->center();
     tab->focus(tab->focused(), true);
-    if (!tab->focused()->launchWarning.isEmpty())
-        window->showSheetMessage(tab->focused()->launchWarning);
+    if (const auto& warning = tab->focused()->model().launchWarning; !warning.empty())
+        window->showSheetMessage(QString::fromStdString(warning));
     return true;
 }
 

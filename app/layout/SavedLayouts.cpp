@@ -115,8 +115,8 @@ PaneView* makePane(const PaneSpec& spec, Pairs& made) {
         request.directory = spec.directory;
     }
     PaneView* pane = factory(request);
-    if (spec.name) pane->customName = fromStd(*spec.name);
-    pane->paneColor = spec.color;
+    pane->model().customName = spec.name;
+    pane->model().color = spec.color;
     made.emplace_back(spec, pane);
     return pane;
 }
@@ -250,8 +250,8 @@ bool isCapturable(const std::string& command) {
 PaneSpec capturePaneSpec(PaneView& pane) {
     PaneSpec spec;
     spec.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    if (pane.customName) spec.name = pane.customName->toStdString();
-    spec.color = pane.paneColor;
+    spec.name = pane.model().customName;
+    spec.color = pane.model().color;
     const auto& remote = pane.session().remote();
     if (!remote) spec.directory = pane.session().currentDirectory();
     auto* terminal = terminalOf(pane);

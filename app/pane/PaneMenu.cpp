@@ -56,7 +56,8 @@ std::optional<QString> askForName(PaneView& pane) {
     layout->addWidget(new QLabel(QStringLiteral("Rename Pane"), &dialog));
     layout->addWidget(
         new QLabel(QStringLiteral("Leave empty to use the shell's title or folder."), &dialog));
-    auto* field = new QLineEdit(pane.customName.value_or(QString()), &dialog);
+    auto* field =
+        new QLineEdit(QString::fromStdString(pane.model().customName.value_or("")), &dialog);
     field->setPlaceholderText(pane.displayName());
     field->setFixedSize(260, 24);
     field->setAccessibleName(QStringLiteral("Pane name"));
@@ -76,7 +77,8 @@ void refresh(PaneView* pane) {
     if (pane->onMetadataChange) pane->onMetadataChange(pane);
 }
 
-// The pane a menu acts on: its own while it lives, or the key terminal window's focused pane.
+// The pane a menu acts on: its own while it is in the workspace (a closed pane's view may outlive
+// its workspace pane), or the key terminal window's focused pane.
 using PaneResolver = std::function<PaneView*()>;
 PaneResolver resolverFor(PaneView* pane) {
     if (!pane)
@@ -84,7 +86,9 @@ PaneResolver resolverFor(PaneView* pane) {
             TerminalWindow* key = TerminalWindow::keyTerminalWindow();
             return key && key->content() ? key->content()->focused() : nullptr;
         };
-    return [weak = QPointer<PaneView>(pane)] { return weak.data(); };
+    return [weak = QPointer<PaneView>(pane)] {
+        return weak && weak->hasModel() ? weak.data() : nullptr;
+    };
 }
 
 // One row per terminal window other than the pane's own, or the disabled placeholder.
@@ -129,22 +133,24 @@ void rename(PaneView* pane) {
     if (!pane) return;
     QPointer<PaneView> weak(pane);
     const auto text = renameDialog()(*pane);
-    if (text && weak) renamed(weak, *text);
+    // The pane may have closed while the dialog was open.
+    if (text && weak && weak->hasModel()) renamed(weak, *text);
 }
 
 void renamed(PaneView* pane, const QString& text) {
     const QString name = text.trimmed().left(maximumNameCharacters);
+    auto& named = pane->model().customName;
     if (name.isEmpty())
-        pane->customName.reset();
+        named.reset();
     else
-        pane->customName = name;
+        named = name.toStdString();
     refresh(pane);
     pane->announce(QStringLiteral("Pane renamed ") + pane->displayName() + QLatin1Char('.'));
     pane->focusSurface();
 }
 
 void setColor(PaneView* pane, std::optional<PaneColor> color) {
-    pane->paneColor = color;
+    pane->model().color = color;
     refresh(pane);
     if (color)
         pane->announce(pane->displayName() + QStringLiteral(" labelled ") +
@@ -171,7 +177,7 @@ QMenu* colorMenu(PaneView* pane, QWidget* parent) {
     }
     const auto validate = [menu, resolve] {
         PaneView* shown = resolve();
-        const int current = paneColorIndex(shown ? shown->paneColor : std::nullopt);
+        const int current = paneColorIndex(shown ? shown->model().color : std::nullopt);
         for (QAction* item : menu->actions()) {
             if (item->isSeparator()) continue;
             item->setEnabled(shown != nullptr);

@@ -1,11 +1,11 @@
 // A pane's view: the terminal surface of one workspace pane with what the application adds
-// around it: its name, colour and title, the typed-text and key hooks (abbreviation expander,
-// ghost text, line-editing remaps), the guarded ways other features put a command line at the
-// prompt, copy, clear and the private-session switch, and what the tab lays over it (the dim
-// overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds pane
-// views. The view owns its surface; the workspace pane (session, command state, folders) is the
-// tab's: the view holds it only from its making until a tab takes it, and again while it moves
-// between tabs, and refers to it weakly otherwise. Main thread only.
+// around it: its title and title bar information, the typed-text and key hooks (abbreviation
+// expander, ghost text, line-editing remaps), the guarded ways other features put a command line
+// at the prompt, copy, clear and the private-session switch, and what the tab lays over it (the
+// dim overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds pane
+// views. The view owns its surface; the workspace pane (session, name, colour, command state,
+// folders) is the tab's: the view holds it only from its making until a tab takes it, and again
+// while it moves between tabs, and refers to it weakly otherwise. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -24,7 +24,6 @@
 #include "app/menu/ActionResponder.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/GitBranchSource.h"
-#include "app/pane/PaneColor.h"
 #include "app/pane/PaneTitleInfo.h"
 #include "app/pane/PasteHooks.h"
 #include "app/pane/TypedTextExpander.h"
@@ -106,12 +105,6 @@ class PaneView final : public QWidget, public ActionResponder {
     // The focused pane (or the only one) is not dimmed.
     void setActivePane(bool active);
     bool isDimmed() const;
-    // A name the user gave the pane, and its colour label.
-    std::optional<QString> customName;
-    std::optional<PaneColor> paneColor;
-    // Said to the user once the pane is shown (e.g. the fallback shell runs).
-    QString launchWarning;
-
     // Called when the surface gains keyboard focus, and with each new title.
     std::function<void(PaneView*)> onFocus;
     std::function<void(const QString&)> onTitleChange;
@@ -133,6 +126,8 @@ class PaneView final : public QWidget, public ActionResponder {
     bool feedExpander(const TypedInput& input);
 
     // ---- Name and title information ----
+    // The pane's name, its colour label and its launch warning are the workspace pane's (model()).
+    // Its display name (TermMux::paneDisplayName) with this view's title.
     QString displayName() const;
     PaneTitleInfo titleInfo(Clock::time_point now);
     // The spoken label of the pane; position: "pane 2 of 3" or none.

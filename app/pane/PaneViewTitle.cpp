@@ -1,36 +1,17 @@
 // The pane view's name, title information, accessibility label and empty-prompt test.
 #include <QDir>
 
+#include "TermMux/workspace/PaneDisplayName.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/screenshot/PaneScreenshotMode.h"
 
 namespace Ombry {
-namespace {
-
-QString trimmedSpacesAndTabs(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.mid(start, end - start);
-}
-
-}  // namespace
 
 QString PaneView::displayName() const {
-    if (customName && !customName->isEmpty()) return *customName;
-    const QString trimmed = trimmedSpacesAndTabs(title_);
-    if (!trimmed.isEmpty() && trimmed != QStringLiteral("~")) return trimmed;
-    if (const auto& remote = session().remote())
-        return QString::fromStdString(remote->displayName());
-    const auto directory = session().currentDirectory();
-    if (!directory || directory->empty()) return QStringLiteral("Shell");
-    const QString path = QString::fromStdString(*directory);
-    if (QDir::cleanPath(path) == QDir::cleanPath(QDir::homePath())) return QStringLiteral("~");
-    const QString last = QDir::cleanPath(path).section(QLatin1Char('/'), -1);
-    return last.isEmpty() ? QStringLiteral("/") : last;
+    return QString::fromStdString(
+        TermMux::paneDisplayName(model(), title_.toStdString(), QDir::homePath().toStdString()));
 }
 
 std::optional<std::string> PaneView::branchFor(const std::string& directory) {
@@ -46,8 +27,9 @@ PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
     const bool isPrivateNow = isPrivate();
     info.redacted = isPrivateNow || screenshotMode;
     if (info.redacted) {
-        if (customName && !customName->isEmpty())
-            info.name = PaneTitleInfo::shownText(*customName);
+        if (const auto given = model().givenName())
+            info.name = PaneTitleInfo::shownText(
+                QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size())));
         else
             info.name = isPrivate() ? localizedTitle("Menu", "Private Session")
                                     : localizedTitle("TerminalReading", "Terminal");
@@ -72,7 +54,7 @@ PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
         else
             info.status = PaneTitleInfo::Failed{*last->exitCode};
     }
-    info.color = paneColor;
+    info.color = state.color;
     return info;
 }
 

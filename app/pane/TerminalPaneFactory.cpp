@@ -31,8 +31,7 @@ void installTerminalPaneFactory(const AppHighlights* highlights) {
         CommandHoverController::install(*pane);
         GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
         installProductionPasteGuard(*pane);
-        if (session->shellWarning())
-            pane->launchWarning = QString::fromStdString(*session->shellWarning());
+        if (session->shellWarning()) pane->model().launchWarning = *session->shellWarning();
         return pane;
     });
 }

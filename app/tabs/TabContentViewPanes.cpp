@@ -256,14 +256,17 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     if (!fresh) return nullptr;
     const bool wasFocused = pane == model_.focused();
     const bool wasPrivate = pane->isPrivate();
+    // The old pane's workspace pane ends with the replacement: its name and colour are kept first.
+    auto name = pane->model().customName;
+    const auto color = pane->model().color;
     // An editor opened for the old pane now serves the new one.
     for (auto& [editor, split] : editorSplits_)
         if (split.origin == pane) split.origin = fresh;
     model_.replace(pane, fresh);  // its zoom and focus follow; its chrome and session go
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
-    fresh->customName = pane->customName;
-    fresh->paneColor = pane->paneColor;
+    fresh->model().customName = std::move(name);
+    fresh->model().color = color;
     if (wasPrivate) fresh->session().privacyState().setPrivate(true);
     fresh->setActivePane(wasFocused);
     pane->hide();

@@ -117,8 +117,8 @@ TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
     TabbedWindow::addTabbedWindow(window, Order::above);
     window->makeKeyAndOrderFront();
     tab->focus(tab->focused(), true);
-    if (!tab->focused()->launchWarning.isEmpty())
-        window->showSheetMessage(tab->focused()->launchWarning);
+    if (const auto& warning = tab->focused()->model().launchWarning; !warning.empty())
+        window->showSheetMessage(QString::fromStdString(warning));
     return window;
 }
 

@@ -209,7 +209,11 @@ std::filesystem::path layoutsFolder() {
 
 OmbryLibrary::LayoutSpec startingSpec(TabContentView& tab) {
     PaneView* focused = tab.focused();
-    const QString name = focused ? focused->customName.value_or(focused->displayName()) : QString();
+    QString name;
+    if (focused) {
+        const auto& given = focused->model().customName;
+        name = given ? QString::fromStdString(*given) : focused->displayName();
+    }
     auto root = TabContentView::layoutSnapshot(*tab.tree().root()).map([](PaneView* pane) {
         return SavedLayouts::capturePaneSpec(*pane);
     });

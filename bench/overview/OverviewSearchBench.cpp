@@ -71,7 +71,8 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
                                             : OmbryLibrary::LayoutAxis::vertical);
         int index = 0;
         for (Ombry::PaneView* pane : view->tree().panes())
-            pane->customName = QStringLiteral("pane %1-%2 module-%2").arg(tab).arg(index++);
+            pane->model().customName =
+                QStringLiteral("pane %1-%2 module-%2").arg(tab).arg(index++).toStdString();
         windows.push_back(Ombry::TerminalWindow::make(view, QSize(1200, 800)));
         windows.back()->makeKeyAndOrderFront();
     }

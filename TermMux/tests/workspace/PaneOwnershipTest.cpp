@@ -182,6 +182,35 @@ TEST(PaneOwnershipTest, EachWayOfLeavingATabEndsOrHandsOverTheSession) {
     }
 }
 
+// The name and colour the user gave a pane and what its launch left to say are its workspace
+// pane's: they go with it to another tab and outlive the tab it left, and nobody else takes them.
+TEST(PaneOwnershipTest, AMovedPaneKeepsItsNameColourAndLaunchWarning) {
+    CountedPane a("a"), b("b"), other("c");
+    auto one = std::make_unique<Tab>(a.made);
+    auto two = std::make_unique<Tab>(other.made);
+    one->split(a.pane(), b.made);
+    WorkspacePane* named = one->owned.find(*b.pane());
+    ASSERT_NE(named, nullptr);
+    named->customName = "réseau ✓";
+    named->color = OmbryLibrary::PaneColor::purple;
+    named->launchWarning = "The shell could not start; /bin/sh runs instead.";
+    one->owned.find(*a.pane())->color = OmbryLibrary::PaneColor::red;
+
+    two->moveIn(b.pane(), one->moveOut(b.pane()));
+    one.reset();
+    EXPECT_TRUE(a.ended());
+    const WorkspacePane* moved = two->owned.find(*b.pane());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved, b.made.weak.lock().get());  // the view still finds it
+    EXPECT_EQ(moved->customName, "réseau ✓");
+    EXPECT_EQ(moved->color, OmbryLibrary::PaneColor::purple);
+    EXPECT_EQ(moved->launchWarning, "The shell could not start; /bin/sh runs instead.");
+    const WorkspacePane* own = two->owned.find(*other.pane());
+    EXPECT_EQ(own->customName, std::nullopt);
+    EXPECT_EQ(own->color, std::nullopt);
+    EXPECT_EQ(own->launchWarning, "");
+}
+
 TEST(PaneOwnershipTest, TheLastPaneStaysWithItsTabUntilTheTabCloses) {
     CountedPane a("a");
     auto tab = std::make_unique<Tab>(a.made);

@@ -33,7 +33,7 @@ struct ArrangeModeViewTest : ::testing::Test {
         tab = TabContentView::makeWithFirstPane({}, {900, 700});
         tab->show();
         a = tab->focused();
-        a->customName = "A";
+        a->model().customName = "A";
     }
     void TearDown() override {
         AccessibilityAnnouncer::observer() = nullptr;
@@ -46,8 +46,8 @@ struct ArrangeModeViewTest : ::testing::Test {
         b = tab->focused();
         tab->splitFocusedPane(LayoutAxis::vertical);
         c = tab->focused();
-        b->customName = "B";
-        c->customName = "C";
+        b->model().customName = "B";
+        c->model().customName = "C";
         tab->focus(a, false);
     }
     ArrangeModeView* enter() {

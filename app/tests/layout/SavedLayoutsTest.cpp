@@ -209,7 +209,7 @@ TEST_F(SavedLayoutsTest, CaptureLeavesHiddenAndSecretCommandsOut) {
         TabContentView* tab = newTab();
         PaneView* pane = tab->focused();
         ASSERT_TRUE(readyPrompt(pane));
-        pane->customName = QStringLiteral("build");
+        pane->model().customName = "build";
         Ombry::Testing::sessionOf(pane).sendText(c.typed);
         ASSERT_TRUE(spinUntil(
             [&] {

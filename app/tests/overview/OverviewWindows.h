@@ -47,10 +47,10 @@ struct OverviewWindows : ::testing::Test {
     TerminalWindow* window(const QString& title, const std::vector<QString>& names,
                            TerminalWindow* group = nullptr) {
         auto* tab = TabContentView::makeWithFirstPane({}, {900, 600});
-        tab->focused()->customName = names.front();
+        tab->focused()->model().customName = names.front().toStdString();
         for (std::size_t i = 1; i < names.size(); ++i) {
             tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-            tab->focused()->customName = names[i];
+            tab->focused()->model().customName = names[i].toStdString();
         }
         for (PaneView* each : tab->tree().panes()) each->setTitle(title);
         auto* made = TerminalWindow::make(tab, QSize(900, 600));

@@ -35,7 +35,7 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
         tab = TabContentView::makeWithFirstPane({}, {900, 600});
         tab->show();
         a = tab->focused();
-        a->customName = "A";
+        a->model().customName = "A";
     }
     void TearDown() override {
         AccessibilityAnnouncer::observer() = nullptr;
@@ -67,7 +67,7 @@ TEST_F(PaneAccessibilityGroupTest, LabelsAndActionsForOneTwoAndThreePanes) {
     EXPECT_EQ(names(a), (QStringList{"Move to new window", "Rename", "Colour", "Pane menu"}));
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
-    b->customName = "B";
+    b->model().customName = "B";
     EXPECT_EQ(PaneAccessibilityGroup::label(a, tab), "A, pane 1 of 2, left, half of the tab");
     EXPECT_EQ(names(a),
               (QStringList{"Move right", "Place beside\u2026", "Move to new tab",
@@ -92,10 +92,10 @@ TEST_F(PaneAccessibilityGroupTest, LabelsAndActionsForOneTwoAndThreePanes) {
 TEST_F(PaneAccessibilityGroupTest, PlaceBesideMenuAndGroupsFollowThePanes) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
-    b->customName = "B";
+    b->model().customName = "B";
     tab->splitFocusedPane(LayoutAxis::vertical);
     PaneView* c = tab->focused();
-    c->customName = "C";
+    c->model().customName = "C";
     auto groups = PaneAccessibilityGroup::sync(*tab);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[1]->pane(), b);

@@ -49,14 +49,14 @@ struct PaneDragControllerTest : ::testing::Test {
         tab1->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         a = tab1->tree().panes()[0];
         b = tab1->tree().panes()[1];
-        a->customName = "A";
-        b->customName = "B";
+        a->model().customName = "A";
+        b->model().customName = "B";
         window1 = TerminalWindow::make(tab1, QSize(960, 600));
         window1->makeKeyAndOrderFront();
         window1->tabGroup()->move(0, 0);
         tab2 = TabContentView::makeWithFirstPane({}, {600, 400});
         c = tab2->focused();
-        c->customName = "C";
+        c->model().customName = "C";
         window2 = TerminalWindow::make(tab2, QSize(600, 400));
         window2->makeKeyAndOrderFront();
         window2->tabGroup()->move(1300, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPointer>
 
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
@@ -54,40 +55,66 @@ struct PaneMenuTest : ::testing::Test {
 TEST_F(PaneMenuTest, RenameTrimsCutsAndAnnounces) {
     const struct {
         QString typed;
-        std::optional<QString> customName;
+        std::optional<std::string> customName;
         QString announced;
     } cases[] = {
-        {QStringLiteral("  build \n"), QStringLiteral("build"), "Pane renamed build."},
+        {QStringLiteral("  build \n"), "build", "Pane renamed build."},
         {QStringLiteral("   "), std::nullopt, "Pane renamed left."},
-        {QString(100, QLatin1Char('n')), QString(80, QLatin1Char('n')),
+        {QString(100, QLatin1Char('n')), std::string(80, 'n'),
          "Pane renamed " + QString(80, QLatin1Char('n')) + "."},
     };
     for (const auto& c : cases) {
         PaneMenu::renameDialog() = [&](PaneView&) { return std::optional<QString>(c.typed); };
         PaneMenu::rename(a);
-        EXPECT_EQ(a->customName, c.customName);
+        EXPECT_EQ(a->model().customName, c.customName);
         EXPECT_EQ(a->lastAnnouncement(), c.announced);
         EXPECT_EQ(tab->titleBar(a)->nameText(), a->displayName());
     }
     // Cancel leaves the name.
     PaneMenu::renameDialog() = [](PaneView&) { return std::optional<QString>(); };
     PaneMenu::rename(a);
-    EXPECT_EQ(a->customName, QString(80, QLatin1Char('n')));
+    EXPECT_EQ(a->model().customName, std::string(80, 'n'));
 }
 
 TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
     std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(a));
     item(colours.get(), "Green")->trigger();
-    EXPECT_EQ(a->paneColor, PaneColor::green);
+    EXPECT_EQ(a->model().color, PaneColor::green);
     EXPECT_EQ(a->lastAnnouncement(), "left labelled green.");
     EXPECT_TRUE(tab->titleBar(a)->showsDot());
     colours.reset(PaneMenu::colorMenu(a));
     EXPECT_TRUE(item(colours.get(), "Green")->isChecked());
     EXPECT_FALSE(item(colours.get(), "None")->isChecked());
     item(colours.get(), "None")->trigger();
-    EXPECT_EQ(a->paneColor, std::nullopt);
+    EXPECT_EQ(a->model().color, std::nullopt);
     EXPECT_EQ(a->lastAnnouncement(), "left colour removed.");
     EXPECT_FALSE(tab->titleBar(a)->showsDot());
+}
+
+// A pane closed while its rename dialog or its colour menu is open: its view lives on until the
+// event loop deletes it, its workspace pane is gone, and neither the dialog's answer nor the menu
+// touches it or another pane.
+TEST_F(PaneMenuTest, AClosedPaneIsNeitherRenamedNorColoured) {
+    std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(b));
+    QPointer<PaneView> closed(b);
+    PaneMenu::renameDialog() = [&](PaneView& pane) {
+        tab->closePane(&pane);
+        return std::optional<QString>(QStringLiteral("late"));
+    };
+    PaneMenu::rename(b);
+    ASSERT_TRUE(closed);  // deleted later
+    EXPECT_FALSE(closed->hasModel());
+    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{a});
+
+    Q_EMIT colours->aboutToShow();
+    for (QAction* row : colours->actions()) {
+        if (!row->isSeparator()) {
+            EXPECT_FALSE(row->isEnabled()) << row->text().toStdString();
+        }
+    }
+    item(colours.get(), "Green")->trigger();
+    EXPECT_EQ(a->model().color, std::nullopt);
+    EXPECT_EQ(a->model().customName, std::nullopt);
 }
 
 TEST_F(PaneMenuTest, ItemsZoomCloseAndDisabledMoves) {

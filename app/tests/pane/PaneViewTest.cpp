@@ -29,7 +29,7 @@ TEST(PaneViewTest, DisplayNameRules) {
     ASSERT_TRUE(remote);
     const struct {
         const char* title;
-        std::optional<QString> customName;
+        std::optional<std::string> customName;
         std::optional<std::string> directory;
         bool isRemote;
         QString expected;
@@ -40,14 +40,14 @@ TEST(PaneViewTest, DisplayNameRules) {
         {"", std::nullopt, std::string("/srv/work"), true,
          QString::fromStdString(remote->displayName())},
         {"  vim  ", std::nullopt, std::string("/srv"), false, "vim"},
-        {"vim", QString(), std::string("/srv"), false, "vim"},  // an empty custom name is none
-        {"vim", QStringLiteral("build"), std::string("/srv"), true, "build"},
+        {"vim", std::string(), std::string("/srv"), false, "vim"},  // an empty custom name is none
+        {"vim", std::string("build"), std::string("/srv"), true, "build"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         auto pane = makePane(c.directory, c.isRemote ? remote : std::nullopt);
         pane->setTitle(QString::fromUtf8(c.title));
-        pane->customName = c.customName;
+        pane->model().customName = c.customName;
         EXPECT_EQ(pane->displayName(), c.expected);
     }
 }
@@ -70,12 +70,12 @@ TEST(PaneViewTest, TitleInfoRedactsPrivatePanesAndClampsTheStart) {
     EXPECT_TRUE(info.redacted);
     EXPECT_EQ(info.name, "Private Session");
     EXPECT_EQ(info.branch, std::nullopt);
-    pane->customName = "build";
+    pane->model().customName = "build";
     EXPECT_EQ(pane->titleInfo(now).name, "build");
 
     // A hostile program title is shown without its controls and bounded.
     pane->session().setPrivate(false);
-    pane->customName.reset();
+    pane->model().customName.reset();
     pane->setTitle(QString::fromUtf8("\x1b]0;x\x07") + QString(10 * 1024, QLatin1Char('t')));
     info = pane->titleInfo(now);
     EXPECT_EQ(info.name.size(), PaneTitleInfo::maximumShownCharacters);

@@ -44,9 +44,9 @@ struct LayoutChangeTest : ::testing::Test {
         b = tab->focused();
         tab->splitFocusedPane(LayoutAxis::vertical);
         c = tab->focused();
-        a->customName = "A";
-        b->customName = "B";
-        c->customName = "C";
+        a->model().customName = "A";
+        b->model().customName = "B";
+        c->model().customName = "C";
     }
     std::vector<PaneView*> panes() const { return tab->tree().panes(); }
 

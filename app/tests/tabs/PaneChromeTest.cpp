@@ -173,7 +173,7 @@ TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
         shownAt = at;
         delete menu;
     };
-    a->customName = "left";
+    a->model().customName = "left";
     bar->menuButton()->click();
     EXPECT_EQ(shownTitle, "left");
     EXPECT_EQ(shownAt,

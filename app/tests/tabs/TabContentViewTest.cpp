@@ -213,13 +213,18 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(c); }, std::chrono::seconds(20)));
     EXPECT_EQ(panes(), (QList<PaneView*>{a, b}));
 
-    // Restart puts a new pane with a fresh shell in the old one's place.
+    // Restart puts a new pane with a fresh shell in the old one's place, with its name and colour.
+    a->model().customName = "réseau";
+    a->model().color = PaneColor::orange;
     QPointer<PaneView> old(a);
     a->exitBanner()->restartButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(old.data()); }));
     PaneView* fresh = tab->tree().panes().front();
     EXPECT_NE(fresh, old.data());
     EXPECT_TRUE(waitForPrompt(fresh));
+    EXPECT_EQ(fresh->model().customName, "réseau");
+    EXPECT_EQ(fresh->model().color, PaneColor::orange);
+    EXPECT_EQ(fresh->displayName(), QString::fromUtf8("réseau"));
     // Close on the other banner closes that pane.
     b->exitBanner()->closeButton()->click();
     ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(b); }));

@@ -187,7 +187,7 @@ TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
 
 TEST_F(WindowLayoutActionsTest, SaveAsksBeforeReplacingAnotherLayoutsFile) {
     TerminalWindow* w = window(2);
-    w->content()->focused()->customName = QStringLiteral("build");
+    w->content()->focused()->model().customName = "build";
     LayoutSpec spec = Actions::startingSpec(*w->content());
     EXPECT_EQ(spec.name, "build");
     EXPECT_EQ(spec.openIn, LayoutSpec::OpenTarget::newTab);

@@ -26,12 +26,12 @@ constexpr const char* readyVariable = "OMBRY_ATSPI_READY";
 // [first | [second / third]] in a shown window.
 TabContentView* threePaneTab(const QStringList& names) {
     auto* tab = TabContentView::makeWithFirstPane({}, {900, 600});
-    tab->focused()->customName = names[0];
+    tab->focused()->model().customName = names[0].toStdString();
     PaneView* first = tab->focused();
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-    tab->focused()->customName = names[1];
+    tab->focused()->model().customName = names[1].toStdString();
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
-    tab->focused()->customName = names[2];
+    tab->focused()->model().customName = names[2].toStdString();
     tab->focus(first, false);
     TerminalWindow::make(tab, QSize(900, 600))->makeKeyAndOrderFront();
     return tab;

@@ -17,16 +17,16 @@ using Ombry::Testing::spinUntil;
 TEST(LayoutOverviewDisplayTest, OverviewWithLiveThumbnailsAsAPicture) {
     Ombry::Testing::ShellWindow shell{"bash", {1100, 700}};
     TabContentView* tab = shell.tab;
-    shell.pane->customName = "build";
+    shell.pane->model().customName = "build";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-    tab->focused()->customName = "logs";
+    tab->focused()->model().customName = "logs";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
-    tab->focused()->customName = "tests";
+    tab->focused()->model().customName = "tests";
     ASSERT_TRUE(Ombry::Testing::ShellWindow::run(shell.pane, "echo overview picture"));
     auto* otherTab = TabContentView::makeWithFirstPane({}, {700, 500});
     auto* other = TerminalWindow::make(otherTab, QSize(700, 500));
     other->makeKeyAndOrderFront();
-    otherTab->focused()->customName = "server";
+    otherTab->focused()->model().customName = "server";
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(otherTab->focused()));
     shell.window->makeKeyAndOrderFront();
 

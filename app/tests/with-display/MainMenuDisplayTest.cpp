@@ -196,9 +196,9 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(rowOf(colours, "None")->isChecked());
     rowOf(colours, "Green")->trigger();
     colours->hide();
-    EXPECT_EQ(moving->paneColor, PaneColor::green);
-    EXPECT_EQ(stays->paneColor, std::nullopt);
-    EXPECT_EQ(first->content()->focused()->paneColor, std::nullopt);
+    EXPECT_EQ(moving->model().color, PaneColor::green);
+    EXPECT_EQ(stays->model().color, std::nullopt);
+    EXPECT_EQ(first->content()->focused()->model().color, std::nullopt);
     ASSERT_TRUE(opened(colours, group));
     EXPECT_TRUE(rowOf(colours, "Green")->isChecked());
     EXPECT_FALSE(rowOf(colours, "None")->isChecked());
@@ -224,6 +224,6 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     const auto landed = first->content()->tree().panes();
     EXPECT_NE(std::find(landed.begin(), landed.end(), moving), landed.end());
     EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{stays});
-    EXPECT_EQ(moving->paneColor, PaneColor::green);
+    EXPECT_EQ(moving->model().color, PaneColor::green);
     EXPECT_TRUE(settings.alerts.empty());
 }

@@ -97,10 +97,10 @@ struct PaneDragDisplayTest : ::testing::Test {
 TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow) {
     TabContentView* tab = shell.tab;
     PaneView* a = shell.pane;
-    a->customName = "A";
+    a->model().customName = "A";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
     PaneView* b = tab->focused();
-    b->customName = "B";
+    b->model().customName = "B";
     tab->refreshPaneChrome();
     ASSERT_TRUE(shown(shell.window));
 
@@ -119,7 +119,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     // far under 20 columns.
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
     PaneView* c = tab->focused();
-    c->customName = "C";
+    c->model().customName = "C";
     shell.window->tabGroup()->resize(600, shell.window->tabGroup()->height());
     ASSERT_TRUE(spinUntil([&] { return tab->width() <= 600; }));
     spinFor(std::chrono::milliseconds(100));
@@ -170,11 +170,11 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
 
 TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
     TabContentView* tab = shell.tab;
-    shell.pane->customName = "build";
+    shell.pane->model().customName = "build";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-    tab->focused()->customName = "logs";
+    tab->focused()->model().customName = "logs";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
-    tab->focused()->customName = "tests";
+    tab->focused()->model().customName = "tests";
     ASSERT_TRUE(shown(shell.window));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(shell.pane));
     tab->toggleArrangeMode();
