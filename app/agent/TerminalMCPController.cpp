@@ -261,8 +261,7 @@ void TerminalMCPController::revokeAllGrants() {
     TerminalMCPProposals::closeActive();
 }
 
-void TerminalMCPController::installRevocations() {
-    auto& effects = PaneEffects::shared();
+void TerminalMCPController::installRevocations(PaneEffects& effects) {
     effects.revokeAgentShare = [](PaneView& pane) {
         revokeShare(pane);
         TerminalMCPProposals::closeProposal(pane);

@@ -21,6 +21,7 @@
 
 namespace Ombry {
 
+struct PaneEffects;
 class PaneView;
 
 class TerminalMCPController final {
@@ -68,7 +69,7 @@ class TerminalMCPController final {
     static void revokeAllGrants();
     // Fills the pane effects (clear, private toggle, window close, hide and exclude) and the
     // secure keyboard entry switch with this share's and the proposal window's revocations.
-    static void installRevocations();
+    static void installRevocations(PaneEffects& effects);
 
     static const std::optional<Grant>& activeGrant();
     // The output with the pane's read and proposal tokens and the editor bridge token masked.

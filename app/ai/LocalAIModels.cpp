@@ -71,11 +71,6 @@ LocalAIModels LocalAIModels::over(std::shared_ptr<OmbryLibrary::LocalModelContro
     return models;
 }
 
-LocalAIModels& LocalAIModels::shared() {
-    static LocalAIModels models = application();
-    return models;
-}
-
 std::optional<Backend> LocalAIModels::backend(OmbryLibrary::CommandModelTask task) const {
     OmbryLibrary::CommandModelRouter router;
     router.enabled = localModelSettingEnabled();

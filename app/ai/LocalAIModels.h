@@ -1,8 +1,9 @@
 // The model requests of the pane's AI actions (Explain Error, Summarize Output, Fix Last
-// Command) and the facts that choose a backend for them, as one replaceable set: the
-// application's system model runner and shared local model by default, scripted models in
-// tests. A request never fails: any failure is an absent answer. Main thread for the facts and
-// the calls (the local model is asked at the call); the requests run on a task.
+// Command) and the facts that choose a backend for them, as one replaceable set: the composition
+// root holds the application's (the system model runner and the shared local model) and hands
+// them to the panes through their effects; tests hand scripted models. A request never fails:
+// any failure is an absent answer. Main thread for the facts and the calls (the local model is
+// asked at the call); the requests run on a task.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,6 @@ struct LocalAIModels {
         std::string prompt, std::string failedCommand)>
         systemFix;
 
-    static LocalAIModels& shared();
     // The application's own models: the system model and the shared local model.
     static LocalAIModels application();
     // The system model and the given local model controller.

@@ -9,11 +9,7 @@
 
 namespace Ombry {
 
-void installDesktopIntegration() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    PaneEffects& effects = PaneEffects::shared();
+void installDesktopIntegration(PaneEffects& effects) {
     // A hook another feature set first keeps running before ours.
     effects.commandFinished = [earlier = effects.commandFinished](
                                   PaneView& pane, const TermSession::CommandLog::Entry& entry) {

@@ -1,10 +1,11 @@
 // Connects the panes' events to the desktop: finished commands and program notifications go to
-// the attention center and the agent hub. Once at launch (again: nothing more happens). Main
-// thread.
+// the attention center and the agent hub. Once per set of pane effects, at launch. Main thread.
 #pragma once
 
 namespace Ombry {
 
-void installDesktopIntegration();
+struct PaneEffects;
+
+void installDesktopIntegration(PaneEffects& effects);
 
 }  // namespace Ombry

@@ -79,6 +79,8 @@ class AppDelegate final : public QObject, public ActionResponder {
     EditorWindowServices editorWindows() const { return services_->editorWindows(); }
     // The highlight rules the pane factory hands each new pane.
     const AppHighlights* highlights() const { return services_->highlights(); }
+    // The pane effects the pane factory hands each new pane.
+    std::shared_ptr<const PaneEffects> paneEffects() const { return services_->paneEffects(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const { return services_->layoutsPanel(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/editor/EditorWindowServices.h"
 
@@ -13,6 +14,7 @@ namespace Ombry {
 class AppHighlights;
 class LayoutsPanel;
 class LibraryPanel;
+struct PaneEffects;
 class RecentClosedTab;
 class TailnetPanel;
 
@@ -39,6 +41,8 @@ class AppServices {
     virtual EditorWindowServices editorWindows() = 0;
     // The highlight rules each new pane draws with (null: none).
     virtual const AppHighlights* highlights() const = 0;
+    // What each new pane's events and actions reach in the other features (null: nothing).
+    virtual std::shared_ptr<const PaneEffects> paneEffects() const = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
     // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
@@ -72,6 +76,7 @@ class AbsentAppServices : public AppServices {
     bool quickTerminalExists() const override { return false; }
     EditorWindowServices editorWindows() override { return {}; }
     const AppHighlights* highlights() const override { return nullptr; }
+    std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

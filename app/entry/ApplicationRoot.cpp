@@ -34,10 +34,13 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
+#include "app/pane/GhostTextPrediction.h"
+#include "app/pane/PaneEffects.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/session/ApplicationHistoryFeed.h"
@@ -87,6 +90,7 @@ ApplicationRoot::ApplicationRoot()
           std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>()),
+      paneEffects_(std::make_shared<PaneEffects>()),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
       highlightsTarget_(highlights_),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
@@ -107,6 +111,11 @@ ApplicationRoot::ApplicationRoot()
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
     SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
+    // What the panes' events and actions reach here; the agent bridge's revocations and the
+    // desktop's hooks join in the launch steps that start those.
+    paneEffects_->aiModels = [this] { return &localAIModels(); };
+    GhostTextPrediction::installWithdrawal(*paneEffects_);
+    installRemotePanes(*paneEffects_, reconnect_);
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -115,6 +124,7 @@ ApplicationRoot::~ApplicationRoot() {
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
     AgentHub::shared().boardChanged = nullptr;
     AttentionCenter::shared().activityChanged = nullptr;
+    withdrawRemotePanes();
     uninstallPromptEntry();
 }
 
@@ -128,6 +138,11 @@ std::function<const Menu*()> ApplicationRoot::mainMenuBar() const {
 EditorRecoveryService& ApplicationRoot::editorRecovery() {
     return madeOnFirstUse(editorRecovery_,
                           [] { return std::make_unique<EditorRecoveryService>(); });
+}
+
+const LocalAIModels& ApplicationRoot::localAIModels() {
+    if (!localAIModels_) localAIModels_ = LocalAIModels::application();
+    return *localAIModels_;
 }
 
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
@@ -250,11 +265,11 @@ void ApplicationRoot::installMainMenu() {
     installPromptEntry(*commandEditor_, library_->commandStore);
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
-    TerminalMCPController::installRevocations();
+    TerminalMCPController::installRevocations(*paneEffects_);
 }
 
 void ApplicationRoot::startMenuBarActivity() {
-    installDesktopIntegration();
+    installDesktopIntegration(*paneEffects_);
     // What the item shows changes with the agents' board and with finished commands.
     const auto refresh = [activity = menuBarActivity_.get()] { activity->refresh(); };
     AgentHub::shared().boardChanged = refresh;

@@ -5,9 +5,10 @@
 // registrations are declared last and withdrawn first, so no menu item reaches a service that
 // is gone, and the hooks that reach a service (the editor server's request handler, the pane's
 // command-line editor, the tmux preview's "Open SSH Hosts…") are taken down before the services
-// go; the pane factory, which hands each pane the root's highlight rules, is taken down by the
-// program's entry before the root goes. Some panels are made on first use, by the root, and kept
-// until the root goes.
+// go; the pane factory, which hands each pane the root's highlight rules and pane effects, is
+// taken down by the program's entry before the root goes, and the panes hold the effects weakly,
+// so a pane that outlives the root reaches none of its services. Some panels are made on first
+// use, by the root, and kept until the root goes.
 //
 // Adding a service: a member below, after the services it needs and before the registrations;
 // it receives what it needs in its constructor; its menu target is a MenuTarget member
@@ -21,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ai/LocalAIModels.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
+#include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
@@ -47,6 +50,7 @@ class MainMenuController;
 class MenuBarActivity;
 class LocalModelPanel;
 class MiratCommandImportPanel;
+struct PaneEffects;
 class RecentClosedTab;
 class PersistentTerminalController;
 class RemoteSettingsPanel;
@@ -79,6 +83,7 @@ class ApplicationRoot final : public AbsentAppServices {
     bool quickTerminalExists() const override;
     EditorWindowServices editorWindows() override { return {&editorSpelling_, &editorRecovery()}; }
     const AppHighlights* highlights() const override { return &highlights_; }
+    std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
@@ -102,9 +107,12 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // The editor windows' draft recovery, made on first use.
     EditorRecoveryService& editorRecovery();
+    // The models behind the panes' AI actions, made on first use.
+    const LocalAIModels& localAIModels();
 
     // The services made with the root.
     AppHighlights& appHighlights() { return highlights_; }
+    ReconnectSupervisor& reconnectSupervisor() { return reconnect_; }
     MainMenuController& mainMenu() { return *mainMenu_; }
     MenuBarActivity& menuBarActivity() { return *menuBarActivity_; }
     ActionPalette& palette() { return *palette_; }
@@ -118,6 +126,8 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
+    std::optional<LocalAIModels> localAIModels_;
+    ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
     AppHighlights highlights_;
@@ -143,6 +153,8 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<LayoutsPanel> savedLayouts_;
     std::unique_ptr<TailnetPanel> tailnet_;
     std::unique_ptr<ApplicationService> folderService_;
+    // Its hooks reach the services above: made after them, gone before them.
+    std::shared_ptr<PaneEffects> paneEffects_;
     // Whether the editor server's request handler, which reaches the editor's services, was set.
     bool editorServerStarted_ = false;
     // The recording setting the configuration applied before the history started.

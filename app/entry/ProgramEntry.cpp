@@ -17,7 +17,6 @@
 #include "app/entry/TerminationSignals.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/remote/RemotePanes.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabTools.h"
 
@@ -61,12 +60,11 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
     installTabTools();
-    installRemotePanes();
     installSystemLanguageModel();
     AppDelegate delegate(makeServices());
-    // Each pane it builds is handed the services' highlight rules; taken down below, before the
-    // delegate and its services go.
-    installTerminalPaneFactory(delegate.highlights());
+    // Each pane it builds is handed the services' highlight rules and pane effects; taken down
+    // below, before the delegate and its services go.
+    installTerminalPaneFactory(delegate.highlights(), delegate.paneEffects());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

@@ -163,8 +163,9 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
         return;
     }
 
+    const auto* models = LocalAIActions::modelsOf(pane);
     const auto backend =
-        LocalAIModels::shared().backend(OmbryLibrary::CommandModelTask::fixLastCommand);
+        models ? models->backend(OmbryLibrary::CommandModelTask::fixLastCommand) : std::nullopt;
     // A model sees only the pane's last public command (not run while private, not typed with a
     // leading space), with its output filtered like every output that leaves the terminal.
     const auto last = lastPublicCommandOutput(pane);
@@ -186,10 +187,9 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
 
     QPointer<PaneView> view(&pane);
     const std::string paneID = session->paneID();
-    auto& models = LocalAIModels::shared();
     if (*backend == Backend::foundationModels) {
         pane.showToast(tr(askingSystem));
-        answerOnMainThread<Fix>(models.systemFix(prompt, entry.command), &pane,
+        answerOnMainThread<Fix>(models->systemFix(prompt, entry.command), &pane,
                                 [view, paneID, entry](Fix fix) {
                                     PaneView* target = paneForAnswer(view, paneID, entry);
                                     if (!target) return;
@@ -200,7 +200,7 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
     }
     pane.showToast(tr(askingLocal));
     answerOnMainThread<std::optional<std::string>>(
-        models.text(Backend::mlx, localFeature, localInstructions(), prompt, localMaximumTokens),
+        models->text(Backend::mlx, localFeature, localInstructions(), prompt, localMaximumTokens),
         &pane, [view, paneID, entry](std::optional<std::string> text) {
             PaneView* target = paneForAnswer(view, paneID, entry);
             if (!target) return;

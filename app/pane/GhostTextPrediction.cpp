@@ -98,12 +98,12 @@ void GhostTextPrediction::install(PaneView& pane,
         if (weak) weak->presented(id);
     };
     pane.ghostTextKeys = [weak](QKeyEvent& event) { return weak && weak->handleKey(event); };
-    auto& effects = PaneEffects::shared();
-    if (!effects.withdrawGhostText) {
-        effects.withdrawGhostText = [](PaneView& each) {
-            if (auto* found = GhostTextPrediction::of(each)) found->withdraw();
-        };
-    }
+}
+
+void GhostTextPrediction::installWithdrawal(PaneEffects& effects) {
+    effects.withdrawGhostText = [](PaneView& pane) {
+        if (auto* found = GhostTextPrediction::of(pane)) found->withdraw();
+    };
 }
 
 GhostTextPrediction* GhostTextPrediction::of(const PaneView& pane) {

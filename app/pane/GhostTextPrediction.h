@@ -30,6 +30,7 @@ namespace Ombry {
 
 class OmbrySession;
 class PaneSurfaceView;
+struct PaneEffects;
 class PaneView;
 
 class GhostTextPrediction final : public QObject {
@@ -52,6 +53,8 @@ class GhostTextPrediction final : public QObject {
                         std::shared_ptr<OmbryLibrary::LocalModelController> localModel);
     // The pane's prediction, null when none was installed.
     static GhostTextPrediction* of(const PaneView& pane);
+    // A started command withdraws the pane's shown proposal.
+    static void installWithdrawal(PaneEffects& effects);
 
     // The first reason why no suggestion may exist now; none when the pane is eligible.
     std::optional<GhostTextPhase> gate() const;

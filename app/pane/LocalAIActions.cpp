@@ -19,6 +19,7 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/OutputSecretWarning.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -46,8 +47,9 @@ void refuse(PaneView& pane, const QString& message) {
     pane.showToast(message);
 }
 
-std::optional<Backend> currentBackend() {
-    return LocalAIModels::shared().backend(OmbryLibrary::CommandModelTask::explain);
+std::optional<Backend> currentBackend(const PaneView& pane) {
+    const auto* models = LocalAIActions::modelsOf(pane);
+    return models ? models->backend(OmbryLibrary::CommandModelTask::explain) : std::nullopt;
 }
 
 // The last path component of the folder ("~" stays "~").
@@ -96,12 +98,13 @@ struct SummaryRun {
     std::size_t next = 0;
 };
 
-OmbryAsync::Awaitable<std::optional<std::string>> summaryRequest(Backend backend,
+OmbryAsync::Awaitable<std::optional<std::string>> summaryRequest(const LocalAIModels& models,
+                                                                 Backend backend,
                                                                  std::string_view instructions,
                                                                  std::string prompt) {
-    return LocalAIModels::shared().text(backend, OmbryLibrary::ExplainModel::summarizeFeature,
-                                        std::string(instructions), std::move(prompt),
-                                        OmbryLibrary::ExplainModel::localSummaryMaximumTokens);
+    return models.text(backend, OmbryLibrary::ExplainModel::summarizeFeature,
+                       std::string(instructions), std::move(prompt),
+                       OmbryLibrary::ExplainModel::localSummaryMaximumTokens);
 }
 
 void showSummary(const std::shared_ptr<SummaryRun>& run, std::optional<std::string> answer) {
@@ -112,6 +115,8 @@ void showSummary(const std::shared_ptr<SummaryRun>& run, std::optional<std::stri
 
 void merge(const std::shared_ptr<SummaryRun>& run) {
     if (!run->panel || !LocalAIActions::stillAllowed(run->pane, run->stamp, run->panel)) return;
+    const auto* models = LocalAIActions::modelsOf(*run->pane);
+    if (!models) return;
     if (run->partials.size() <= 1) {
         showSummary(run, run->partials.empty() ? std::nullopt
                                                : std::optional<std::string>(run->partials[0]));
@@ -120,7 +125,8 @@ void merge(const std::shared_ptr<SummaryRun>& run) {
     run->panel->model().setStatus(tr(LocalAIActions::merging).toStdString());
     const auto prompt = OmbryLibrary::SummarizePrompt::merge(run->partials);
     run->panel->setGeneration(answerOnMainThread<std::optional<std::string>>(
-        summaryRequest(run->backend, OmbryLibrary::SummarizePrompt::mergeSystem, prompt.text),
+        summaryRequest(*models, run->backend, OmbryLibrary::SummarizePrompt::mergeSystem,
+                       prompt.text),
         run->panel, [run](std::optional<std::string> merged) {
             showSummary(run,
                         merged ? merged : OmbryLibrary::ModelText::joined(run->partials, "\n\n"));
@@ -135,11 +141,13 @@ void summarizeNext(const std::shared_ptr<SummaryRun>& run) {
         return;
     }
     if (!run->panel || !LocalAIActions::stillAllowed(run->pane, run->stamp, run->panel)) return;
+    const auto* models = LocalAIActions::modelsOf(*run->pane);
+    if (!models) return;
     const std::size_t index = run->next++;
     if (run->chunks.size() != 1)
         run->panel->model().setStatus(LocalAIActions::readingPart(index + 1, run->chunks.size()));
     run->panel->setGeneration(answerOnMainThread<std::optional<std::string>>(
-        summaryRequest(run->backend, OmbryLibrary::SummarizePrompt::system,
+        summaryRequest(*models, run->backend, OmbryLibrary::SummarizePrompt::system,
                        run->chunks[index].text),
         run->panel, [run](std::optional<std::string> reply) {
             if (reply) run->partials.push_back(std::move(*reply));
@@ -158,7 +166,7 @@ std::optional<QString> LocalAIActions::blockReason(PaneView& pane) {
     if (!entries.empty() && session->publicOutputSource()->isExcluded(entries.back()))
         return QCoreApplication::translate("OutputSecretWarning", OutputSecretWarning::hiddenText);
     if (!localModelSettingEnabled()) return tr(settingBlock);
-    if (!currentBackend()) return tr(noModelBlock);
+    if (!currentBackend(pane)) return tr(noModelBlock);
     return std::nullopt;
 }
 
@@ -200,6 +208,11 @@ void LocalAIActions::closePanelOf(PaneView& pane,
     if (auto* session = localSession(pane)) AIAnswerPanel::close(session->paneID(), commandStart);
 }
 
+const LocalAIModels* LocalAIActions::modelsOf(const PaneView& pane) {
+    const auto effects = PaneEffects::of(pane);
+    return effects && effects->aiModels ? effects->aiModels() : nullptr;
+}
+
 std::string LocalAIActions::lastPathComponent(std::string folder) {
     while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
     const std::size_t slash = folder.rfind('/');
@@ -220,7 +233,7 @@ void LocalAIActions::explainLastError(PaneView& pane) {
     const auto& [entry, output] = *last;
     const auto prompt = OmbryLibrary::ExplainErrorPrompt::user(
         entry.command, entry.exitCode, output, directoryName(entry, *session));
-    const auto backend = currentBackend();
+    const auto backend = currentBackend(pane);
     if (!backend) return;
     const TermMux::SessionPrivacyStamp stamp = session->privacyState().stamp();
     OmbryLibrary::AIContextPreview preview{OmbryLibrary::LocalAITask::explainError, *backend,
@@ -229,7 +242,7 @@ void LocalAIActions::explainLastError(PaneView& pane) {
     QPointer<PaneView> view(&pane);
     if (!stillAllowed(view, stamp, panel)) return;
     panel->setGeneration(answerOnMainThread<std::optional<OmbryLibrary::ErrorExplanation>>(
-        LocalAIModels::shared().explanation(prompt.text, *backend), panel,
+        modelsOf(pane)->explanation(prompt.text, *backend), panel,
         [view, panel, stamp, entry = entry](std::optional<OmbryLibrary::ErrorExplanation> answer) {
             showExplanation(view, panel, stamp, entry, std::move(answer));
         }));
@@ -243,7 +256,7 @@ void LocalAIActions::summarizeLastOutput(PaneView& pane) {
     if (!last || VarekAICore::trimWhitespaceAndNewlines(last->second).empty())
         return refuse(pane, tr(nothingToSummarize));
     const auto& [entry, output] = *last;
-    const auto backend = currentBackend();
+    const auto backend = currentBackend(pane);
     if (!backend) return;
     auto run = std::make_shared<SummaryRun>();
     run->pane = &pane;

@@ -16,6 +16,7 @@
 namespace Ombry {
 
 class AIAnswerPanel;
+struct LocalAIModels;
 class PaneView;
 
 struct LocalAIActions {
@@ -43,6 +44,9 @@ struct LocalAIActions {
 
     static void explainLastError(PaneView& pane);
     static void summarizeLastOutput(PaneView& pane);
+
+    // The models the pane's effects hand its AI actions; null: none (no backend).
+    static const LocalAIModels* modelsOf(const PaneView& pane);
 
     // The message that blocks local AI in the pane now; none when it may run.
     static std::optional<QString> blockReason(PaneView& pane);

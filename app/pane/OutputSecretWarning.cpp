@@ -96,8 +96,8 @@ void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
     surface->excludeLastOutput(revision, found->entry.command);
     LastPublicCommand::of(pane).clear();
     LocalAIActions::closePanelOf(pane, found->entry.started);
-    if (const auto& revoke = PaneEffects::shared().revokeAgentShareOfCommand)
-        revoke(pane, found->entry.started);
+    if (const auto effects = PaneEffects::of(pane); effects && effects->revokeAgentShareOfCommand)
+        effects->revokeAgentShareOfCommand(pane, found->entry.started);
     if (auto* tab = qobject_cast<TabContentView*>(pane.parentWidget()); tab && tab->findBar())
         tab->closeFindBar(true);
     if (auto* peek = FoldPeekController::of(pane)) peek->hide();

@@ -1,16 +1,20 @@
 // What a pane's events and actions do in features built elsewhere: the attention center, the
-// agent bridge, ghost-text prediction, the directory history and the remote reconnect logic.
-// Each is one hook the feature fills in; an empty hook does nothing (the feature is not in this
-// build). Main thread only.
+// agent bridge, ghost-text prediction, the directory history, the remote reconnect logic and the
+// models behind the AI actions. Each is one hook the feature fills in; an empty hook does nothing
+// (the feature is not in this build). One set belongs to the composition root, which fills it
+// and hands it to every pane its pane factory builds; a pane holds it weakly, so a pane that
+// outlives the root reaches none. Main thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "TermSession/session/CommandLog.h"
 
 namespace Ombry {
 
+struct LocalAIModels;
 class PaneView;
 
 struct PaneEffects {
@@ -31,11 +35,15 @@ struct PaneEffects {
     std::function<void(PaneView&, const std::string& title, const std::string& body)> notification;
     // The pane's program ended: true when the remote reconnect logic takes over.
     std::function<bool(PaneView&, int code, double elapsed)> reconnectTakesExit;
+    // The models the AI actions (Explain Error, Summarize Output, Fix Last Command) ask, kept by
+    // whoever fills the hook for as long as this set lives; empty or null: none, so no backend.
+    std::function<const LocalAIModels*()> aiModels;
 
-    static PaneEffects& shared() {
-        static PaneEffects effects;
-        return effects;
-    }
+    // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
+    // for the call only.
+    static std::shared_ptr<const PaneEffects> of(const PaneView& pane);
+    // Hands the set to the pane, which keeps a weak reference (a later set replaces it).
+    static void handTo(PaneView& pane, const std::shared_ptr<const PaneEffects>& effects);
 };
 
 }  // namespace Ombry

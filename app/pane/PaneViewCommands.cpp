@@ -155,7 +155,8 @@ void PaneView::copy() {
 }
 
 void PaneView::clearAll() {
-    if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*this);
+    if (const auto effects = PaneEffects::of(*this); effects && effects->revokeAgentShare)
+        effects->revokeAgentShare(*this);
     auto* view = terminalView(surface_);
     if (view && !view->clearScreen()) showToast(tr(clearRefusedToast));
 }
@@ -163,8 +164,8 @@ void PaneView::clearAll() {
 void PaneView::togglePrivateSession() {
     const bool nowPrivate = !isPrivate();
     session().setPrivate(nowPrivate);
-    const auto& effects = PaneEffects::shared();
-    if (effects.revokeAgentShare) effects.revokeAgentShare(*this);
+    const auto effects = PaneEffects::of(*this);
+    if (effects && effects->revokeAgentShare) effects->revokeAgentShare(*this);
     if (onTitleChange)
         onTitleChange(nowPrivate ? localizedTitle("Menu", "Private Session")
                                  : QStringLiteral("Ombry"));
@@ -178,7 +179,7 @@ void PaneView::togglePrivateSession() {
         LastPublicCommand::of(*this).clear();
         LocalAIActions::closePanelOf(*this);
         screenshot_->setMode(false);
-        if (effects.paneTurnedPrivate) effects.paneTurnedPrivate(*this);
+        if (effects && effects->paneTurnedPrivate) effects->paneTurnedPrivate(*this);
         if (view) view->requestRender();
     }
     QAccessibleEvent changed(this, QAccessible::NameChanged);

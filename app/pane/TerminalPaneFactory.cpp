@@ -9,6 +9,7 @@
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"
@@ -18,13 +19,15 @@
 
 namespace Ombry {
 
-void installTerminalPaneFactory(const AppHighlights* highlights) {
-    TabContentView::setPaneFactory([highlights](const PaneLaunchRequest& request) -> PaneView* {
+void installTerminalPaneFactory(const AppHighlights* highlights,
+                                std::weak_ptr<const PaneEffects> effects) {
+    TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
         auto session = OmbrySession::make(request, currentPaneLaunchContext());
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
         if (highlights) highlights->install(*pane);
+        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);

@@ -61,7 +61,8 @@ QuickTerminalController::Content QuickTerminalController::makeTabContent(
     content.terminate = [panes] {
         for (auto* pane : panes()) {
             // Its agent output share and proposal grant go with it.
-            if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*pane);
+            if (const auto effects = PaneEffects::of(*pane); effects && effects->revokeAgentShare)
+                effects->revokeAgentShare(*pane);
             pane->session().terminate();
         }
     };

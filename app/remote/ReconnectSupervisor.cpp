@@ -1,6 +1,5 @@
 #include "app/remote/ReconnectSupervisor.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 #include "app/menu/MenuModel.h"
@@ -27,18 +26,12 @@ void removeBanner(const QPointer<ReconnectBanner>& banner) {
 
 }  // namespace
 
-ReconnectSupervisor& ReconnectSupervisor::shared() {
-    static ReconnectSupervisor supervisor;
-    return supervisor;
-}
-
 void ReconnectSupervisor::watch(PaneView& pane) {
     if (!watched_.insert(&pane).second) return;
     const PaneView* identity = &pane;
-    QObject::connect(&pane, &QObject::destroyed, qApp, [identity] {
-        auto& supervisor = shared();
-        supervisor.watched_.erase(identity);
-        supervisor.model_.cancel(identity);
+    QObject::connect(&pane, &QObject::destroyed, &lifetime_, [this, identity] {
+        watched_.erase(identity);
+        model_.cancel(identity);
     });
 }
 
@@ -56,13 +49,18 @@ bool ReconnectSupervisor::paneExited(PaneView& pane, std::int32_t status, double
     // Return in the focused pane is "Reconnect Now".
     if (pane.surfaceHasFocus()) banner->nowButton()->setFocus(Qt::OtherFocusReason);
     const Step step{&pane, banner, &pane, status, retry->attempt, retry->label};
-    model_.schedule(&pane, retry->delay, [step] { shared().reconnect(step); });
-    banner->onNow = [step] {
-        auto& supervisor = shared();
-        supervisor.model_.hurry(step.identity);  // stays pending: the step below takes it
-        supervisor.reconnect(step);
+    const QPointer<QObject> alive(&lifetime_);
+    model_.schedule(&pane, retry->delay, [this, alive, step] {
+        if (alive) reconnect(step);
+    });
+    banner->onNow = [this, alive, step] {
+        if (!alive) return;
+        model_.hurry(step.identity);  // stays pending: the step below takes it
+        reconnect(step);
     };
-    banner->onCancel = [step] { shared().stop(step); };
+    banner->onCancel = [this, alive, step] {
+        if (alive) stop(step);
+    };
     return true;
 }
 

@@ -5,9 +5,11 @@
 // banner); the restart runs through the pane's tab.
 //
 // Invariants: at most one banner per pane; a pane that closes or goes away drops its entries and
-// its pending restart. One shared instance; main thread only.
+// its pending restart; once the supervisor is gone its pending restarts and its banners' buttons
+// do nothing. The composition root owns the application's; main thread only.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <cstdint>
 #include <memory>
@@ -26,7 +28,10 @@ class ReconnectSupervisor final {
   public:
     static constexpr const char* reconnectingToastPrefix = "Reconnecting to ";
 
-    static ReconnectSupervisor& shared();
+    explicit ReconnectSupervisor(std::shared_ptr<ReconnectClock> clock = mainLoopReconnectClock())
+        : model_(std::move(clock)) {}
+    ReconnectSupervisor(const ReconnectSupervisor&) = delete;
+    ReconnectSupervisor& operator=(const ReconnectSupervisor&) = delete;
 
     // True when a reconnection is scheduled for the pane (the caller shows nothing more).
     bool paneExited(PaneView& pane, std::int32_t status, double elapsed);
@@ -48,14 +53,15 @@ class ReconnectSupervisor final {
         std::int64_t attempt;
         std::string label;
     };
-    ReconnectSupervisor() = default;
     void reconnect(const Step& step);
     void stop(const Step& step);
     // Entries leave with the pane.
     void watch(PaneView& pane);
 
-    TermMux::ReconnectModel<PaneView> model_{mainLoopReconnectClock()};
+    TermMux::ReconnectModel<PaneView> model_;
     std::set<const PaneView*> watched_;
+    // Goes with the supervisor: what the clock, a banner or a pane's end calls checks it first.
+    QObject lifetime_;
 };
 
 }  // namespace Ombry

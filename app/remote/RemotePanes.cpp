@@ -16,21 +16,26 @@ namespace {
 // window's grant.
 class ReconnectCleanup final : public PaneCleanup {
   public:
+    explicit ReconnectCleanup(ReconnectSupervisor& supervisor) : supervisor_(supervisor) {}
     void revokeShare(PaneView& pane) override { TerminalMCPController::revokeShare(pane); }
     void closeProposal(PaneView& pane) override { TerminalMCPProposals::closeProposal(pane); }
-    void cancelReconnect(PaneView& pane) override { ReconnectSupervisor::shared().cancel(pane); }
+    void cancelReconnect(PaneView& pane) override { supervisor_.cancel(pane); }
+
+  private:
+    ReconnectSupervisor& supervisor_;
 };
 
 }  // namespace
 
-void installRemotePanes() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    PaneEffects::shared().reconnectTakesExit = [](PaneView& pane, int code, double elapsed) {
-        return ReconnectSupervisor::shared().paneExited(pane, code, elapsed);
+void installRemotePanes(PaneEffects& effects, ReconnectSupervisor& supervisor) {
+    effects.reconnectTakesExit = [&supervisor](PaneView& pane, int code, double elapsed) {
+        return supervisor.paneExited(pane, code, elapsed);
     };
-    AttentionCenter::shared().setCleanup(std::make_shared<ReconnectCleanup>());
+    AttentionCenter::shared().setCleanup(std::make_shared<ReconnectCleanup>(supervisor));
+}
+
+void withdrawRemotePanes() {
+    AttentionCenter::shared().setCleanup(std::make_shared<PaneCleanup>());
 }
 
 }  // namespace Ombry

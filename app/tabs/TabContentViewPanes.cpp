@@ -153,7 +153,8 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
                                  OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         pane->model().atPrompt = false;
-        if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*pane);
+        if (const auto effects = PaneEffects::of(*pane); effects && effects->withdrawGhostText)
+            effects->withdrawGhostText(*pane);
         if (!pane->model().commandStartedAt)
             pane->model().commandStartedAt = PaneView::Clock::now();
         refreshTitleBar(pane);
@@ -164,18 +165,20 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         refreshTitleBar(pane);
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
-        const auto& finished = PaneEffects::shared().commandFinished;
         if (current && host.completedCommand && host.completedCommand->finished)
             LastPublicCommand::of(*pane).record(*host.completedCommand);
-        if (current && finished && host.completedCommand) finished(*pane, *host.completedCommand);
+        const auto effects = PaneEffects::of(*pane);
+        if (current && effects && effects->commandFinished && host.completedCommand)
+            effects->commandFinished(*pane, *host.completedCommand);
         refreshTitleBar(pane);
     } else if (auto* directory = event.as<Event::PwdChanged>()) {
         if (current) DirectoryStaging::observeWorkingDirectory(*pane, directory->directory);
         if (current) refreshTitleBar(pane);
         refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {
-        const auto& post = PaneEffects::shared().notification;
-        if (current && post) post(*pane, notification->title, notification->body);
+        const auto effects = PaneEffects::of(*pane);
+        if (current && effects && effects->notification)
+            effects->notification(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
         DockProgress::shared().report(pane, progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
@@ -214,8 +217,8 @@ void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double
     pane->model().commandStartedAt.reset();
     refreshTitleBar(pane);
     if (completeEditorSplit(pane, code)) return;
-    if (const auto& reconnect = PaneEffects::shared().reconnectTakesExit;
-        reconnect && reconnect(*pane, code, elapsed))
+    if (const auto effects = PaneEffects::of(*pane);
+        effects && effects->reconnectTakesExit && effects->reconnectTakesExit(*pane, code, elapsed))
         return;
     if (TermMux::PaneExit::closesPane(code, elapsed)) {
         closePane(pane);
@@ -291,7 +294,9 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
             if (!weakPane) return;
             weakPane->discardComposition();
             weakPane->model().atPrompt = false;
-            if (const auto& withdraw = PaneEffects::shared().withdrawGhostText) withdraw(*weakPane);
+            if (const auto effects = PaneEffects::of(*weakPane);
+                effects && effects->withdrawGhostText)
+                effects->withdrawGhostText(*weakPane);
             weakPane->model().commandStartedAt.reset();
         });
     } catch (const std::exception&) {

@@ -168,7 +168,8 @@ void TerminalWindow::willClose() {
     explicitTabClose_ = false;
     for (auto* pane : content_->tree().panes()) {
         if (pane->parentWidget() != content_) continue;
-        if (const auto& revoke = PaneEffects::shared().revokeAgentShare) revoke(*pane);
+        if (const auto effects = PaneEffects::of(*pane); effects && effects->revokeAgentShare)
+            effects->revokeAgentShare(*pane);
         pane->session().terminate();
     }
     if (auto* delegate = AppDelegate::shared()) delegate->removeWindow(this);

@@ -27,6 +27,7 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -124,11 +125,13 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     auto& center = Ombry::AttentionCenter::shared();
     center.delivery().setConnection(
         QDBusConnection::connectToBus(bus.address, QStringLiteral("client")));
-    Ombry::installDesktopIntegration();
+    const auto effects = std::make_shared<Ombry::PaneEffects>();
+    Ombry::installDesktopIntegration(*effects);
     Ombry::AppDefaults::shared().set(Ombry::AttentionCenter::contentKey, true);
 
     auto owned = std::make_shared<FedPaneSession>();
     auto* pane = new Ombry::PaneView(owned, new QWidget);
+    Ombry::PaneEffects::handTo(*pane, effects);
     Ombry::TabContentView tab(pane, QSize(800, 600));
     tab.wirePane(pane);
 

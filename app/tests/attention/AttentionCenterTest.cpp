@@ -10,6 +10,7 @@
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneEffects.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tests/support/EnginePane.h"
@@ -25,13 +26,16 @@ using ProgramNotification = OmbryLibrary::NotificationPrivacy::ProgramNotificati
 
 namespace {
 
-// Panes whose bash runs the shell integration, so finished commands reach the attention center.
-void useIntegratedBashPanes() {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest& request) {
+// Panes whose bash runs the shell integration and whose events reach the effects, so finished
+// commands reach the attention center.
+void useIntegratedBashPanes(const std::shared_ptr<const PaneEffects>& effects) {
+    TabContentView::setPaneFactory([effects](const PaneLaunchRequest& request) {
         auto context = Ombry::Testing::engineBashContext();
         context.shellIntegrationDefault = true;
         context.applicationEnvironment["LANG"] = "C.UTF-8";
-        return new PaneView(OmbrySession::make(request, context), new QWidget);
+        auto* pane = new PaneView(OmbrySession::make(request, context), new QWidget);
+        PaneEffects::handTo(*pane, effects);
+        return pane;
     });
 }
 
@@ -54,9 +58,9 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         center.delivery().setConnection(bus->connect());
         center.uptime = [this] { return now; };
         installDesktopEntry();
-        installDesktopIntegration();
+        installDesktopIntegration(*effects);
         AppDefaults::shared().set(AttentionCenter::contentKey, false);
-        useIntegratedBashPanes();
+        useIntegratedBashPanes(effects);
         tab = TabContentView::makeWithFirstPane({}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
@@ -87,6 +91,7 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         return start += 100'000;
     }
 
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     std::unique_ptr<Ombry::Testing::PrivateBus> bus;
     std::unique_ptr<Ombry::Testing::NotificationServer> server;
     double now = laterStart();

@@ -10,6 +10,7 @@
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneEffects.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
@@ -46,14 +47,16 @@ struct AgentHubPaneTest : ::testing::Test {
                     "#!/bin/sh\n"
                     "printf '\\033]777;notify;Claude Code;Claude needs your permission\\007'\n"
                     "exec sleep 60\n");
-        installDesktopIntegration();
+        installDesktopIntegration(*effects);
         AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
         AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
         AgentHub::shared().clearBoard();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+        TabContentView::setPaneFactory([this, homeFolder](const PaneLaunchRequest& request) {
             auto context = Ombry::Testing::integratedBashContext(homeFolder);
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
+            auto* made = new PaneView(OmbrySession::make(request, context), new QWidget);
+            PaneEffects::handTo(*made, effects);
+            return made;
         });
         tab = TabContentView::makeWithFirstPane({}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
@@ -75,6 +78,7 @@ struct AgentHubPaneTest : ::testing::Test {
         return AgentHub::shared().board().status(PaneAttention::paneID(*pane));
     }
 
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     QTemporaryDir home;
     QTemporaryDir tools;
     TabContentView* tab = nullptr;

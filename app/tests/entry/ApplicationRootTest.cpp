@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TermMux/tests/workspace/ManualReconnectClock.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -20,6 +22,10 @@
 #include "app/entry/ApplicationRoot.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/pane/LocalAIActions.h"
+#include "app/pane/PaneEffects.h"
+#include "app/remote/ReconnectBanner.h"
+#include "app/remote/ReconnectSupervisor.h"
 #include "app/settings/AppDefaults.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/RemoteSettingsPanel.h"
@@ -232,6 +238,49 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
+}
+
+// A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask
+// the root's models and a dropped ssh connection is the root's supervisor's to retry. Once the
+// root went the pane reaches nothing: not the effects, not the supervisor through the restart
+// it had scheduled, the banner's buttons, the attention center's clean-up or its own end.
+TEST(ApplicationRootTest, APanesEffectsAreTheRootsAndReachNothingOnceItWent) {
+    Testing::qtApp();
+    OmbryLibrary::SSHLaunchPlan plan;
+    plan.destination = "web-1";
+    plan.label = "web-1";
+    plan.transport = OmbryLibrary::SSHLaunchPlan::Transport::ssh;
+    plan.autoReconnect = true;
+    auto session = std::make_shared<Testing::StubPaneSession>();
+    session->target = SSHTarget::fromPlan(plan);
+    auto pane = Testing::stubPane(session);
+    auto clock = std::make_shared<TermMux::Testing::ManualReconnectClock>();
+    QPointer<ReconnectBanner> banner;
+    {
+        ApplicationRoot root;
+        root.reconnectSupervisor().setClock(clock);
+        PaneEffects::handTo(*pane, root.paneEffects());
+        const auto effects = PaneEffects::of(*pane);
+        ASSERT_EQ(effects, root.paneEffects());
+        EXPECT_EQ(LocalAIActions::modelsOf(*pane), &root.localAIModels());
+        ASSERT_TRUE(effects->reconnectTakesExit);
+        ASSERT_TRUE(effects->reconnectTakesExit(*pane, 255, 5));
+        EXPECT_TRUE(root.reconnectSupervisor().isPending(pane.get()));
+        banner = pane->findChild<ReconnectBanner*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(banner, nullptr);
+    }
+    EXPECT_EQ(PaneEffects::of(*pane), nullptr);
+    EXPECT_EQ(LocalAIActions::modelsOf(*pane), nullptr);
+    // The restart falls due, "Reconnect Now" and "Stop" are pressed, the pane leaves: had any
+    // reached the gone supervisor, it would have taken the banner down.
+    clock->advance(60);
+    banner->nowButton()->click();
+    banner->stopButton()->click();
+    AttentionCenter::shared().forgetPane(*pane, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(banner);
+    pane.reset();
+    EXPECT_FALSE(banner);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "app/pane/ExitBanner.h"
 #include "app/remote/ReconnectBanner.h"
 #include "app/remote/ReconnectSupervisor.h"
-#include "app/remote/RemotePanes.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
+#include "app/tests/support/RemotePaneEffects.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
 
@@ -57,9 +57,7 @@ QString expectedText(std::int64_t remaining, std::int64_t attempt) {
 struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        installRemotePanes();
-        ReconnectSupervisor::shared().setClock(clock);
-        Ombry::Testing::useEnginePanes();
+        Ombry::Testing::useEnginePanes(remotePanes.effects);
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());
         tab = TabContentView::makeWithFirstPane(request, {800, 480});
@@ -71,7 +69,6 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     void TearDown() override {
         if (window) window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReconnectSupervisor::shared().setClock(mainLoopReconnectClock());
     }
 
     // The focused pane's remote shell writes a file: the connection works.
@@ -89,8 +86,8 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     }
 
     // The supervisor restarted the pane's connection: no banner, nothing pending, and its toast.
-    static bool restartedIn(PaneView* pane) {
-        return visibleBanners(pane) == 0 && !ReconnectSupervisor::shared().isPending(pane) &&
+    bool restartedIn(PaneView* pane) const {
+        return visibleBanners(pane) == 0 && !supervisor.isPending(pane) &&
                pane->toastText() ==
                    QStringLiteral("Reconnecting to %1\u2026").arg(LoopbackSSHD::alias);
     }
@@ -98,6 +95,8 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     LoopbackSSHD server;
     std::shared_ptr<TermMux::Testing::ManualReconnectClock> clock =
         std::make_shared<TermMux::Testing::ManualReconnectClock>();
+    Ombry::Testing::RemotePaneEffects remotePanes{clock};
+    ReconnectSupervisor& supervisor = remotePanes.supervisor;
 };
 
 TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
@@ -121,7 +120,7 @@ TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
         clock->advance(delay - 0.5);
         QApplication::processEvents();
         EXPECT_EQ(tab->focused(), dropped);
-        EXPECT_TRUE(ReconnectSupervisor::shared().isPending(dropped));
+        EXPECT_TRUE(supervisor.isPending(dropped));
         EXPECT_EQ(banner->remaining(), std::int64_t(delay) - std::int64_t(delay - 0.5));
         clock->advance(0.5);
         ASSERT_TRUE(spinUntil([&] { return restartedIn(dropped); })) << attempt;
@@ -130,7 +129,7 @@ TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
         EXPECT_EQ(restarted, dropped);
         EXPECT_EQ(restarted->toastText(),
                   QStringLiteral("Reconnecting to %1\u2026").arg(LoopbackSSHD::alias));
-        EXPECT_EQ(ReconnectSupervisor::shared().attempts(restarted), attempt);
+        EXPECT_EQ(supervisor.attempts(restarted), attempt);
         EXPECT_EQ(visibleBanners(restarted), 0);
         ASSERT_TRUE(connected("ready-" + std::to_string(attempt)));
     }
@@ -139,7 +138,7 @@ TEST_F(ReconnectionTest, BacksOffOverFiveAttemptsThenGivesUp) {
     ASSERT_GT(Ombry::Testing::dropConnections(server), 0);
     ASSERT_TRUE(spinUntil([&] { return last->exitBanner() != nullptr; }));
     EXPECT_EQ(visibleBanners(last), 0);
-    EXPECT_EQ(ReconnectSupervisor::shared().attempts(last), 0);
+    EXPECT_EQ(supervisor.attempts(last), 0);
     EXPECT_EQ(clock->waiting(), 0u);
 }
 
@@ -155,16 +154,16 @@ TEST_F(ReconnectionTest, ReconnectNowRunsOnceAndALongSessionStartsAtOne) {
     QApplication::processEvents();
     EXPECT_EQ(tab->focused(), restarted);
     ASSERT_TRUE(connected("now"));
-    EXPECT_EQ(ReconnectSupervisor::shared().attempts(restarted), 1);
+    EXPECT_EQ(supervisor.attempts(restarted), 1);
 
     // The restarted connection drops twice; after a session of over a minute the count starts
     // again at 1 with 1 second.
-    ASSERT_TRUE(ReconnectSupervisor::shared().paneExited(*restarted, 255, 61));
+    ASSERT_TRUE(supervisor.paneExited(*restarted, 255, 61));
     ReconnectBanner* fresh = bannerOf(restarted);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->text(), expectedText(1, 1));
     // A second drop while the banner shows replaces it: never two banners.
-    ASSERT_TRUE(ReconnectSupervisor::shared().paneExited(*restarted, 255, 1));
+    ASSERT_TRUE(supervisor.paneExited(*restarted, 255, 1));
     EXPECT_EQ(visibleBanners(restarted), 1);
 }
 
@@ -204,12 +203,12 @@ TEST_F(ReconnectionTest, StopShowsTheExitBannerAndForgetsTheCount) {
     ASSERT_TRUE(spinUntil([&] { return dropped->exitBanner() != nullptr; }));
     EXPECT_TRUE(dropped->exitBanner()->message().contains("255"));
     EXPECT_EQ(visibleBanners(dropped), 0);
-    EXPECT_FALSE(ReconnectSupervisor::shared().isPending(dropped));
+    EXPECT_FALSE(supervisor.isPending(dropped));
     clock->advance(10);
     QApplication::processEvents();
     EXPECT_EQ(tab->focused(), dropped);
     // A later drop of the same pane starts from attempt 1.
-    ASSERT_TRUE(ReconnectSupervisor::shared().paneExited(*dropped, 255, 5));
+    ASSERT_TRUE(supervisor.paneExited(*dropped, 255, 5));
     EXPECT_EQ(bannerOf(dropped)->text(), expectedText(1, 1));
 }
 
@@ -220,7 +219,7 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     tab->focus(remote, true);
     ASSERT_NE(drop(), nullptr);
     tab->closePane(remote);
-    EXPECT_FALSE(ReconnectSupervisor::shared().isPending(remote));
+    EXPECT_FALSE(supervisor.isPending(remote));
     clock->advance(2);
     QApplication::processEvents();
     ASSERT_EQ(tab->tree().panes().size(), 1u);
@@ -238,11 +237,11 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     const PaneView* otherIdentity = otherPane;
     ASSERT_GT(Ombry::Testing::dropConnections(server), 0);
     ASSERT_TRUE(spinUntil([&] { return otherPane && bannerOf(otherPane); }));
-    ASSERT_TRUE(ReconnectSupervisor::shared().isPending(otherIdentity));
+    ASSERT_TRUE(supervisor.isPending(otherIdentity));
     otherWindow->close();
     ASSERT_TRUE(spinUntil([&] { return !otherPane; }));
-    EXPECT_FALSE(ReconnectSupervisor::shared().isPending(otherIdentity));
-    EXPECT_EQ(ReconnectSupervisor::shared().attempts(otherIdentity), 0);
+    EXPECT_FALSE(supervisor.isPending(otherIdentity));
+    EXPECT_EQ(supervisor.attempts(otherIdentity), 0);
     clock->advance(2);
 }
 
@@ -273,11 +272,12 @@ TEST(ReconnectSupervisorDecline, PanesWithoutAnSSHPlanAreLeftToTheTab) {
         {"typed target without a plan", SSHTarget::make("web-1", std::nullopt, std::nullopt)},
         {"mosh", SSHTarget::fromPlan(mosh)},
     };
+    ReconnectSupervisor supervisor;
     for (const auto& c : cases) {
         auto session = std::make_shared<Ombry::Testing::StubPaneSession>();
         session->target = c.target;
         auto pane = Ombry::Testing::stubPane(session);
-        EXPECT_FALSE(ReconnectSupervisor::shared().paneExited(*pane, 255, 1)) << c.what;
+        EXPECT_FALSE(supervisor.paneExited(*pane, 255, 1)) << c.what;
         EXPECT_EQ(visibleBanners(pane.get()), 0) << c.what;
     }
 }

@@ -17,10 +17,10 @@
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/remote/RemoteConnector.h"
-#include "app/remote/RemotePanes.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
+#include "app/tests/support/RemotePaneEffects.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -46,7 +46,8 @@ struct Alert {
 struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         EngineWindowFixture::SetUp();
-        installRemotePanes();
+        // The panes the connector opens reconnect as the application's do.
+        Ombry::Testing::useEnginePanes(remotePanes.effects);
         auto& seams = RemoteConnector::seams();
         saved = seams;
         seams.resolve = [this](const std::string&, std::optional<std::int64_t>,
@@ -95,6 +96,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
     }
 
     LoopbackSSHD server;
+    Ombry::Testing::RemotePaneEffects remotePanes;
     RemoteConnector::Seams saved;
     int resolutions = 0;
     std::vector<Alert> alerts;

@@ -5,8 +5,10 @@
 
 #include <QTemporaryDir>
 #include <QWidget>
+#include <memory>
 
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
@@ -37,11 +39,14 @@ inline TermMux::PaneLaunchContext integratedBashContext(const std::string& home)
     return context;
 }
 
-// Installs the pane factory; every pane runs bash through the engine.
-inline void useEnginePanes() {
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
+// Installs the pane factory; every pane runs bash through the engine and is handed the effects
+// (held weakly; none: its events and actions reach no other feature).
+inline void useEnginePanes(std::weak_ptr<const PaneEffects> effects = {}) {
+    Ombry::TabContentView::setPaneFactory([effects](const Ombry::PaneLaunchRequest& request) {
         auto session = OmbrySession::make(request, engineBashContext());
-        return new Ombry::PaneView(session, new QWidget);
+        auto* pane = new Ombry::PaneView(session, new QWidget);
+        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
+        return pane;
     });
 }
 

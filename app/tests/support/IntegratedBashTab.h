@@ -1,13 +1,16 @@
 // A shown tab whose panes run bash with shell integration, drawn by real terminal surfaces, in
-// a home folder of the test's own; ready once its first pane is at a prompt.
+// a home folder of the test's own, each handed the tab's pane effects (empty until the test
+// fills them); ready once its first pane is at a prompt.
 #pragma once
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
@@ -18,7 +21,8 @@ struct IntegratedBashTab {
     explicit IntegratedBashTab(QSize size = {900, 480}, std::string shell = "/bin/bash") {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder, shell](const PaneLaunchRequest& request) {
+        const std::weak_ptr<const PaneEffects> handed = effects;
+        TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
             TermMux::PaneLaunchContext context;
             context.applicationEnvironment = {
                 {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
@@ -26,7 +30,9 @@ struct IntegratedBashTab {
             context.homeFolder = homeFolder;
             context.shellIntegrationDefault = true;
             auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
+            auto* made = new PaneView(session, new PaneSurfaceView(session));
+            if (auto held = handed.lock()) PaneEffects::handTo(*made, held);
+            return made;
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
@@ -46,6 +52,7 @@ struct IntegratedBashTab {
         return spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30));
     }
 
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     QTemporaryDir home;
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;

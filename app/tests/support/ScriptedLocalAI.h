@@ -1,7 +1,7 @@
-// Scripted models in place of the application's for the pane's AI actions: which backends are
-// available, every request recorded on the main thread when it is made, and answers given at
-// once or held until the test settles them. Restores the application's models and the settings
-// it touched when it goes.
+// Scripted models for the pane's AI actions, handed to the panes through the pane effects it is
+// given: which backends are available, every request recorded on the main thread when it is
+// made, and answers given at once or held until the test settles them. Takes its models out of
+// the effects and restores the settings it touched when it goes.
 #pragma once
 
 #include <deque>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ai/LocalAIModels.h"
+#include "app/pane/PaneEffects.h"
 #include "app/settings/AppDefaults.h"
 #include "platform/async/OneShot.h"
 
@@ -27,6 +28,8 @@ struct ScriptedLocalAI {
         std::string instructions;
     };
 
+    PaneEffects& effects;
+    LocalAIModels models;
     bool systemAvailable = true;
     bool localReady = false;
     std::vector<Request> requests;
@@ -36,9 +39,9 @@ struct ScriptedLocalAI {
     std::deque<std::optional<std::string>> texts;
     std::deque<std::optional<std::pair<std::string, std::string>>> fixes;
 
-    ScriptedLocalAI() {
+    explicit ScriptedLocalAI(PaneEffects& handedTo) : effects(handedTo) {
         AppDefaults::shared().set("prediction.localModel", true);
-        auto& models = LocalAIModels::shared();
+        effects.aiModels = [this] { return &models; };
         models.systemModelAvailable = [this] { return systemAvailable; };
         models.localModelReady = [this] { return localReady; };
         models.explanation = [this](std::string prompt, Backend) {
@@ -73,7 +76,7 @@ struct ScriptedLocalAI {
     }
     ~ScriptedLocalAI() {
         for (auto& shot : held) shot->resolve(std::nullopt);
-        LocalAIModels::shared() = LocalAIModels::application();
+        effects.aiModels = nullptr;
         AppDefaults::shared().remove("prediction.localModel");
         AppDefaults::shared().remove("secureKeyboardEntry");
     }

@@ -13,6 +13,7 @@
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/OmbrySession.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabTools.h"
@@ -22,10 +23,12 @@
 
 namespace Ombry::Testing {
 
-// services: what the panes' launches ask of the subsystems around them (null: none of them).
+// services: what the panes' launches ask of the subsystems around them (null: none of them);
+// effects: what their events and actions reach in other features (held weakly; null: nothing).
 inline void useShellPanes(const std::string& shell, const std::string& homeFolder,
-                          const TermMux::SessionServices* services = nullptr) {
-    TabContentView::setPaneFactory([shell, homeFolder, services](const PaneLaunchRequest& request) {
+                          const TermMux::SessionServices* services = nullptr,
+                          std::weak_ptr<const PaneEffects> effects = {}) {
+    TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
         TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
@@ -37,6 +40,7 @@ inline void useShellPanes(const std::string& shell, const std::string& homeFolde
         auto* pane = new PaneView(session, new PaneSurfaceView(session));
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);
+        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
         return pane;
     });
 }

@@ -43,7 +43,7 @@ struct AIAnswerPanes : ::testing::Test {
     void SetUp() override {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
-        models = std::make_unique<Ombry::Testing::ScriptedLocalAI>();
+        models = std::make_unique<Ombry::Testing::ScriptedLocalAI>(*bash->effects);
         ASSERT_TRUE(bash->ready());
     }
     void TearDown() override {
@@ -311,7 +311,7 @@ TEST_F(AIAnswerPanes, TinyLocalModelExplains) {
         });
     auto tiny = LocalAIModels::over(controller);
     tiny.systemModelAvailable = [] { return false; };
-    LocalAIModels::shared() = tiny;
+    bash->effects->aiModels = [&tiny] { return &tiny; };
 
     ASSERT_TRUE(run("ls /no-such-folder-here"));
     LocalAIActions::explainLastError(*pane);

@@ -116,7 +116,7 @@ class AgentSharingTest : public ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         installTabTools();
-        TerminalMCPController::installRevocations();
+        TerminalMCPController::installRevocations(*effects);
         savedNow = AgentBridgeUI::now();
         savedSchedule = AgentBridgeUI::schedule();
         savedModal = AgentBridgeUI::runModal();
@@ -152,7 +152,8 @@ class AgentSharingTest : public ::testing::Test {
         ASSERT_TRUE(TerminalMCPBrokerShared::broker());
         home = fs::path(homeFolder.path().toStdString());
         std::ofstream(home / "client.py") << readClient;
-        Testing::useShellPanes("bash", home.string(), &AgentBridgeSessionServices::shared());
+        Testing::useShellPanes("bash", home.string(), &AgentBridgeSessionServices::shared(),
+                               effects);
         PaneLaunchRequest request;
         request.directory = home.string();
         tab = TabContentView::makeWithFirstPane(request, {900, 520});
@@ -236,6 +237,7 @@ class AgentSharingTest : public ::testing::Test {
     }
 
     ManualTime time;
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     QTemporaryDir homeFolder;
     fs::path home;
     TabContentView* tab = nullptr;

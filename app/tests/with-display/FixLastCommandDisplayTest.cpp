@@ -32,7 +32,7 @@ struct FixPanes : ::testing::Test {
     void SetUp() override {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
-        models = std::make_unique<Ombry::Testing::ScriptedLocalAI>();
+        models = std::make_unique<Ombry::Testing::ScriptedLocalAI>(*bash->effects);
         FixLastCommandController::confirmation() = [this](PaneView&, const QString& text) {
             alerts.push_back(text.toStdString());
             return accept;

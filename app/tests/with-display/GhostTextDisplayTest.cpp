@@ -18,6 +18,7 @@
 #include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/GhostTextPrediction.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/tabs/TabContentView.h"
@@ -65,6 +66,8 @@ struct GhostTextDisplay : ::testing::Test {
         profile = tree.resolve();
         ASSERT_TRUE(profile.has_value());
         ranker = std::make_shared<OmbryLibrary::PredictionRanker>(history());
+        // A started command withdraws the shown proposal, as in the application's panes.
+        GhostTextPrediction::installWithdrawal(*effects);
         ASSERT_EQ(ranker->commandCount(), 149u);
         TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
             TermMux::PaneLaunchContext context;
@@ -76,6 +79,7 @@ struct GhostTextDisplay : ::testing::Test {
             context.shellIntegrationDefault = true;
             auto session = OmbrySession::make(request, context);
             auto* pane = new PaneView(session, new PaneSurfaceView(session));
+            PaneEffects::handTo(*pane, effects);
             GhostTextPrediction::install(*pane, ranker, localModel);
             return pane;
         });
@@ -150,6 +154,7 @@ struct GhostTextDisplay : ::testing::Test {
     }
 
     Ombry::Testing::ProfileTree tree;
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     std::optional<AppValidationProfile> profile;
     std::shared_ptr<OmbryLibrary::PredictionRanker> ranker;
     std::shared_ptr<OmbryLibrary::LocalModelController> localModel;

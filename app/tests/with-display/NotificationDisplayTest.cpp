@@ -9,6 +9,7 @@
 #include "app/desktop/DesktopIntegration.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
+#include "app/pane/PaneEffects.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
@@ -52,9 +53,11 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     AttentionCenter::shared().delivery().setConnection(bus.connect());
     ASSERT_FALSE(AttentionCenter::shared().delivery().unavailableReason());
 
-    installTerminalPaneFactory();
-    // The pane hooks the application's launch installs: finished commands reach the attention center.
-    installDesktopIntegration();
+    // The pane hooks the application's launch installs: finished commands reach the attention
+    // center.
+    const auto effects = std::make_shared<PaneEffects>();
+    installDesktopIntegration(*effects);
+    installTerminalPaneFactory(nullptr, effects);
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();

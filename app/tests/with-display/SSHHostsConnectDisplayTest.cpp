@@ -10,7 +10,6 @@
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/remote/RemoteConnector.h"
-#include "app/remote/RemotePanes.h"
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
@@ -18,6 +17,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/RemotePaneEffects.h"
 #include "app/tests/support/ScreenPictures.h"
 
 using namespace Ombry;
@@ -29,7 +29,8 @@ namespace {
 struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         EngineWindowFixture::SetUp();
-        installRemotePanes();
+        // The panes the connector opens reconnect as the application's do.
+        Ombry::Testing::useEnginePanes(remotePanes.effects);
         savedConnector = RemoteConnector::seams();
         auto& seams = RemoteConnector::seams();
         seams.resolve = [](const std::string&, std::optional<std::int64_t>,
@@ -61,6 +62,7 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     }
 
     LoopbackSSHD server;
+    Ombry::Testing::RemotePaneEffects remotePanes;
     OmbryLibrary::Testing::TemporaryFolder home{"ssh-hosts-display"};
     OmbryLibrary::HostProfileStore store{home.path / "ssh-hosts.json"};
     RemoteConnector::Seams savedConnector;

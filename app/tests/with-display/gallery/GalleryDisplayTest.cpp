@@ -31,7 +31,6 @@
 #include "app/menu/MenuBarView.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/TerminalPaneFactory.h"
-#include "app/remote/RemotePanes.h"
 #include "app/entry/ApplicationRoot.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
@@ -320,12 +319,12 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     qtApp();
     WindowManager manager;
     ASSERT_TRUE(manager.up) << manager.log;
-    installTerminalPaneFactory();
     installTabTools();
-    installRemotePanes();
     auto services = std::make_unique<ApplicationRoot>();
     ApplicationRoot& root = *services;
     AppDelegate delegate(std::move(services));
+    // The panes reach the root's services, as the application's do.
+    installTerminalPaneFactory(nullptr, delegate.paneEffects());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
