@@ -1,25 +1,16 @@
-// A pane's weak reference to its effects, kept as a property of the pane's widget.
+// A pane's weak reference to its effects.
 #include "app/pane/PaneEffects.h"
-
-#include <QVariant>
 
 #include "app/pane/PaneView.h"
 
 namespace Ombry {
-namespace {
-
-using Held = std::weak_ptr<const PaneEffects>;
-constexpr const char* property = "ombryPaneEffects";
-
-}  // namespace
 
 std::shared_ptr<const PaneEffects> PaneEffects::of(const PaneView& pane) {
-    const QVariant held = pane.property(property);
-    return held.metaType() == QMetaType::fromType<Held>() ? held.value<Held>().lock() : nullptr;
+    return pane.effects.lock();
 }
 
 void PaneEffects::handTo(PaneView& pane, const std::shared_ptr<const PaneEffects>& effects) {
-    pane.setProperty(property, QVariant::fromValue(Held(effects)));
+    pane.effects = effects;
 }
 
 }  // namespace Ombry

@@ -50,6 +50,7 @@ namespace Ombry {
 using OmbryLibrary::SSHTarget;
 using TermMux::PaneHostEvent;
 
+class PaneEffects;
 class PaneScreenshotMode;
 class PaneSurfaceView;
 class StickyHeaderView;
@@ -117,6 +118,8 @@ class PaneView final : public QWidget, public ActionResponder {
     std::function<bool(QKeyEvent&)> lineEditingKeys;
     // What the clipboard paste asks before it sends (the production-host question) and its clock.
     PasteHooks pasteHooks;
+    // The application's effects the pane reaches; weak, the root owns them (PaneEffects::handTo).
+    std::weak_ptr<const PaneEffects> effects;
     // The typed-text hook: the abbreviation expander (none: typed text goes on unchanged).
     void setExpander(std::shared_ptr<TypedTextExpander> expander) {
         expander_ = std::move(expander);
