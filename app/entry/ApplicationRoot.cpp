@@ -11,8 +11,6 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/ai/SharedLocalModel.h"
-#include "app/attention/AttentionCenter.h"
-#include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -38,6 +36,7 @@
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/session/ApplicationHistoryFeed.h"
@@ -48,6 +47,7 @@
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
 
 namespace Ombry {
@@ -73,9 +73,15 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile()),
+      dockProgress_(DockProgress::launcherOnSessionBus()),
+      paneAttention_(dockProgress_),
+      agentHub_(paneAttention_),
+      attentionCenter_(paneAttention_, dockProgress_, agentHub_),
+      attention_(std::make_shared<const AttentionServices>(
+          AttentionServices{attentionCenter_, paneAttention_, dockProgress_, agentHub_})),
       mainMenu_(std::make_unique<MainMenuController>()),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
-      menuBarActivity_(std::make_unique<MenuBarActivity>()),
+      menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
@@ -107,14 +113,22 @@ ApplicationRoot::ApplicationRoot()
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
     SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
+    // A pane that leaves drops its remote reconnection and agent grants too.
+    attentionCenter_.setCleanup(remotePaneCleanup());
+    TabContentView::setAttention(attention_.get());
 }
 
 ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
-    if (editorServerStarted_) EditorServer::shared().setOnRequest({});
+    if (editorServerStarted_) {
+        EditorServer::shared().setOnRequest({});
+        EditorServer::shared().setOnAgentRequest({});
+    }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
-    AgentHub::shared().boardChanged = nullptr;
-    AttentionCenter::shared().activityChanged = nullptr;
+    if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
+    attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
+    agentHub_.boardChanged = nullptr;
+    attentionCenter_.activityChanged = nullptr;
     uninstallPromptEntry();
 }
 
@@ -133,6 +147,9 @@ EditorRecoveryService& ApplicationRoot::editorRecovery() {
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
     return madeOnFirstUse(settingsWindow_, [this] {
         auto window = std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+        window->notificationStatus = [this] {
+            return attentionCenter_.delivery().unavailableReason().value_or(QString());
+        };
         // The switch runs the delegate's toggle, which asks before content may show and writes
         // the setting; without the application's delegate it does nothing.
         window->toggleNotificationContent = [] {
@@ -197,9 +214,12 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     EditorServer::shared().setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows());
+            routeEditRequest(request, reply, editorWindows(), paneAttention_);
         });
-    EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
+    EditorServer::shared().setOnAgentRequest(
+        [this](const OmbryLibrary::AgentSocketRequest& request) {
+            return routeAgentSocketRequest(request, agentHub_);
+        });
     editorServerStarted_ = true;
     EditorServer::shared().start();
 }
@@ -254,11 +274,12 @@ void ApplicationRoot::installMainMenu() {
 }
 
 void ApplicationRoot::startMenuBarActivity() {
-    installDesktopIntegration();
+    if (!desktopIntegrated_) installDesktopIntegration(attention_);
+    desktopIntegrated_ = true;
     // What the item shows changes with the agents' board and with finished commands.
     const auto refresh = [activity = menuBarActivity_.get()] { activity->refresh(); };
-    AgentHub::shared().boardChanged = refresh;
-    AttentionCenter::shared().activityChanged = refresh;
+    agentHub_.boardChanged = refresh;
+    attentionCenter_.activityChanged = refresh;
     menuBarActivity_->start();
 }
 

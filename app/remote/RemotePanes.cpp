@@ -12,8 +12,6 @@ namespace Ombry {
 
 namespace {
 
-// A pane that leaves drops its scheduled reconnection, its agent output share and its proposal
-// window's grant.
 class ReconnectCleanup final : public PaneCleanup {
   public:
     void revokeShare(PaneView& pane) override { TerminalMCPController::revokeShare(pane); }
@@ -30,7 +28,10 @@ void installRemotePanes() {
     PaneEffects::shared().reconnectTakesExit = [](PaneView& pane, int code, double elapsed) {
         return ReconnectSupervisor::shared().paneExited(pane, code, elapsed);
     };
-    AttentionCenter::shared().setCleanup(std::make_shared<ReconnectCleanup>());
+}
+
+std::shared_ptr<PaneCleanup> remotePaneCleanup() {
+    return std::make_shared<ReconnectCleanup>();
 }
 
 }  // namespace Ombry

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/attention/AttentionCenter.h"
-#include "app/desktop/AgentHub.h"
+#include "TermMux/workspace/PaneHostEvent.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/ApplicationRoot.h"
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/pane/PaneEffects.h"
 #include "app/settings/AppDefaults.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/RemoteSettingsPanel.h"
@@ -148,7 +148,8 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
         EditRequest request;
         request.path = path;
         routeEditRequest(
-            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows());
+            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows(),
+            root.paneAttention());
         TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->recoveryToggle()->isEnabled());
@@ -196,8 +197,9 @@ TEST(ApplicationRootTest, TheRemoteMenuOpensTheRootsWindowWhichGoesWithIt) {
     EXPECT_EQ(window, nullptr);
 }
 
-// The root's activity item hears of each finished command, so a long one the pane runs next
-// shows at once rather than at the item's next tick; nothing reaches it once the root went.
+// The root's activity item hears of each finished command through the pane hooks, so a long one
+// the pane runs next shows at once rather than at the item's next tick; once the root went, a
+// hook that still runs reaches nothing.
 TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLives) {
     Testing::qtApp();
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
@@ -207,31 +209,90 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     QPointer<TerminalWindow> window =
         TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
     window->makeKeyAndOrderFront();
+    PaneView& pane = *window->content()->focused();
+    const auto now = std::chrono::system_clock::now();
+    // A short command ended (no notification), and the next has run for fifty seconds.
+    TermSession::CommandLog::Entry finished;
+    finished.command = "ls";
+    finished.started = now - std::chrono::seconds(51);
+    finished.finished = now - std::chrono::seconds(50);
+    TermSession::CommandLog::Entry running;
+    running.command = "make";
+    running.started = now - std::chrono::seconds(50);
     {
         ApplicationRoot root;
         root.startMenuBarActivity();
+        root.startMenuBarActivity();  // again: the hooks are not installed twice
         EXPECT_TRUE(root.menuBarActivity().shownLines().empty());
-        const auto now = std::chrono::system_clock::now();
-        // A short command ended (no notification), and the next has run for fifty seconds.
-        TermSession::CommandLog::Entry finished;
-        finished.command = "ls";
-        finished.started = now - std::chrono::seconds(51);
-        finished.finished = now - std::chrono::seconds(50);
-        TermSession::CommandLog::Entry running;
-        running.command = "make";
-        running.started = now - std::chrono::seconds(50);
         session->last = running;
-        AttentionCenter::shared().commandDidFinish(finished, *window->content()->focused());
+        int told = 0;
+        auto& center = root.attentionCenter();
+        center.activityChanged = [&told, refresh = center.activityChanged] {
+            ++told;
+            refresh();
+        };
+        ASSERT_TRUE(PaneEffects::shared().commandFinished);
+        PaneEffects::shared().commandFinished(pane, finished);
+        EXPECT_EQ(told, 1);
         const auto& shown = root.menuBarActivity().shownLines();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown.front().title.starts_with("Command running · 0:5"))
             << shown.front().title;
     }
-    EXPECT_FALSE(AttentionCenter::shared().activityChanged);
-    EXPECT_FALSE(AgentHub::shared().boardChanged);
+    PaneEffects::shared().commandFinished(pane, finished);
+    EXPECT_EQ(TabContentView::attention(), nullptr);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
+}
+
+// A pane that the factory made while the root lives tells the root's own services: a bell flags
+// it and dots its window, a progress report shows on the root's launcher entry, and closing the
+// pane takes both off. A pane still wired when the root goes hears its events reach nothing.
+TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives) {
+    Testing::qtApp();
+    using Event = TermSession::Event;
+    const auto post = [](Testing::StubPaneSession& session, Event::Payload payload) {
+        session.onEvent(TermMux::PaneHostEvent{Event{std::move(payload)}, std::nullopt});
+    };
+    std::vector<std::shared_ptr<Testing::StubPaneSession>> sessions;
+    TabContentView::setPaneFactory([&sessions](const PaneLaunchRequest&) {
+        sessions.push_back(std::make_shared<Testing::StubPaneSession>());
+        return new PaneView(sessions.back(), new QWidget);
+    });
+    const auto percent = TermSession::ProgressState::percentDone(30);
+    auto root = std::make_unique<ApplicationRoot>();
+    QPointer<TerminalWindow> window =
+        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    window->makeKeyAndOrderFront();
+    TabContentView* tab = window->content();
+    PaneView* background = tab->focused();
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* front = tab->focused();
+    ASSERT_EQ(sessions.size(), 2u);
+    ASSERT_TRUE(sessions[0]->onEvent && sessions[1]->onEvent);
+
+    post(*sessions[0], Event::Bell{});
+    post(*sessions[0], Event::Progress{percent});
+    EXPECT_TRUE(Testing::spinUntil([&] { return root->dockProgress().current() == percent; }));
+    EXPECT_TRUE(root->paneAttention().isFlagged(background));
+    EXPECT_TRUE(root->paneAttention().windowNeedsAttention(window));
+    EXPECT_EQ(root->dockProgress().shown().count, 1);
+    tab->closePane(background);
+    EXPECT_EQ(root->paneAttention().count(), 0);
+    EXPECT_FALSE(root->dockProgress().current());
+    EXPECT_EQ(root->dockProgress().shown().count, 0);
+
+    root.reset();
+    EXPECT_EQ(TabContentView::attention(), nullptr);
+    post(*sessions[1], Event::Bell{});
+    post(*sessions[1], Event::Progress{percent});
+    Testing::spinFor(std::chrono::milliseconds(100));
+    window->refreshTabBadge();
+    tab->closePane(front);
+    if (window) window->close();
+    Testing::spinFor(std::chrono::milliseconds(0));
+    TabContentView::setPaneFactory({});
 }
 
 }  // namespace

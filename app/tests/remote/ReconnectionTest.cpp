@@ -57,6 +57,8 @@ QString expectedText(std::int64_t remaining, std::int64_t attempt) {
 struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         Ombry::Testing::qtApp();
+        // Closing a pane cancels its reconnection through the attention center's clean-up.
+        attention = std::make_unique<Ombry::Testing::ScopedAttention>();
         installRemotePanes();
         ReconnectSupervisor::shared().setClock(clock);
         Ombry::Testing::useEnginePanes();
