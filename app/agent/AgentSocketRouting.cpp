@@ -10,7 +10,8 @@ namespace Ombry {
 
 using OmbryLibrary::AgentSocketResponse;
 
-AgentSocketResponse routeAgentSocketRequest(const OmbryLibrary::AgentSocketRequest& request) {
+AgentSocketResponse routeAgentSocketRequest(const OmbryLibrary::AgentSocketRequest& request,
+                                            AgentHub& agents) {
     if (request.v != OmbryLibrary::AgentSocketRequest::currentVersion)
         return AgentSocketResponse::failure("unsupported request version");
     if (request.method != agentEventMethod) return AgentSocketResponse::failure("unknown method");
@@ -18,7 +19,7 @@ AgentSocketResponse routeAgentSocketRequest(const OmbryLibrary::AgentSocketReque
     const auto object = nlohmann::json::parse(*request.payload, nullptr, false);
     auto event = object.is_object() ? OmbryLibrary::AgentEvent::read(object) : std::nullopt;
     if (!event || event->pane != *request.pane) return AgentSocketResponse::failure("bad request");
-    if (const auto refusal = AgentHub::shared().noteHookEvent(*event))
+    if (const auto refusal = agents.noteHookEvent(*event))
         return AgentSocketResponse::failure(*refusal);
     return {true, {}, {}, {}};
 }

@@ -9,10 +9,12 @@
 
 namespace Ombry {
 
+class AgentHub;
+
 inline constexpr const char* agentEventMethod = "agentEvent";
 
-// Main thread.
+// To the given agents' board; main thread.
 OmbryLibrary::AgentSocketResponse routeAgentSocketRequest(
-    const OmbryLibrary::AgentSocketRequest& request);
+    const OmbryLibrary::AgentSocketRequest& request, AgentHub& agents);
 
 }  // namespace Ombry

@@ -30,13 +30,11 @@ bool contentAllowed() {
 
 }  // namespace
 
-AttentionCenter& AttentionCenter::shared() {
-    static AttentionCenter* instance = new AttentionCenter;
-    return *instance;
-}
-
-AttentionCenter::AttentionCenter()
+AttentionCenter::AttentionCenter(PaneAttention& attention, DockProgress& progress, AgentHub& agents)
     : uptime(steadySeconds),
+      attention_(attention),
+      progress_(progress),
+      agents_(agents),
       delivery_(QDBusConnection::sessionBus()),
       cleanup_(std::make_shared<PaneCleanup>()) {}
 
@@ -46,13 +44,13 @@ QString AttentionCenter::desktopEntryName() {
 
 void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& entry,
                                        PaneView& pane) {
-    AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
+    agents_.board().removeStatus(PaneAttention::paneID(pane));
     if (activityChanged) activityChanged();
     if (!entry.finished) return;
     const double duration = std::chrono::duration<double>(*entry.finished - entry.started).count();
     if (!(duration >= longCommandThreshold)) return;  // also stops a time that is not a number
     if (PaneAttention::isAttended(&pane)) return;
-    if (!pane.isPrivate()) PaneAttention::shared().flag(&pane);
+    if (!pane.isPrivate()) attention_.flag(&pane);
     notify(Privacy::CommandFinished{entry.command, entry.exitCode, duration}, pane);
 }
 
@@ -98,10 +96,10 @@ void AttentionCenter::forgetPane(PaneView& pane, bool keepReconnect) {
     cleanup_->revokeShare(pane);
     cleanup_->closeProposal(pane);
     cleanup_->closeAnswerPanel(id);
-    AgentHub::shared().board().removeStatus(id);
-    PaneAttention::shared().clear(&pane);
+    agents_.board().removeStatus(id);
+    attention_.clear(&pane);
     if (!keepReconnect) cleanup_->cancelReconnect(pane);
-    DockProgress::shared().remove(&pane);
+    progress_.remove(&pane);
 }
 
 }  // namespace Ombry

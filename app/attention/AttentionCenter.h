@@ -4,7 +4,7 @@
 // looking at, never for a private session or one whose privacy changed while the notification
 // was on its way, with terminal content only when the user allowed it, and at most three at
 // once (one more every five seconds, eight on their way). It also runs the clean-up of a pane
-// that leaves the application. One shared instance; main thread only.
+// that leaves the application. The application's one is its root's; main thread only.
 #pragma once
 
 #include <QPointer>
@@ -19,6 +19,9 @@
 
 namespace Ombry {
 
+class AgentHub;
+class DockProgress;
+class PaneAttention;
 class PaneView;
 
 // What other features keep per pane and release when it leaves; each does nothing until its
@@ -46,7 +49,11 @@ class AttentionCenter final {
     static constexpr const char* contentKey = "privacy.notificationContent";
     static constexpr const char* fallbackTitle = "Ombry";
 
-    static AttentionCenter& shared();
+    // Flags panes in the attention, and a pane that leaves leaves the agents' board and the
+    // progress too.
+    AttentionCenter(PaneAttention& attention, DockProgress& progress, AgentHub& agents);
+    AttentionCenter(const AttentionCenter&) = delete;
+    AttentionCenter& operator=(const AttentionCenter&) = delete;
 
     // Every finished command of a pane whose events are current.
     void commandDidFinish(const TermSession::CommandLog::Entry& entry, PaneView& pane);
@@ -70,10 +77,12 @@ class AttentionCenter final {
     std::function<void()> activityChanged;
 
   private:
-    AttentionCenter();
     void deliver(OmbryLibrary::NotificationAdmission::Permit permit, QPointer<PaneView> pane,
                  Event event, std::uint64_t generation, bool contentChosen);
 
+    PaneAttention& attention_;
+    DockProgress& progress_;
+    AgentHub& agents_;
     OmbryLibrary::NotificationAdmission admission_{notificationBurst, notificationInterval,
                                                    notificationsPending};
     NotificationDelivery delivery_;

@@ -5,11 +5,6 @@
 
 namespace Ombry {
 
-DockProgress& DockProgress::shared() {
-    static DockProgress* instance = new DockProgress(launcherOnSessionBus());
-    return *instance;
-}
-
 DockProgress::Send DockProgress::launcherOnSessionBus() {
     auto entry = std::make_shared<LauncherEntry>(QDBusConnection::sessionBus(),
                                                  LauncherEntry::applicationURI());

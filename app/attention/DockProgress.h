@@ -2,7 +2,7 @@
 // report of each pane, an error before anything else, then the lowest percentage, then an
 // indeterminate bar; nothing once no pane reports. It also carries the count of panes that need
 // attention, so one publisher tells the launcher everything it shows, and only when that
-// changes. Main thread.
+// changes. The application's one is its root's. Main thread.
 //
 // Invariants: no entry holds `none` (a `none` report removes the pane's entry); `shown` is what
 // the launcher was last told (nothing shown at first).
@@ -23,8 +23,7 @@ class DockProgress final {
     using Send = std::function<void(const LauncherEntry::Update&)>;
 
     explicit DockProgress(Send send) : send_(std::move(send)) {}
-    // The application's one instance, sending to the launcher on the session bus.
-    static DockProgress& shared();
+    // What the application's instance sends with: the launcher entry on the session bus.
     static Send launcherOnSessionBus();
 
     // The summary of the panes' entries: error when any is an error, else the lowest percent

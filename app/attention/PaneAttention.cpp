@@ -23,13 +23,8 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-PaneAttention& PaneAttention::shared() {
-    static PaneAttention* instance = new PaneAttention;
-    return *instance;
-}
-
-PaneAttention::PaneAttention()
-    : badgeSink_([](int count) { DockProgress::shared().setAttentionCount(count); }) {}
+PaneAttention::PaneAttention(DockProgress& progress)
+    : badgeSink_([&progress](int count) { progress.setAttentionCount(count); }) {}
 
 void PaneAttention::flag(PaneView* pane) {
     if (!pane || isAttended(pane)) return;

@@ -2,7 +2,8 @@
 // a long command finished) that the user has not seen. The set shows as the count on the
 // launcher entry and as a dot on every window tab that holds a flagged pane the user cannot
 // see; a pane's flag goes when it gets the focus. The command-line tool focuses, flags or clears
-// a pane by its identifier through perform(). One shared instance; main thread only.
+// a pane by its identifier through perform(). The application's one is its root's, which hands
+// it to the tabs and the editor server's request handler; main thread only.
 //
 // Invariants: a flagged entry's pane may be gone (its pointer null): such entries are pruned
 // before every count; the launcher is told the count after every change.
@@ -17,13 +18,17 @@
 
 namespace Ombry {
 
+class DockProgress;
 class PaneView;
 class TabContentView;
 class TerminalWindow;
 
 class PaneAttention final {
   public:
-    static PaneAttention& shared();
+    // The count goes to the progress's launcher entry.
+    explicit PaneAttention(DockProgress& progress);
+    PaneAttention(const PaneAttention&) = delete;
+    PaneAttention& operator=(const PaneAttention&) = delete;
 
     // A pane action of the command-line tool, after its token was verified.
     struct Request {
@@ -64,11 +69,10 @@ class PaneAttention final {
     void focus(PaneView* pane);
     void perform(const Request& request, const Reply& reply);
 
-    // Where the count goes (the launcher entry by default; a test's own in tests).
+    // Where the count goes (the progress's launcher entry by default; a test's own in tests).
     void setBadgeSink(std::function<void(int count)> sink) { badgeSink_ = std::move(sink); }
 
   private:
-    PaneAttention();
     void prune();
     void refreshTabDot(TerminalWindow* window);
 

@@ -35,12 +35,8 @@ std::optional<AgentState> LibraryAgentKinds::terminalSignal(std::string_view tit
     return event->state;
 }
 
-AgentHub& AgentHub::shared() {
-    static AgentHub* instance = new AgentHub;
-    return *instance;
-}
-
-AgentHub::AgentHub() : kinds_(std::make_shared<LibraryAgentKinds>()) {}
+AgentHub::AgentHub(PaneAttention& attention)
+    : attention_(attention), kinds_(std::make_shared<LibraryAgentKinds>()) {}
 
 std::optional<AgentKind> AgentHub::agentKind(PaneView& pane) const {
     TermMux::PaneSession& session = pane.session();
@@ -90,7 +86,7 @@ void AgentHub::focus(const std::string& paneID) {
             break;
         }
     if (!pane || pane->isPrivate()) return;
-    PaneAttention::shared().focus(pane);
+    attention_.focus(pane);
 }
 
 }  // namespace Ombry

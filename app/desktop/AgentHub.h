@@ -1,7 +1,8 @@
 // What the coding agents in the application's panes are doing, in memory: a board of statuses
 // keyed by pane identifier, fed from the desktop notifications agents send from inside their
-// panes and from the hook events the `ombry` tool reports for them. It tells which agent a pane runs and brings a pane forward by its identifier. One
-// shared instance; main thread only.
+// panes and from the hook events the `ombry` tool reports for them. It tells which agent a pane
+// runs and brings a pane forward by its identifier. The application's one is its root's; main
+// thread only.
 //
 // Invariants: only local, non-private, non-editor panes whose last command still runs and does
 // not begin with white space are taken for an agent; a status a hook reported is not replaced by
@@ -19,17 +20,22 @@
 
 namespace Ombry {
 
+class PaneAttention;
 class PaneView;
 
 class AgentHub final {
   public:
-    static AgentHub& shared();
+    // Brings panes forward through the attention, which clears their flags.
+    explicit AgentHub(PaneAttention& attention);
+    AgentHub(const AgentHub&) = delete;
+    AgentHub& operator=(const AgentHub&) = delete;
 
     // Told after a notification or a hook event changed the board (the activity item refreshes;
     // empty: nothing).
     std::function<void()> boardChanged;
 
     OmbryLibrary::AgentStatusBoard& board() { return board_; }
+    const OmbryLibrary::AgentStatusBoard& board() const { return board_; }
     void clearBoard() { board_ = {}; }
     // The agent readings (the library's unless replaced).
     void setKinds(std::shared_ptr<const AgentKinds> kinds) { kinds_ = std::move(kinds); }
@@ -44,7 +50,7 @@ class AgentHub final {
     void focus(const std::string& paneID);
 
   private:
-    AgentHub();
+    PaneAttention& attention_;
     OmbryLibrary::AgentStatusBoard board_;
     std::shared_ptr<const AgentKinds> kinds_;
 };

@@ -9,24 +9,27 @@
 
 namespace Ombry {
 
-void installDesktopIntegration(PaneEffects& effects) {
-    // A hook another feature set first keeps running before ours.
-    effects.commandFinished = [earlier = effects.commandFinished](
+void installDesktopIntegration(PaneEffects& effects,
+                               std::weak_ptr<const AttentionServices> services) {
+    effects.commandFinished = [earlier = effects.commandFinished, services](
                                   PaneView& pane, const TermSession::CommandLog::Entry& entry) {
         if (earlier) earlier(pane, entry);
-        AttentionCenter::shared().commandDidFinish(entry, pane);
+        if (const auto live = services.lock()) live->center.commandDidFinish(entry, pane);
     };
-    effects.notification = [earlier = effects.notification](
+    effects.notification = [earlier = effects.notification, services](
                                PaneView& pane, const std::string& title, const std::string& body) {
         if (earlier) earlier(pane, title, body);
-        AgentHub::shared().noteNotification(title, body, pane);
-        if (!pane.isPrivate()) PaneAttention::shared().flag(&pane);
-        AttentionCenter::shared().notify(
-            OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body}, pane);
+        const auto live = services.lock();
+        if (!live) return;
+        live->agents.noteNotification(title, body, pane);
+        if (!pane.isPrivate()) live->panes.flag(&pane);
+        live->center.notify(OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body},
+                            pane);
     };
-    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate](PaneView& pane) {
+    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate, services](PaneView& pane) {
         if (earlier) earlier(pane);
-        AgentHub::shared().board().removeStatus(PaneAttention::paneID(pane));
+        if (const auto live = services.lock())
+            live->agents.board().removeStatus(PaneAttention::paneID(pane));
     };
 }
 

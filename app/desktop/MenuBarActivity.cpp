@@ -16,21 +16,21 @@
 
 namespace Ombry {
 
-MenuBarActivity::MenuBarActivity() = default;
+MenuBarActivity::MenuBarActivity(AgentHub& agents) : agents_(agents) {}
 MenuBarActivity::~MenuBarActivity() = default;
 
 bool MenuBarActivity::enabled() {
     return AppDefaults::shared().boolean(enabledKey) == true;
 }
 
-std::vector<MenuBarActivity::Line> MenuBarActivity::lines(Clock::time_point now) {
+std::vector<MenuBarActivity::Line> MenuBarActivity::lines(Clock::time_point now) const {
     return lines(PaneAttention::allPanes(), now);
 }
 
 std::vector<MenuBarActivity::Line> MenuBarActivity::lines(const std::vector<PaneView*>& panes,
-                                                          Clock::time_point now) {
+                                                          Clock::time_point now) const {
     std::vector<Line> urgent, other;
-    AgentHub& hub = AgentHub::shared();
+    const AgentHub& hub = agents_;
     for (PaneView* pane : panes) {
         TermMux::PaneSession& session = pane->session();
         if (pane->isPrivate() || session.isEditorPane() || session.remote()) continue;
@@ -125,7 +125,7 @@ void MenuBarActivity::rebuildMenu() {
     for (const auto& line : lines(Clock::now())) {
         const std::string pane = line.pane;
         menu_->addAction(literalTitle(QString::fromStdString(line.title)), this,
-                         [pane] { AgentHub::shared().focus(pane); });
+                         [this, pane] { agents_.focus(pane); });
     }
     menu_->addSeparator();
     menu_->addAction(QString::fromLatin1(hideTitle), this, &MenuBarActivity::toggle);
@@ -143,7 +143,7 @@ void MenuBarActivity::toggle() {
         timer_->deleteLater();
     }
     timer_ = nullptr;
-    AgentHub::shared().clearBoard();
+    agents_.clearBoard();
     refresh();
 }
 

@@ -4,9 +4,9 @@
 // line brings that pane forward. Turned on and off with "Menu Bar Activity" in the Window menu or
 // "Hide Menu Bar Activity" in its own menu (user default "menuBar.activity", off when unset).
 // The item exists only while enabled, with at least one line, and with a tray host on the
-// desktop. It is the named menu target "MenuBarActivity". The application's one is made and
-// registered by its root, which also has the agent hub and the attention center tell it about
-// changes; main thread only.
+// desktop. It is the named menu target "MenuBarActivity". It reads the agents' board of the hub
+// it is handed. The application's one is made and registered by its root, which also has the
+// agent hub and the attention center tell it about changes; main thread only.
 //
 // Invariants: the timer runs exactly while enabled; lines needing attention come first, each
 // group in pane order; private, editor and SSH panes never give a line.
@@ -28,6 +28,7 @@ class QTimer;
 
 namespace Ombry {
 
+class AgentHub;
 class PaneView;
 
 class MenuBarActivity final : public QObject, public ActionResponder {
@@ -50,11 +51,12 @@ class MenuBarActivity final : public QObject, public ActionResponder {
         friend bool operator==(const Line&, const Line&) = default;
     };
 
-    MenuBarActivity();
+    explicit MenuBarActivity(AgentHub& agents);
     ~MenuBarActivity() override;
 
-    static std::vector<Line> lines(Clock::time_point now);
-    static std::vector<Line> lines(const std::vector<PaneView*>& panes, Clock::time_point now);
+    // The lines of every terminal window's panes, or of the given panes.
+    std::vector<Line> lines(Clock::time_point now) const;
+    std::vector<Line> lines(const std::vector<PaneView*>& panes, Clock::time_point now) const;
     // " " + the first line's title, then " +N" for further lines.
     static QString title(const std::vector<Line>& lines);
     // "Ombry: " + every line's title, joined with ", ".
@@ -83,6 +85,7 @@ class MenuBarActivity final : public QObject, public ActionResponder {
     static bool enabled();
     void removeItem();
 
+    AgentHub& agents_;
     std::unique_ptr<QSystemTrayIcon> item_;
     std::unique_ptr<QMenu> menu_;
     QPointer<QTimer> timer_;

@@ -8,9 +8,9 @@
 namespace Ombry {
 
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      const EditorWindowServices& services) {
+                      const EditorWindowServices& services, PaneAttention& attention) {
     if (request.action) {
-        PaneAttention::shared().perform(
+        attention.perform(
             {request.pane, *request.action},
             [reply](PaneAttention::Response response, const std::optional<std::string>& message) {
                 reply(response == PaneAttention::Response::opened ? EditResponse::Result::opened

@@ -1,5 +1,6 @@
-// The editor server's request handler: pane actions to the pane attention, split requests to
-// the split editor, every other request to a text editor window handed the services.
+// The editor server's request handler: pane actions to the pane attention it is handed, split
+// requests to the split editor, every other request to a text editor window handed the
+// services.
 #pragma once
 
 #include "app/editor/EditorServer.h"
@@ -7,7 +8,9 @@
 
 namespace Ombry {
 
+class PaneAttention;
+
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      const EditorWindowServices& services);
+                      const EditorWindowServices& services, PaneAttention& attention);
 
 }  // namespace Ombry

@@ -11,8 +11,6 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/ai/SharedLocalModel.h"
-#include "app/attention/AttentionCenter.h"
-#include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -51,6 +49,7 @@
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
 
 namespace Ombry {
@@ -76,9 +75,15 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile()),
+      dockProgress_(DockProgress::launcherOnSessionBus()),
+      paneAttention_(dockProgress_),
+      agentHub_(paneAttention_),
+      attentionCenter_(paneAttention_, dockProgress_, agentHub_),
+      attention_(std::make_shared<const AttentionServices>(
+          AttentionServices{attentionCenter_, paneAttention_, dockProgress_, agentHub_})),
       mainMenu_(std::make_unique<MainMenuController>()),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
-      menuBarActivity_(std::make_unique<MenuBarActivity>()),
+      menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
@@ -116,15 +121,22 @@ ApplicationRoot::ApplicationRoot()
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
+    // A pane that leaves drops its remote reconnection and agent grants too.
+    attentionCenter_.setCleanup(remotePaneCleanup(reconnect_));
+    TabContentView::setAttention(attention_.get());
 }
 
 ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
-    if (editorServerStarted_) EditorServer::shared().setOnRequest({});
+    if (editorServerStarted_) {
+        EditorServer::shared().setOnRequest({});
+        EditorServer::shared().setOnAgentRequest({});
+    }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
-    AgentHub::shared().boardChanged = nullptr;
-    AttentionCenter::shared().activityChanged = nullptr;
-    withdrawRemotePanes();
+    if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
+    attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
+    agentHub_.boardChanged = nullptr;
+    attentionCenter_.activityChanged = nullptr;
     uninstallPromptEntry();
 }
 
@@ -148,6 +160,9 @@ const LocalAIModels& ApplicationRoot::localAIModels() {
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
     return madeOnFirstUse(settingsWindow_, [this] {
         auto window = std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+        window->notificationStatus = [this] {
+            return attentionCenter_.delivery().unavailableReason().value_or(QString());
+        };
         // The switch runs the delegate's toggle, which asks before content may show and writes
         // the setting; without the application's delegate it does nothing.
         window->toggleNotificationContent = [] {
@@ -212,9 +227,12 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     EditorServer::shared().setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows());
+            routeEditRequest(request, reply, editorWindows(), paneAttention_);
         });
-    EditorServer::shared().setOnAgentRequest(routeAgentSocketRequest);
+    EditorServer::shared().setOnAgentRequest(
+        [this](const OmbryLibrary::AgentSocketRequest& request) {
+            return routeAgentSocketRequest(request, agentHub_);
+        });
     editorServerStarted_ = true;
     EditorServer::shared().start();
 }
@@ -269,11 +287,12 @@ void ApplicationRoot::installMainMenu() {
 }
 
 void ApplicationRoot::startMenuBarActivity() {
-    installDesktopIntegration(*paneEffects_);
+    if (!desktopIntegrated_) installDesktopIntegration(*paneEffects_, attention_);
+    desktopIntegrated_ = true;
     // What the item shows changes with the agents' board and with finished commands.
     const auto refresh = [activity = menuBarActivity_.get()] { activity->refresh(); };
-    AgentHub::shared().boardChanged = refresh;
-    AttentionCenter::shared().activityChanged = refresh;
+    agentHub_.boardChanged = refresh;
+    attentionCenter_.activityChanged = refresh;
     menuBarActivity_->start();
 }
 

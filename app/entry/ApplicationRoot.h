@@ -3,12 +3,13 @@
 // delegate that runs the launch and shut-down steps goes (before the application object).
 // Members are declared in dependency order, so C++ destroys them in reverse; the menu targets'
 // registrations are declared last and withdrawn first, so no menu item reaches a service that
-// is gone, and the hooks that reach a service (the editor server's request handler, the pane's
-// command-line editor, the tmux preview's "Open SSH Hosts…") are taken down before the services
-// go; the pane factory, which hands each pane the root's highlight rules and pane effects, is
-// taken down by the program's entry before the root goes, and the panes hold the effects weakly,
-// so a pane that outlives the root reaches none of its services. Some panels are made on first
-// use, by the root, and kept until the root goes.
+// is gone, and the hooks that reach a service (the editor server's request handlers, the pane's
+// command-line editor, the tmux preview's "Open SSH Hosts…", the tabs' attention services) are
+// taken down before the services go, and the pane hooks that tell the attention services hold
+// them weakly; the pane factory, which hands each pane the root's highlight rules and pane
+// effects, is taken down by the program's entry before the root goes, and the panes hold the
+// effects weakly, so a pane that outlives the root reaches none of its services. Some panels are
+// made on first use, by the root, and kept until the root goes.
 //
 // Adding a service: a member below, after the services it needs and before the registrations;
 // it receives what it needs in its constructor; its menu target is a MenuTarget member
@@ -23,6 +24,11 @@
 #include <vector>
 
 #include "app/ai/LocalAIModels.h"
+#include "app/attention/AttentionCenter.h"
+#include "app/attention/AttentionServices.h"
+#include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
+#include "app/desktop/AgentHub.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
@@ -112,6 +118,10 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // The services made with the root.
     AppHighlights& appHighlights() { return highlights_; }
+    DockProgress& dockProgress() { return dockProgress_; }
+    PaneAttention& paneAttention() { return paneAttention_; }
+    AgentHub& agentHub() { return agentHub_; }
+    AttentionCenter& attentionCenter() { return attentionCenter_; }
     ReconnectSupervisor& reconnectSupervisor() { return reconnect_; }
     MainMenuController& mainMenu() { return *mainMenu_; }
     MenuBarActivity& menuBarActivity() { return *menuBarActivity_; }
@@ -131,6 +141,13 @@ class ApplicationRoot final : public AbsentAppServices {
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
     AppHighlights highlights_;
+    // The launcher's progress and count, the flagged panes, the agents' board and the attention
+    // center; the tabs and the pane hooks are handed them (attention_) until the root goes.
+    DockProgress dockProgress_;
+    PaneAttention paneAttention_;
+    AgentHub agentHub_;
+    AttentionCenter attentionCenter_;
+    std::shared_ptr<const AttentionServices> attention_;
     std::unique_ptr<MainMenuController> mainMenu_;
     std::unique_ptr<RecentClosedTab> recentClosedTab_;
     std::unique_ptr<MenuBarActivity> menuBarActivity_;
@@ -155,8 +172,11 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
-    // Whether the editor server's request handler, which reaches the editor's services, was set.
+    // Whether the editor server's request handlers, which reach the editor's services and the
+    // agents' board, were set.
     bool editorServerStarted_ = false;
+    // Whether the pane hooks of the attention services were installed.
+    bool desktopIntegrated_ = false;
     // The recording setting the configuration applied before the history started.
     std::optional<bool> historyRecording_;
 

@@ -12,8 +12,6 @@ namespace Ombry {
 
 namespace {
 
-// A pane that leaves drops its scheduled reconnection, its agent output share and its proposal
-// window's grant.
 class ReconnectCleanup final : public PaneCleanup {
   public:
     explicit ReconnectCleanup(ReconnectSupervisor& supervisor) : supervisor_(supervisor) {}
@@ -31,11 +29,10 @@ void installRemotePanes(PaneEffects& effects, ReconnectSupervisor& supervisor) {
     effects.reconnectTakesExit = [&supervisor](PaneView& pane, int code, double elapsed) {
         return supervisor.paneExited(pane, code, elapsed);
     };
-    AttentionCenter::shared().setCleanup(std::make_shared<ReconnectCleanup>(supervisor));
 }
 
-void withdrawRemotePanes() {
-    AttentionCenter::shared().setCleanup(std::make_shared<PaneCleanup>());
+std::shared_ptr<PaneCleanup> remotePaneCleanup(ReconnectSupervisor& supervisor) {
+    return std::make_shared<ReconnectCleanup>(supervisor);
 }
 
 }  // namespace Ombry

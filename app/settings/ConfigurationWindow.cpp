@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/attention/AttentionCenter.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/ConfigurationSection.h"
 #include "app/settings/RetentionSetting.h"
@@ -92,9 +91,6 @@ void ConfigurationWindow::showWindow() {
 ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
     : QWidget(nullptr, Qt::Window),
       confirmHistoryImport(defaultConfirmHistoryImport),
-      notificationStatus([] {
-          return AttentionCenter::shared().delivery().unavailableReason().value_or(QString());
-      }),
       configuration_(configuration) {
     setWindowTitle(configurationText("Settings"));
     resize(width, height);

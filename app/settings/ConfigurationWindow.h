@@ -43,7 +43,8 @@ class ConfigurationWindow final : public QWidget {
     // The application's notification-content toggle (asks before turning it on); nothing
     // happens while unset.
     std::function<void()> toggleNotificationContent;
-    // Why desktop notifications are off, shown under the notification row; empty: they are on.
+    // Why desktop notifications are off, shown under the notification row; empty or unset: they
+    // are on.
     std::function<QString()> notificationStatus;
     // Opens the on-device prediction model's panel; nothing happens while unset.
     std::function<void()> manageLocalModel;

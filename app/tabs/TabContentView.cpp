@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/attention/AttentionCenter.h"
+#include "app/attention/AttentionServices.h"
 #include "app/attention/PaneAttention.h"
-#include "app/attention/DockProgress.h"
 #include "app/menu/MainMenu.h"
 #include "app/pane/FindBar.h"
 #include "app/pane/PaneGrabHandle.h"
@@ -25,6 +25,11 @@ namespace {
 TabContentView::PaneFactory& factorySlot() {
     static TabContentView::PaneFactory factory;
     return factory;
+}
+
+const AttentionServices*& attentionSlot() {
+    static const AttentionServices* services = nullptr;
+    return services;
 }
 
 QRect toQRect(const LayoutRect& r) {
@@ -50,6 +55,13 @@ void TabContentView::setPaneFactory(PaneFactory factory) {
 }
 const TabContentView::PaneFactory& TabContentView::paneFactory() {
     return factorySlot();
+}
+
+void TabContentView::setAttention(const AttentionServices* services) {
+    attentionSlot() = services;
+}
+const AttentionServices* TabContentView::attention() {
+    return attentionSlot();
 }
 
 double TabContentView::defaultFontSize() {
@@ -124,7 +136,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
-    PaneAttention::shared().clear(pane);
+    if (const auto* services = attention()) services->panes.clear(pane);
     if (onTitleChange) onTitleChange(pane->title());
 }
 
@@ -175,7 +187,7 @@ void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
 void TabContentView::closePane(PaneView* pane) {
     endEditorSplit(pane);
     pane->session().terminate();
-    AttentionCenter::shared().forgetPane(*pane, false);
+    if (const auto* services = attention()) services->center.forgetPane(*pane, false);
     const auto removal = model_.remove(
         pane, bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});

@@ -40,6 +40,7 @@ using TermMux::EditorLaunch;
 using TermMux::PaneLaunchRequest;
 
 class ArrangeModeView;
+struct AttentionServices;
 class DividerView;
 class ExitBanner;
 class LayoutUndoBanner;
@@ -66,6 +67,11 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     using PaneFactory = std::function<PaneView*(const PaneLaunchRequest& request)>;
     static void setPaneFactory(PaneFactory factory);
     static const PaneFactory& paneFactory();
+    // Where every tab tells its panes' bells, progress reports and leaving, and what the tab
+    // dots ask; installed by the services' owner and taken back before they go (null: nothing
+    // is told).
+    static void setAttention(const AttentionServices* services);
+    static const AttentionServices* attention();
 
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;

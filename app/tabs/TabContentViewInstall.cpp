@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/attention/AttentionCenter.h"
+#include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
 #include "app/tabs/TabContentView.h"
 
@@ -16,8 +17,10 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     for (PaneView* old : model_.tree().panes()) {
         if (stays(old)) continue;
         endEditorSplit(old);
-        AttentionCenter::shared().forgetPane(*old, false);
-        DockProgress::shared().remove(old);
+        if (const auto* services = attention()) {
+            services->center.forgetPane(*old, false);
+            services->progress.remove(old);
+        }
         removeChrome(old);
         owned_.end(*old);  // its program ends
         model_.releaseFocus(old);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
 #include "app/menu/MenuModel.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
@@ -123,7 +124,7 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
         const bool mayEnd =
             std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
         if (mayEnd && isIdleShell(pane)) {
-            DockProgress::shared().remove(pane);
+            if (const auto* services = attention()) services->progress.remove(pane);
             removeChrome(pane);
             owned_.end(*pane);  // its program ends
             model_.releaseFocus(pane);

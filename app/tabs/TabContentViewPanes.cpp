@@ -12,6 +12,7 @@
 #include "TermMux/workspace/PaneExit.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/AttentionCenter.h"
+#include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/DirectoryStaging.h"
@@ -81,8 +82,9 @@ void TabContentView::wirePane(PaneView* pane) {
     };
     // A pane that goes away takes its progress off the launcher.
     const PaneView* identity = pane;
-    connect(pane, &QObject::destroyed, qApp,
-            [identity] { DockProgress::shared().remove(identity); });
+    connect(pane, &QObject::destroyed, qApp, [identity] {
+        if (const auto* services = attention()) services->progress.remove(identity);
+    });
     auto wiring = std::make_shared<PaneWiring>();
     std::erase_if(wirings_, [](const auto& entry) { return entry.second.expired(); });
     wirings_[pane] = wiring;
@@ -180,12 +182,12 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (current && effects && effects->notification)
             effects->notification(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
-        DockProgress::shared().report(pane, progress->state);
+        if (const auto* services = attention()) services->progress.report(pane, progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
         if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {
         if (!current) return;
-        PaneAttention::shared().flag(pane);
+        if (const auto* services = attention()) services->panes.flag(pane);
         if (!QApplication::activeWindow()) {
             QApplication::alert(window());
             return;
@@ -210,7 +212,7 @@ void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double
     if (tabOf(pane) != this) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
-    AttentionCenter::shared().forgetPane(*pane, true);
+    if (const auto* services = attention()) services->center.forgetPane(*pane, true);
     const int code = exitCode(waitStatus);
     // The shell is gone: no command runs any more, so the bar stops counting and the tab's
     // one-second timer stops with the last running pane.

@@ -1,6 +1,7 @@
 // The accessory on a terminal window's tab: host environment badge and attention dot.
 #include <QTabBar>
 
+#include "app/attention/AttentionServices.h"
 #include "app/attention/PaneAttention.h"
 #include "app/pane/PaneView.h"
 #include "app/remote/PaneHostTint.h"
@@ -43,7 +44,8 @@ void TerminalWindow::refreshTabBadge() {
             colour = colourOf(*environment);
         }
     }
-    setTabAccessory(badge, colour, PaneAttention::shared().windowNeedsAttention(this));
+    const auto* attention = TabContentView::attention();
+    setTabAccessory(badge, colour, attention && attention->panes.windowNeedsAttention(this));
 }
 
 void TerminalWindow::setTabAccessory(const std::optional<QString>& badge,

@@ -25,12 +25,15 @@
 #include <thread>
 
 #include "app/attention/AttentionCenter.h"
-#include "app/desktop/DesktopIntegration.h"
+#include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
+#include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "bench/FedPaneSession.h"
 #include "bench/desktop/CountingNotificationServer.h"
 
@@ -74,9 +77,13 @@ void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
         owned.push_back(std::make_unique<Ombry::PaneView>(session, new QWidget));
         panes.push_back(owned.back().get());
     }
+    Ombry::DockProgress progress({});
+    Ombry::PaneAttention attention(progress);
+    Ombry::AgentHub agents(attention);
+    const Ombry::MenuBarActivity activity(agents);
     std::size_t lines = 0;
     for (auto _ : state) {
-        auto computed = Ombry::MenuBarActivity::lines(panes, now);
+        auto computed = activity.lines(panes, now);
         lines = computed.size();
         benchmark::DoNotOptimize(computed);
     }
@@ -122,11 +129,12 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     serverConnection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                     QDBusConnection::ExportAllSlots);
     serverConnection.registerService(QStringLiteral("org.freedesktop.Notifications"));
-    auto& center = Ombry::AttentionCenter::shared();
+    Ombry::Testing::ScopedAttention attention;
+    auto& center = attention.center;
     center.delivery().setConnection(
         QDBusConnection::connectToBus(bus.address, QStringLiteral("client")));
     const auto effects = std::make_shared<Ombry::PaneEffects>();
-    Ombry::installDesktopIntegration(*effects);
+    attention.integrate(*effects);
     Ombry::AppDefaults::shared().set(Ombry::AttentionCenter::contentKey, true);
 
     auto owned = std::make_shared<FedPaneSession>();

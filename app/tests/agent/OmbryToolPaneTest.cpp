@@ -20,6 +20,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -117,9 +118,12 @@ TermMux::PaneLaunchContext context(const Bridge& bridge) {
 
 TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
     Testing::qtApp();
+    Testing::ScopedAttention attention;  // outlives the server's handler, which tells its board
     Bridge bridge;
     ASSERT_TRUE(bridge.server->isListening());
-    bridge.server->setOnAgentRequest(routeAgentSocketRequest);
+    bridge.server->setOnAgentRequest([&](const AgentSocketRequest& request) {
+        return routeAgentSocketRequest(request, attention.agents);
+    });
     ToolPane pane(bridge, context(bridge));
     const std::string id = PaneAttention::paneID(*pane.tab->focused());
     const fs::path out = fs::path(bridge.home.path().toStdString()) / "out";
@@ -130,7 +134,7 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
         R"({"session_id":"s1","cwd":"/w","hook_event_name":"PermissionRequest","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
     EXPECT_EQ(pane.run("printf '%s' '" + permission + "' | ombry hook claude; echo \"status=$?\"", out / "1"),
               "status=0\n");  // no decision: Claude Code asks in its own prompt
-    const auto* status = AgentHub::shared().board().status(id);
+    const auto* status = attention.agents.board().status(id);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->agent, OmbryLibrary::AgentKind::claudeCode);
     EXPECT_EQ(status->state, OmbryLibrary::AgentState::waitingForPermission);
@@ -140,7 +144,7 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
 
     const std::string turn = R"({"type":"agent-turn-complete","thread-id":"t","cwd":"/p","last-assistant-message":"Done."})";
     EXPECT_EQ(pane.run("ombry hook codex '" + turn + "'; echo \"status=$?\"", out / "2"), "status=0\n");
-    status = AgentHub::shared().board().status(id);
+    status = attention.agents.board().status(id);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->agent, OmbryLibrary::AgentKind::codex);
     EXPECT_EQ(status->state, OmbryLibrary::AgentState::waitingForInput);
@@ -160,7 +164,6 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
     EXPECT_EQ(audit[1].actor, "claude-code");
     EXPECT_EQ(audit[1].command, "rm -rf build");
     EXPECT_EQ(audit[1].pane, id);
-    AgentHub::shared().clearBoard();
 }
 
 // An application that decides a permission request: the hook prints the permission answer.

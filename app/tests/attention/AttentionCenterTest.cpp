@@ -8,7 +8,6 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
-#include "app/desktop/DesktopIntegration.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneEffects.h"
 #include "app/profile/AppValidationProfile.h"
@@ -17,6 +16,7 @@
 #include "app/tests/support/NotificationServer.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -54,11 +54,12 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         Ombry::Testing::qtApp();
         bus = std::make_unique<Ombry::Testing::PrivateBus>();
         server = std::make_unique<Ombry::Testing::NotificationServer>(*bus, serverMode());
-        auto& center = AttentionCenter::shared();
+        attention = std::make_unique<Ombry::Testing::ScopedAttention>();
+        auto& center = attention->center;
         center.delivery().setConnection(bus->connect());
         center.uptime = [this] { return now; };
         installDesktopEntry();
-        installDesktopIntegration(*effects);
+        attention->integrate(*effects);
         AppDefaults::shared().set(AttentionCenter::contentKey, false);
         useIntegratedBashPanes(effects);
         tab = TabContentView::makeWithFirstPane({}, {640, 400});
@@ -72,10 +73,7 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
                 [&] { return engineSessionOf(pane).history().currentDirectory().has_value(); },
                 std::chrono::seconds(30)));
     }
-    void TearDown() override {
-        window->close();
-        AttentionCenter::shared().uptime = [] { return 0.0; };
-    }
+    void TearDown() override { window->close(); }
     virtual QString serverMode() const { return QStringLiteral("accept"); }
 
     const std::vector<Ombry::Testing::ReceivedNotification>& waitForNotifications(
@@ -84,8 +82,8 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         return server->received();
     }
 
-    // The admission is the shared center's and a steady clock never goes back: each test starts
-    // later than the last one's clock could have got, with the burst full again.
+    // A steady clock never goes back: each test's clock starts later than the last one's could
+    // have got, with its center's burst full.
     static double laterStart() {
         static double start = 0;
         return start += 100'000;
@@ -94,6 +92,7 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
     std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     std::unique_ptr<Ombry::Testing::PrivateBus> bus;
     std::unique_ptr<Ombry::Testing::NotificationServer> server;
+    std::unique_ptr<Ombry::Testing::ScopedAttention> attention;
     double now = laterStart();
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
@@ -118,7 +117,7 @@ TEST_F(AttentionCenterTest, LongCommandInABackgroundPaneIsNotified) {
         << first[0].body.toStdString();
     EXPECT_EQ(first[0].desktopEntry.toStdString(), bundleIdentifier());
     EXPECT_EQ(first[0].replaces, 0);
-    EXPECT_TRUE(PaneAttention::shared().isFlagged(background));
+    EXPECT_TRUE(attention->panes.isFlagged(background));
 
     AppDefaults::shared().set(AttentionCenter::contentKey, true);
     now += 100;
@@ -185,7 +184,7 @@ TEST_F(AttentionCenterTest, FourInOneInstantPostThree) {
 // The session turns private (and back) while the server is asked: that notification is dropped.
 TEST_F(AttentionCenterTest, APaneMadePrivateWhileTheCheckRunsPostsNothing) {
     AppDefaults::shared().set(AttentionCenter::contentKey, true);
-    auto& center = AttentionCenter::shared();
+    auto& center = attention->center;
     center.notify(ProgramNotification{"private", "p"}, *background);
     ASSERT_TRUE(center.delivery().authorizationRunning());
     background->session().setPrivate(true);
@@ -205,7 +204,7 @@ TEST_F(AttentionCenterTest, APaneMadePrivateWhileTheCheckRunsPostsNothing) {
 // Content turned off while the server is asked hides the content of that notification.
 TEST_F(AttentionCenterTest, ContentTurnedOffOnTheWayIsHidden) {
     AppDefaults::shared().set(AttentionCenter::contentKey, true);
-    AttentionCenter::shared().notify(ProgramNotification{"shown", "body"}, *background);
+    attention->center.notify(ProgramNotification{"shown", "body"}, *background);
     AppDefaults::shared().set(AttentionCenter::contentKey, false);
     const auto& received = waitForNotifications(1);
     ASSERT_EQ(received.size(), 1u);
@@ -217,7 +216,7 @@ TEST_F(AttentionCenterTest, ContentTurnedOffOnTheWayIsHidden) {
 TEST_F(AttentionCenterTest, WithoutAnInstalledEntryTheNotificationIsSent) {
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
                   QStringLiteral("/") + AttentionCenter::desktopEntryName());
-    AttentionCenter::shared().notify(ProgramNotification{"a", "b"}, *background);
+    attention->center.notify(ProgramNotification{"a", "b"}, *background);
     const auto& received = waitForNotifications(1);
     installDesktopEntry();
     ASSERT_EQ(received.size(), 1u);
@@ -227,7 +226,7 @@ TEST_F(AttentionCenterTest, WithoutAnInstalledEntryTheNotificationIsSent) {
 // Without a session bus no notification is attempted: the window only asks for attention, the
 // permit comes back at once, and Settings is told why.
 TEST_F(AttentionCenterTest, WithoutASessionBusOnlyTheWindowAsks) {
-    auto& center = AttentionCenter::shared();
+    auto& center = attention->center;
     center.delivery().setConnection(QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/ombry-test-bus"), QStringLiteral("none")));
     center.notify(ProgramNotification{"a", "b"}, *background);
@@ -265,7 +264,7 @@ struct FailingServerTest : AttentionFixture {
 // A server that errs, hangs or goes away costs the notification, nothing else: the permit comes
 // back and the main thread goes on.
 TEST_P(FailingServerTest, CostsOnlyTheNotification) {
-    auto& center = AttentionCenter::shared();
+    auto& center = attention->center;
     center.notify(ProgramNotification{"a", "b"}, *background);
     EXPECT_EQ(center.admission().pending(), 1);
     ASSERT_TRUE(spinUntil([&] { return server->received().size() == 1; }));

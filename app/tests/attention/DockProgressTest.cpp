@@ -9,6 +9,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/LauncherMonitor.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedAttention.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -102,7 +103,8 @@ std::vector<SeenUpdate> updatesIn(const QString& monitorOutput) {
 // gone, and closing the last one hides the bar.
 TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     Ombry::Testing::qtApp();
-    Ombry::Testing::LauncherMonitor monitor;
+    Ombry::Testing::ScopedAttention attention;
+    Ombry::Testing::LauncherMonitor monitor(attention.progress);
     ASSERT_TRUE(monitor.isListening());
 
     Ombry::Testing::useEnginePanes();
@@ -119,9 +121,9 @@ TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     }
     tab->closePane(b);
     engineSessionOf(a).sendText("printf '\\033]9;4;1;70\\007'\r");
-    ASSERT_TRUE(spinUntil([&] { return DockProgress::shared().current() == percent(70); }));
+    ASSERT_TRUE(spinUntil([&] { return attention.progress.current() == percent(70); }));
     tab->closePane(a);
-    EXPECT_FALSE(DockProgress::shared().current());
+    EXPECT_FALSE(attention.progress.current());
     ASSERT_TRUE(spinUntil([&] { return updatesIn(monitor.seen()).size() >= 3; }));
     const QString seen = monitor.seen();
     const auto updates = updatesIn(seen);

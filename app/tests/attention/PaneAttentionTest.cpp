@@ -30,28 +30,21 @@ struct PaneAttentionTest : Ombry::Testing::EngineWindowFixture {
         b = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);
         c = tab->focused();
-        // Flagged panes of earlier tests, deleted late, would report their count going down.
-        spinUntil([] { return PaneAttention::shared().count() == 0; });
-        PaneAttention::shared().setBadgeSink([this](int count) { badges.push_back(count); });
-    }
-    void TearDown() override {
-        PaneAttention::shared().setBadgeSink(
-            [](int count) { DockProgress::shared().setAttentionCount(count); });
-        EngineWindowFixture::TearDown();
+        attention->panes.setBadgeSink([this](int count) { badges.push_back(count); });
     }
     // Rings the bell in the pane and waits until the flag arrived.
     bool ring(PaneView* target) {
         engineSessionOf(target).sendText("printf '\\a'\r");
-        return spinUntil([&] { return PaneAttention::shared().isFlagged(target); },
+        return spinUntil([&] { return attention->panes.isFlagged(target); },
                          std::chrono::seconds(20));
     }
     std::pair<Response, std::optional<std::string>> perform(std::optional<std::string> id,
                                                             std::string action) {
         std::pair<Response, std::optional<std::string>> got{Response::refused, "no reply"};
-        PaneAttention::shared().perform({std::move(id), std::move(action)},
-                                        [&](Response response, const auto& message) {
-                                            got = {response, message};
-                                        });
+        attention->panes.perform({std::move(id), std::move(action)},
+                                 [&](Response response, const auto& message) {
+                                     got = {response, message};
+                                 });
         return got;
     }
 
@@ -64,20 +57,20 @@ struct PaneAttentionTest : Ombry::Testing::EngineWindowFixture {
 TEST_F(PaneAttentionTest, BellsFlagBackgroundPanesAndFocusClearsThem) {
     ASSERT_TRUE(ring(a));
     ASSERT_TRUE(ring(b));
-    EXPECT_EQ(PaneAttention::shared().count(), 2);
-    EXPECT_TRUE(PaneAttention::shared().windowNeedsAttention(window));
+    EXPECT_EQ(attention->panes.count(), 2);
+    EXPECT_TRUE(attention->panes.windowNeedsAttention(window));
     tab->focus(a, true);
-    EXPECT_FALSE(PaneAttention::shared().isFlagged(a));
+    EXPECT_FALSE(attention->panes.isFlagged(a));
     tab->focus(b, true);
-    EXPECT_EQ(PaneAttention::shared().count(), 0);
-    EXPECT_FALSE(PaneAttention::shared().windowNeedsAttention(window));
+    EXPECT_EQ(attention->panes.count(), 0);
+    EXPECT_FALSE(attention->panes.windowNeedsAttention(window));
     EXPECT_EQ(badges, (std::vector<int>{1, 2, 1, 0}));
 }
 
 TEST_F(PaneAttentionTest, AClosedPaneStopsCountingAtOnce) {
     ASSERT_TRUE(ring(a));
     tab->closePane(a);
-    EXPECT_EQ(PaneAttention::shared().count(), 0);
+    EXPECT_EQ(attention->panes.count(), 0);
     EXPECT_EQ(badges.back(), 0);
 }
 
@@ -109,7 +102,7 @@ TEST_F(PaneAttentionTest, CommandLineActions) {
         const auto [response, message] = perform(row.pane, row.action);
         EXPECT_EQ(response, row.response);
         EXPECT_EQ(message, row.message);
-        EXPECT_EQ(PaneAttention::shared().isFlagged(a), row.flaggedAfter);
+        EXPECT_EQ(attention->panes.isFlagged(a), row.flaggedAfter);
     }
     EXPECT_EQ(tab->focused(), a);
 }
@@ -122,10 +115,10 @@ TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
     window->addTabbedWindow(other, TabbedWindow::Order::above);
     other->makeKeyAndOrderFront();
     tab->focus(a, false);  // the focused pane of a window that is not key: the flag goes
-    EXPECT_FALSE(PaneAttention::shared().isFlagged(a));
-    PaneAttention::shared().perform({PaneAttention::paneID(*a), "attention"},
-                                    [](Response, const auto&) {});
-    EXPECT_TRUE(PaneAttention::shared().windowNeedsAttention(window));
+    EXPECT_FALSE(attention->panes.isFlagged(a));
+    attention->panes.perform({PaneAttention::paneID(*a), "attention"},
+                             [](Response, const auto&) {});
+    EXPECT_TRUE(attention->panes.windowNeedsAttention(window));
     ASSERT_NE(window->tabAccessory(), nullptr);
     EXPECT_NE(window->tabAccessory()->findChild<QWidget*>("attentionDot"), nullptr);
     other->close();
@@ -134,9 +127,9 @@ TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
 // dbus-monitor sees the launcher entry's count follow the flags: 1, 2, then 1 and 0 as the
 // panes get the focus.
 TEST_F(PaneAttentionTest, LauncherCountSeenOnABus) {
-    PaneAttention::shared().setBadgeSink(
-        [](int count) { DockProgress::shared().setAttentionCount(count); });
-    Ombry::Testing::LauncherMonitor monitor;
+    attention->panes.setBadgeSink(
+        [this](int count) { attention->progress.setAttentionCount(count); });
+    Ombry::Testing::LauncherMonitor monitor(attention->progress);
     ASSERT_TRUE(monitor.isListening());
 
     ASSERT_TRUE(ring(a));
@@ -167,21 +160,6 @@ class RecordingCleanup final : public PaneCleanup {
     std::vector<std::string> calls;
 };
 
-// The center's cleanup replaced for a scope.
-class ScopedCleanup final {
-  public:
-    explicit ScopedCleanup(std::shared_ptr<PaneCleanup> cleanup)
-        : previous_(AttentionCenter::shared().cleanup()) {
-        AttentionCenter::shared().setCleanup(std::move(cleanup));
-    }
-    ~ScopedCleanup() { AttentionCenter::shared().setCleanup(previous_); }
-    ScopedCleanup(const ScopedCleanup&) = delete;
-    ScopedCleanup& operator=(const ScopedCleanup&) = delete;
-
-  private:
-    std::shared_ptr<PaneCleanup> previous_;
-};
-
 }  // namespace
 
 // Forgetting a pane releases what the other features keep for it; the reconnection stays when
@@ -194,19 +172,16 @@ TEST_F(PaneAttentionTest, ForgettingAPaneReleasesWhatOthersKeep) {
     working.agent = AgentKind::codex;
     working.state = AgentState::working;
     working.source = OmbryLibrary::AgentEvent::Source::terminal;
-    AgentHub::shared().board().apply(working);
-    DockProgress::shared().report(a, TermSession::ProgressState::percentDone(10));
-    // Recorded from here on only: panes of earlier tests, deleted while the loop ran above, were
-    // forgotten through the same center. The cleanup in place (the remote panes' one, which
-    // cancels reconnections, once a test installed them) is put back after the test.
+    attention->agents.board().apply(working);
+    attention->progress.report(a, TermSession::ProgressState::percentDone(10));
     auto cleanup = std::make_shared<RecordingCleanup>();
-    const ScopedCleanup recording(cleanup);
-    AttentionCenter::shared().forgetPane(*a, true);
+    attention->center.setCleanup(cleanup);
+    attention->center.forgetPane(*a, true);
     EXPECT_EQ(cleanup->calls, (std::vector<std::string>{"share", "proposal", "panel " + id}));
-    EXPECT_FALSE(PaneAttention::shared().isFlagged(a));
-    EXPECT_FALSE(AgentHub::shared().board().status(id));
-    EXPECT_FALSE(DockProgress::shared().current());
+    EXPECT_FALSE(attention->panes.isFlagged(a));
+    EXPECT_FALSE(attention->agents.board().status(id));
+    EXPECT_FALSE(attention->progress.current());
     cleanup->calls.clear();
-    AttentionCenter::shared().forgetPane(*b, false);
+    attention->center.forgetPane(*b, false);
     EXPECT_EQ(cleanup->calls.back(), "reconnect");
 }

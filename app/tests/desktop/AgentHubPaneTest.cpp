@@ -7,7 +7,6 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneEffects.h"
@@ -15,6 +14,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -47,10 +47,9 @@ struct AgentHubPaneTest : ::testing::Test {
                     "#!/bin/sh\n"
                     "printf '\\033]777;notify;Claude Code;Claude needs your permission\\007'\n"
                     "exec sleep 60\n");
-        installDesktopIntegration(*effects);
+        attention = std::make_unique<Ombry::Testing::ScopedAttention>();
+        attention->integrate(*effects);
         AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
-        AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
-        AgentHub::shared().clearBoard();
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([this, homeFolder](const PaneLaunchRequest& request) {
             auto context = Ombry::Testing::integratedBashContext(homeFolder);
@@ -70,17 +69,17 @@ struct AgentHubPaneTest : ::testing::Test {
     }
     void TearDown() override {
         window->close();
-        AgentHub::shared().clearBoard();
         AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     }
 
     const OmbryLibrary::AgentStatus* paneStatus() {
-        return AgentHub::shared().board().status(PaneAttention::paneID(*pane));
+        return attention->agents.board().status(PaneAttention::paneID(*pane));
     }
 
     std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     QTemporaryDir home;
     QTemporaryDir tools;
+    std::unique_ptr<Ombry::Testing::ScopedAttention> attention;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     PaneView* pane = nullptr;
@@ -94,14 +93,14 @@ TEST_F(AgentHubPaneTest, AnAgentsNotificationShowsThePanesStatus) {
         << Ombry::Testing::viewportOf(pane);
     EXPECT_EQ(paneStatus()->agent, AgentKind::claudeCode);
     EXPECT_EQ(paneStatus()->state, AgentState::waitingForPermission);
-    ASSERT_TRUE(AgentHub::shared().agentKind(*pane).has_value());
+    ASSERT_TRUE(attention->agents.agentKind(*pane).has_value());
 }
 
 TEST_F(AgentHubPaneTest, AProgramNotNamedLikeAnAgentGivesNoStatus) {
     engineSessionOf(pane).sendText("notclaude; printf 'done\\n'\r");
     // The notification arrived (the pane was flagged) and the board stayed empty.
-    ASSERT_TRUE(spinUntil([&] { return PaneAttention::shared().isFlagged(pane); },
-                          std::chrono::seconds(30)))
+    ASSERT_TRUE(
+        spinUntil([&] { return attention->panes.isFlagged(pane); }, std::chrono::seconds(30)))
         << Ombry::Testing::viewportOf(pane);
     EXPECT_FALSE(paneStatus() != nullptr);
 }

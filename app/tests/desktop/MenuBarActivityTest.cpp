@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -19,17 +20,6 @@ using Clock = MenuBarActivity::Clock;
 
 namespace {
 
-// An event of the pane's agent, as the hub's board merges it.
-void report(const std::string& pane, AgentKind agent, AgentState state,
-            OmbryLibrary::AgentEvent::Source source) {
-    OmbryLibrary::AgentEvent event;
-    event.pane = pane;
-    event.agent = agent;
-    event.state = state;
-    event.source = source;
-    event.time = std::chrono::system_clock::now();
-    AgentHub::shared().board().apply(event);
-}
 constexpr auto fromTerminal = OmbryLibrary::AgentEvent::Source::terminal;
 constexpr auto fromHook = OmbryLibrary::AgentEvent::Source::hook;
 
@@ -53,15 +43,21 @@ class WordAgents final : public AgentKinds {
 struct MenuBarActivityTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        AgentHub::shared().setKinds(std::make_shared<WordAgents>());
-        AgentHub::shared().clearBoard();
+        hub.setKinds(std::make_shared<WordAgents>());
         // Off until a test turns it on, whatever an earlier test of the process left.
         AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     }
-    void TearDown() override {
-        AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
-        AgentHub::shared().clearBoard();
-        AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
+    void TearDown() override { AppDefaults::shared().set(MenuBarActivity::enabledKey, false); }
+    // An event of the pane's agent, as the hub's board merges it.
+    void report(const std::string& pane, AgentKind agent, AgentState state,
+                OmbryLibrary::AgentEvent::Source source) {
+        OmbryLibrary::AgentEvent event;
+        event.pane = pane;
+        event.agent = agent;
+        event.state = state;
+        event.source = source;
+        event.time = std::chrono::system_clock::now();
+        hub.board().apply(event);
     }
     // A pane whose command started `age` seconds before `now` (finished when asked).
     PaneView* pane(const std::string& command, double age, bool finished = false) {
@@ -78,10 +74,15 @@ struct MenuBarActivityTest : ::testing::Test {
     }
     std::vector<std::string> titles(const std::vector<PaneView*>& panes) {
         std::vector<std::string> out;
-        for (const auto& line : MenuBarActivity::lines(panes, now)) out.push_back(line.title);
+        for (const auto& line : reader.lines(panes, now)) out.push_back(line.title);
         return out;
     }
 
+    // The hub the activity reads, and the activity whose lines the tests read.
+    DockProgress progress{{}};
+    PaneAttention attention{progress};
+    AgentHub hub{attention};
+    MenuBarActivity reader{hub};
     Clock::time_point now = Clock::now();
     std::vector<std::shared_ptr<StubPaneSession>> sessions;
     std::vector<std::unique_ptr<PaneView>> owned;
@@ -116,7 +117,7 @@ TEST_F(MenuBarActivityTest, PrivateEditorAndSSHPanesNeverGiveALine) {
     PaneView* remote = pane("sleep 100", 60);
     sessions.back()->target = SSHTarget::make("example.org", std::nullopt, std::nullopt);
     EXPECT_TRUE(titles({privatePane, editor, remote}).empty());
-    EXPECT_FALSE(AgentHub::shared().agentKind(*privatePane));
+    EXPECT_FALSE(hub.agentKind(*privatePane));
 }
 
 TEST_F(MenuBarActivityTest, AgentsFirstWithTheirStates) {
@@ -124,14 +125,14 @@ TEST_F(MenuBarActivityTest, AgentsFirstWithTheirStates) {
     PaneView* agent = pane("claude --resume", 5);
     PaneView* two = pane("make", 70);
     // Off: notifications change nothing.
-    AgentHub::shared().noteNotification("Claude", "waiting", *agent);
-    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
+    hub.noteNotification("Claude", "waiting", *agent);
+    EXPECT_EQ(hub.board().statuses().size(), 0u);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     EXPECT_EQ(titles({one, agent, two}),
               (std::vector<std::string>{"Command running · 0:30", "Claude Code: Working",
                                         "Command running · 1:10"}));
-    AgentHub::shared().noteNotification("Claude", "needs your input", *agent);
-    const auto lines = MenuBarActivity::lines({one, agent, two}, now);
+    hub.noteNotification("Claude", "needs your input", *agent);
+    const auto lines = reader.lines({one, agent, two}, now);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], (Line{"Claude Code: Waiting for you", "", true}));
     EXPECT_EQ(MenuBarActivity::title(lines).toStdString(), " Claude Code: Waiting for you +2");
@@ -143,7 +144,7 @@ TEST_F(MenuBarActivityTest, AgentsFirstWithTheirStates) {
     EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Claude Code: Working"}));
     // A hook's report is kept over notifications.
     report("", AgentKind::claudeCode, AgentState::ended, fromHook);
-    AgentHub::shared().noteNotification("Claude", "approval needed", *agent);
+    hub.noteNotification("Claude", "approval needed", *agent);
     EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Claude Code: Ended"}));
 }
 
@@ -151,14 +152,14 @@ TEST_F(MenuBarActivityTest, ACommandBeginningWithASpaceIsNoAgent) {
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     PaneView* spaced = pane(" claude", 5);
     PaneView* finished = pane("claude", 50, true);
-    EXPECT_FALSE(AgentHub::shared().agentKind(*spaced));
-    EXPECT_FALSE(AgentHub::shared().agentKind(*finished));
-    AgentHub::shared().noteNotification("Claude", "failed", *finished);
-    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
+    EXPECT_FALSE(hub.agentKind(*spaced));
+    EXPECT_FALSE(hub.agentKind(*finished));
+    hub.noteNotification("Claude", "failed", *finished);
+    EXPECT_EQ(hub.board().statuses().size(), 0u);
 }
 
 TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
-    MenuBarActivity activity;
+    MenuBarActivity activity(hub);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     activity.start();
     EXPECT_FALSE(activity.isTimerRunning());
@@ -169,7 +170,7 @@ TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
     report("x", AgentKind::codex, AgentState::working, fromTerminal);
     activity.toggle();
     EXPECT_FALSE(activity.isTimerRunning());
-    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 0u);
+    EXPECT_EQ(hub.board().statuses().size(), 0u);
     EXPECT_TRUE(activity.shownLines().empty());
     // The menu opened with no lines: only the separator and the hide item.
     activity.rebuildMenu();
@@ -180,7 +181,7 @@ TEST_F(MenuBarActivityTest, ToggleRunsTheTimerAndTurningOffEmptiesTheBoard) {
 
 // The Window menu's item gets its check mark whatever its title reads.
 TEST_F(MenuBarActivityTest, TheWindowMenuItemIsCheckedUnderATranslatedTitle) {
-    MenuBarActivity activity;
+    MenuBarActivity activity(hub);
     MenuRegistrations targets(MenuDispatcher::shared());
     targets.add(MenuBarActivity::targetName, activity);
     auto bar = MainMenu::make(false);
@@ -198,22 +199,22 @@ TEST_F(MenuBarActivityTest, TheWindowMenuItemIsCheckedUnderATranslatedTitle) {
 // The library's detection and terminal signal: the pane's running command names the agent, the
 // notification's text its state.
 TEST_F(MenuBarActivityTest, LibraryReadingsFeedTheBoard) {
-    AgentHub::shared().setKinds(std::make_shared<LibraryAgentKinds>());
+    hub.setKinds(std::make_shared<LibraryAgentKinds>());
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     PaneView* agent = pane("FOO=1 npx -y @openai/codex --model o3", 5);
     PaneView* sudo = pane("sudo claude", 5);
-    ASSERT_EQ(AgentHub::shared().agentKind(*agent), AgentKind::codex);
-    EXPECT_FALSE(AgentHub::shared().agentKind(*sudo));
-    AgentHub::shared().noteNotification("Codex", "Approval requested: rm -rf build", *agent);
-    AgentHub::shared().noteNotification("Claude", "failed", *sudo);
-    const auto* status = AgentHub::shared().board().status(PaneAttention::paneID(*agent));
+    ASSERT_EQ(hub.agentKind(*agent), AgentKind::codex);
+    EXPECT_FALSE(hub.agentKind(*sudo));
+    hub.noteNotification("Codex", "Approval requested: rm -rf build", *agent);
+    hub.noteNotification("Claude", "failed", *sudo);
+    const auto* status = hub.board().status(PaneAttention::paneID(*agent));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->state, AgentState::waitingForPermission);
     EXPECT_FALSE(status->message);  // the notification's text is not kept
-    EXPECT_EQ(AgentHub::shared().board().statuses().size(), 1u);
+    EXPECT_EQ(hub.board().statuses().size(), 1u);
     EXPECT_EQ(titles({agent, sudo}), (std::vector<std::string>{"Codex: Needs approval"}));
     // Once hooks have reported, notifications other than an end are ignored.
     report(PaneAttention::paneID(*agent), AgentKind::codex, AgentState::working, fromHook);
-    AgentHub::shared().noteNotification("Codex", "build failed", *agent);
+    hub.noteNotification("Codex", "build failed", *agent);
     EXPECT_EQ(titles({agent}), (std::vector<std::string>{"Codex: Working"}));
 }

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSpelling.h"
@@ -58,7 +60,7 @@ struct GitRepository {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         });
         server->setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, {&spelling, nullptr});
+            routeEditRequest(request, reply, {&spelling, nullptr}, attention);
         });
         server->start();
     }
@@ -70,6 +72,8 @@ struct GitRepository {
     QTemporaryDir home;
     std::map<std::string, std::string> base;
     EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
+    DockProgress progress{{}};
+    PaneAttention attention{progress};
     std::unique_ptr<EditorServer> server;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TermMux/tests/workspace/ManualReconnectClock.h"
+#include "TermMux/workspace/PaneHostEvent.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -154,7 +155,8 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
         EditRequest request;
         request.path = path;
         routeEditRequest(
-            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows());
+            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows(),
+            root.paneAttention());
         TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->recoveryToggle()->isEnabled());
@@ -202,8 +204,9 @@ TEST(ApplicationRootTest, TheRemoteMenuOpensTheRootsWindowWhichGoesWithIt) {
     EXPECT_EQ(window, nullptr);
 }
 
-// The root's activity item hears of each finished command, so a long one the pane runs next
-// shows at once rather than at the item's next tick; nothing reaches it once the root went.
+// The root's activity item hears of each finished command through the pane hooks, so a long one
+// the pane runs next shows at once rather than at the item's next tick; once the root went, a
+// hook that still runs reaches nothing.
 TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLives) {
     Testing::qtApp();
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
@@ -213,28 +216,40 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     QPointer<TerminalWindow> window =
         TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
     window->makeKeyAndOrderFront();
+    PaneView& pane = *window->content()->focused();
+    const auto now = std::chrono::system_clock::now();
+    // A short command ended (no notification), and the next has run for fifty seconds.
+    TermSession::CommandLog::Entry finished;
+    finished.command = "ls";
+    finished.started = now - std::chrono::seconds(51);
+    finished.finished = now - std::chrono::seconds(50);
+    TermSession::CommandLog::Entry running;
+    running.command = "make";
+    running.started = now - std::chrono::seconds(50);
+    std::shared_ptr<const PaneEffects> kept;  // the hooks as a pane that outlives the root holds them
     {
         ApplicationRoot root;
         root.startMenuBarActivity();
+        root.startMenuBarActivity();  // again: the hooks are not installed twice
         EXPECT_TRUE(root.menuBarActivity().shownLines().empty());
-        const auto now = std::chrono::system_clock::now();
-        // A short command ended (no notification), and the next has run for fifty seconds.
-        TermSession::CommandLog::Entry finished;
-        finished.command = "ls";
-        finished.started = now - std::chrono::seconds(51);
-        finished.finished = now - std::chrono::seconds(50);
-        TermSession::CommandLog::Entry running;
-        running.command = "make";
-        running.started = now - std::chrono::seconds(50);
         session->last = running;
-        AttentionCenter::shared().commandDidFinish(finished, *window->content()->focused());
+        int told = 0;
+        auto& center = root.attentionCenter();
+        center.activityChanged = [&told, refresh = center.activityChanged] {
+            ++told;
+            refresh();
+        };
+        kept = root.paneEffects();
+        ASSERT_TRUE(kept->commandFinished);
+        kept->commandFinished(pane, finished);
+        EXPECT_EQ(told, 1);
         const auto& shown = root.menuBarActivity().shownLines();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(shown.front().title.starts_with("Command running · 0:5"))
             << shown.front().title;
     }
-    EXPECT_FALSE(AttentionCenter::shared().activityChanged);
-    EXPECT_FALSE(AgentHub::shared().boardChanged);
+    kept->commandFinished(pane, finished);
+    EXPECT_EQ(TabContentView::attention(), nullptr);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
@@ -243,7 +258,7 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
 // A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask
 // the root's models and a dropped ssh connection is the root's supervisor's to retry. Once the
 // root went the pane reaches nothing: not the effects, not the supervisor through the restart
-// it had scheduled, the banner's buttons, the attention center's clean-up or its own end.
+// it had scheduled, the banner's buttons or its own end.
 TEST(ApplicationRootTest, APanesEffectsAreTheRootsAndReachNothingOnceItWent) {
     Testing::qtApp();
     OmbryLibrary::SSHLaunchPlan plan;
@@ -271,16 +286,64 @@ TEST(ApplicationRootTest, APanesEffectsAreTheRootsAndReachNothingOnceItWent) {
     }
     EXPECT_EQ(PaneEffects::of(*pane), nullptr);
     EXPECT_EQ(LocalAIActions::modelsOf(*pane), nullptr);
-    // The restart falls due, "Reconnect Now" and "Stop" are pressed, the pane leaves: had any
-    // reached the gone supervisor, it would have taken the banner down.
+    // The restart falls due, "Reconnect Now" and "Stop" are pressed: had any reached the gone
+    // supervisor, it would have taken the banner down.
     clock->advance(60);
     banner->nowButton()->click();
     banner->stopButton()->click();
-    AttentionCenter::shared().forgetPane(*pane, false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(banner);
     pane.reset();
     EXPECT_FALSE(banner);
+}
+
+// A pane that the factory made while the root lives tells the root's own services: a bell flags
+// it and dots its window, a progress report shows on the root's launcher entry, and closing the
+// pane takes both off. A pane still wired when the root goes hears its events reach nothing.
+TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives) {
+    Testing::qtApp();
+    using Event = TermSession::Event;
+    const auto post = [](Testing::StubPaneSession& session, Event::Payload payload) {
+        session.onEvent(TermMux::PaneHostEvent{Event{std::move(payload)}, std::nullopt});
+    };
+    std::vector<std::shared_ptr<Testing::StubPaneSession>> sessions;
+    TabContentView::setPaneFactory([&sessions](const PaneLaunchRequest&) {
+        sessions.push_back(std::make_shared<Testing::StubPaneSession>());
+        return new PaneView(sessions.back(), new QWidget);
+    });
+    const auto percent = TermSession::ProgressState::percentDone(30);
+    auto root = std::make_unique<ApplicationRoot>();
+    QPointer<TerminalWindow> window =
+        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    window->makeKeyAndOrderFront();
+    TabContentView* tab = window->content();
+    PaneView* background = tab->focused();
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* front = tab->focused();
+    ASSERT_EQ(sessions.size(), 2u);
+    ASSERT_TRUE(sessions[0]->onEvent && sessions[1]->onEvent);
+
+    post(*sessions[0], Event::Bell{});
+    post(*sessions[0], Event::Progress{percent});
+    EXPECT_TRUE(Testing::spinUntil([&] { return root->dockProgress().current() == percent; }));
+    EXPECT_TRUE(root->paneAttention().isFlagged(background));
+    EXPECT_TRUE(root->paneAttention().windowNeedsAttention(window));
+    EXPECT_EQ(root->dockProgress().shown().count, 1);
+    tab->closePane(background);
+    EXPECT_EQ(root->paneAttention().count(), 0);
+    EXPECT_FALSE(root->dockProgress().current());
+    EXPECT_EQ(root->dockProgress().shown().count, 0);
+
+    root.reset();
+    EXPECT_EQ(TabContentView::attention(), nullptr);
+    post(*sessions[1], Event::Bell{});
+    post(*sessions[1], Event::Progress{percent});
+    Testing::spinFor(std::chrono::milliseconds(100));
+    window->refreshTabBadge();
+    tab->closePane(front);
+    if (window) window->close();
+    Testing::spinFor(std::chrono::milliseconds(0));
+    TabContentView::setPaneFactory({});
 }
 
 }  // namespace

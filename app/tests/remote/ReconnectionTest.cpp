@@ -57,6 +57,9 @@ QString expectedText(std::int64_t remaining, std::int64_t attempt) {
 struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         Ombry::Testing::qtApp();
+        // Closing a pane cancels its reconnection through the attention center's clean-up.
+        attention = std::make_unique<Ombry::Testing::ScopedAttention>();
+        remotePanes.cleanUpThrough(attention->center);
         Ombry::Testing::useEnginePanes(remotePanes.effects);
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());

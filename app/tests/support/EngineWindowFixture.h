@@ -1,12 +1,16 @@
-// A key window around one tab whose first pane runs bash through the engine; fixtures derive
-// from it and wait for what their tests need (a prompt, the key window).
+// A key window around one tab whose first pane runs bash through the engine, with the test's own
+// attention services; fixtures derive from it and wait for what their tests need (a prompt, the
+// key window).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {
@@ -14,6 +18,7 @@ namespace Ombry::Testing {
 struct EngineWindowFixture : ::testing::Test {
     void SetUp() override {
         qtApp();
+        attention = std::make_unique<ScopedAttention>();
         useEnginePanes();
         tab = TabContentView::makeWithFirstPane({}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
@@ -22,6 +27,7 @@ struct EngineWindowFixture : ::testing::Test {
     }
     void TearDown() override { window->close(); }
 
+    std::unique_ptr<ScopedAttention> attention;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     PaneView* pane = nullptr;

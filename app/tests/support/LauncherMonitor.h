@@ -1,5 +1,5 @@
-// dbus-monitor on a private bus, listening to the launcher-entry signals, with the shared
-// launcher-progress publisher sending to that bus while the monitor lives.
+// dbus-monitor on a private bus, listening to the launcher-entry signals, with the given
+// launcher-progress publisher sending to that bus while the monitor lives (and nowhere after).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace Ombry::Testing {
 
 class LauncherMonitor final {
   public:
-    LauncherMonitor() {
+    explicit LauncherMonitor(DockProgress& progress) : progress_(progress) {
         monitor_.start(
             QStringLiteral("dbus-monitor"),
             {QStringLiteral("--address"), bus_.address(),
@@ -37,11 +37,11 @@ class LauncherMonitor final {
         EXPECT_TRUE(listening_) << "dbus-monitor did not listen";
         auto launcher =
             std::make_shared<LauncherEntry>(*connection_, LauncherEntry::applicationURI());
-        DockProgress::shared().setSend(
+        progress_.setSend(
             [launcher](const LauncherEntry::Update& update) { launcher->send(update); });
     }
     ~LauncherMonitor() {
-        DockProgress::shared().setSend(DockProgress::launcherOnSessionBus());
+        progress_.setSend({});
         monitor_.kill();
         monitor_.waitForFinished();
     }
@@ -57,6 +57,7 @@ class LauncherMonitor final {
   private:
     void read() { seen_ += QString::fromUtf8(monitor_.readAllStandardOutput()); }
 
+    DockProgress& progress_;
     PrivateBus bus_;
     QProcess monitor_;
     std::unique_ptr<QDBusConnection> connection_;

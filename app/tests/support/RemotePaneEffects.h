@@ -1,11 +1,12 @@
 // The reconnection of remote panes as the application's root installs it, for a test: a
 // supervisor of the test's own on the given clock and the pane effects that reach it, for the
-// test's pane factory to hand its panes. The attention center's clean-up is the supervisor's
-// until this goes.
+// test's pane factory to hand its panes; a center it cleans up through cancels the supervisor's
+// reconnections of the panes it lets go, until this goes (the center must outlive it).
 #pragma once
 
 #include <memory>
 
+#include "app/attention/AttentionCenter.h"
 #include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemotePanes.h"
@@ -17,13 +18,22 @@ struct RemotePaneEffects {
         : supervisor(std::move(clock)) {
         installRemotePanes(*effects, supervisor);
     }
-    ~RemotePaneEffects() { withdrawRemotePanes(); }
+    ~RemotePaneEffects() {
+        if (center_) center_->setCleanup(std::make_shared<PaneCleanup>());
+    }
+    void cleanUpThrough(AttentionCenter& center) {
+        center.setCleanup(remotePaneCleanup(supervisor));
+        center_ = &center;
+    }
     RemotePaneEffects(const RemotePaneEffects&) = delete;
     RemotePaneEffects& operator=(const RemotePaneEffects&) = delete;
 
     ReconnectSupervisor supervisor;
     // Its hook reaches the supervisor: gone first.
     std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
+
+  private:
+    AttentionCenter* center_ = nullptr;
 };
 
 }  // namespace Ombry::Testing

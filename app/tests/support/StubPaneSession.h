@@ -1,5 +1,6 @@
 // A pane session without a program: its last command, remote target, editor flag and privacy
-// are whatever the test sets. For the features that only read a pane's state.
+// are whatever the test sets, and the host's callbacks are kept for the test to call. For the
+// features that only read a pane's state, or hear its events.
 #pragma once
 
 #include <QWidget>
@@ -11,7 +12,10 @@ namespace Ombry::Testing {
 
 class StubPaneSession final : public TermMux::PaneSession {
   public:
-    void start(ExitCallback, EventCallback) override {}
+    void start(ExitCallback exit, EventCallback event) override {
+        onExit = std::move(exit);
+        onEvent = std::move(event);
+    }
     void terminate() override {}
     std::optional<std::string> currentDirectory() const override { return std::nullopt; }
     const std::optional<Ombry::SSHTarget>& remote() const override { return target; }
@@ -24,6 +28,8 @@ class StubPaneSession final : public TermMux::PaneSession {
     std::optional<Ombry::SSHTarget> target;
     bool editor = false;
     std::optional<TermSession::CommandLog::Entry> last;
+    ExitCallback onExit;
+    EventCallback onEvent;
 
   private:
     TermMux::SessionPrivacyState privacy_;

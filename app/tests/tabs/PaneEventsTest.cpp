@@ -87,11 +87,11 @@ TEST_F(EnginePaneFixture, ProgramTitlesPassTheTitlePolicy) {
     session().setPrivate(true);
     session().sendText("printf '\\033]0;private title\\007\\033]9;4;1;7\\007'\r");
     ASSERT_TRUE(spinUntil([&] {
-        return DockProgress::shared().current() == TermSession::ProgressState::percentDone(7);
+        return attention->progress.current() == TermSession::ProgressState::percentDone(7);
     }));
     session().setPrivate(false);
     session().sendText("printf '\\033]9;4;0\\007'\r");
-    ASSERT_TRUE(spinUntil([&] { return !DockProgress::shared().current(); }));
+    ASSERT_TRUE(spinUntil([&] { return !attention->progress.current(); }));
     EXPECT_EQ(pane->title().toStdString(), "public");
     EXPECT_EQ(tabText().toStdString(), "public");
 }
@@ -140,5 +140,5 @@ TEST_F(EnginePaneFixture, AFloodStaysBoundedWhileTheMainThreadIsBusy) {
     EXPECT_LT(residentMiB() - residentAfterFirstSecond, 8.0);
 #endif
     session().sendText("printf '\\033]9;4;0\\007'\r");
-    ASSERT_TRUE(spinUntil([&] { return !DockProgress::shared().current(); }));
+    ASSERT_TRUE(spinUntil([&] { return !attention->progress.current(); }));
 }

@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 
 #include "app/attention/AttentionCenter.h"
-#include "app/desktop/DesktopIntegration.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenuController.h"
 #include "app/pane/PaneEffects.h"
@@ -15,6 +14,7 @@
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/NotificationServer.h"
 #include "app/tests/support/PrivateBus.h"
+#include "app/tests/support/ScopedAttention.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/WindowManager.h"
@@ -50,13 +50,14 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
                     .isEmpty());
     Ombry::Testing::PrivateBus bus;
     Ombry::Testing::NotificationServer server(bus);
-    AttentionCenter::shared().delivery().setConnection(bus.connect());
-    ASSERT_FALSE(AttentionCenter::shared().delivery().unavailableReason());
+    // The attention services, and the pane hooks the application's launch installs: finished
+    // commands reach the attention center.
+    Ombry::Testing::ScopedAttention attention;
+    attention.center.delivery().setConnection(bus.connect());
+    ASSERT_FALSE(attention.center.delivery().unavailableReason());
 
-    // The pane hooks the application's launch installs: finished commands reach the attention
-    // center.
     const auto effects = std::make_shared<PaneEffects>();
-    installDesktopIntegration(*effects);
+    attention.integrate(*effects);
     installTerminalPaneFactory(nullptr, effects);
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();

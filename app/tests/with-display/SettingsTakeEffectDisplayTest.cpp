@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -182,6 +184,24 @@ TEST_F(SettingsTakeEffectDisplayTest, NotificationContentSwitchWritesTheSetting)
     EXPECT_EQ(AppDefaults::shared().boolean(defaultsKey), false);
     EXPECT_EQ(AppConfiguration::shared().file().load().value(ConfigurationKey::notificationContent),
               OmbryLibrary::ConfigurationValue::boolean(false));
+}
+
+// Under the notification row, Settings says why the root's own notifications cannot reach the
+// desktop: here its attention center has no bus at all.
+TEST_F(SettingsTakeEffectDisplayTest, TheNotificationRowSaysWhyTheRootsNotificationsAreOff) {
+    const QString none = QStringLiteral("settings-without-bus");
+    auto& delivery = root.attentionCenter().delivery();
+    delivery.setConnection(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/ombry-settings-bus"), none));
+    window().showWindow();
+    auto* status = window().findChild<QLabel*>(QStringLiteral("notificationStatus"));
+    delivery.setConnection(QDBusConnection::sessionBus());
+    QDBusConnection::disconnectFromBus(none);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().startsWith(
+        QStringLiteral("Desktop notifications are off: Ombry has no D-Bus session bus")))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->isVisibleTo(&window()));
 }
 
 // "Manage…" opens the Local Prediction Model panel, in front.

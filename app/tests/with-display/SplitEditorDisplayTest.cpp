@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
+#include "app/attention/DockProgress.h"
+#include "app/attention/PaneAttention.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
@@ -45,6 +47,8 @@ class SplitEditorDisplay : public ::testing::Test {
         environment.set("XDG_RUNTIME_DIR", runtime.path().toStdString());
         environment.unset("OMBRY_SPLIT_EDITOR");
     }
+    // The server's handler holds this test's pane attention.
+    void TearDown() override { EditorServer::shared().setOnRequest({}); }
 
     static std::optional<std::string> commandLine(PaneView* pane) {
         return pane->surfaceSession()->promptCommandLine();
@@ -86,6 +90,8 @@ class SplitEditorDisplay : public ::testing::Test {
         return count;
     }
 
+    DockProgress progress{{}};
+    PaneAttention attention{progress};
     QTemporaryDir runtime;
     // Put back before the folder goes: later tests must not find a runtime folder that is gone.
     OmbryLibrary::Testing::ScopedEnvironment environment;
@@ -202,8 +208,8 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ShellWindow shell("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     auto& server = EditorServer::shared();
-    server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {});
+    server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
+        routeEditRequest(request, reply, {}, attention);
     });
     server.start();
     ASSERT_TRUE(server.isListening());
@@ -266,8 +272,8 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 // vim's exit answers the first request and gives the focus back to B.
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     auto& server = EditorServer::shared();
-    server.setOnRequest([](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {});
+    server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
+        routeEditRequest(request, reply, {}, attention);
     });
     server.start();
     ASSERT_TRUE(server.isListening());
