@@ -33,7 +33,7 @@ named and left out.
 Every program of the run (the servers, the terminals and what they run) is pinned to the
 measurement cores (--cores, 0-3 by default), so builds elsewhere on the machine do not share them.
 --key-log FILE writes each timed key of the 4-pane case as a line: the monotonic time of the press,
-the phase, and its ms to the screen, for lining keys up with a trace.
+the build, the phase, and its ms to the screen, for lining keys up with a trace.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
        [--panes-only] [--cores 0-3] [--key-log FILE]
 """
@@ -666,7 +666,7 @@ def run_one(display, folder, name, command, grid, keys):
     return result
 
 
-def run_flood(display, folder, command, keys, key_log=None):
+def run_flood(display, folder, command, keys, key_log=None, name="ombry"):
     """Four panes: the first waits for a signal file, then floods; the last, the focused one, runs
     the echo program. Its echo is timed idle, then while the first pane floods. The flood's first
     `cat` runs while nobody types: its MB/s is the background pane's throughput alone."""
@@ -680,7 +680,7 @@ def run_flood(display, folder, command, keys, key_log=None):
     def logger(phase):
         if not key_log:
             return None
-        return lambda pressed, ms: print(f"{pressed:.6f} {phase} {ms:.3f}", file=key_log, flush=True)
+        return lambda pressed, ms: print(f"{pressed:.6f} {name} {phase} {ms:.3f}", file=key_log, flush=True)
 
     with launched(display, folder, command(LARGE)) as (process, window, _):
         result["grid"] = "{}x{}".format(*set_grid(display, folder, window, LARGE, False))
@@ -853,8 +853,8 @@ def main():
             for name in (n for n in found if n.startswith("ombry")):
                 server, command = found[name]
                 cases.append((f"{name} 4 panes", server,
-                              lambda display, command=command: run_flood(display, folder, command, args.keys,
-                                                                         args.key_log)))
+                              lambda display, command=command, name=name: run_flood(
+                                  display, folder, command, args.keys, args.key_log, name)))
                 if not args.panes_only:
                     cases.append((f"{name} {args.tabs} tabs", server,
                                   lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
