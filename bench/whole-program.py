@@ -11,7 +11,8 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
 Ombry alone (the peers have neither panes nor tabs), in the same interleaved runs:
   4 panes    key echo in one of four panes, idle, then while another pane floods (`cat` of the
              colour-dense file in a loop), and the flooded figures over the idle ones, also with
-             every run's keys pooled; and the MB/s of the flood's first `cat`, while nobody types
+             every run's keys pooled; and the MB/s of the flood's first `cat`, while nobody types,
+             and of its loop while the other pane is typed into
   10 tabs    PSS and USS with one tab, then with ten (nine of them hidden background tabs), and
              the cost of each extra tab
 Medians over the runs are printed as a table with Ombry's ratio to each peer, with the load
@@ -29,8 +30,12 @@ so as root it runs in a user namespace of its own. Neither server's memory is in
 
 Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot; a peer that is not installed is
 named and left out.
+Every program of the run (the servers, the terminals and what they run) is pinned to the
+measurement cores (--cores, 0-3 by default), so builds elsewhere on the machine do not share them.
+--key-log FILE writes each timed key of the 4-pane case as a line: the monotonic time of the press,
+the build, the phase, and its ms to the screen, for lining keys up with a trace.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
-       [--panes-only]
+       [--panes-only] [--cores 0-3] [--key-log FILE]
 """
 import argparse
 import contextlib
@@ -554,8 +559,9 @@ def start_echo(display, folder):
     time.sleep(0.3)
 
 
-def echo_samples(display, window, keys, picture):
-    """ms from each key until picture() changes (the echo program must be running)."""
+def echo_samples(display, window, keys, picture, log=None):
+    """ms from each key until picture() changes (the echo program must be running); log(pressed, ms)
+    hears of each key."""
     samples = []
     for i in range(keys):
         before = picture()
@@ -565,6 +571,8 @@ def echo_samples(display, window, keys, picture):
             if time.monotonic() - started > 2:
                 break
         samples.append((time.monotonic() - started) * 1000)
+        if log:
+            log(started, samples[-1])
         time.sleep(random.uniform(0.05, 0.1))
     return samples
 
@@ -658,21 +666,28 @@ def run_one(display, folder, name, command, grid, keys):
     return result
 
 
-def run_flood(display, folder, command, keys):
+def run_flood(display, folder, command, keys, key_log=None, name="ombry"):
     """Four panes: the first waits for a signal file, then floods; the last, the focused one, runs
     the echo program. Its echo is timed idle, then while the first pane floods. The flood's first
     `cat` runs while nobody types: its MB/s is the background pane's throughput alone."""
     go, stop = os.path.join(folder, "flood-go"), os.path.join(folder, "flood-stop")
     alone = os.path.join(folder, "flood-alone.ns")
-    for path in (go, stop, alone):
+    count = os.path.join(folder, "flood-count")
+    for path in (go, stop, alone, count):
         if os.path.exists(path):
             os.unlink(path)
     result = {}
+    def logger(phase):
+        if not key_log:
+            return None
+        return lambda pressed, ms: print(f"{pressed:.6f} {name} {phase} {ms:.3f}", file=key_log, flush=True)
+
     with launched(display, folder, command(LARGE)) as (process, window, _):
+        result["grid"] = "{}x{}".format(*set_grid(display, folder, window, LARGE, False))
         display.type_line(f"while [ ! -e {go} ]; do sleep 0.1; done; "
                           f"s=$(date +%s%N); cat {folder}/colour; e=$(date +%s%N); "
                           f"echo $((e-s)) > {alone}.tmp; mv {alone}.tmp {alone}; "
-                          f"while [ ! -e {stop} ]; do cat {folder}/colour; done")
+                          f"n=0; while [ ! -e {stop} ]; do cat {folder}/colour; n=$((n+1)); echo $n > {count}; done")
         # The flooding pane keeps the top half; the bottom half is split in three.
         for keys_of_split in ("ctrl+shift+super+d", "ctrl+shift+d", "ctrl+shift+d"):
             display.chord(keys_of_split)
@@ -691,19 +706,51 @@ def run_flood(display, folder, command, keys):
         region = (x, y, min(box[2] + 8, g.width - x), min(box[3] + 8, g.height - y))
         result["echo cell"] = f"{region[2]}x{region[3]} at {x},{y} of {g.width}x{g.height}"
         picture = lambda: display.image(window, region=region)
-        idle = echo_samples(display, window, keys, picture)
+        idle = echo_samples(display, window, keys, picture, logger("idle"))
         put_echo(result, "idle pane", echo_figures(idle))
         open(go, "w").close()
         wait_for(alone, WORKLOAD_LIMIT)
         result["flood alone MB/s"] = os.path.getsize(os.path.join(folder, "colour")) / (int(open(alone).read()) / 1e9) / 1e6
         time.sleep(1)
-        flooded = echo_samples(display, window, keys, picture)
+        read_before, started = flood_progress(folder, count), time.monotonic()
+        flooded = echo_samples(display, window, keys, picture, logger("flood"))
+        read_after, ended = flood_progress(folder, count), time.monotonic()
+        if read_before is not None and read_after is not None:
+            result["flood while typed MB/s"] = (read_after - read_before) / (ended - started) / 1e6
         put_echo(result, "beside a flood", echo_figures(flooded))
         open(stop, "w").close()
         result[SAMPLES] = {"idle pane": idle, "beside a flood": flooded}
         for name in ("p50", "p95", "max"):
             result[f"flood/idle {name}"] = result[f"key {name} ms beside a flood"] / result[f"key {name} ms idle pane"]
     return result
+
+
+def flood_progress(folder, count):
+    """Bytes the flooding pane's loop of cats has read so far: the finished cats, and the file
+    offset of the one running (the terminal has taken all but what the pty buffers hold)."""
+    for _ in range(20):  # a cat may end between the look-up and the reading of its offset
+        read = flood_offset(folder, count)
+        if read is not None:
+            return read
+        time.sleep(0.01)
+    return None
+
+
+def flood_offset(folder, count):
+    source = os.path.join(folder, "colour")
+    finished = int(open(count).read() or 0) if os.path.exists(count) else 0
+    running = subprocess.run(["pgrep", "-n", "-f", f"^cat {source}$"], capture_output=True, text=True).stdout.split()
+    if not running:
+        return None
+    try:
+        for name in os.listdir(f"/proc/{running[0]}/fd"):
+            if os.readlink(f"/proc/{running[0]}/fd/{name}") == source:
+                with open(f"/proc/{running[0]}/fdinfo/{name}") as info:
+                    offset = int(info.readline().split()[1])
+                return finished * os.path.getsize(source) + offset
+    except OSError:  # that cat ended meanwhile
+        return None
+    return None
 
 
 # The raw key-echo samples of a 4-pane run, pooled over the runs; not printed run by run.
@@ -742,6 +789,15 @@ def run_tabs(display, folder, command, tabs):
     return result
 
 
+def cores(text):
+    """The cores of a list like 0-3 or 0,2,5-7."""
+    found = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        found.update(range(int(first), int(last or first) + 1))
+    return found
+
+
 def medians(runs, key):
     values = [r[key] for r in runs if key in r]
     return statistics.median(values) if values else None
@@ -764,7 +820,10 @@ def main():
     parser.add_argument("--no-panes", action="store_true", help="leave out Ombry's 4-pane and tab cases")
     parser.add_argument("--panes-only", action="store_true",
                         help="only Ombry's 4-pane case (each build given), run after run")
+    parser.add_argument("--cores", default="0-3", help="the cores every program of the run is pinned to")
+    parser.add_argument("--key-log", type=argparse.FileType("w"), help="each 4-pane key's press time and ms")
     args = parser.parse_args()
+    os.sched_setaffinity(0, cores(args.cores))
     need("Xvfb", "xvfb")
     need("xdotool", "xdotool")
     if not os.access(args.ombry, os.X_OK):
@@ -794,7 +853,8 @@ def main():
             for name in (n for n in found if n.startswith("ombry")):
                 server, command = found[name]
                 cases.append((f"{name} 4 panes", server,
-                              lambda display, command=command: run_flood(display, folder, command, args.keys)))
+                              lambda display, command=command, name=name: run_flood(
+                                  display, folder, command, args.keys, args.key_log, name)))
                 if not args.panes_only:
                     cases.append((f"{name} {args.tabs} tabs", server,
                                   lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
@@ -822,7 +882,7 @@ def main():
         keys = ["start-up s", "idle PSS MB", "idle USS MB", "cat ascii MB/s", "cat colour MB/s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot") if n in results and results[n]]
-        print(f"\nmedians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
+        print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
               f"after {load_after[0]:.2f} {load_after[1]:.2f}")
         print("| measure | " + " | ".join(results) + "".join(f" | ombry / {p}" for p in peers) + " |")
         print("| --- |" + " --- |" * (len(results) + len(peers)))

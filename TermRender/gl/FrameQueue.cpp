@@ -43,11 +43,12 @@ void FrameQueue::awaitEcho(Pane pane) {
 }
 
 void FrameQueue::echoDrawn() {
-    outputHold_.release();
+    outputHold_.echoDrawn();
     if (!echoAwaitedAt_) return;
     echoAwaitedAt_.reset();
+    echoDrawnAt_ = clock_();
     ++echoesDrawn_;
-    if (!others_.empty()) schedule(0);
+    if (!others_.empty()) schedule(echoSettle.count());
 }
 
 void FrameQueue::setOutputHold(Pane pane, EchoOutputHold::Hold hold) {
@@ -64,6 +65,8 @@ std::int64_t FrameQueue::holdFor(Pane pane) const {
     if (awaitingEcho()) hold = *echoAwaitedAt_ + echoWait.count() - now;
     const bool typedElsewhere =
         typedPane_ && pane != typedPane_ && now - typedAt_ < typingPause.count();
+    if (typedElsewhere && echoDrawnAt_)
+        hold = std::max(hold, *echoDrawnAt_ + echoSettle.count() - now);
     if (const auto drawn = drawn_.find(pane);
         typedElsewhere && drawn != drawn_.end() && drawn->second.echoes == echoesDrawn_)
         hold = std::max(hold, drawn->second.at + busyPaneInterval.count() - now);

@@ -1,10 +1,11 @@
 // The order in which the panes of the process draw on the GUI thread. Every pane draws there, so
 // a pane's redraw delays every other pane's: a frame that shows typed input (urgent) runs ahead
 // of the others, at once, and while a pane awaits the echo of its input the other panes' frames
-// wait. While a pane is typed into, every other pane draws once right after each echo (when the
-// next key is furthest off) and otherwise at most once per busyPaneInterval: a pane flooded with
-// output leaves the GUI thread and the rasteriser to the typed pane's echoes; while the echo is
-// awaited the other panes do not even read their output (EchoOutputHold).
+// wait, until echoSettle after the echo is drawn (the display server puts it on the screen
+// first). While a pane is typed into, every other pane draws once after each echo (when the next
+// key is furthest off) and otherwise at most once per busyPaneInterval: a pane flooded with
+// output leaves the GUI thread and the rasteriser to the typed pane's echoes; while a burst of
+// keys is typed the other panes do not even read their output (EchoOutputHold).
 // Frames that wait are merged, never lost: a pane has at most one pass waiting, which draws
 // everything that came in meanwhile. Other frames run one per turn of the event loop, so the
 // input and output that arrive meanwhile are seen between them.
@@ -35,8 +36,14 @@ class FrameQueue final {
     // Milliseconds on a monotonic clock.
     using Clock = std::function<std::int64_t()>;
 
-    // How long other panes' frames wait for an echo that does not come.
+    // How long other panes' frames, and their output, wait for an echo that does not come.
     static constexpr std::chrono::milliseconds echoWait{50};
+    // How long after an echo is drawn other panes' frames and output still wait.
+    static constexpr std::chrono::milliseconds echoSettle{20};
+    // The longest a burst of keys holds other panes' output at a stretch, and how long they read
+    // before the next burst may hold them again.
+    static constexpr std::chrono::milliseconds longestOutputHold{250};
+    static constexpr std::chrono::milliseconds outputHoldRest{50};
     // The shortest time between two frames of a pane while another pane is typed into, unless an
     // echo was drawn in between.
     static constexpr std::chrono::milliseconds busyPaneInterval{200};
@@ -52,12 +59,12 @@ class FrameQueue final {
 
     // Runs the pane's pass on the GUI thread, soon and never within this call.
     void post(Pane pane, bool urgent, Pass pass);
-    // Input was sent to the pane: frames that are not urgent wait until the echo is drawn
-    // (echoDrawn) or echoWait has passed, and the other panes' frames are paced until
-    // typingPause after the last input.
+    // Input was sent to the pane: frames that are not urgent wait until echoSettle after the
+    // echo is drawn (echoDrawn) or echoWait has passed, and the other panes' frames are paced
+    // until typingPause after the last input.
     void awaitEcho(Pane pane);
     void echoDrawn();
-    // How the pane's output is held while another pane awaits its echo (EchoOutputHold); an
+    // How the pane's output is held while another pane is typed into (EchoOutputHold); an
     // empty hold removes the pane's.
     void setOutputHold(Pane pane, EchoOutputHold::Hold hold);
     bool holdsOutput(Pane pane) const { return outputHold_.holds(pane); }
@@ -92,9 +99,10 @@ class FrameQueue final {
     Pane typedPane_ = nullptr;
     std::int64_t typedAt_ = 0;
     std::uint64_t echoesDrawn_ = 0;
+    std::optional<std::int64_t> echoDrawnAt_;
     // Each pane's last frame that was not urgent, kept for busyPaneInterval.
     std::map<Pane, Drawn> drawn_;
-    EchoOutputHold outputHold_{echoWait};
+    EchoOutputHold outputHold_{clock_, {echoWait, echoSettle, longestOutputHold, outputHoldRest}};
     // Where drains are posted and the waits are timed.
     std::unique_ptr<QObject> context_;
     QTimer* holdTimer_ = nullptr;

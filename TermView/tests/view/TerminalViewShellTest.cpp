@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QtTest/QTest>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "TermSession/session/TerminalSession.h"
 #include "TermSession/tests/support/DaemonTestSupport.h"
 #include "TermView/input/CompositionOverlay.h"
 #include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/TerminalView.h"
+#include "common/Locked.h"
 #include "platform/dispatch/ThreadPriority.h"
 #include "pty/process/PTYProcess.h"
 
@@ -341,6 +345,77 @@ TEST_F(TerminalViewShellTest, TypingIntoOneViewHoldsTheOtherViewsOutputUntilItsE
     ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*left->engine(), "left-2"); }))
         << screenText(*left->engine());
     EXPECT_GE(rowShowing(*left->engine(), "30000"), 0) << screenText(*left->engine());
+}
+
+// Keys typed into one view without a pause, each echoed, never stop the other view's program for
+// good: its hold is capped, so a `cat` of a known file there ends while the typing goes on, and
+// every byte of the file arrives, in order.
+TEST_F(TerminalViewShellTest, AViewFloodingWhileAnotherIsTypedIntoEndsAndLosesNothing) {
+    const std::filesystem::path file = std::filesystem::path(folder.path()) / "flood";
+    constexpr std::size_t size = 8'000'000;
+    std::uint64_t expected = 1469598103934665603ull;
+    {
+        // Printable bytes without line feeds pass the terminal's output processing unchanged.
+        std::string bytes(size, ' ');
+        std::uint32_t state = 12345;
+        for (char& byte : bytes) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(' ' + (state >> 16) % 94);
+            expected = (expected ^ static_cast<std::uint8_t>(byte)) * 1099511628211ull;
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    TermSession::TerminalLaunch flood = plainBash(folder.path());
+    flood.executable = "/bin/sh";
+    flood.arguments = {"sh", "-c", "sleep 1; exec cat " + file.string()};
+    const auto left = std::make_shared<TermSession::TerminalSession>(60, 30, flood, false);
+    struct Received {
+        std::size_t bytes = 0;
+        std::uint64_t digest = 1469598103934665603ull;
+    };
+    auto received = std::make_shared<OmbryCommon::Locked<Received>>();
+    left->setOutputTap([received](TermSession::TerminalSession::Bytes bytes) {
+        received->withLock([&](Received& r) {
+            for (const std::uint8_t byte : bytes) r.digest = (r.digest ^ byte) * 1099511628211ull;
+            r.bytes += bytes.size();
+        });
+    });
+    std::atomic<bool> ended{false};
+    left->start([&ended](int) { ended = true; }, nullptr);
+    const auto right =
+        std::make_shared<TermSession::TerminalSession>(60, 30, plainBash(folder.path()), false);
+    right->start(nullptr, nullptr);
+    window = std::make_unique<QMainWindow>();
+    auto* pair = new QWidget;
+    auto* layout = new QHBoxLayout(pair);
+    layout->addWidget(new TerminalView(left));
+    auto* rightView = new TerminalView(right);
+    layout->addWidget(rightView);
+    window->setCentralWidget(pair);
+    window->resize(1200, 560);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    rightView->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*right->engine(), "ombry$"); }))
+        << screenText(*right->engine());
+
+    bool sawHeld = false;
+    int keys = 0;
+    const auto readByLeft = [&] { return received->withLock([](Received& r) { return r.bytes; }); };
+    EXPECT_TRUE(eventuallyInQt(
+        [&] {
+            QTest::keyClick(rightView, Qt::Key_X);
+            ++keys;
+            sawHeld = sawHeld || left->process()->outputHeld();
+            return ended.load() && readByLeft() == size;
+        },
+        60s))
+        << readByLeft() << " of " << size << " bytes after " << keys << " keys";
+    EXPECT_TRUE(sawHeld) << "the typing never held the flooding view";
+    const Received got = received->withLock([](Received& r) { return r; });
+    EXPECT_EQ(got.bytes, size);
+    EXPECT_EQ(got.digest, expected);
 }
 
 TEST_F(TerminalViewShellTest, ADaemonShellOutlivesItsViewAndANewViewReattaches) {
