@@ -39,13 +39,18 @@ std::string replyLine(Result result, std::optional<std::string> message = std::n
     return EditResponse{result, std::move(message)}.encode() + "\n";
 }
 
-// Each test process has its own runtime folder, so the drafts folder is the test's own.
+// The test process has its own runtime folder, one for all its tests: the editor server's socket
+// stays in the folder the server was first made in, whichever test made it. Each test starts with
+// no drafts.
 class SplitEditorDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(runtime.isValid());
         environment.set("XDG_RUNTIME_DIR", runtime.path().toStdString());
         environment.unset("OMBRY_SPLIT_EDITOR");
+        std::error_code error;
+        std::filesystem::remove_all(draftsFolder(), error);
+        ASSERT_FALSE(error) << error.message();
     }
     // The server's handler holds this test's pane attention.
     void TearDown() override { EditorServer::shared().setOnRequest({}); }
@@ -92,8 +97,8 @@ class SplitEditorDisplay : public ::testing::Test {
 
     DockProgress progress{{}};
     PaneAttention attention{progress};
-    QTemporaryDir runtime;
-    // Put back before the folder goes: later tests must not find a runtime folder that is gone.
+    static inline QTemporaryDir runtime;
+    // Put back when the test ends: later suites keep their own runtime folder.
     OmbryLibrary::Testing::ScopedEnvironment environment;
 };
 
