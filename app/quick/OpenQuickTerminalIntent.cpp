@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include "app/desktop/ApplicationService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppValidationProfile.h"
@@ -30,17 +29,15 @@ void OpenQuickTerminalIntent::perform() {
     controller.toggle(false);
 }
 
-void OpenQuickTerminalIntent::registerAction() {
-    ApplicationService::registerAction(actionName, []() -> std::optional<QString> {
-        try {
-            perform();
-        } catch (const Unavailable&) {
-            return Unavailable::description();
-        } catch (const std::exception& failure) {
-            return QString::fromUtf8(failure.what());
-        }
-        return std::nullopt;
-    });
+std::optional<QString> OpenQuickTerminalIntent::run() {
+    try {
+        perform();
+    } catch (const Unavailable&) {
+        return Unavailable::description();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace Ombry

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace Ombry {
 
@@ -26,8 +27,9 @@ class OpenQuickTerminalIntent {
 
     // Shows the panel; throws Unavailable, or the panel's own failure unchanged.
     static void perform();
-    // Registers the action on the application's bus service.
-    static void registerAction();
+    // The action as the application's bus service runs it: performs it, answering the sentence
+    // for the user when it failed.
+    static std::optional<QString> run();
 };
 
 }  // namespace Ombry
