@@ -303,8 +303,10 @@ void ApplicationRoot::startMenuBarActivity() {
 
 void ApplicationRoot::registerFinderService() {
     if (!folderService_) folderService_ = std::make_unique<ApplicationService>(openFolderTab);
-    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName,
-                                       OpenQuickTerminalIntent::run);
+    // Launching has finished once the delegate is there.
+    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
+        return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+    });
     folderService_->registerOn(QDBusConnection::sessionBus());
 }
 

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/quick/QuickTerminalController.h"
@@ -15,10 +14,9 @@ QString OpenQuickTerminalIntent::Unavailable::description() {
     return localizedTitle("Localizable", unavailableText);
 }
 
-void OpenQuickTerminalIntent::perform() {
+void OpenQuickTerminalIntent::perform(bool launched) {
     // No activation precedes a desktop action here: showing the panel is what activates Ombry.
-    if (!AppDelegate::shared() || AppValidationProfile::active() ||
-        QApplication::activeModalWidget())
+    if (!launched || AppValidationProfile::active() || QApplication::activeModalWidget())
         throw Unavailable();
     auto& controller = QuickTerminalController::shared();
     if (controller.hasSheet()) throw Unavailable();
@@ -29,9 +27,9 @@ void OpenQuickTerminalIntent::perform() {
     controller.toggle(false);
 }
 
-std::optional<QString> OpenQuickTerminalIntent::run() {
+std::optional<QString> OpenQuickTerminalIntent::run(bool launched) {
     try {
-        perform();
+        perform(launched);
     } catch (const Unavailable&) {
         return Unavailable::description();
     } catch (const std::exception& failure) {

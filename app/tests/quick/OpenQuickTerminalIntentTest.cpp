@@ -22,8 +22,9 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::useBashPanes();
         connection = std::make_unique<QDBusConnection>(bus.connect());
-        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName,
-                                           OpenQuickTerminalIntent::run);
+        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
+            return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+        });
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {
