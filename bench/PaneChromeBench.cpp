@@ -22,7 +22,7 @@
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "bench/QtBenchApplication.h"
 

@@ -9,8 +9,8 @@
 #include "app/agent/TerminalMCPSecureState.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 

@@ -16,7 +16,7 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/WindowLayoutActions.h"
 

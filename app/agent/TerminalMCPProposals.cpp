@@ -19,7 +19,7 @@
 #include "app/library/PromptSheets.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"

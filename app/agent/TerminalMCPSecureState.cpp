@@ -1,6 +1,6 @@
 #include "app/agent/TerminalMCPSecureState.h"
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "common/Locked.h"
 
 namespace Ombry {

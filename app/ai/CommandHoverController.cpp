@@ -12,7 +12,7 @@
 #include "app/ai/OptionsPanel.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 namespace {

@@ -10,7 +10,7 @@
 #include "ai-core/locale/AILocalePolicy.h"
 #include "ai-on-device/support/AppleModelSupport.h"
 #include "app/ai/SharedLocalModel.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 namespace {

@@ -7,8 +7,8 @@
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
+#include "app/profile/AppDefaults.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/settings/AppDefaults.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
 #include "platform/foundation_models/SystemLanguageModel.h"
 

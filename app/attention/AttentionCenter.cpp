@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "OmbryLibrary/agent/AgentStatusBoard.h"
 #include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
-#include "app/desktop/AgentHub.h"
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 
 namespace Ombry {
 namespace {
@@ -30,7 +30,8 @@ bool contentAllowed() {
 
 }  // namespace
 
-AttentionCenter::AttentionCenter(PaneAttention& attention, DockProgress& progress, AgentHub& agents)
+AttentionCenter::AttentionCenter(PaneAttention& attention, DockProgress& progress,
+                                 OmbryLibrary::AgentStatusBoard& agents)
     : uptime(steadySeconds),
       attention_(attention),
       progress_(progress),
@@ -44,7 +45,7 @@ QString AttentionCenter::desktopEntryName() {
 
 void AttentionCenter::commandDidFinish(const TermSession::CommandLog::Entry& entry,
                                        PaneView& pane) {
-    agents_.board().removeStatus(PaneAttention::paneID(pane));
+    agents_.removeStatus(PaneAttention::paneID(pane));
     if (activityChanged) activityChanged();
     if (!entry.finished) return;
     const double duration = std::chrono::duration<double>(*entry.finished - entry.started).count();
@@ -96,7 +97,7 @@ void AttentionCenter::forgetPane(PaneView& pane, bool keepReconnect) {
     cleanup_->revokeShare(pane);
     cleanup_->closeProposal(pane);
     cleanup_->closeAnswerPanel(id);
-    agents_.board().removeStatus(id);
+    agents_.removeStatus(id);
     attention_.clear(&pane);
     if (!keepReconnect) cleanup_->cancelReconnect(pane);
     progress_.remove(&pane);

@@ -17,9 +17,12 @@
 #include "TermSession/session/CommandLog.h"
 #include "app/attention/NotificationDelivery.h"
 
+namespace OmbryLibrary {
+class AgentStatusBoard;
+}
+
 namespace Ombry {
 
-class AgentHub;
 class DockProgress;
 class PaneAttention;
 class PaneView;
@@ -51,7 +54,8 @@ class AttentionCenter final {
 
     // Flags panes in the attention, and a pane that leaves leaves the agents' board and the
     // progress too.
-    AttentionCenter(PaneAttention& attention, DockProgress& progress, AgentHub& agents);
+    AttentionCenter(PaneAttention& attention, DockProgress& progress,
+                    OmbryLibrary::AgentStatusBoard& agents);
     AttentionCenter(const AttentionCenter&) = delete;
     AttentionCenter& operator=(const AttentionCenter&) = delete;
 
@@ -82,7 +86,7 @@ class AttentionCenter final {
 
     PaneAttention& attention_;
     DockProgress& progress_;
-    AgentHub& agents_;
+    OmbryLibrary::AgentStatusBoard& agents_;
     OmbryLibrary::NotificationAdmission admission_{notificationBurst, notificationInterval,
                                                    notificationsPending};
     NotificationDelivery delivery_;

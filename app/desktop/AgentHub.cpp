@@ -7,7 +7,7 @@
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 

@@ -12,7 +12,7 @@
 #include "app/desktop/AgentHub.h"
 #include "app/menu/LiteralTitle.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 

@@ -37,8 +37,6 @@ class MenuBarActivity final : public QObject, public ActionResponder {
     using Clock = std::chrono::system_clock;
     static constexpr const char* enabledKey = "menuBar.activity";
     static constexpr const char* targetName = "MenuBarActivity";
-    // The Window menu's item, found by this identifier (its title is translated).
-    static constexpr const char* windowMenuItemIdentifier = "menuBarActivity";
     static constexpr const char* toggleAction = "toggle:";
     static constexpr std::chrono::milliseconds refreshInterval{2000};
     static constexpr double longCommandSeconds = 10;

@@ -3,7 +3,7 @@
 
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "app/editor/EditorServer.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 

@@ -11,7 +11,7 @@
 #include "app/editor/AllTerminalPanes.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

@@ -30,7 +30,7 @@
 #include "app/editor/EditorSyntaxKind.h"
 #include "app/editor/EditorTextView.h"
 #include "app/editor/EditorWindowServices.h"
-#include "app/editor/TextFindBar.h"
+#include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
 

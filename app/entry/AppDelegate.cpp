@@ -8,7 +8,7 @@
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AfterFirstPaint.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 

@@ -4,13 +4,13 @@
 
 #include <QLocale>
 
-#include "app/agent/AgentSocketRouting.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/ai/SharedLocalModel.h"
+#include "app/desktop/AgentSocketRouting.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
 #include "app/desktop/MenuBarActivity.h"
@@ -25,6 +25,7 @@
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/RecentClosedTab.h"
 #include "app/library/CommandEditorPanel.h"
+#include "app/library/CommandHandoffReview.h"
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/library/PromptEntry.h"
@@ -78,7 +79,7 @@ ApplicationRoot::ApplicationRoot()
       dockProgress_(DockProgress::launcherOnSessionBus()),
       paneAttention_(dockProgress_),
       agentHub_(paneAttention_),
-      attentionCenter_(paneAttention_, dockProgress_, agentHub_),
+      attentionCenter_(paneAttention_, dockProgress_, agentHub_.board()),
       attention_(std::make_shared<const AttentionServices>(
           AttentionServices{attentionCenter_, paneAttention_, dockProgress_, agentHub_})),
       mainMenu_(std::make_unique<MainMenuController>()),
@@ -249,7 +250,9 @@ void ApplicationRoot::flushEditorRecovery() {
 void ApplicationRoot::installMainMenu() {
     // "Settings…" opens the settings window.
     registrations_.add("AppConfiguration.Target", settingsTarget_);
-    // "History & Privacy…" opens the history panel.
+    // "History & Privacy…" opens the history panel, on the application's history feed.
+    HistoryPrivacyPanel::useServices(
+        {[]() -> OmbryLibrary::HistoryFeed& { return applicationHistory(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add("AutoFoldMenuTarget", autoFoldTarget_);
@@ -281,6 +284,8 @@ void ApplicationRoot::installMainMenu() {
     // The pane menu's swap and move-to-tab items are the layout tools'.
     LayoutCommands::installPaneMenuActions();
     installPromptEntry(*commandEditor_, library_->commandStore);
+    // The command hand-off's URLs, which reach the application's bus object.
+    ApplicationService::openURLs() = CommandHandoffReview::openURLs;
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations(*paneEffects_);
@@ -298,7 +303,10 @@ void ApplicationRoot::startMenuBarActivity() {
 
 void ApplicationRoot::registerFinderService() {
     if (!folderService_) folderService_ = std::make_unique<ApplicationService>(openFolderTab);
-    OpenQuickTerminalIntent::registerAction();
+    // Launching has finished once the delegate is there.
+    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
+        return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+    });
     folderService_->registerOn(QDBusConnection::sessionBus());
 }
 

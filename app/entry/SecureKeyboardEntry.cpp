@@ -9,7 +9,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "platform/keyboard/KeyboardGrab.h"
 
 namespace Ombry {

@@ -7,8 +7,7 @@
 
 #include "OmbryLibrary/history/HistoryStoreError.h"
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/session/ApplicationHistoryFeed.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 namespace {
@@ -20,8 +19,7 @@ using Texts = HistoryPrivacyPanel::Texts;
 
 HistoryPrivacyPanel::Services& HistoryPrivacyPanel::services() {
     static Services shared{
-        []() -> OmbryLibrary::HistoryFeed& { return applicationHistory(); },
-        [] { return AppDefaults::shared().integer("history.retentionDays"); },
+        nullptr, [] { return AppDefaults::shared().integer("history.retentionDays"); },
         [] {
             const auto unix =
                 std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())

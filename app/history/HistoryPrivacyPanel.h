@@ -92,8 +92,9 @@ class HistoryPrivacyPanel final {
     static constexpr int reviewHeight = 340;
     static constexpr int reviewFontPoints = 11;
 
-    // What the panel works with: the application's feed, retention setting and clock unless a
-    // test gives its own.
+    // What the panel works with: the feed its owner gives (the application's root gives the
+    // application's), and the application's retention setting and clock unless a test gives its
+    // own.
     struct Services {
         std::function<OmbryLibrary::HistoryFeed&()> feed;
         std::function<std::optional<std::int64_t>()> retentionSetting;

@@ -25,9 +25,9 @@
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
 #include "OmbryLibrary/editor/ExternalCommandFile.h"
-#include "app/editor/TextFindBar.h"
 #include "app/library/CommandLineTextEdit.h"
 #include "app/library/ExternalEditors.h"
+#include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
 

@@ -9,8 +9,8 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

@@ -1,9 +1,7 @@
 #include "app/library/PromptEntry.h"
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "app/desktop/ApplicationService.h"
 #include "app/library/CommandEditorPanel.h"
-#include "app/library/CommandHandoffReview.h"
 #include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneView.h"
 
@@ -28,7 +26,6 @@ void installPromptEntry(CommandEditorPanel& editor, CommandStoreSource library) 
     PaneView::commandEditor() = [&editor](PaneView& pane, const std::string& line) {
         editor.show(line, pane);
     };
-    ApplicationService::openURLs() = CommandHandoffReview::openURLs;
     PaneContextMenu::saveToLibrary() = [library = std::move(library)](
                                            const OmbryLibrary::SavedCommand& command) {
         return saveToLibrary(library, command);

@@ -1,6 +1,6 @@
 // Installs the ways into the prompt built on the command library: the command-line editor panel
-// behind the pane's Edit Command Line, the command hand-off's URLs on the application's bus
-// object, and the pane menu's Save Last Command into the shared library.
+// behind the pane's Edit Command Line, and the pane menu's Save Last Command into the shared
+// library.
 #pragma once
 
 #include "app/pane/CommandStoreLoader.h"

@@ -5,8 +5,6 @@
 
 #include <initializer_list>
 
-#include "app/desktop/MenuBarActivity.h"
-
 namespace Ombry {
 
 namespace {
@@ -252,17 +250,19 @@ void fillLibraryMenu(Menu& menu) {
 }
 
 void fillWindowMenu(Menu& menu) {
+    // The menu bar activity's action, sent to its named target.
+    constexpr const char* toggleMenuBarActivity = "toggle:";
     menu.identifier = MainMenu::windowsIdentifier;
     addRows(menu, {
                       {"Minimize", "performMiniaturize:", "m"},
                       {"Always on Top", "toggleAlwaysOnTop:", "", 0},
                       {"Show Next Tab", "selectNextTab:", "}"},
                       {"Show Previous Tab", "selectPreviousTab:", "{"},
-                      {"Menu Bar Activity", "toggle:", "", 0, "MenuBarActivity"},
+                      {"Menu Bar Activity", toggleMenuBarActivity, "", 0, "MenuBarActivity"},
                   });
     // Its check mark is found by identifier, whatever the title's language.
-    if (auto item = menu.findAction(MenuBarActivity::toggleAction))
-        item->identifier = MenuBarActivity::windowMenuItemIdentifier;
+    if (auto item = menu.findAction(toggleMenuBarActivity))
+        item->identifier = MainMenu::menuBarActivityIdentifier;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ struct MainMenu {
     // The Pane menu's items whose submenus the pane menu builds (PaneMenu::mainMenuPlacements).
     static constexpr const char* moveToTabIdentifier = "ombry.menu.pane.moveToTab";
     static constexpr const char* paneColourIdentifier = "ombry.menu.pane.colour";
+    // The Window menu's "Menu Bar Activity" item (its title is translated).
+    static constexpr const char* menuBarActivityIdentifier = "menuBarActivity";
 
     // The bar. isolatedQA leaves out the quick terminal's shortcut item.
     static std::shared_ptr<Menu> make(bool isolatedQA);

@@ -17,8 +17,8 @@
 #include "app/pane/PaneView.h"
 #include "app/pane/PasteReviewAlert.h"
 #include "app/pane/PasteReviewTask.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

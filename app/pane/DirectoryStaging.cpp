@@ -10,7 +10,7 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "ai-core/base/UnicodeText.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry::DirectoryStaging {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

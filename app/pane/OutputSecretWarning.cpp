@@ -14,7 +14,7 @@
 #include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "platform/dispatch/SerialQueue.h"
 

@@ -6,9 +6,9 @@
 #include "TermMux/launch/CommandLineToolFolder.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "app/agent/AgentBridgeSessionServices.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/RemoteConnector.h"
-#include "app/settings/AppDefaults.h"
 
 namespace Ombry {
 

@@ -10,7 +10,7 @@
 
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

@@ -19,8 +19,8 @@
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/screenshot/PaneScreenshotMode.h"
-#include "app/settings/AppDefaults.h"
 
 namespace Ombry {
 namespace {

@@ -11,7 +11,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 namespace {

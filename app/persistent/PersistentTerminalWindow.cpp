@@ -17,7 +17,7 @@
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/PasteReviewAlert.h"
 #include "app/persistent/PersistentTerminalController.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 namespace {

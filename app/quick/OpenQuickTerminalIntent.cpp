@@ -3,8 +3,6 @@
 
 #include <QApplication>
 
-#include "app/desktop/ApplicationService.h"
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/quick/QuickTerminalController.h"
@@ -16,10 +14,9 @@ QString OpenQuickTerminalIntent::Unavailable::description() {
     return localizedTitle("Localizable", unavailableText);
 }
 
-void OpenQuickTerminalIntent::perform() {
+void OpenQuickTerminalIntent::perform(bool launched) {
     // No activation precedes a desktop action here: showing the panel is what activates Ombry.
-    if (!AppDelegate::shared() || AppValidationProfile::active() ||
-        QApplication::activeModalWidget())
+    if (!launched || AppValidationProfile::active() || QApplication::activeModalWidget())
         throw Unavailable();
     auto& controller = QuickTerminalController::shared();
     if (controller.hasSheet()) throw Unavailable();
@@ -30,17 +27,15 @@ void OpenQuickTerminalIntent::perform() {
     controller.toggle(false);
 }
 
-void OpenQuickTerminalIntent::registerAction() {
-    ApplicationService::registerAction(actionName, []() -> std::optional<QString> {
-        try {
-            perform();
-        } catch (const Unavailable&) {
-            return Unavailable::description();
-        } catch (const std::exception& failure) {
-            return QString::fromUtf8(failure.what());
-        }
-        return std::nullopt;
-    });
+std::optional<QString> OpenQuickTerminalIntent::run(bool launched) {
+    try {
+        perform(launched);
+    } catch (const Unavailable&) {
+        return Unavailable::description();
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace Ombry

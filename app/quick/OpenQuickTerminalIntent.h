@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 namespace Ombry {
 
@@ -24,10 +25,12 @@ class OpenQuickTerminalIntent {
         static QString description();
     };
 
-    // Shows the panel; throws Unavailable, or the panel's own failure unchanged.
-    static void perform();
-    // Registers the action on the application's bus service.
-    static void registerAction();
+    // Shows the panel once the application has finished launching; throws Unavailable, or the
+    // panel's own failure unchanged.
+    static void perform(bool launched);
+    // The action as the application's bus service runs it: performs it, answering the sentence
+    // for the user when it failed.
+    static std::optional<QString> run(bool launched);
 };
 
 }  // namespace Ombry

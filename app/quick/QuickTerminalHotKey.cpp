@@ -8,9 +8,9 @@
 
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/quick/QuickTerminalController.h"
-#include "app/settings/AppDefaults.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/hotkey/X11HotKeyGrab.h"
 

@@ -14,7 +14,7 @@
 #include "OmbryLibrary/ssh/UserHome.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "OmbryLibrary/process/DescribeError.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry {
 

@@ -11,11 +11,11 @@
 
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/screenshot/IdentityWords.h"
 #include "app/screenshot/ScreenshotBar.h"
 #include "app/screenshot/ScreenshotSettings.h"
 #include "app/screenshot/ScreenshotTexts.h"
-#include "app/settings/AppDefaults.h"
 
 namespace Ombry {
 namespace {

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "TermMux/workspace/ApplicationHistory.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 
 namespace Ombry {
 namespace {

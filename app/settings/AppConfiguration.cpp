@@ -13,8 +13,8 @@
 #include "OmbryLibrary/config/ConfigurationError.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {

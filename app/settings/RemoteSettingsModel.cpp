@@ -8,8 +8,8 @@
 
 #include "OmbryLibrary/ssh/SSHAgentCheck.h"
 #include "OmbryLibrary/ssh/UserHome.h"
+#include "app/profile/AppDefaults.h"
 #include "app/remote/RemoteConnector.h"
-#include "app/settings/AppDefaults.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {

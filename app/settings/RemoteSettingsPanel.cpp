@@ -18,7 +18,7 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/settings/RemoteSettingsView.h"
 #include "app/settings/SMBShareMount.h"
 #include "app/tabs/TabContentView.h"

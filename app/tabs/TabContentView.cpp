@@ -14,7 +14,7 @@
 #include "app/pane/FindBar.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
 #include "platform/dispatch/SerialQueue.h"

@@ -21,8 +21,8 @@
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/profile/AppDefaults.h"
 #include "app/remote/PaneHostTint.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 namespace Ombry::WindowFrameAutosave {
 

@@ -31,7 +31,7 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScopedAttention.h"
 #include "bench/FedPaneSession.h"

@@ -14,7 +14,7 @@
 #include "OmbryLibrary/tests/support/KettrinStandIn.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "OmbryLibrary/agent/AuditLog.h"
-#include "app/agent/AgentSocketRouting.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
+#include "app/desktop/AgentSocketRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"

@@ -6,7 +6,7 @@
 
 #include "app/ai/CommandHoverController.h"
 #include "app/ai/PanePromptOperations.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry {

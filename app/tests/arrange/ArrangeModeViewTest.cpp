@@ -10,7 +10,7 @@
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutCardView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabContentView.h"

@@ -10,7 +10,7 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneEffects.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"

@@ -9,7 +9,7 @@
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 
@@ -187,7 +187,7 @@ TEST_F(MenuBarActivityTest, TheWindowMenuItemIsCheckedUnderATranslatedTitle) {
     auto bar = MainMenu::make(false);
     std::shared_ptr<MenuItem> found;
     for (const auto& item : allItems(*bar))
-        if (item->identifier == MenuBarActivity::windowMenuItemIdentifier) found = item;
+        if (item->identifier == MainMenu::menuBarActivityIdentifier) found = item;
     ASSERT_TRUE(found);
     found->title = QStringLiteral("Aktivität in der Menüleiste");
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);

@@ -11,8 +11,8 @@
 #include "TermMux/launch/CommandLineToolFolder.h"
 #include "TermMux/launch/SessionServices.h"
 #include "app/editor/EditorServer.h"
+#include "app/profile/AppDefaults.h"
 #include "app/settings/AppConfiguration.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tests/support/RunBash.h"
 
 namespace Ombry {

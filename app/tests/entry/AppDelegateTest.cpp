@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "app/entry/AppDelegate.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"

@@ -11,7 +11,7 @@
 #include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/layout/SavedLayouts.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"

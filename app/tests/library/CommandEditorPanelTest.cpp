@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/editor/TextFindBar.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
@@ -21,6 +20,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/widgets/TextFindBar.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {

@@ -9,7 +9,7 @@
 
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/layout/SavedLayouts.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"

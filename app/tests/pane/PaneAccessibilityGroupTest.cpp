@@ -8,7 +8,7 @@
 #include <QMenu>
 
 #include "app/pane/PaneAccessibilityGroup.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tests/support/QtApp.h"

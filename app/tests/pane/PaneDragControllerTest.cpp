@@ -4,7 +4,7 @@
 
 #include "app/arrange/DropZoneOverlay.h"
 #include "app/pane/PaneDragController.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tests/support/QtApp.h"

@@ -5,7 +5,7 @@
 
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "app/desktop/ApplicationService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
@@ -21,7 +22,9 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::useBashPanes();
         connection = std::make_unique<QDBusConnection>(bus.connect());
-        OpenQuickTerminalIntent::registerAction();
+        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
+            return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+        });
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {

@@ -9,8 +9,8 @@
 #include <deque>
 
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
+#include "app/profile/AppDefaults.h"
 #include "app/remote/SSHTmuxPreviewOpenFailure.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tests/support/TmuxPreviewHost.h"
 
 namespace {

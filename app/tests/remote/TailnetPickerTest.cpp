@@ -15,9 +15,9 @@
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/pane/PaneView.h"
+#include "app/profile/AppDefaults.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/remote/TailnetView.h"
-#include "app/settings/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"

@@ -38,7 +38,7 @@ class ScopedAttention final {
     DockProgress progress;
     PaneAttention panes{progress};
     AgentHub agents{panes};
-    AttentionCenter center{panes, progress, agents};
+    AttentionCenter center{panes, progress, agents.board()};
 
   private:
     const AttentionServices* previous_;

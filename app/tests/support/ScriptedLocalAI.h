@@ -13,7 +13,7 @@
 
 #include "app/ai/LocalAIModels.h"
 #include "app/pane/PaneEffects.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "platform/async/OneShot.h"
 
 namespace Ombry::Testing {

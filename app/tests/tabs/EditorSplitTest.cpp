@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabContentView.h"

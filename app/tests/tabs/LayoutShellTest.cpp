@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <regex>
 
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/pane/ExitBanner.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"

@@ -25,7 +25,7 @@
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/PaneEffects.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"

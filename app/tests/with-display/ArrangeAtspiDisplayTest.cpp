@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "app/arrange/ArrangeModeView.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"

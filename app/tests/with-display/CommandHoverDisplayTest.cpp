@@ -26,7 +26,7 @@
 #include "app/ai/ExplainBubble.h"
 #include "app/ai/OptionsPanel.h"
 #include "app/ai/OptionsTableModel.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"

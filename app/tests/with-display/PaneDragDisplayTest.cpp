@@ -9,7 +9,7 @@
 #include "app/arrange/LayoutCardView.h"
 #include "app/pane/PaneDragController.h"
 #include "app/pane/PaneTitleBar.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tests/support/RealPointer.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/entry/SecureKeyboardEntry.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/keyboard/tests/XClient.h"
 

@@ -24,7 +24,7 @@
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveViewer.h"
 #include "app/pane/LastPublicCommand.h"
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/tests/support/ScreenPictures.h"

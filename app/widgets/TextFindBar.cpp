@@ -1,4 +1,4 @@
-#include "app/editor/TextFindBar.h"
+#include "app/widgets/TextFindBar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // The application's user-defaults store and the check of its folder.
-#include "app/settings/AppDefaults.h"
+#include "app/profile/AppDefaults.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

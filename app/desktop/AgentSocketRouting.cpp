@@ -1,5 +1,5 @@
 // Agent socket records to the agent hub.
-#include "app/agent/AgentSocketRouting.h"
+#include "app/desktop/AgentSocketRouting.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/editor/TextFindBar.h"
 #include "app/tests/support/QtApp.h"
+#include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
 namespace {
