@@ -48,7 +48,9 @@ class SystemLockListenerTest : public ::testing::Test {
         loop.settle();
     }
 
-    // Sends a signal and waits until the listener's connection has it.
+    // Sends a signal and waits until the listener's connection has it. The connection hands each
+    // receiver the signal in an event of its own, the listener's maybe after the counter's: a
+    // signal that must not lock is given a while to do so.
     void send(QDBusConnection from, const QString& path, const char* interface, const char* name,
               const QList<QVariant>& arguments, SignalCounter& counter) {
         const int before = counter.count();
@@ -57,8 +59,10 @@ class SystemLockListenerTest : public ::testing::Test {
         message.setArguments(arguments);
         ASSERT_TRUE(from.send(message));
         ASSERT_TRUE(spinUntil([&] { return counter.count() > before; }));
-        // Delivered to every receiver of the connection alike.
-        QCoreApplication::processEvents();
+        Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    }
+    bool locks() {
+        return spinUntil([&] { return controller->state() == State::locked; });
     }
 
     OmbryAsync::ManualRunLoop loop;
@@ -90,7 +94,7 @@ TEST_F(SystemLockListenerTest, TheScreenSaverTurningOnLocks) {
     EXPECT_EQ(controller->state(), State::unlocked);
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
          {true}, counter);
-    EXPECT_EQ(controller->state(), State::locked);
+    EXPECT_TRUE(locks());
 
     // Turning off again unlocks nothing; the owner's authentication does.
     send(screenSaver, screenSaverPath, SystemLockListener::screenSaverInterface, "ActiveChanged",
@@ -115,7 +119,7 @@ TEST_F(SystemLockListenerTest, OnlyThisSessionsLockFromTheLoginManagerLocks) {
          counter);
     EXPECT_EQ(controller->state(), State::unlocked);
     send(loginManager, ourSession, SystemLockListener::loginSessionInterface, "Lock", {}, counter);
-    EXPECT_EQ(controller->state(), State::locked);
+    EXPECT_TRUE(locks());
 }
 
 TEST_F(SystemLockListenerTest, TheSessionIsTheOneTheLoginManagerNames) {
