@@ -148,8 +148,10 @@ std::vector<PaneView*> TabContentView::panes() const {
 }
 
 bool TabContentView::contains(const PaneView* pane) const {
-    return pane && pane->hasModel() && model_.tree().contains(&pane->model()) &&
-           viewOf(&pane->model()) == pane;
+    if (!pane) return false;
+    for (const auto& [workspacePane, view] : views_)
+        if (view.data() == pane) return model_.tree().contains(workspacePane);
+    return false;
 }
 
 std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const LayoutRect& in,

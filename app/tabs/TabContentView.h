@@ -93,6 +93,7 @@ class TabContentView final : public QWidget, private TermMux::TabObserver {
     const Model::Tree& tree() const { return model_.tree(); }
     // The pane views of the tree, in its leaf order.
     std::vector<PaneView*> panes() const;
+    // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
     bool contains(const PaneView* pane) const;
     // The view that shows a workspace pane of this tab; null for another pane.
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
