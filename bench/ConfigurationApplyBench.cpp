@@ -49,8 +49,8 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     try {
         window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
         window->makeKeyAndOrderFront();
-        while (window->content()->tree().panes().size() < paneCount) {
-            auto panes = window->content()->tree().panes();
+        while (window->content()->panes().size() < paneCount) {
+            auto panes = window->content()->panes();
             window->content()->focus(panes[panes.size() / 2], false);
             window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
                                                                  : Ombry::LayoutAxis::vertical);
@@ -61,7 +61,7 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
         return;
     }
     std::vector<TermView::TerminalSurfaceView*> surfaces;
-    for (auto* pane : window->content()->tree().panes())
+    for (auto* pane : window->content()->panes())
         surfaces.push_back(qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()));
 
     const auto file = folder / "ombry.toml";

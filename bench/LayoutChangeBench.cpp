@@ -44,13 +44,13 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
     tab->show();
     for (int i = 1; i < paneCount; ++i)
         tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal : Ombry::LayoutAxis::vertical);
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     for (auto _ : state) {
-        tab->performLayoutChange(QStringLiteral("A swapped with B"), {},
-                                 [&](Ombry::TabContentView& t) {
-                                     t.tree().swap(panes.front(), panes.back());
-                                     return true;
-                                 });
+        tab->performLayoutChange(
+            QStringLiteral("A swapped with B"), {}, [&](Ombry::TabContentView& t) {
+                t.model().tree().swap(&panes.front()->model(), &panes.back()->model());
+                return true;
+            });
     }
     state.counters["panes"] = double(panes.size());
     delete tab;

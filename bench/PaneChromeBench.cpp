@@ -99,7 +99,7 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
             tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal
                                         : Ombry::LayoutAxis::vertical);
         const auto now = Ombry::PaneView::Clock::now();
-        for (Ombry::PaneView* pane : tab->tree().panes()) {
+        for (Ombry::PaneView* pane : tab->panes()) {
             pane->model().atPrompt = false;
             pane->model().commandStartedAt = now;
         }
@@ -112,7 +112,7 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
         if (tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not stop");
         const double withoutBars = watchedCPUPercent();
 
-        state.counters["panes"] = double(tab->tree().panes().size());
+        state.counters["panes"] = double(tab->panes().size());
         state.counters["main_cpu_percent_bars"] = withBars;
         state.counters["main_cpu_percent_no_bars"] = withoutBars;
         state.counters["bars_extra_percent_of_core"] = withBars - withoutBars;

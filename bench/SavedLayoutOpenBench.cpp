@@ -100,7 +100,7 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
             state.SkipWithError("the layout did not open");
             return;
         }
-        const auto panes = window->content()->tree().panes();
+        const auto panes = window->content()->panes();
         // A prompt is drawn once the shell marked it and the pane painted since.
         const bool ready = OmbryBench::spinUntil(
             [&] {

@@ -165,6 +165,8 @@ class SplitLayout {
         return out;
     }
     bool contains(const Pane* pane) const { return findLeaf(pane) != nullptr; }
+    // The tree as a shape: its panes, axes and ratios.
+    LayoutShape<Pane*> shape() const { return shapeOf(*root_); }
 
     // The target's leaf becomes a split at ratio 0.5 of the target and the new pane, the new
     // pane first or second. The node keeps its identity and its parent.
@@ -348,6 +350,11 @@ class SplitLayout {
     }
 
   private:
+    static LayoutShape<Pane*> shapeOf(const Node& node) {
+        if (node.isLeaf()) return LayoutShape<Pane*>::leaf(node.pane);
+        return LayoutShape<Pane*>::split(node.axis, node.ratio, shapeOf(node.first()),
+                                         shapeOf(node.second()));
+    }
     void setRoot(std::shared_ptr<Node> root) {
         root->parent.reset();
         root_ = std::move(root);

@@ -1,8 +1,14 @@
-// One tab of the workspace: its split tree of panes, the focused pane, the zoomed pane, the
-// focus revision and the layout history, with the commands that change them. The views of the
-// tab send these commands and observe the model (TabObserver): a pane that left the tree, focus
-// that moved, zoom that changed. Generic over the pane (the application's pane view, a test's
-// pane) and its weak handle (see LayoutHistory); panes are compared by identity and not owned.
+// One tab of the workspace: its split tree of workspace panes, the focused pane, the zoomed pane,
+// the focus revision and the layout history, with the commands that change them, and the
+// ownership of the tab's panes. The views of the tab send these commands and observe the model
+// (TabObserver): a pane that left the tree, focus that moved, zoom that changed. Panes are
+// compared by identity.
+//
+// Ownership: a pane's object lives as long as the pane is in the tab. The model takes it when
+// the pane enters the tree (the first pane, a split, an insert, a relaunch's replacement, or
+// adopt() after a direct edit of the tree), hands it over when the pane moves to another tab
+// (handOver() before it leaves this tree), and ends it when the pane leaves otherwise (closed,
+// replaced) or the model goes. Observers hear a pane leave while it is still alive.
 //
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
@@ -10,52 +16,60 @@
 // releaseFocus() and the caller's next focus(). Main thread only.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "TermMux/workspace/LayoutHistory.h"
 #include "TermMux/workspace/SplitLayout.h"
+#include "TermMux/workspace/WeakPaneHandle.h"
+#include "TermMux/workspace/WorkspacePane.h"
 
 namespace TermMux {
 
-template <typename Pane>
 class TabObserver {
   public:
     virtual ~TabObserver() = default;
-    // The pane is out of the tree (closed, moved away or replaced); it may still be alive.
-    virtual void paneLeft(Pane& pane) { (void)pane; }
-    virtual void focusMoved(Pane* previous, Pane* now) {
+    // The pane is out of the tree (closed, moved away or replaced); it is still alive during the
+    // call, and ends right after unless it was handed over.
+    virtual void paneLeft(WorkspacePane& pane) { (void)pane; }
+    virtual void focusMoved(WorkspacePane* previous, WorkspacePane* now) {
         (void)previous;
         (void)now;
     }
     // The zoomed pane, or null when zoom was left.
-    virtual void zoomChanged(Pane* zoomed) { (void)zoomed; }
+    virtual void zoomChanged(WorkspacePane* zoomed) { (void)zoomed; }
 };
 
-template <typename Pane, typename WeakPane>
 class TabModel {
   public:
-    using Tree = SplitLayout<Pane>;
-    using History = LayoutHistory<Pane, WeakPane>;
-    using Observer = TabObserver<Pane>;
+    using Pane = WorkspacePane;
+    using Tree = SplitLayout<WorkspacePane>;
+    using History = LayoutHistory<WorkspacePane, WeakPaneHandle<WorkspacePane>>;
+    using Observer = TabObserver;
 
     struct Removal {
-        bool removed = false;       // false: the pane was the last one, and the tree still has it
-        bool wasFocused = false;    // the caller focuses the successor (or the first pane)
-        Pane* successor = nullptr;  // the first neighbour found in the given directions
+        bool removed = false;                // false: the pane was the last one, still in the tree
+        bool wasFocused = false;             // the caller focuses the successor (or the first pane)
+        WorkspacePane* successor = nullptr;  // the first neighbour found in the given directions
     };
 
-    explicit TabModel(Pane* first) : tree_(first), focused_(first) {}
+    // Throws std::invalid_argument for a null pane.
+    explicit TabModel(std::shared_ptr<WorkspacePane> first);
+    // The tab goes: its panes end, in no particular order, without telling the observers.
+    ~TabModel();
     TabModel(const TabModel&) = delete;
     TabModel& operator=(const TabModel&) = delete;
 
-    // Edits made here directly (rearrangements, a whole new shape) are the caller's to follow up.
+    // Edits made here directly (rearrangements, a whole new shape) are the caller's to follow
+    // up: a pane that entered this way is adopted, one that left this way is ended or handed over.
     Tree& tree() { return tree_; }
     const Tree& tree() const { return tree_; }
-    Pane* focused() const { return focused_; }
-    Pane* zoomed() const { return zoomed_; }
+    WorkspacePane* focused() const { return focused_; }
+    WorkspacePane* zoomed() const { return zoomed_; }
     std::uint64_t focusRevision() const { return focusRevision_; }
     History& history() { return history_; }
     const History& history() const { return history_; }
@@ -64,77 +78,64 @@ class TabModel {
     void removeObserver(Observer& observer) { std::erase(observers_, &observer); }
 
     // Answers whether the focus moved.
-    bool focus(Pane* pane) {
-        if (pane == focused_) return false;
-        Pane* previous = focused_;
-        focused_ = pane;
-        ++focusRevision_;
-        for (Observer* observer : observers()) observer->focusMoved(previous, pane);
-        return true;
-    }
+    bool focus(WorkspacePane* pane);
     // A pane about to go no longer holds the focus; the next focus() names the new one.
-    void releaseFocus(const Pane* pane) {
+    void releaseFocus(const WorkspacePane* pane) {
         if (focused_ == pane) focused_ = nullptr;
     }
 
     void leaveZoom() { setZoomed(nullptr); }
     // Zoom ends when on; else the focused pane zooms when there are two or more panes.
-    Pane* toggleZoom() {
-        if (zoomed_)
-            setZoomed(nullptr);
-        else if (tree_.panes().size() >= 2)
-            setZoomed(focused_);
-        return zoomed_;
-    }
+    WorkspacePane* toggleZoom();
 
     // The new pane after the target, the two side by side (horizontal) or stacked; leaves zoom.
-    void split(Pane* target, Pane* fresh, LayoutAxis axis) {
-        leaveZoom();
-        tree_.split(target, fresh, axis, false);
-    }
-    // The pane beside the target on the direction's side; leaves zoom.
-    void insert(Pane* pane, const Pane* target, SplitDirection direction) {
-        leaveZoom();
-        tree_.insert(pane, target, direction);
-    }
+    // Answers the pane back, the tree unchanged, when the target is not in the tree or the pane
+    // already is; null once placed. Throws std::invalid_argument for a null pane, as insert()
+    // and replace() do.
+    [[nodiscard]] std::shared_ptr<WorkspacePane> split(const WorkspacePane* target,
+                                                       std::shared_ptr<WorkspacePane> fresh,
+                                                       LayoutAxis axis);
+    // The pane beside the target on the direction's side; leaves zoom. Answers the pane back
+    // as split() does.
+    [[nodiscard]] std::shared_ptr<WorkspacePane> insert(std::shared_ptr<WorkspacePane> pane,
+                                                        const WorkspacePane* target,
+                                                        SplitDirection direction);
 
-    // Takes the pane out of the tree, unless it is the last one. The successor is looked up
-    // before, in the bounds, in the order of the directions given. A zoomed pane leaves zoom.
-    Removal remove(Pane* pane, const LayoutRect& bounds,
-                   std::initializer_list<SplitDirection> successorOrder) {
-        Removal removal;
-        for (SplitDirection direction : successorOrder)
-            if ((removal.successor = tree_.neighbor(pane, direction, bounds))) break;
-        if (zoomed_ == pane) setZoomed(nullptr);
-        removal.wasFocused = pane == focused_;
-        removal.removed = tree_.remove(pane);
-        if (removal.removed) notifyLeft(*pane);
-        return removal;
-    }
+    // Takes the pane out of the tree, unless it is the last one, and ends it unless it was
+    // handed over. The successor is looked up before, in the bounds, in the order of the
+    // directions given. A zoomed pane leaves zoom.
+    Removal remove(WorkspacePane* pane, const LayoutRect& bounds,
+                   std::initializer_list<SplitDirection> successorOrder);
 
-    // The fresh pane takes the old one's place, its zoom and its focus (a relaunch).
-    void replace(Pane* old, Pane* fresh) {
-        tree_.replace(old, fresh);
-        if (zoomed_ == old) zoomed_ = fresh;
-        notifyLeft(*old);
-        if (focused_ == old) focus(fresh);
-    }
+    // The fresh pane takes the old one's place, its zoom and its focus (a relaunch); the old one
+    // ends. Nothing when the old pane is not in the tree (the fresh pane ends).
+    void replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh);
+
+    // ---- Ownership beyond the commands ----
+    // A pane put into the tree by a direct edit is this tab's now; a null pane is ignored, and a
+    // pane already owned keeps the object it has.
+    void adopt(std::shared_ptr<WorkspacePane> pane);
+    // Gives up the pane for its next owner (a move to another tab, before it leaves the tree);
+    // null when this tab owns no such pane.
+    std::shared_ptr<WorkspacePane> handOver(const WorkspacePane& pane);
+    // Ends a pane a direct edit took out of the tree, and with it its program.
+    void end(const WorkspacePane& pane) { owned_.erase(&pane); }
+    bool owns(const WorkspacePane& pane) const { return owned_.contains(&pane); }
+    std::size_t ownedCount() const { return owned_.size(); }
 
   private:
     // A copy: an observer may remove itself while it is told.
     std::vector<Observer*> observers() const { return observers_; }
-    void setZoomed(Pane* pane) {
-        if (pane == zoomed_) return;
-        zoomed_ = pane;
-        for (Observer* observer : observers()) observer->zoomChanged(pane);
-    }
-    void notifyLeft(Pane& pane) {
-        for (Observer* observer : observers()) observer->paneLeft(pane);
-    }
+    void setZoomed(WorkspacePane* pane);
+    void notifyLeft(WorkspacePane& pane);
+    // Tells the observers, then ends the pane unless it was handed over.
+    void leave(WorkspacePane& pane);
+    static std::shared_ptr<WorkspacePane> required(std::shared_ptr<WorkspacePane> pane);
 
+    std::unordered_map<const WorkspacePane*, std::shared_ptr<WorkspacePane>> owned_;
     Tree tree_;
-    Pane* focused_;
-    Pane* zoomed_ = nullptr;
+    WorkspacePane* focused_;
+    WorkspacePane* zoomed_ = nullptr;
     std::uint64_t focusRevision_ = 0;
     History history_;
     std::vector<Observer*> observers_;

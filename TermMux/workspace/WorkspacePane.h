@@ -2,9 +2,9 @@
 // of the pane beyond its widgets: the name and colour label the user gave it, the warning its
 // launch left for the user, whether the shell sits at a prompt, since when a command runs, the
 // folders it has been in and the git branch last looked up for its title; all of it moves with
-// the pane to another tab. The tab that holds the pane owns it (PaneOwnership); the pane's view
-// refers to it weakly. When it goes, its program ends. Main thread only, apart from the
-// session's own calls.
+// the pane to another tab. The model of the tab that holds the pane owns it (TabModel); the
+// pane's view and the layout history refer to it weakly. When it goes, its program ends. Main
+// thread only, apart from the session's own calls.
 #pragma once
 
 #include <chrono>
@@ -20,7 +20,7 @@
 
 namespace TermMux {
 
-class WorkspacePane {
+class WorkspacePane : public std::enable_shared_from_this<WorkspacePane> {
   public:
     using Clock = std::chrono::steady_clock;
 

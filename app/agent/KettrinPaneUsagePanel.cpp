@@ -128,7 +128,7 @@ bool KettrinPaneUsagePanel::stillShowable(const Lookup& lookup) {
     if (lookup.window->content() != lookup.content) return false;
     if (lookup.content->focused() != lookup.pane) return false;
     if (lookup.pane->parentWidget() != lookup.content) return false;
-    if (!lookup.content->tree().contains(lookup.pane.data())) return false;
+    if (!lookup.content->contains(lookup.pane.data())) return false;
     if (lookup.content->focusRevision() != lookup.focusRevision) return false;
     if (!isEligible(lookup.pane)) return false;
     const auto privacy = lookup.pane->session().privacyState().stamp();

@@ -43,7 +43,7 @@ bool canArchiveAndClose(PaneView& pane, TerminalWindow& window) {
         if (auto* selected = group->selectedWindow(); selected && selected != &window) return false;
     if (!pane.surfaceHasFocus() || tab->focused() != &pane || pane.parentWidget() != tab)
         return false;
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     if (panes.size() != 1 || panes.front() != &pane) return false;
     if (tab->broadcast || tab->isArranging || tab->hasEditorSplit(&pane)) return false;
     if (pane.screenshotMode().isOn()) return false;

@@ -72,7 +72,7 @@ TerminalWindow* windowOf(PaneView& pane) {
 }
 
 bool isLeafOf(TabContentView& tab, PaneView* pane) {
-    const auto panes = tab.tree().panes();
+    const auto panes = tab.panes();
     return std::find(panes.begin(), panes.end(), pane) != panes.end();
 }
 
@@ -173,7 +173,7 @@ bool Capture::isStillValid(PaneView& pane) const {
 }
 
 ReviewedLayout::ReviewedLayout(TabContentView& tab, PaneView& pane) : source(&tab) {
-    const auto snapshot = TabContentView::layoutSnapshot(*tab.tree().root());
+    const auto snapshot = tab.layoutSnapshot();
     const auto leaves = snapshot.leaves();
     const auto found = std::find(leaves.begin(), leaves.end(), &pane);
     if (found == leaves.end()) throw ArchivedTabLayout::Failure::invalidGeometry();

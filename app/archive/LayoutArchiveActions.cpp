@@ -24,7 +24,7 @@ constexpr const char* windowLimit =
     "Choose a window with at most %ld tabs, %ld panes per tab and %ld panes total.";
 
 ArchivedLayoutTree mappedTree(TabContentView& tab) {
-    return TabContentView::layoutSnapshot(*tab.tree().root()).map([](PaneView*) { return true; });
+    return tab.layoutSnapshot().map([](PaneView*) { return true; });
 }
 
 void toastOnFocused(TerminalWindow& window, const QString& text) {

@@ -57,7 +57,7 @@ void ArrangeModeView::placeChrome() {
 }
 
 bool ArrangeModeView::isPaneOfTab(PaneView* pane) const {
-    return tab_ && pane && pane->parentWidget() == tab_ && tab_->tree().contains(pane);
+    return tab_ && pane && pane->parentWidget() == tab_ && tab_->contains(pane);
 }
 
 bool ArrangeModeView::isLive() const {
@@ -72,7 +72,7 @@ LayoutCardView* ArrangeModeView::card(PaneView* pane) const {
 std::vector<LayoutCardView*> ArrangeModeView::cardsInLeafOrder() const {
     std::vector<LayoutCardView*> out;
     if (!tab_) return out;
-    for (PaneView* pane : tab_->tree().panes())
+    for (PaneView* pane : tab_->panes())
         if (LayoutCardView* found = card(pane)) out.push_back(found);
     return out;
 }
@@ -84,7 +84,7 @@ std::vector<std::pair<PaneView*, QRect>> cardFrames(TabContentView& tab, QRect a
     std::vector<std::pair<PaneView*, QRect>> out;
     const LayoutRect in{double(area.x()), double(area.y()), double(area.width()),
                         double(area.height())};
-    for (const auto& [pane, r] : TabContentView::layoutSnapshot(*tab.tree().root()).frames(in)) {
+    for (const auto& [pane, r] : tab.layoutSnapshot().frames(in)) {
         const int inset = ArrangeModeView::cardInset;
         const int x = int(std::lround(r.x)) + inset;
         const int y = int(std::lround(r.y)) + inset;
@@ -105,7 +105,7 @@ void ArrangeModeView::layoutCards() {
 
 void ArrangeModeView::reload() {
     if (!tab_) return;
-    const std::vector<PaneView*> panes = tab_->tree().panes();
+    const std::vector<PaneView*> panes = tab_->panes();
     auto contains = [&](PaneView* pane) {
         return std::find(panes.begin(), panes.end(), pane) != panes.end();
     };
@@ -234,7 +234,7 @@ void ArrangeModeView::toggleGrab() {
                                  this);
         return;
     }
-    if (tab_->tree().panes().size() < 2) {
+    if (tab_->panes().size() < 2) {
         QApplication::beep();
         return;
     }
@@ -322,10 +322,8 @@ void ArrangeModeView::finish(bool commit) {
 std::vector<QWidget*> ArrangeModeView::accessibilityChildren() const {
     std::vector<QWidget*> out;
     if (!tab_) return out;
-    std::vector<std::pair<PaneView*, LayoutRect>> frames;
-    tab_->tree().root()->forEachLeafFrame(
-        LayoutRect{0, 0, double(tab_->width()), double(tab_->height())}, 0,
-        [&](PaneView* pane, const LayoutRect& r) { frames.emplace_back(pane, r); });
+    const auto frames =
+        tab_->paneFrames(LayoutRect{0, 0, double(tab_->width()), double(tab_->height())}, 0);
     for (PaneView* pane : OmbryLibrary::paneReadingOrder(frames))
         if (LayoutCardView* found = card(pane)) out.push_back(found);
     out.push_back(bar_);

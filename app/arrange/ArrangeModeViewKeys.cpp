@@ -254,12 +254,12 @@ AccessibilityActions ArrangeModeView::customActions(PaneView* pane) {
             return body(*self, weakPane);
         };
     };
-    const std::size_t count = tab_->tree().panes().size();
+    const std::size_t count = tab_->panes().size();
     auto name = [](const char* english) { return QCoreApplication::translate("Arrange", english); };
     if (!grabbed_) {
         if (count < 2) return actions;
         actions.push_back({name("Grab pane"), guarded([](ArrangeModeView& view, PaneView* p) {
-                               if (view.tab_->tree().panes().size() < 2 || !view.select(p, false))
+                               if (view.tab_->panes().size() < 2 || !view.select(p, false))
                                    return false;
                                view.toggleGrab();
                                return true;

@@ -65,7 +65,7 @@ void PaneAttention::updateBadge(PaneView* pane) {
 bool PaneAttention::windowNeedsAttention(const TerminalWindow* window) const {
     if (!window || !window->content()) return false;
     TabContentView* tab = window->content();
-    for (PaneView* pane : tab->tree().panes())
+    for (PaneView* pane : tab->panes())
         if (isFlagged(pane) && (pane != tab->focused() || !window->isKeyWindow())) return true;
     return false;
 }
@@ -78,7 +78,7 @@ std::vector<PaneView*> PaneAttention::allPanes() {
     std::vector<PaneView*> panes;
     for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
         if (!window->content()) continue;
-        for (PaneView* pane : window->content()->tree().panes()) panes.push_back(pane);
+        for (PaneView* pane : window->content()->panes()) panes.push_back(pane);
     }
     return panes;
 }

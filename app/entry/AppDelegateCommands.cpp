@@ -143,7 +143,7 @@ void AppDelegate::toggleSecureInput() {
     if (on) AIAnswerPanel::closeAll();
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
-        for (PaneView* pane : window->content()->tree().panes())
+        for (PaneView* pane : window->content()->panes())
             if (auto* surface = surfaceOf(pane)) surface->layoutCompositionOverlay();
 }
 
@@ -162,7 +162,7 @@ void AppDelegate::toggleBidi() {
     // Every tracked pane takes the value now in force (the old one when the write failed).
     const bool now = defaults().boolean(key).value_or(bidiUnset);
     for (TerminalWindow* window : windows_)
-        for (PaneView* pane : window->content()->tree().panes())
+        for (PaneView* pane : window->content()->panes())
             if (auto* surface = surfaceOf(pane)) {
                 surface->surfaceSession()->setBidiEnabled(now);
                 surface->redrawAll();

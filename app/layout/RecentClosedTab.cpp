@@ -22,7 +22,7 @@ bool secureKeyboardEntry() {
 }  // namespace
 
 bool RecentClosedTab::isRestorable(PaneView& pane, TabContentView& tab) {
-    const auto panes = tab.tree().panes();
+    const auto panes = tab.panes();
     if (pane.parentWidget() != &tab || std::find(panes.begin(), panes.end(), &pane) == panes.end())
         return false;
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
@@ -44,7 +44,7 @@ void RecentClosedTab::record(TerminalWindow& window) {
     if (window.tabGroup()) candidates = window.tabGroup()->windows();
     TerminalWindow* anchor = delegate->preferredTerminalWindow(&window, candidates);
     if (!anchor) return;
-    const auto snapshot = TabContentView::layoutSnapshot(*tab->tree().root());
+    const auto snapshot = tab->layoutSnapshot();
     const auto panes = snapshot.leaves();
     if (panes.size() > std::size_t(ClosedTabLayout::maximumPanes)) return;
     for (PaneView* pane : panes)

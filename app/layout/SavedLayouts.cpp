@@ -151,7 +151,7 @@ void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
 }
 
 bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
-    const auto panes = tab.tree().panes();
+    const auto panes = tab.panes();
     const auto busy = std::size_t(std::count_if(
         panes.begin(), panes.end(), [](PaneView* pane) { return !pane->model().atPrompt; }));
     if (busy > 0 && !question()(&tab, QStringLiteral("Replace this tab?"),

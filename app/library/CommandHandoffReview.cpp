@@ -38,7 +38,7 @@ bool hasWindowFocus(PaneView& pane) {
 }
 
 bool isPaneOf(TabContentView& tab, PaneView* pane) {
-    const auto panes = tab.tree().panes();
+    const auto panes = tab.panes();
     return std::find(panes.begin(), panes.end(), pane) != panes.end();
 }
 

@@ -86,7 +86,7 @@ LibraryContext LibraryPanel::makeContext(TabContentView* tab) {
     PaneView* focused = tab ? tab->focused() : nullptr;
     if (tab) {
         std::vector<LibraryContext::LoggedCommand> collected;
-        for (PaneView* pane : tab->tree().panes())
+        for (PaneView* pane : tab->panes())
             if (auto* session = dynamic_cast<OmbrySession*>(&pane->session()))
                 for (const auto& entry : session->history().entries())
                     collected.push_back(loggedCommand(entry));

@@ -255,7 +255,7 @@ void LayoutOverviewView::go(TerminalWindow* window, PaneView* pane) {
     target->makeKeyAndOrderFront();
     TabContentView* tab = target->content();
     if (!tab) return;
-    tab->focus(focusing && tab->tree().contains(focusing) ? focusing.data() : tab->focused(), true);
+    tab->focus(focusing && tab->contains(focusing) ? focusing.data() : tab->focused(), true);
     announceForAccessibility(target->title() + QLatin1Char('.'), tab);
 }
 

@@ -65,7 +65,7 @@ QString OverviewTabCard::title() const {
 
 std::vector<PaneView*> OverviewTabCard::tabPanes() const {
     if (!tabWindow_ || !tabWindow_->content()) return {};
-    return tabWindow_->content()->tree().panes();
+    return tabWindow_->content()->panes();
 }
 
 void OverviewTabCard::reload() {
@@ -101,9 +101,7 @@ OmbryLibrary::LayoutRect OverviewTabCard::paneArea(QSizeF card) {
 
 std::vector<std::pair<PaneView*, OmbryLibrary::LayoutRect>> OverviewTabCard::paneRects() const {
     if (!tabWindow_ || !tabWindow_->content()) return {};
-    const auto& root = tabWindow_->content()->tree().root();
-    if (!root) return {};
-    return TabContentView::layoutSnapshot(*root).frames(paneArea(size()));
+    return tabWindow_->content()->layoutSnapshot().frames(paneArea(size()));
 }
 
 void OverviewTabCard::layoutCells() {

@@ -56,7 +56,7 @@ bool OutputSecretWarning::isEligible(PaneView& pane) {
         QApplication::activeModalWidget())
         return false;
     auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
-    if (!tab || tab->focused() != &pane || !tab->tree().contains(&pane)) return false;
+    if (!tab || tab->focused() != &pane || !tab->contains(&pane)) return false;
     if (!pane.isVisible()) return false;
     if (pane.isPrivate()) return false;
     if (AppDefaults::shared().boolean("secureKeyboardEntry").value_or(false)) return false;

@@ -51,10 +51,8 @@ std::function<void(QMenu*, QWidget*, QPoint)>& PaneAccessibilityGroup::menuPrese
 }
 
 std::vector<PaneAccessibilityGroup*> PaneAccessibilityGroup::sync(TabContentView& tab) {
-    std::vector<std::pair<PaneView*, LayoutRect>> frames;
-    tab.tree().root()->forEachLeafFrame(
-        LayoutRect{0, 0, double(tab.width()), double(tab.height())}, groupGap,
-        [&](PaneView* pane, const LayoutRect& r) { frames.emplace_back(pane, r); });
+    const auto frames =
+        tab.paneFrames(LayoutRect{0, 0, double(tab.width()), double(tab.height())}, groupGap);
     std::vector<PaneView*> panes = OmbryLibrary::paneReadingOrder(frames);
     if (PaneView* zoomed = tab.zoomed()) panes = {zoomed};
     std::vector<PaneAccessibilityGroup*> existing = [&] {
@@ -90,7 +88,7 @@ std::vector<PaneAccessibilityGroup*> PaneAccessibilityGroup::sync(TabContentView
 QString PaneAccessibilityGroup::label(PaneView* pane, TabContentView* tab) {
     if (!pane || !tab) return {};
     QStringList parts{pane->titleInfo(PaneView::Clock::now()).accessibilityDescription()};
-    const auto leaves = tab->tree().panes();
+    const auto leaves = tab->panes();
     if (leaves.size() > 1) {
         const auto found = std::find(leaves.begin(), leaves.end(), pane);
         const auto index = qlonglong(found - leaves.begin()) + 1;
@@ -113,7 +111,7 @@ QMenu* PaneAccessibilityGroup::placeBesideMenu(PaneView* pane, TabContentView* t
     auto* menu = new QMenu(title);
     QPointer<PaneView> weakPane(pane);
     QPointer<TabContentView> weakTab(tab);
-    for (PaneView* other : tab->tree().panes()) {
+    for (PaneView* other : tab->panes()) {
         if (other == pane) continue;
         QMenu* sub = menu->addMenu(other->titleInfo(PaneView::Clock::now()).name);
         sub->setTitle(other->titleInfo(PaneView::Clock::now()).name);
@@ -144,7 +142,7 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
         if (tab->neighborPane(pane, direction))
             add(moves[int(direction)],
                 [direction](PaneView* p, TabContentView* t) { t->swapPane(p, direction); });
-    const bool several = tab->tree().panes().size() > 1;
+    const bool several = tab->panes().size() > 1;
     if (several) {
         add("Place beside\u2026", [](PaneView* p, TabContentView* t) {
             menuPresenter()(placeBesideMenu(p, t), p, menuPoint);

@@ -40,6 +40,14 @@ std::vector<std::pair<PaneView*, QRectF>> leafFrames(const SplitLayout<PaneView>
     return out;
 }
 
+std::vector<std::pair<PaneView*, QRectF>> leafFrames(const TabContentView& tab) {
+    std::vector<std::pair<PaneView*, QRectF>> out;
+    const LayoutRect bounds{0, 0, double(tab.width()), double(tab.height())};
+    for (const auto& [pane, r] : tab.paneFrames(bounds, PaneDragController::leafGap))
+        out.emplace_back(pane, QRectF(r.x, r.y, r.width, r.height));
+    return out;
+}
+
 }  // namespace
 
 PaneDragController::PaneDragController(PaneView* pane, TabContentView* source)
@@ -63,7 +71,7 @@ PaneDragController* PaneDragController::current() {
 
 QRectF PaneDragController::frame(PaneView* pane, TabContentView* tab) {
     if (tab->zoomed() == pane) return QRectF(tab->rect());
-    for (const auto& [leaf, rect] : leafFrames(tab->tree(), tab->size()))
+    for (const auto& [leaf, rect] : leafFrames(*tab))
         if (leaf == pane) return rect;
     return QRectF(pane->geometry());
 }
@@ -81,7 +89,7 @@ bool PaneDragController::fits(const std::vector<QSizeF>& leaves, QSizeF cell, do
 bool PaneDragController::allowsDrop(PaneDropZone zone, PaneView* onto, TabContentView* tab) const {
     if (zone.isCenter() || !pane_) return true;
     // The move tried on a copy of the tab's tree.
-    SplitLayout<PaneView> copy(TabContentView::layoutSnapshot(*tab->tree().root()));
+    SplitLayout<PaneView> copy(tab->layoutSnapshot());
     if (tab == source_)
         copy.move(pane_, onto, *zone.direction());
     else
@@ -117,7 +125,7 @@ PaneDragController::Target PaneDragController::target(QPoint global) const {
         if (PaneView* zoomed = tab->zoomed())
             candidates.emplace_back(zoomed, QRectF(tab->rect()));
         else
-            candidates = leafFrames(tab->tree(), tab->size());
+            candidates = leafFrames(*tab);
         for (const auto& [leaf, rect] : candidates) {
             if (!rect.contains(local)) continue;
             if (leaf == pane_) return found;
@@ -332,7 +340,7 @@ void PaneDragController::drop(QPoint global) {
             return;
         case Target::Kind::newTab:
             if (!at.window) return;
-            if (at.window == sourceWindow && source_->tree().panes().size() == 1) return;
+            if (at.window == sourceWindow && source_->panes().size() == 1) return;
             WindowLayoutActions::movePaneToNewTab(pane, at.window, sourceWindow);
             return;
         case Target::Kind::pane:

@@ -2,10 +2,11 @@
 // around it: its title and title bar information, the typed-text and key hooks (abbreviation
 // expander, ghost text, line-editing remaps), the guarded ways other features put a command line
 // at the prompt, copy, clear and the private-session switch, and what the tab lays over it (the
-// dim overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds pane
-// views. The view owns its surface; the workspace pane (session, name, colour, command state,
-// folders) is the tab's: the view holds it only from its making until a tab takes it, and again
-// while it moves between tabs, and refers to it weakly otherwise. Main thread only.
+// dim overlay of unfocused panes, the exit banner, short toasts). The tab's split tree holds the
+// workspace panes, and the tab maps each to the view that shows it. The view owns its surface;
+// the workspace pane (session, name, colour, command state, folders) is the tab model's: the view
+// holds it only from its making until a tab takes it, and again while it moves between tabs, and
+// refers to it weakly otherwise. Main thread only.
 #pragma once
 
 #include <QPointer>

@@ -44,7 +44,7 @@ QuickTerminalController::Content QuickTerminalController::makeTabContent(
     auto panes = [guarded] {
         std::vector<PaneView*> inside;
         if (!guarded) return inside;
-        for (auto* pane : guarded->tree().panes())
+        for (auto* pane : guarded->panes())
             if (pane->parentWidget() == guarded) inside.push_back(pane);
         return inside;
     };

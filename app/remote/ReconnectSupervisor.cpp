@@ -14,7 +14,7 @@ namespace {
 // The tab that holds the pane directly, when the pane is one of its panes.
 TabContentView* holdingTab(PaneView& pane) {
     auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
-    return tab && tab->tree().contains(&pane) ? tab : nullptr;
+    return tab && tab->contains(&pane) ? tab : nullptr;
 }
 
 void removeBanner(const QPointer<ReconnectBanner>& banner) {

@@ -199,7 +199,7 @@ void AppConfiguration::applyToPanes() {
         if (!window->content()) continue;
         // The title-bar mode may have changed.
         window->content()->refreshPaneChrome();
-        for (PaneView* pane : window->content()->tree().panes()) {
+        for (PaneView* pane : window->content()->panes()) {
             auto* surface =
                 pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
             if (!surface) continue;

@@ -174,7 +174,7 @@ void AppHighlights::install(PaneView& pane) const {
 void AppHighlights::applyToOpenPanes() const {
     for (auto* window : TerminalWindow::allTerminalWindows()) {
         if (!window->content()) continue;
-        for (PaneView* pane : window->content()->tree().panes()) install(*pane);
+        for (PaneView* pane : window->content()->panes()) install(*pane);
     }
 }
 

@@ -44,7 +44,7 @@ void redraw(PaneView* pane) {
 
 bool isInPlace(TabContentView* tab, PaneView* pane) {
     if (pane->parentWidget() != tab) return false;
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     return std::find(panes.begin(), panes.end(), pane) != panes.end();
 }
 

@@ -42,11 +42,9 @@ TabContentView* tabOf(PaneView* pane) {
 
 // The pane takes the other pane's place in this tab (which records the step and announces it).
 void takePlace(TabContentView& tab, PaneView* leaving, PaneView* arriving, const QString& summary) {
-    tab.layoutHistory().record(TabContentView::layoutSnapshot(*tab.tree().root()));
+    tab.layoutHistory().record(tab.tree().shape());
     const bool wasFocused = tab.focused() == leaving;
-    tab.tree().replace(leaving, arriving);
-    arriving->setParent(&tab);
-    arriving->show();
+    tab.exchangePane(leaving, arriving);
     tab.refreshPaneChrome();
     tab.layoutPanes();
     if (wasFocused) tab.focus(arriving, tab.isKeyWindow());
@@ -115,7 +113,7 @@ void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
     PaneView* beside = anchor ? anchor : target->focused();
     const QString besideName = beside ? beside->displayName() : QString();
     const bool taken =
-        source->tree().panes().size() == 1
+        source->panes().size() == 1
             ? source->detachPane(pane, true)
             : source->detachPane(pane, name + QStringLiteral(" moved to another tab."));
     if (!taken) {
@@ -141,6 +139,9 @@ void swapPanesAcrossTabs(PaneView* a, PaneView* b) {
     }
     const QString summary =
         a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
+    // Both workspace panes leave their tabs' hold before either tab takes the other.
+    tabA->releasePane(a);
+    tabB->releasePane(b);
     a->hide();
     b->hide();
     a->setParent(nullptr);

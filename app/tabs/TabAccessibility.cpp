@@ -22,7 +22,7 @@ class TabAccessible final : public QAccessibleWidget {
     explicit TabAccessible(TabContentView* tab) : QAccessibleWidget(tab, QAccessible::Grouping) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return tabAccessibilityLabel(tab()->tree().panes().size());
+        if (kind == QAccessible::Name) return tabAccessibilityLabel(tab()->panes().size());
         return QAccessibleWidget::text(kind);
     }
     int childCount() const override { return static_cast<int>(children().size()); }

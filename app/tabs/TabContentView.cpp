@@ -68,9 +68,8 @@ double TabContentView::defaultFontSize() {
     return AppDefaults::shared().number("fontSize").value_or(13.0);
 }
 
-TabContentView::TabContentView(PaneView* pane, QSize size) : model_(pane) {
+TabContentView::TabContentView(PaneView* pane, QSize size) : model_(enter(pane)) {
     model_.addObserver(*this);
-    model_.addObserver(owned_);
     resize(size);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -106,8 +105,71 @@ TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& reque
     return tab;
 }
 
+std::shared_ptr<TermMux::WorkspacePane> TabContentView::enter(PaneView* pane) {
+    views_[&pane->model()] = pane;
+    return pane->handOverModel();
+}
+
+bool TabContentView::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused) {
+    if (!refused) return true;
+    views_.erase(refused.get());
+    pane->holdModel(std::move(refused));
+    return false;
+}
+
+void TabContentView::endPane(PaneView* pane) {
+    const TermMux::WorkspacePane& workspacePane = pane->model();
+    views_.erase(&workspacePane);
+    model_.end(workspacePane);
+}
+
+PaneView* TabContentView::viewOf(const TermMux::WorkspacePane* pane) const {
+    if (!pane) return nullptr;
+    auto found = views_.find(pane);
+    return found == views_.end() ? nullptr : found->second.data();
+}
+
+PaneView* TabContentView::findView(const TermMux::WorkspacePane* pane) const {
+    if (PaneView* here = viewOf(pane)) return here;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto tabs = window->findChildren<TabContentView*>();
+        if (auto* tab = qobject_cast<TabContentView*>(window)) tabs.append(tab);
+        for (TabContentView* tab : tabs)
+            if (PaneView* there = tab->viewOf(pane)) return there;
+    }
+    return nullptr;
+}
+
+std::vector<PaneView*> TabContentView::panes() const {
+    std::vector<PaneView*> out;
+    for (TermMux::WorkspacePane* pane : model_.tree().panes())
+        if (PaneView* view = viewOf(pane)) out.push_back(view);
+    return out;
+}
+
+bool TabContentView::contains(const PaneView* pane) const {
+    if (!pane) return false;
+    for (const auto& [workspacePane, view] : views_)
+        if (view.data() == pane) return model_.tree().contains(workspacePane);
+    return false;
+}
+
+std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const LayoutRect& in,
+                                                                         double gap) const {
+    std::vector<std::pair<PaneView*, LayoutRect>> frames;
+    model_.tree().root()->forEachLeafFrame(
+        in, gap, [&](TermMux::WorkspacePane* pane, const LayoutRect& frame) {
+            if (PaneView* view = viewOf(pane)) frames.emplace_back(view, frame);
+        });
+    return frames;
+}
+
+TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
+    return model_.tree().shape().map([this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
+}
+
 void TabContentView::placeNewPane(PaneView* pane) {
-    owned_.take(*pane, pane->handOverModel());
+    model_.adopt(enter(pane));
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -123,16 +185,16 @@ bool TabContentView::isKeyWindow() const {
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (findBar_ && !keepFindOnFocus_) closeFindBar(false);
-    if (pane != model_.focused() && isKeyWindow()) {
-        // The pane losing focus may have just been closed: its session is gone with it.
-        if (PaneView* previous = model_.focused(); previous && previous->hasModel())
+    if (pane != focused() && isKeyWindow()) {
+        // The pane losing focus may have just been closed: its view is forgotten with it.
+        if (PaneView* previous = focused(); previous && previous->hasModel())
             previous->session().reportFocus(false);
         pane->session().reportFocus(true);
     }
-    model_.focus(pane);
-    const auto panes = model_.tree().panes();
-    for (auto* q : panes) {
-        q->setActivePane(q == pane || panes.size() == 1);
+    model_.focus(&pane->model());
+    const auto shown = panes();
+    for (auto* q : shown) {
+        q->setActivePane(q == pane || shown.size() == 1);
         if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
@@ -154,10 +216,9 @@ PaneView* TabContentView::buildPaneLike(PaneView* source) {
 }
 
 void TabContentView::splitFocusedPane(LayoutAxis axis) {
-    PaneView* pane = buildPaneLike(model_.focused());
+    PaneView* pane = buildPaneLike(focused());
     if (!pane) return;
-    insertBesideFocused(pane, axis);
-    showArrangeHintOnce(*pane);
+    if (insertBesideFocused(pane, axis)) showArrangeHintOnce(*pane);
 }
 
 bool TabContentView::splitRemotePane(const SSHTarget& target) {
@@ -171,17 +232,22 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
         QApplication::beep();
         return false;
     }
-    insertBesideFocused(pane, LayoutAxis::horizontal);
+    if (!insertBesideFocused(pane, LayoutAxis::horizontal)) return false;
     refreshBroadcastIndicators();
     return true;
 }
 
-void TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
-    model_.split(model_.focused(), pane, axis);
+bool TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
+    if (!placed(pane, model_.split(model_.focused(), enter(pane), axis))) {
+        QApplication::beep();
+        delete pane;
+        return false;
+    }
     placeNewPane(pane);
     refreshPaneChrome();
     wirePane(pane);  // laid out with its chrome first: its program starts at the pane's size
     focus(pane, true);
+    return true;
 }
 
 void TabContentView::closePane(PaneView* pane) {
@@ -189,7 +255,7 @@ void TabContentView::closePane(PaneView* pane) {
     pane->session().terminate();
     if (const auto* services = attention()) services->center.forgetPane(*pane, false);
     const auto removal = model_.remove(
-        pane, bounds(),
+        &pane->model(), bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
     if (!removal.removed) {
         removeChrome(pane);
@@ -202,12 +268,12 @@ void TabContentView::closePane(PaneView* pane) {
     pane->deleteLater();
     refreshPaneChrome();
     if (removal.wasFocused) {
-        PaneView* successor = removal.successor;
-        auto panes = model_.tree().panes();
-        if (!successor && !panes.empty()) successor = panes.front();
+        PaneView* successor = viewOf(removal.successor);
+        const auto left = panes();
+        if (!successor && !left.empty()) successor = left.front();
         if (successor) focus(successor, true);
-    } else {
-        focus(model_.focused(), false);  // the remaining panes' dimming follows the new count
+    } else if (PaneView* still = focused()) {
+        focus(still, false);  // the remaining panes' dimming follows the new count
     }
 }
 
@@ -222,7 +288,7 @@ void TabContentView::equalize() {
 }
 
 PaneView* TabContentView::neighborPane(PaneView* pane, SplitDirection direction) {
-    return model_.tree().neighbor(pane, direction, bounds());
+    return viewOf(model_.tree().neighbor(&pane->model(), direction, bounds()));
 }
 
 void TabContentView::resizeEvent(QResizeEvent* event) {
@@ -231,21 +297,20 @@ void TabContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void TabContentView::layoutPanes() {
-    std::vector<SplitLayout<PaneView>::Node::Divider> entries;
-    if (model_.zoomed()) {
-        for (auto* pane : model_.tree().panes()) {
-            pane->setVisible(pane == model_.zoomed());
-            if (pane == model_.zoomed()) continue;
+    std::vector<Model::Tree::Node::Divider> entries;
+    if (PaneView* zoomedPane = zoomed()) {
+        for (auto* pane : panes()) {
+            pane->setVisible(pane == zoomedPane);
+            if (pane == zoomedPane) continue;
             if (auto* bar = titleBar(pane)) bar->hide();
             if (auto* handle = grabHandle(pane)) handle->hide();
         }
-        model_.zoomed()->setGeometry(chromeFrame(model_.zoomed(), rect()));
+        zoomedPane->setGeometry(chromeFrame(zoomedPane, rect()));
     } else {
-        model_.tree().root()->forEachLeafFrame(
-            bounds(), gap, [this](PaneView* pane, const LayoutRect& frame) {
-                pane->show();
-                pane->setGeometry(chromeFrame(pane, toQRect(frame)));
-            });
+        for (const auto& [pane, frame] : paneFrames(bounds(), gap)) {
+            pane->show();
+            pane->setGeometry(chromeFrame(pane, toQRect(frame)));
+        }
         model_.tree().root()->collectDividers(bounds(), gap, entries);
     }
     // Divider views are reused in place, so a drag in progress keeps its view.
@@ -270,7 +335,7 @@ void TabContentView::layoutPanes() {
         DividerView* divider = dividers_[qsizetype(i)];
         divider->setAxis(entry.node->axis);
         divider->setGeometry(toQRect(frame));
-        std::weak_ptr<SplitLayout<PaneView>::Node> node = entry.node;
+        std::weak_ptr<Model::Tree::Node> node = entry.node;
         const LayoutRect splitFrame = entry.frame;
         divider->onDrag = [self, node, splitFrame](QPointF location) {
             auto split = node.lock();
@@ -299,13 +364,14 @@ void TabContentView::layoutPanes() {
 void TabContentView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible())
-        model_.focused()->session().reportFocus(isActiveWindow());
+        if (PaneView* pane = focused(); pane && pane->hasModel())
+            pane->session().reportFocus(isActiveWindow());
 }
 
 void TabContentView::compressIdleScrollback() {
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
     std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
-    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->model().sharedSession());
+    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->sharedSession());
     queue->async([sessions] {
         for (const auto& session : sessions)
             for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {

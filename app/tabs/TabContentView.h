@@ -1,9 +1,10 @@
-// The content of one window tab: the view of the tab's model (its split tree, focused and zoomed
-// pane, layout history) and the owner of its workspace panes (each pane's session and state, for
-// as long as the pane is in the tab), which it sends the user's splits, closes, zoom and moves to
-// and observes; 1-point dividers that drag or equalise, and the panes' programs: their host events
-// reach the main thread in order under the privacy rule, and their exits close the pane, or show
-// the exit banner with Restart and Close. Main thread only.
+// The content of one window tab: the view of the tab's model (its split tree of workspace panes,
+// focused and zoomed pane, layout history, and the panes it owns), which it sends the user's
+// splits, closes, zoom and moves to and observes. It owns the widgets only: the pane view that
+// shows each workspace pane of the tree (found by viewOf(), and back by PaneView::model()), the
+// panes' chrome and the 1-point dividers that drag or equalise. The panes' programs: their host
+// events reach the main thread in order under the privacy rule, and their exits close the pane,
+// or show the exit banner with Restart and Close. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -16,11 +17,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
-#include "TermMux/workspace/PaneOwnership.h"
 #include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/SplitLayout.h"
@@ -48,7 +49,7 @@ class FindBar;
 class PaneGrabHandle;
 class PaneTitleBar;
 
-class TabContentView final : public QWidget, private TermMux::TabObserver<PaneView> {
+class TabContentView final : public QWidget, private TermMux::TabObserver {
     Q_OBJECT
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
@@ -86,11 +87,21 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
 
-    using Model = TermMux::TabModel<PaneView, QPointer<PaneView>>;
+    using Model = TermMux::TabModel;
     Model& model() { return model_; }
-    SplitLayout<PaneView>& tree() { return model_.tree(); }
-    PaneView* focused() const { return model_.focused(); }
-    PaneView* zoomed() const { return model_.zoomed(); }
+    // The tab's split tree of workspace panes; edits go through the tab's commands.
+    const Model::Tree& tree() const { return model_.tree(); }
+    // The pane views of the tree, in its leaf order.
+    std::vector<PaneView*> panes() const;
+    // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
+    bool contains(const PaneView* pane) const;
+    // The view that shows a workspace pane of this tab; null for another pane.
+    PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
+    PaneView* focused() const { return viewOf(model_.focused()); }
+    PaneView* zoomed() const { return viewOf(model_.zoomed()); }
+    // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
+    std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
+                                                             double gap) const;
     std::uint64_t focusRevision() const { return model_.focusRevision(); }
     const QList<DividerView*>& dividerViews() const { return dividers_; }
     bool isKeyWindow() const;
@@ -155,7 +166,8 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     // ---- Layout history: every rearrangement the user can undo runs through
     // performLayoutChange (snapshot, change, record, relayout, chrome, announcement, banner) ----
     using LayoutSnapshot = OmbryLibrary::LayoutShape<PaneView*>;
-    static LayoutSnapshot layoutSnapshot(const SplitLayout<PaneView>::Node& node);
+    // The tree's shape with the pane views at its leaves.
+    LayoutSnapshot layoutSnapshot() const;
     using PaneLayoutHistory = Model::History;
     PaneLayoutHistory& layoutHistory() { return model_.history(); }
     // The panes a recorded change made, by the undo depth right after it was recorded.
@@ -171,6 +183,8 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     // that are idle shells end, the others stay below the last pane.
     void restoreLayout(const LayoutSnapshot& snapshot, const std::vector<PaneView*>& terminating);
     bool canRestore(PaneView* pane) const;
+    // A recorded shape with the views of its panes, in this tab or another (null: none shows it).
+    LayoutSnapshot viewsOf(const Model::History::Snapshot& shape) const;
     void announceLayoutChange(const QString& summary, bool showBanner);
     void positionUndoBanner();
     LayoutUndoBanner* undoBanner() const;
@@ -195,6 +209,13 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     bool detachPane(PaneView* pane, bool allowingLast);
     // Beside the target (null: the focused pane) on the direction's side.
     void attachPane(PaneView* pane, PaneView* target, SplitDirection direction);
+    // The view holds its workspace pane from now on, for the tab it goes to; the pane stays in
+    // this tree until an edit takes it out.
+    void releasePane(PaneView* pane);
+    // The arriving view, holding its workspace pane, takes the leaving pane's place (its split);
+    // the leaving view holds its workspace pane for the tab it goes to. Not recorded; the caller
+    // focuses the arriving pane when the leaving one had the focus.
+    void exchangePane(PaneView* leaving, PaneView* arriving);
 
     // ---- Recorded rearrangements ----
     // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
@@ -257,15 +278,26 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
 
   private:
     struct PaneWiring;
-    // A pane out of the tree loses its chrome.
-    void paneLeft(PaneView& pane) override;
+    // A pane out of the tree loses its view's chrome, and this tab forgets its view.
+    void paneLeft(TermMux::WorkspacePane& pane) override;
+    // The view shows its workspace pane here from now on; answers the workspace pane the view
+    // held, for the model to own (null when the view holds none).
+    std::shared_ptr<TermMux::WorkspacePane> enter(PaneView* pane);
+    // Whether the model placed the pane; a workspace pane it answered back goes back to its
+    // view, which this tab forgets.
+    bool placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused);
+    // A pane a direct edit of the tree left out ends, with its program; its view is forgotten.
+    void endPane(PaneView* pane);
+    // The view of a workspace pane in this tab or any other; null when none shows it.
+    PaneView* findView(const TermMux::WorkspacePane* pane) const;
     PaneTitleBar* makeTitleBar(PaneView* pane);
     PaneGrabHandle* makeGrabHandle(PaneView* pane);
     void removeChrome(PaneView* pane);
     void chromeTick();
     void placeNewPane(PaneView* pane);
-    // Puts a new pane beside the focused one (second), wires it and focuses it.
-    void insertBesideFocused(PaneView* pane, LayoutAxis axis);
+    // Puts a new pane beside the focused one (second), wires it and focuses it; false (the pane
+    // deleted, after a beep) when the model did not place it.
+    bool insertBesideFocused(PaneView* pane, LayoutAxis axis);
     // A new pane with the source's remote target, or its last folder when it is local; null
     // (after a beep) when it cannot be built.
     PaneView* buildPaneLike(PaneView* source);
@@ -278,10 +310,9 @@ class TabContentView final : public QWidget, private TermMux::TabObserver<PaneVi
     void compressIdleScrollback();
     LayoutRect bounds() const;
 
+    // Made before the model: the first pane's view is entered while the model is made.
+    std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
     Model model_;
-    // The workspace panes of the tree; observes model_ after this view, so a pane's chrome goes
-    // before its session ends.
-    TermMux::PaneOwnership<PaneView> owned_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
     std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;

@@ -37,7 +37,7 @@ bool TabContentView::showsTitleBars() const {
         case PaneTitleBar::VisibilityMode::never:
             return false;
         case PaneTitleBar::VisibilityMode::automatic:
-            return model_.tree().panes().size() >= 2;
+            return panes().size() >= 2;
     }
     return false;
 }
@@ -66,7 +66,7 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
     }
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped())
         found.mapped()->deleteLater();
-    if (model_.tree().panes().size() > 1 || model_.zoomed()) {
+    if (panes().size() > 1 || zoomed()) {
         PaneGrabHandle* handle = grabHandle(pane);
         if (!handle) handle = makeGrabHandle(pane);
         handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::handleHeight);
@@ -81,14 +81,13 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
 PaneTitleBar* TabContentView::makeTitleBar(PaneView* pane) {
     auto* bar = new PaneTitleBar(pane);
     bar->setParent(this);
-    bar->setActive(pane == model_.focused());
+    bar->setActive(pane == focused());
     QPointer<TabContentView> self(this);
     bar->onMenu = [self](PaneView* p, QWidget* anchor, std::optional<QPoint> at) {
         if (self) self->showPaneMenu(p, anchor, at);
     };
     bar->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->model_.tree().contains(p) &&
-            self->window()->isWindow())
+        if (self && paneDragStarter() && self->contains(p) && self->window()->isWindow())
             paneDragStarter()(*self, *p);
     };
     bar->onDoubleClick = [self](PaneView* p) {
@@ -104,8 +103,7 @@ PaneGrabHandle* TabContentView::makeGrabHandle(PaneView* pane) {
     handle->setParent(this);
     QPointer<TabContentView> self(this);
     handle->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->model_.tree().contains(p))
-            paneDragStarter()(*self, *p);
+        if (self && paneDragStarter() && self->contains(p)) paneDragStarter()(*self, *p);
     };
     handle->onDoubleClick = [self](PaneView* p) {
         if (self) self->toggleZoomFromChrome(p);
@@ -114,8 +112,9 @@ PaneGrabHandle* TabContentView::makeGrabHandle(PaneView* pane) {
     return handle;
 }
 
-void TabContentView::paneLeft(PaneView& pane) {
-    removeChrome(&pane);
+void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
+    if (PaneView* view = viewOf(&pane)) removeChrome(view);
+    views_.erase(&pane);
 }
 
 void TabContentView::removeChrome(PaneView* pane) {
@@ -130,17 +129,17 @@ void TabContentView::removeChrome(PaneView* pane) {
 }
 
 void TabContentView::refreshPaneChrome() {
-    const auto panes = model_.tree().panes();
+    const auto shown = panes();
     std::vector<PaneView*> gone;
     for (const auto& [pane, bar] : titleBars_)
-        if (!model_.tree().contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (const auto& [pane, handle] : grabHandles_)
-        if (!model_.tree().contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (PaneView* pane : gone) removeChrome(pane);
     layoutPanes();
     refreshBroadcastIndicators();
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : panes) {
+    for (PaneView* pane : shown) {
         if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
         if (onPaneMetadataChange) onPaneMetadataChange(pane);
     }
@@ -149,11 +148,11 @@ void TabContentView::refreshPaneChrome() {
 
 void TabContentView::refreshTitleBar(PaneView* pane) {
     if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(PaneView::Clock::now()));
-    const auto panes = model_.tree().panes();
+    const auto shown = panes();
     std::optional<QString> position;
-    if (const auto found = std::find(panes.begin(), panes.end(), pane); found != panes.end()) {
+    if (const auto found = std::find(shown.begin(), shown.end(), pane); found != shown.end()) {
         QString text = localizedTitle("TerminalReading", "pane %ld of %ld");
-        for (const auto number : {std::size_t(found - panes.begin() + 1), panes.size()})
+        for (const auto number : {std::size_t(found - shown.begin() + 1), shown.size()})
             if (const auto at = text.indexOf(QStringLiteral("%ld")); at >= 0)
                 text.replace(at, 3, QString::number(number));
         position = text;
@@ -166,7 +165,7 @@ void TabContentView::refreshTitleBar(PaneView* pane) {
 void TabContentView::updateChromeTimer() {
     bool running = false;
     if (showsTitleBars())
-        for (PaneView* pane : model_.tree().panes())
+        for (PaneView* pane : panes())
             if (!pane->model().atPrompt && pane->model().commandStartedAt) {
                 running = true;
                 break;
@@ -196,7 +195,7 @@ bool TabContentView::chromeTimerRunning() const {
 
 void TabContentView::chromeTick() {
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : model_.tree().panes())
+    for (PaneView* pane : panes())
         if (pane->model().commandStartedAt)
             if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
     updateChromeTimer();
@@ -204,7 +203,7 @@ void TabContentView::chromeTick() {
 
 void TabContentView::showPaneMenu(PaneView* pane, QWidget* anchor,
                                   std::optional<QPoint> globalPosition) {
-    if (!model_.tree().contains(pane)) return;
+    if (!contains(pane)) return;
     focus(pane, true);
     QMenu* menu = PaneMenu::menu(pane, this);
     const QPoint at =
@@ -213,7 +212,7 @@ void TabContentView::showPaneMenu(PaneView* pane, QWidget* anchor,
 }
 
 void TabContentView::toggleZoomFromChrome(PaneView* pane) {
-    if (!model_.tree().contains(pane)) return;
+    if (!contains(pane)) return;
     focus(pane, true);
     toggleZoom();
 }

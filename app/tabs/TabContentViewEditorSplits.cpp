@@ -26,7 +26,7 @@ void TabContentView::endEditorSplit(const PaneView* editor) {
 
 bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
                                      const std::string& program, EditorCompletion completion) {
-    if (!origin || origin->parentWidget() != this || !model_.tree().contains(origin)) return false;
+    if (!origin || origin->parentWidget() != this || !contains(origin)) return false;
     if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
     // A program that cannot be run is refused here, before any pane is made.
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
@@ -41,7 +41,10 @@ bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
         return false;
     }
     if (!editor) return false;
-    model_.split(origin, editor, LayoutAxis::vertical);
+    if (!placed(editor, model_.split(&origin->model(), enter(editor), LayoutAxis::vertical))) {
+        delete editor;
+        return false;
+    }
     editorSplits_[editor] = EditorSplit{origin, std::move(completion)};
     placeNewPane(editor);
     refreshBroadcastIndicators();
@@ -66,8 +69,7 @@ bool TabContentView::completeEditorSplit(PaneView* editor, std::int32_t code) {
     QPointer<PaneView> origin = found->second.origin;
     EditorCompletion completion = takeEditorSplit(editor);
     if (editor->parentWidget() == this) closePane(editor);
-    if (origin && origin->parentWidget() == this && model_.tree().contains(origin))
-        focus(origin, true);
+    if (origin && origin->parentWidget() == this && contains(origin)) focus(origin, true);
     completion(code);
     return true;
 }

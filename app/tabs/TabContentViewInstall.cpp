@@ -14,7 +14,7 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
         return std::find(incoming.begin(), incoming.end(), pane) != incoming.end();
     };
     model_.leaveZoom();
-    for (PaneView* old : model_.tree().panes()) {
+    for (PaneView* old : panes()) {
         if (stays(old)) continue;
         endEditorSplit(old);
         if (const auto* services = attention()) {
@@ -22,18 +22,19 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
             services->progress.remove(old);
         }
         removeChrome(old);
-        owned_.end(*old);  // its program ends
-        model_.releaseFocus(old);
+        model_.releaseFocus(&old->model());
+        endPane(old);  // its program ends
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    model_.tree().replaceRoot(shape);
+    model_.tree().replaceRoot(
+        shape.map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : incoming)
         if (pane->parentWidget() != this) placeNewPane(pane);
     model_.history().clear();
     templateSpawned_.clear();
-    if (!model_.focused()) model_.focus(incoming.front());
+    if (!model_.focused()) model_.focus(&incoming.front()->model());
     layoutPanes();
     refreshPaneChrome();
 }

@@ -28,15 +28,8 @@ bool isIdleShell(PaneView* pane) {
 
 }  // namespace
 
-TabContentView::LayoutSnapshot TabContentView::layoutSnapshot(
-    const SplitLayout<PaneView>::Node& node) {
-    if (node.isLeaf()) return LayoutSnapshot::leaf(node.pane);
-    return LayoutSnapshot::split(node.axis, node.ratio, layoutSnapshot(node.first()),
-                                 layoutSnapshot(node.second()));
-}
-
 QString TabContentView::paneCountPhrase() const {
-    const auto count = qlonglong(model_.tree().panes().size());
+    const auto count = qlonglong(panes().size());
     return localizedTitle("TerminalReading", count == 1 ? "%@ pane." : "%@ panes.")
         .replace(QStringLiteral("%@"), QLocale().toString(count));
 }
@@ -44,7 +37,7 @@ QString TabContentView::paneCountPhrase() const {
 bool TabContentView::performLayoutChange(const QString& summary,
                                          const std::vector<PaneView*>& spawned,
                                          const std::function<bool(TabContentView&)>& change) {
-    const LayoutSnapshot before = layoutSnapshot(*model_.tree().root());
+    const auto before = model_.tree().shape();
     if (!change(*this)) {
         QApplication::beep();
         return false;
@@ -68,7 +61,7 @@ bool TabContentView::performLayoutChange(const QString& summary,
 
 bool TabContentView::undoLayoutChange() {
     const auto depth = std::size_t(model_.history().depth());
-    auto restored = model_.history().undo(layoutSnapshot(*model_.tree().root()));
+    auto restored = model_.history().undo(model_.tree().shape());
     if (!restored) {
         QApplication::beep();
         return false;
@@ -79,23 +72,29 @@ bool TabContentView::undoLayoutChange() {
             if (pane) terminating.push_back(pane);
         templateSpawned_.erase(found);
     }
-    restoreLayout(*restored, terminating);
+    restoreLayout(viewsOf(*restored), terminating);
     announceLayoutChange(QStringLiteral("Layout change undone. ") + paneCountPhrase(), false);
     return true;
 }
 
 bool TabContentView::redoLayoutChange() {
-    auto restored = model_.history().redo(layoutSnapshot(*model_.tree().root()));
+    auto restored = model_.history().redo(model_.tree().shape());
     if (!restored) {
         QApplication::beep();
         return false;
     }
-    restoreLayout(*restored, {});
+    restoreLayout(viewsOf(*restored), {});
     announceLayoutChange(QStringLiteral("Layout change redone. ") + paneCountPhrase(), false);
     return true;
 }
 
+TabContentView::LayoutSnapshot TabContentView::viewsOf(
+    const Model::History::Snapshot& shape) const {
+    return shape.map([this](TermMux::WorkspacePane* pane) { return findView(pane); });
+}
+
 bool TabContentView::canRestore(PaneView* pane) const {
+    if (!pane) return false;
     QWidget* home = pane->parentWidget();
     if (home == this) return true;
     auto* other = qobject_cast<TabContentView*>(home);
@@ -115,9 +114,10 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
             other && other != this)
             other->detachPane(pane, true);
     std::vector<PaneView*> leftOver;
-    for (PaneView* pane : model_.tree().panes())
+    for (PaneView* pane : panes())
         if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
-    model_.tree().replaceRoot(*kept);
+    model_.tree().replaceRoot(
+        kept->map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : wanted)
         if (pane->parentWidget() != this) placeNewPane(pane);
     for (PaneView* pane : leftOver) {
@@ -126,24 +126,22 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
         if (mayEnd && isIdleShell(pane)) {
             if (const auto* services = attention()) services->progress.remove(pane);
             removeChrome(pane);
-            owned_.end(*pane);  // its program ends
-            model_.releaseFocus(pane);
+            model_.releaseFocus(&pane->model());
+            endPane(pane);  // its program ends
             pane->hide();
             pane->setParent(nullptr);
             pane->deleteLater();
             continue;
         }
-        model_.tree().insert(pane, model_.tree().panes().back(), SplitDirection::down);
+        model_.tree().insert(&pane->model(), model_.tree().panes().back(), SplitDirection::down);
     }
     model_.leaveZoom();
     layoutPanes();
     refreshPaneChrome();
-    const auto panes = model_.tree().panes();
-    PaneView* current = model_.focused();
-    PaneView* next = current && current->parentWidget() == this && model_.tree().contains(current)
-                         ? current
-                         : panes.front();
-    model_.focus(next);
+    PaneView* current = focused();
+    PaneView* next =
+        current && current->parentWidget() == this && contains(current) ? current : panes().front();
+    model_.focus(&next->model());
     focus(next, isKeyWindow());
 }
 

@@ -248,18 +248,18 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
             });
     };
     pane->attachExitBanner(banner);
-    if (pane == model_.focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
+    if (pane == focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
 PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
-    if (tabOf(pane) != this || !model_.tree().contains(pane)) return nullptr;
+    if (tabOf(pane) != this || !contains(pane)) return nullptr;
     const auto& remote = pane->session().remote();
     if (remote && remote->plan &&
         remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh)
         return relaunchInPlace(pane, banner);
     PaneView* fresh = buildPaneLike(pane);
     if (!fresh) return nullptr;
-    const bool wasFocused = pane == model_.focused();
+    const bool wasFocused = pane == focused();
     const bool wasPrivate = pane->isPrivate();
     // The old pane's workspace pane ends with the replacement: its name and colour are kept first.
     auto name = pane->model().customName;
@@ -267,7 +267,8 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     // An editor opened for the old pane now serves the new one.
     for (auto& [editor, split] : editorSplits_)
         if (split.origin == pane) split.origin = fresh;
-    model_.replace(pane, fresh);  // its zoom and focus follow; its chrome and session go
+    // Its zoom and focus follow; its chrome and session go.
+    model_.replace(&pane->model(), enter(fresh));
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
     fresh->model().customName = std::move(name);
@@ -314,7 +315,7 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         banner->deleteLater();
     }
     refreshTitleBar(pane);
-    if (bannerHadKeyboard && pane == model_.focused() && !isArranging && isKeyWindow())
+    if (bannerHadKeyboard && pane == focused() && !isArranging && isKeyWindow())
         pane->focusSurface();
     return pane;
 }

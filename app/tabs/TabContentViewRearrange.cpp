@@ -49,12 +49,12 @@ const char* sizePhrase(double area) {
 }  // namespace
 
 void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
-    const auto current = model_.tree().panes();
+    const auto current = panes();
     const int minimum = OmbryLibrary::layoutTemplateMinimumPaneCount(layoutTemplate);
     const int missing = std::max(0, minimum - int(current.size()));
     std::vector<PaneView*> made;
     for (int i = 0; i < missing; ++i) {
-        PaneView* pane = buildPaneLike(model_.focused());
+        PaneView* pane = buildPaneLike(focused());
         if (!pane) {  // buildPaneLike beeped; the tab stays exactly as it was
             for (PaneView* unused : made) {
                 unused->session().terminate();
@@ -68,25 +68,27 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
     const QString summary =
         QString::fromUtf8(title.data(), qsizetype(title.size())) + QStringLiteral(" layout. ") +
         QString::number(current.size() + made.size()) + QStringLiteral(" panes.");
-    PaneView* remembered = model_.focused();
+    PaneView* remembered = focused();
     performLayoutChange(summary, made, [&](TabContentView& tab) {
         for (PaneView* pane : made) {
-            tab.model_.tree().insert(pane, tab.model_.tree().panes().back(), SplitDirection::right);
+            // A fresh pane beside the last one: always placed.
+            if (!tab.placed(pane,
+                            tab.model_.insert(tab.enter(pane), tab.model_.tree().panes().back(),
+                                              SplitDirection::right)))
+                continue;
             PaneInputWitness::watch(pane);
             tab.placeNewPane(pane);
             tab.refreshPaneChrome();
         }
-        std::vector<std::pair<PaneView*, LayoutRect>> frames;
-        tab.model_.tree().root()->forEachLeafFrame(
-            tab.bounds(), 0,
-            [&](PaneView* pane, const LayoutRect& r) { frames.emplace_back(pane, r); });
+        const auto frames = tab.paneFrames(tab.bounds(), 0);
         std::optional<std::size_t> focusedAt;
         for (std::size_t i = 0; i < frames.size(); ++i)
             if (frames[i].first == remembered) focusedAt = i;
         const auto ordered = OmbryLibrary::paneReadingOrder(frames, focusedAt);
         const auto shape = OmbryLibrary::layoutTemplateShape(layoutTemplate, int(ordered.size()));
-        tab.model_.tree().replaceRoot(
-            shape.map([&](int slot) { return ordered[std::size_t(slot)]; }));
+        tab.model_.tree().replaceRoot(shape.map([&](int slot) -> TermMux::WorkspacePane* {
+            return &ordered[std::size_t(slot)]->model();
+        }));
         // Started once the shape is final: each program starts at its pane's size.
         for (PaneView* pane : made) tab.wirePane(pane);
         return true;
@@ -107,7 +109,7 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
     const QString summary =
         pane->displayName() + QStringLiteral(" swapped with ") + neighbour->displayName();
     performLayoutChange(summary, {}, [pane, neighbour](TabContentView& tab) {
-        tab.model_.tree().swap(pane, neighbour);
+        tab.model_.tree().swap(&pane->model(), &neighbour->model());
         return true;
     });
     focus(pane, true);
@@ -115,24 +117,24 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
 
 void TabContentView::swapPanes(PaneView* a, PaneView* b, const QString& summary) {
     performLayoutChange(summary, {}, [a, b](TabContentView& tab) {
-        tab.model_.tree().swap(a, b);
+        tab.model_.tree().swap(&a->model(), &b->model());
         return true;
     });
 }
 
 void TabContentView::placePane(PaneView* pane, PaneView* target, SplitDirection direction) {
-    const QString summary =
-        pane->displayName() + QStringLiteral(" placed ") + LayoutCommands::sidePhrase(direction) +
-        QLatin1Char(' ') + target->displayName() + QStringLiteral(". ") +
-        QString::number(model_.tree().panes().size()) + QStringLiteral(" panes.");
+    const QString summary = pane->displayName() + QStringLiteral(" placed ") +
+                            LayoutCommands::sidePhrase(direction) + QLatin1Char(' ') +
+                            target->displayName() + QStringLiteral(". ") +
+                            QString::number(panes().size()) + QStringLiteral(" panes.");
     performLayoutChange(summary, {}, [pane, target, direction](TabContentView& tab) {
-        return tab.model_.tree().move(pane, target, direction);
+        return tab.model_.tree().move(&pane->model(), &target->model(), direction);
     });
 }
 
 bool TabContentView::moveDivider(PaneView* pane, SplitDirection direction, const QString& summary) {
     return performLayoutChange(summary, {}, [pane, direction](TabContentView& tab) {
-        return tab.model_.tree().nudge(pane, direction, dividerStep);
+        return tab.model_.tree().nudge(&pane->model(), direction, dividerStep);
     });
 }
 
@@ -149,8 +151,7 @@ bool TabContentView::detachPane(PaneView* pane, const QString& summary) {
 }
 
 QString TabContentView::placeDescription(PaneView* pane) const {
-    for (const auto& [candidate, frame] :
-         layoutSnapshot(*model_.tree().root()).frames({0, 0, 1, 1})) {
+    for (const auto& [candidate, frame] : layoutSnapshot().frames({0, 0, 1, 1})) {
         if (candidate != pane) continue;
         QStringList words;
         if (const char* row = rowWord(frame)) words << reading(row);

@@ -28,7 +28,7 @@ TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
 void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& key,
             const std::optional<std::string>& text) {
     std::vector<TermSession::TerminalSurfaceSession*> targets;
-    for (PaneView* pane : tab.tree().panes())
+    for (PaneView* pane : tab.panes())
         if (pane != source) targets.push_back(pane->surfaceSession());
     TermMux::BroadcastFanout::deliver(
         source ? source->surfaceSession() : nullptr, targets,
@@ -40,10 +40,10 @@ void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& k
 }  // namespace
 
 void TabContentView::refreshBroadcastIndicators() {
-    const auto panes = model_.tree().panes();
-    const bool badge = broadcast && panes.size() > 1;
+    const auto shown = panes();
+    const bool badge = broadcast && shown.size() > 1;
     QPointer<TabContentView> self(this);
-    for (PaneView* pane : panes) {
+    for (PaneView* pane : shown) {
         BroadcastIndicator::setShown(pane, badge);
         auto* surface = surfaceOf(pane);
         if (!surface) continue;
@@ -77,9 +77,9 @@ FindBar* TabContentView::makeFindBar() {
 }
 
 void TabContentView::positionFindBar() {
-    if (!findBar_ || !model_.focused()) return;
+    if (!findBar_ || !focused()) return;
     const QSize size = findBar_->fittingSize();
-    const QRect pane = model_.focused()->geometry();
+    const QRect pane = focused()->geometry();
     const int x = std::max(pane.left() + findBarLeftInset,
                            pane.left() + pane.width() - size.width() - findBarRightInset);
     const int width = std::max(0, std::min(size.width(), pane.width() - 2 * findBarLeftInset));
@@ -91,15 +91,15 @@ void TabContentView::findNext(bool next) {
     if (!findBar_) {
         makeFindBar();
         positionFindBar();
-        findBar_->present(model_.focused());
+        findBar_->present(focused());
         return;
     }
-    findBar_->present(model_.focused());
+    findBar_->present(focused());
     findBar_->dropFirstMatchSelection();
     // Find Next walks towards older output: the search's "backwards".
     if (findBar_->hasSearch()) findBar_->move(next);
     keepFindOnFocus_ = true;
-    model_.focused()->focusSurface();
+    focused()->focusSurface();
     keepFindOnFocus_ = false;
 }
 
@@ -111,7 +111,7 @@ void TabContentView::closeFindBar(bool refocus) {
         bar->hide();
         bar->deleteLater();
     }
-    if (refocus && model_.focused()) model_.focused()->focusSurface();
+    if (refocus && focused()) focused()->focusSurface();
 }
 
 std::function<void(double)>& TabContentView::fontSizeWriter() {
@@ -123,10 +123,10 @@ std::function<void(double)>& TabContentView::fontSizeWriter() {
 }
 
 void TabContentView::adjustFontSize(double delta, bool reset) {
-    auto* focusedSurface = surfaceOf(model_.focused());
+    auto* focusedSurface = surfaceOf(focused());
     const double base = focusedSurface ? focusedSurface->fontPointSize() : defaultFontSize();
     const double size = reset ? resetFontSize : base + delta;
-    for (PaneView* pane : model_.tree().panes())
+    for (PaneView* pane : panes())
         if (auto* surface = surfaceOf(pane)) surface->setFontSize(size);
     const double result =
         focusedSurface
@@ -134,8 +134,8 @@ void TabContentView::adjustFontSize(double delta, bool reset) {
             : std::clamp(std::round(size), TermView::TerminalSurfaceView::minimumFontPointSize,
                          TermView::TerminalSurfaceView::maximumFontPointSize);
     if (fontSizeWriter()) fontSizeWriter()(result);
-    if (model_.focused())
-        model_.focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
+    if (focused())
+        focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
 }
 
 }  // namespace Ombry

@@ -33,7 +33,7 @@ std::vector<TerminalWindow*> LivePaneIndex::openTerminalWindows() {
 std::vector<PaneView*> LivePaneIndex::panesOf(const TerminalWindow& window) {
     TabContentView* content = window.content();
     if (!content) return {};
-    return content->tree().panes();
+    return content->panes();
 }
 
 LivePaneIndex::LivePaneIndex(const std::vector<TerminalWindow*>& windows) {

@@ -166,7 +166,7 @@ void TerminalWindow::willClose() {
     if (auto* delegate = AppDelegate::shared(); delegate && explicitTabClose_)
         if (auto* memory = delegate->recentClosedTab()) memory->record(*this);
     explicitTabClose_ = false;
-    for (auto* pane : content_->tree().panes()) {
+    for (auto* pane : content_->panes()) {
         if (pane->parentWidget() != content_) continue;
         if (const auto effects = PaneEffects::of(*pane); effects && effects->revokeAgentShare)
             effects->revokeAgentShare(*pane);

@@ -18,7 +18,7 @@ using OmbryLibrary::HostEnvironment;
 // The first production environment, else the first that is one at all.
 std::optional<HostEnvironment> tabEnvironment(TabContentView& content) {
     std::optional<HostEnvironment> chosen;
-    for (PaneView* pane : content.tree().panes()) {
+    for (PaneView* pane : content.panes()) {
         const HostEnvironment environment = hostEnvironment(*pane);
         if (environment.kind() == HostEnvironment::Kind::none) continue;
         if (environment.isProduction()) return environment;

@@ -145,7 +145,7 @@ void installPaneMenuActions() {
 void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* caller) {
     TabContentView* source = tabOf(pane);
     if (!source) return;
-    if (source->tree().panes().size() < 2) return refuse(pane, aloneInTabText);
+    if (source->panes().size() < 2) return refuse(pane, aloneInTabText);
     TerminalWindow* sourceWindow = windowOf(source);
     const QSize size = source->size();
     if (!source->detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
@@ -168,7 +168,7 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     TerminalWindow* sourceWindow = windowOf(source);
     if (!source || !sourceWindow) return;
     const QString name = pane->displayName();
-    if (source->tree().panes().size() == 1) {
+    if (source->panes().size() == 1) {
         if (sourceWindow->tabbedWindows().size() > 1) {
             sourceWindow->moveTabToNewWindow();
             if (topLeft) sourceWindow->tabGroup()->move(*topLeft);
@@ -214,9 +214,8 @@ OmbryLibrary::LayoutSpec startingSpec(TabContentView& tab) {
         const auto& given = focused->model().customName;
         name = given ? QString::fromStdString(*given) : focused->displayName();
     }
-    auto root = TabContentView::layoutSnapshot(*tab.tree().root()).map([](PaneView* pane) {
-        return SavedLayouts::capturePaneSpec(*pane);
-    });
+    auto root = tab.layoutSnapshot().map(
+        [](PaneView* pane) { return SavedLayouts::capturePaneSpec(*pane); });
     return OmbryLibrary::LayoutSpec(name.toStdString(), std::nullopt,
                                     OmbryLibrary::LayoutSpec::OpenTarget::newTab, std::move(root));
 }

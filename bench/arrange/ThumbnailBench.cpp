@@ -54,13 +54,13 @@ Ombry::TabContentView* tab() {
         auto* view = Ombry::TabContentView::makeWithFirstPane({}, {1200, 900});
         for (int column = 1; column < 4; ++column)
             view->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-        for (Ombry::PaneView* pane : view->tree().panes())
+        for (Ombry::PaneView* pane : view->panes())
             for (int row = 1; row < 4; ++row) {
                 view->focus(pane, false);
                 view->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
             }
         view->show();
-        spinUntil([&] { return view->isVisible() && view->tree().panes().size() == paneCount; });
+        spinUntil([&] { return view->isVisible() && view->panes().size() == paneCount; });
         const auto until = Clock::now() + std::chrono::seconds(2);
         spinUntil([&] { return Clock::now() > until; });  // the shells draw their prompts
         return view;
@@ -69,7 +69,7 @@ Ombry::TabContentView* tab() {
 }
 
 void BM_PaneThumbnail(benchmark::State& state) {
-    Ombry::PaneView* pane = tab()->tree().panes().front();
+    Ombry::PaneView* pane = tab()->panes().front();
     for (auto _ : state) {
         bool done = false;
         Ombry::renderPaneThumbnail(pane, [&](std::optional<QImage> image) {
@@ -82,7 +82,7 @@ void BM_PaneThumbnail(benchmark::State& state) {
 BENCHMARK(BM_PaneThumbnail)->Unit(benchmark::kMillisecond);
 
 void BM_PaneForcedFrame(benchmark::State& state) {
-    Ombry::PaneView* pane = tab()->tree().panes().front();
+    Ombry::PaneView* pane = tab()->panes().front();
     auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
     if (!surface) return state.SkipWithError("no surface");
     for (auto _ : state) {

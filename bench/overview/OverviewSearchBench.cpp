@@ -70,7 +70,7 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
             view->splitFocusedPane(pane % 2 ? OmbryLibrary::LayoutAxis::horizontal
                                             : OmbryLibrary::LayoutAxis::vertical);
         int index = 0;
-        for (Ombry::PaneView* pane : view->tree().panes())
+        for (Ombry::PaneView* pane : view->panes())
             pane->model().customName =
                 QStringLiteral("pane %1-%2 module-%2").arg(tab).arg(index++).toStdString();
         windows.push_back(Ombry::TerminalWindow::make(view, QSize(1200, 800)));

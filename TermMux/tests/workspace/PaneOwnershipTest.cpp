@@ -1,7 +1,7 @@
-// Who owns a pane's session as the pane moves through the workspace: a tab's model and its
-// pane ownership, driven the way a tab's view drives them. Each way a pane leaves a tab either
-// ends its session (close, relaunch, the tab closing) or hands it to the next tab (a move), and
-// every session ends exactly once. Fake sessions count their calls; one case runs a real shell.
+// Who owns a pane's session as the pane moves through the workspace: the tab's model, driven the
+// way a tab's view drives it. Each way a pane leaves a tab either ends its session (close,
+// relaunch, the tab closing) or hands it to the next tab's model (a move), and every session
+// ends exactly once. Counting sessions count their calls; one case runs a real shell.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "TermMux/tests/workspace/TestPane.h"
-#include "TermMux/workspace/PaneOwnership.h"
+#include "TermMux/tests/workspace/CountingPaneSession.h"
 #include "TermMux/workspace/TabModel.h"
 #include "TermMux/workspace/WorkspacePane.h"
 #include "pty/process/PTYProcess.h"
@@ -27,82 +26,51 @@ using OmbryLibrary::LayoutRect;
 using TermMux::PaneSession;
 using TermMux::SplitDirection;
 using TermMux::WorkspacePane;
-using TermMux::Testing::TestPane;
-using TermMux::Testing::WeakTestPane;
+using TermMux::Testing::CountingSession;
+using Calls = TermMux::Testing::SessionCalls;
 
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
 
-// A session's calls, kept apart from it so they can be read after it is gone.
-struct Calls {
-    int started = 0;
-    int terminated = 0;
-    int destroyed = 0;
-};
-
-class CountingSession final : public PaneSession {
-  public:
-    explicit CountingSession(std::shared_ptr<Calls> calls) : calls_(std::move(calls)) {}
-    ~CountingSession() override { ++calls_->destroyed; }
-    void start(ExitCallback, EventCallback) override { ++calls_->started; }
-    void terminate() override { ++calls_->terminated; }
-    std::optional<std::string> currentDirectory() const override { return std::nullopt; }
-    const std::optional<OmbryLibrary::SSHTarget>& remote() const override { return remote_; }
-    bool isEditorPane() const override { return false; }
-    TermMux::SessionPrivacyState& privacyState() override { return privacy_; }
-    double elapsedTime() const override { return 0; }
-    void reportFocus(bool) override {}
-
-  private:
-    std::shared_ptr<Calls> calls_;
-    std::optional<OmbryLibrary::SSHTarget> remote_;
-    TermMux::SessionPrivacyState privacy_;
-};
-
-// A pane of the tree with the workspace pane made for it, as the pane factory hands them out:
-// the maker holds the object until a tab takes it; `weak` is what the pane's view keeps.
+// A workspace pane as the pane factory hands it out: the maker holds it until a tab takes it;
+// `weak` is what the pane's view keeps.
 struct MadePane {
-    std::shared_ptr<TestPane> pane;
+    std::string name;
     std::shared_ptr<WorkspacePane> unplaced;
+    WorkspacePane* pane;
     std::weak_ptr<WorkspacePane> weak;
 };
 
 MadePane makePane(const std::string& name, std::shared_ptr<PaneSession> session) {
     auto object = std::make_shared<WorkspacePane>(std::move(session));
+    WorkspacePane* pane = object.get();
     std::weak_ptr<WorkspacePane> weak = object;
-    return {std::make_shared<TestPane>(name), std::move(object), weak};
+    return {name, std::move(object), pane, weak};
 }
 
-// One tab: its model, and the ownership observing it, in the order a tab's view sets them up.
+// One tab's model, driven as a tab's view drives it.
 struct Tab {
-    TermMux::TabModel<TestPane, WeakTestPane> model;
-    TermMux::PaneOwnership<TestPane> owned;
+    TermMux::TabModel model;
 
-    explicit Tab(MadePane& first) : model(first.pane.get()) {
-        model.addObserver(owned);
-        owned.take(*first.pane, std::move(first.unplaced));
+    explicit Tab(MadePane& first) : model(std::move(first.unplaced)) {}
+    void split(WorkspacePane* target, MadePane& fresh) {
+        EXPECT_EQ(model.split(target, std::move(fresh.unplaced), LayoutAxis::horizontal), nullptr);
     }
-    void split(TestPane* target, MadePane& fresh) {
-        model.split(target, fresh.pane.get(), LayoutAxis::horizontal);
-        owned.take(*fresh.pane, std::move(fresh.unplaced));
-    }
-    bool close(TestPane* pane) {
+    bool close(WorkspacePane* pane) {
         return model.remove(pane, bounds, {SplitDirection::left, SplitDirection::right}).removed;
     }
     // Out of this tree with its object, for another tab.
-    std::shared_ptr<WorkspacePane> moveOut(TestPane* pane) {
-        auto object = owned.handOver(*pane);
+    std::shared_ptr<WorkspacePane> moveOut(WorkspacePane* pane) {
+        auto object = model.handOver(*pane);
         model.remove(pane, bounds, {SplitDirection::left, SplitDirection::right});
         return object;
     }
-    void moveIn(TestPane* pane, std::shared_ptr<WorkspacePane> object) {
-        model.insert(pane, model.focused(), SplitDirection::right);
-        owned.take(*pane, std::move(object));
+    void moveIn(std::shared_ptr<WorkspacePane> object) {
+        EXPECT_EQ(model.insert(std::move(object), model.focused(), SplitDirection::right), nullptr);
     }
-    void relaunch(TestPane* old, MadePane& fresh) {
-        model.replace(old, fresh.pane.get());
-        owned.take(*fresh.pane, std::move(fresh.unplaced));
+    void relaunch(WorkspacePane* old, MadePane& fresh) {
+        model.replace(old, std::move(fresh.unplaced));
     }
 };
 
@@ -111,7 +79,7 @@ struct CountedPane {
     MadePane made;
     explicit CountedPane(const std::string& name)
         : made(makePane(name, std::make_shared<CountingSession>(calls))) {}
-    TestPane* pane() const { return made.pane.get(); }
+    WorkspacePane* pane() const { return made.pane; }
     bool ended() const { return calls->terminated == 1 && calls->destroyed == 1; }
     bool untouched() const { return calls->terminated == 0 && calls->destroyed == 0; }
 };
@@ -139,16 +107,17 @@ TEST(PaneOwnershipTest, EachWayOfLeavingATabEndsOrHandsOverTheSession) {
         const char* way;
         bool endsAtOnce;
         // The action on b; fresh is a pane made for a relaunch.
-        std::function<void(Tab& one, Tab& two, TestPane* b, MadePane& fresh)> leave;
+        std::function<void(Tab& one, Tab& two, WorkspacePane* b, MadePane& fresh)> leave;
     };
     const std::vector<Case> cases{
-        {"close", true, [](Tab& one, Tab&, TestPane* b, MadePane&) { ASSERT_TRUE(one.close(b)); }},
+        {"close", true,
+         [](Tab& one, Tab&, WorkspacePane* b, MadePane&) { ASSERT_TRUE(one.close(b)); }},
         {"relaunch", true,
-         [](Tab& one, Tab&, TestPane* b, MadePane& fresh) { one.relaunch(b, fresh); }},
+         [](Tab& one, Tab&, WorkspacePane* b, MadePane& fresh) { one.relaunch(b, fresh); }},
         {"move to the other tab", false,
-         [](Tab& one, Tab& two, TestPane* b, MadePane&) { two.moveIn(b, one.moveOut(b)); }},
+         [](Tab& one, Tab& two, WorkspacePane* b, MadePane&) { two.moveIn(one.moveOut(b)); }},
         {"zoomed, then closed", true,
-         [](Tab& one, Tab&, TestPane* b, MadePane&) {
+         [](Tab& one, Tab&, WorkspacePane* b, MadePane&) {
              one.model.focus(b);
              ASSERT_EQ(one.model.toggleZoom(), b);
              ASSERT_TRUE(one.close(b));
@@ -160,12 +129,12 @@ TEST(PaneOwnershipTest, EachWayOfLeavingATabEndsOrHandsOverTheSession) {
         auto one = std::make_unique<Tab>(a.made);
         auto two = std::make_unique<Tab>(other.made);
         one->split(a.pane(), b.made);
-        EXPECT_EQ(one->owned.size(), 2u);
+        EXPECT_EQ(one->model.ownedCount(), 2u);
 
         c.leave(*one, *two, b.pane(), fresh.made);
         EXPECT_EQ(b.ended(), c.endsAtOnce);
         EXPECT_EQ(b.made.weak.expired(), c.endsAtOnce);  // what the pane's view sees
-        EXPECT_EQ(one->owned.owns(*b.pane()), false);
+        EXPECT_EQ(one->model.owns(*b.pane()), false);
         EXPECT_TRUE(a.untouched());
         EXPECT_TRUE(other.untouched());
 
@@ -174,7 +143,7 @@ TEST(PaneOwnershipTest, EachWayOfLeavingATabEndsOrHandsOverTheSession) {
         EXPECT_EQ(b.ended(), c.endsAtOnce);  // a pane moved away lives on in the other tab
         two.reset();
         for (const CountedPane* pane : {&a, &b, &other}) {
-            EXPECT_TRUE(pane->ended()) << pane->pane()->name;
+            EXPECT_TRUE(pane->ended()) << pane->made.name;
             EXPECT_EQ(pane->calls->started, 0);
         }
         // The relaunch's new pane went with the first tab; one never placed ends with its maker.
@@ -189,23 +158,24 @@ TEST(PaneOwnershipTest, AMovedPaneKeepsItsNameColourAndLaunchWarning) {
     auto one = std::make_unique<Tab>(a.made);
     auto two = std::make_unique<Tab>(other.made);
     one->split(a.pane(), b.made);
-    WorkspacePane* named = one->owned.find(*b.pane());
-    ASSERT_NE(named, nullptr);
+    ASSERT_TRUE(one->model.owns(*b.pane()));
+    WorkspacePane* named = b.pane();
     named->customName = "réseau ✓";
     named->color = OmbryLibrary::PaneColor::purple;
     named->launchWarning = "The shell could not start; /bin/sh runs instead.";
-    one->owned.find(*a.pane())->color = OmbryLibrary::PaneColor::red;
+    a.pane()->color = OmbryLibrary::PaneColor::red;
 
-    two->moveIn(b.pane(), one->moveOut(b.pane()));
+    two->moveIn(one->moveOut(b.pane()));
     one.reset();
     EXPECT_TRUE(a.ended());
-    const WorkspacePane* moved = two->owned.find(*b.pane());
-    ASSERT_NE(moved, nullptr);
+    ASSERT_TRUE(two->model.owns(*b.pane()));
+    const WorkspacePane* moved = b.pane();
     EXPECT_EQ(moved, b.made.weak.lock().get());  // the view still finds it
     EXPECT_EQ(moved->customName, "réseau ✓");
     EXPECT_EQ(moved->color, OmbryLibrary::PaneColor::purple);
     EXPECT_EQ(moved->launchWarning, "The shell could not start; /bin/sh runs instead.");
-    const WorkspacePane* own = two->owned.find(*other.pane());
+    ASSERT_TRUE(two->model.owns(*other.pane()));
+    const WorkspacePane* own = other.pane();
     EXPECT_EQ(own->customName, std::nullopt);
     EXPECT_EQ(own->color, std::nullopt);
     EXPECT_EQ(own->launchWarning, "");
@@ -216,7 +186,7 @@ TEST(PaneOwnershipTest, TheLastPaneStaysWithItsTabUntilTheTabCloses) {
     auto tab = std::make_unique<Tab>(a.made);
     EXPECT_FALSE(tab->close(a.pane()));  // the tree keeps its last pane; its window decides
     EXPECT_TRUE(a.untouched());
-    EXPECT_TRUE(tab->owned.owns(*a.pane()));
+    EXPECT_TRUE(tab->model.owns(*a.pane()));
     tab.reset();
     EXPECT_TRUE(a.ended());
 }
@@ -229,7 +199,7 @@ TEST(PaneOwnershipTest, TheLastPaneMovedAwayOutlivesTheTabItLeft) {
     ASSERT_EQ(one->model.tree().panes().size(), 1u);  // still named by the tree it left
     one.reset();
     EXPECT_TRUE(a.untouched());
-    two->moveIn(a.pane(), std::move(object));
+    two->moveIn(std::move(object));
     two.reset();
     EXPECT_TRUE(a.ended());
 }
@@ -237,14 +207,33 @@ TEST(PaneOwnershipTest, TheLastPaneMovedAwayOutlivesTheTabItLeft) {
 TEST(PaneOwnershipTest, HandsOverOnlyWhatItOwnsAndKeepsTheFirstObjectOfAPane) {
     CountedPane a("a"), stray("stray"), second("second");
     Tab tab(a.made);
-    EXPECT_EQ(tab.owned.handOver(*stray.pane()), nullptr);
-    tab.owned.take(*stray.pane(), nullptr);
-    EXPECT_FALSE(tab.owned.owns(*stray.pane()));
-    // A second object for a pane already owned is not taken: it ends with its maker.
-    tab.owned.take(*a.pane(), std::move(second.made.unplaced));
+    EXPECT_EQ(tab.model.handOver(*stray.pane()), nullptr);
+    tab.model.adopt(nullptr);
+    EXPECT_FALSE(tab.model.owns(*stray.pane()));
+    EXPECT_EQ(tab.model.ownedCount(), 1u);
+    // Adopting a pane it owns already keeps the one hold it has: one hand-over gives it up.
+    tab.model.adopt(a.pane()->shared_from_this());
+    EXPECT_EQ(tab.model.ownedCount(), 1u);
+    // A pane the model does not place (its target is not in the tree, or the pane already is)
+    // is answered back whole, and ends only with its maker's hold.
+    auto back =
+        tab.model.split(stray.pane(), std::move(second.made.unplaced), LayoutAxis::horizontal);
+    EXPECT_EQ(back.get(), second.pane());
+    EXPECT_EQ(tab.model.insert(a.pane()->shared_from_this(), a.pane(), SplitDirection::left).get(),
+              a.pane());
+    EXPECT_EQ(tab.model.tree().panes().size(), 1u);
+    EXPECT_FALSE(tab.model.owns(*second.pane()));
+    EXPECT_TRUE(second.untouched());
+    back.reset();
     EXPECT_TRUE(second.ended());
+    EXPECT_THROW((void)tab.model.split(a.pane(), nullptr, LayoutAxis::horizontal),
+                 std::invalid_argument);
+    EXPECT_THROW(TermMux::TabModel(nullptr), std::invalid_argument);
     EXPECT_TRUE(a.untouched());
-    EXPECT_EQ(&tab.owned.find(*a.pane())->session(), &a.made.weak.lock()->session());
+    auto handed = tab.model.handOver(*a.pane());
+    EXPECT_EQ(&handed->session(), &a.made.weak.lock()->session());
+    EXPECT_EQ(tab.model.handOver(*a.pane()), nullptr);
+    EXPECT_TRUE(a.untouched());
 }
 
 namespace {
@@ -309,7 +298,7 @@ TEST(PaneOwnershipShellTest, AMovedShellAnswersAfterItsFirstTabClosedAndEndsWith
     one->split(a.pane(), shell);
     shell.weak.lock()->session().start({}, {});
 
-    two->moveIn(shell.pane.get(), one->moveOut(shell.pane.get()));
+    two->moveIn(one->moveOut(shell.pane));
     one.reset();
     shellSession->type("echo moved-$((6*7))\n");
     EXPECT_TRUE(seen->waitFor([&] { return seen->output.find("moved-42") != std::string::npos; }))
@@ -321,7 +310,7 @@ TEST(PaneOwnershipShellTest, AMovedShellAnswersAfterItsFirstTabClosedAndEndsWith
 
     // The test keeps the session object, as a surface still drawing it would: closing the pane
     // ends the program all the same.
-    ASSERT_TRUE(two->close(shell.pane.get()));
+    ASSERT_TRUE(two->close(shell.pane));
     EXPECT_TRUE(shell.weak.expired());
     EXPECT_TRUE(seen->waitFor([&] { return seen->exit.has_value(); }));
     std::lock_guard lock(seen->mutex);

@@ -276,10 +276,17 @@ TEST(SplitLayoutTest, BuildingFromAShapeClampsRatios) {
     EXPECT_EQ(tree.root()->children[1]->axis, LayoutAxis::vertical);
     EXPECT_EQ(tree.panes(), (std::vector<Pane*>{&p.a, &p.b, &p.c}));
     expectWellFormed(tree);
+    // Its shape is the one it was built from, with the ratios it clamped.
+    EXPECT_EQ(tree.shape(), LayoutShape<Pane*>::split(
+                                LayoutAxis::horizontal, 0.95, LayoutShape<Pane*>::leaf(&p.a),
+                                LayoutShape<Pane*>::split(LayoutAxis::vertical, 0.05,
+                                                          LayoutShape<Pane*>::leaf(&p.b),
+                                                          LayoutShape<Pane*>::leaf(&p.c))));
 
     Layout single(LayoutShape<Pane*>::leaf(&p.d));
     EXPECT_EQ(single.revision(), 1u);
     EXPECT_EQ(single.panes(), std::vector<Pane*>{&p.d});
+    EXPECT_EQ(single.shape(), LayoutShape<Pane*>::leaf(&p.d));
 }
 
 TEST(SplitLayoutTest, DividersComeInPreOrderWithTheirSplits) {

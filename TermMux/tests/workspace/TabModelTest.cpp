@@ -1,57 +1,68 @@
-// The tab's model through its own interface: split, close with its successor, zoom, focus,
-// relaunch in place, and what its observers hear.
+// The tab's model through its own interface, with real workspace panes: split, close with its
+// successor, zoom, focus, relaunch in place, and what its observers hear.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TermMux/tests/workspace/TestPane.h"
+#include "TermMux/tests/workspace/CountingPaneSession.h"
 #include "TermMux/workspace/TabModel.h"
 
 using OmbryLibrary::LayoutAxis;
 using OmbryLibrary::LayoutRect;
 using TermMux::SplitDirection;
-using TermMux::Testing::TestPane;
-using TermMux::Testing::WeakTestPane;
-using Model = TermMux::TabModel<TestPane, WeakTestPane>;
+using TermMux::WorkspacePane;
+using TermMux::Testing::countedPane;
+using TermMux::Testing::nameOf;
+using Model = TermMux::TabModel;
 
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
 
-std::string nameOf(const TestPane* pane) {
-    return pane ? pane->name : "none";
-}
-
 // Every notification, in order, as text.
-struct Recorder final : TermMux::TabObserver<TestPane> {
+struct Recorder final : TermMux::TabObserver {
     std::vector<std::string> heard;
-    void paneLeft(TestPane& pane) override { heard.push_back("left " + pane.name); }
-    void focusMoved(TestPane* previous, TestPane* now) override {
+    void paneLeft(WorkspacePane& pane) override { heard.push_back("left " + nameOf(&pane)); }
+    void focusMoved(WorkspacePane* previous, WorkspacePane* now) override {
         heard.push_back("focus " + nameOf(previous) + ">" + nameOf(now));
     }
-    void zoomChanged(TestPane* zoomed) override { heard.push_back("zoom " + nameOf(zoomed)); }
+    void zoomChanged(WorkspacePane* zoomed) override { heard.push_back("zoom " + nameOf(zoomed)); }
 };
+
+// A split or insert the model carried out answers no pane back.
+void placed(const std::shared_ptr<WorkspacePane>& refused) {
+    EXPECT_EQ(refused, nullptr);
+}
 
 std::vector<std::string> namesOf(const Model& model) {
     std::vector<std::string> names;
-    for (TestPane* pane : model.tree().panes()) names.push_back(pane->name);
+    for (WorkspacePane* pane : model.tree().panes()) names.push_back(nameOf(pane));
     return names;
 }
 
+// A pane the model is about to own, with the pointer the test names it by and the weak handle
+// that tells whether it has ended.
+struct Made {
+    std::shared_ptr<WorkspacePane> owned;
+    WorkspacePane* pane;
+    std::weak_ptr<WorkspacePane> weak;
+    explicit Made(const std::string& name)
+        : owned(countedPane(name)), pane(owned.get()), weak(owned) {}
+    std::shared_ptr<WorkspacePane> take() { return std::move(owned); }
+};
+
 // a on top; b left and c right below it.
 struct ThreePanes {
-    std::shared_ptr<TestPane> a = std::make_shared<TestPane>("a");
-    std::shared_ptr<TestPane> b = std::make_shared<TestPane>("b");
-    std::shared_ptr<TestPane> c = std::make_shared<TestPane>("c");
-    Model model{a.get()};
+    Made a{"a"}, b{"b"}, c{"c"};
+    Model model{a.take()};
     ThreePanes() {
-        model.split(a.get(), b.get(), LayoutAxis::vertical);
-        model.split(b.get(), c.get(), LayoutAxis::horizontal);
+        placed(model.split(a.pane, b.take(), LayoutAxis::vertical));
+        placed(model.split(b.pane, c.take(), LayoutAxis::horizontal));
     }
-    TestPane* named(const std::string& name) const {
-        return name == "a" ? a.get() : name == "b" ? b.get() : c.get();
+    WorkspacePane* named(const std::string& name) const {
+        return name == "a" ? a.pane : name == "b" ? b.pane : c.pane;
     }
 };
 
@@ -72,7 +83,7 @@ TEST(TabModelTest, RemovingAPaneNamesItsSuccessorInTheOrderGiven) {
     };
     for (const auto& c : cases) {
         ThreePanes tab;
-        TestPane* removed = tab.named(c.removed);
+        WorkspacePane* removed = tab.named(c.removed);
         tab.model.focus(removed);
         Recorder recorder;
         tab.model.addObserver(recorder);
@@ -84,56 +95,55 @@ TEST(TabModelTest, RemovingAPaneNamesItsSuccessorInTheOrderGiven) {
         // The caller focuses the successor; until then the removed pane still holds the focus.
         EXPECT_EQ(tab.model.focused(), removed);
         EXPECT_EQ(recorder.heard, std::vector<std::string>{std::string("left ") + c.removed});
+        EXPECT_EQ(tab.model.ownedCount(), 2u) << c.removed;
     }
 }
 
 TEST(TabModelTest, TheLastPaneStaysAndAnUnfocusedRemovalLeavesTheFocus) {
-    auto a = std::make_shared<TestPane>("a");
-    auto b = std::make_shared<TestPane>("b");
-    Model model(a.get());
+    Made a("a"), b("b");
+    Model model(a.take());
     Recorder recorder;
     model.addObserver(recorder);
-    model.split(a.get(), b.get(), LayoutAxis::horizontal);
+    placed(model.split(a.pane, b.take(), LayoutAxis::horizontal));
     ASSERT_EQ(namesOf(model), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(model.focused(), a.get());  // splitting does not move the focus
+    EXPECT_EQ(model.focused(), a.pane);  // splitting does not move the focus
 
-    const auto removal = model.remove(b.get(), bounds, {SplitDirection::left});
+    const auto removal = model.remove(b.pane, bounds, {SplitDirection::left});
     EXPECT_TRUE(removal.removed);
     EXPECT_FALSE(removal.wasFocused);
-    EXPECT_EQ(removal.successor, a.get());
-    EXPECT_EQ(model.focused(), a.get());
+    EXPECT_EQ(removal.successor, a.pane);
+    EXPECT_EQ(model.focused(), a.pane);
+    EXPECT_TRUE(b.weak.expired());
 
-    const auto last = model.remove(a.get(), bounds, {SplitDirection::left, SplitDirection::right});
+    const auto last = model.remove(a.pane, bounds, {SplitDirection::left, SplitDirection::right});
     EXPECT_FALSE(last.removed);
     EXPECT_TRUE(last.wasFocused);
     EXPECT_EQ(last.successor, nullptr);
     EXPECT_EQ(namesOf(model), std::vector<std::string>{"a"});
     EXPECT_EQ(recorder.heard, std::vector<std::string>{"left b"});
+    EXPECT_FALSE(a.weak.expired());
 }
 
 TEST(TabModelTest, ZoomNeedsTwoPanesAndEndsWithSplitsInsertsAndItsPane) {
-    auto a = std::make_shared<TestPane>("a");
-    auto b = std::make_shared<TestPane>("b");
-    auto c = std::make_shared<TestPane>("c");
-    auto d = std::make_shared<TestPane>("d");
-    Model model(a.get());
+    Made a("a"), b("b"), c("c"), d("d");
+    Model model(a.take());
     Recorder recorder;
     model.addObserver(recorder);
     EXPECT_EQ(model.toggleZoom(), nullptr);  // one pane: nothing to zoom
-    model.split(a.get(), b.get(), LayoutAxis::horizontal);
-    model.focus(b.get());
-    EXPECT_EQ(model.toggleZoom(), b.get());
+    placed(model.split(a.pane, b.take(), LayoutAxis::horizontal));
+    model.focus(b.pane);
+    EXPECT_EQ(model.toggleZoom(), b.pane);
     EXPECT_EQ(model.toggleZoom(), nullptr);
     model.toggleZoom();
-    model.split(b.get(), c.get(), LayoutAxis::vertical);  // a new pane shows: zoom ends
+    placed(model.split(b.pane, c.take(), LayoutAxis::vertical));  // a new pane shows: zoom ends
     EXPECT_EQ(model.zoomed(), nullptr);
     model.toggleZoom();
-    model.insert(d.get(), a.get(), SplitDirection::left);  // so does a pane moved in
+    placed(model.insert(d.take(), a.pane, SplitDirection::left));  // so does a pane moved in
     EXPECT_EQ(model.zoomed(), nullptr);
     model.toggleZoom();
-    model.remove(a.get(), bounds, {SplitDirection::right});  // another pane goes: zoom stays
-    EXPECT_EQ(model.zoomed(), b.get());
-    model.remove(b.get(), bounds, {SplitDirection::right});  // the zoomed pane goes: zoom ends
+    model.remove(a.pane, bounds, {SplitDirection::right});  // another pane goes: zoom stays
+    EXPECT_EQ(model.zoomed(), b.pane);
+    model.remove(b.pane, bounds, {SplitDirection::right});  // the zoomed pane goes: zoom ends
     EXPECT_EQ(model.zoomed(), nullptr);
     model.leaveZoom();  // already out: nothing to tell
     EXPECT_EQ(recorder.heard,
@@ -145,10 +155,10 @@ TEST(TabModelTest, ZoomNeedsTwoPanesAndEndsWithSplitsInsertsAndItsPane) {
 TEST(TabModelTest, FocusCountsEveryMoveOnceAndObserversCanLeaveWhileTold) {
     ThreePanes tab;
     Recorder stays, alsoStays;
-    struct Leaving final : TermMux::TabObserver<TestPane> {
+    struct Leaving final : TermMux::TabObserver {
         Model* model = nullptr;
         int told = 0;
-        void focusMoved(TestPane*, TestPane*) override {
+        void focusMoved(WorkspacePane*, WorkspacePane*) override {
             ++told;
             model->removeObserver(*this);
         }
@@ -158,16 +168,16 @@ TEST(TabModelTest, FocusCountsEveryMoveOnceAndObserversCanLeaveWhileTold) {
     tab.model.addObserver(stays);
     tab.model.addObserver(alsoStays);
     const auto start = tab.model.focusRevision();
-    EXPECT_TRUE(tab.model.focus(tab.b.get()));
-    EXPECT_FALSE(tab.model.focus(tab.b.get()));
-    EXPECT_TRUE(tab.model.focus(tab.c.get()));
+    EXPECT_TRUE(tab.model.focus(tab.b.pane));
+    EXPECT_FALSE(tab.model.focus(tab.b.pane));
+    EXPECT_TRUE(tab.model.focus(tab.c.pane));
     EXPECT_EQ(tab.model.focusRevision(), start + 2);
     // A pane about to go gives up the focus without a move; the next focus names the new one.
-    tab.model.releaseFocus(tab.b.get());  // not the focused pane: nothing changes
-    EXPECT_EQ(tab.model.focused(), tab.c.get());
-    tab.model.releaseFocus(tab.c.get());
+    tab.model.releaseFocus(tab.b.pane);  // not the focused pane: nothing changes
+    EXPECT_EQ(tab.model.focused(), tab.c.pane);
+    tab.model.releaseFocus(tab.c.pane);
     EXPECT_EQ(tab.model.focused(), nullptr);
-    EXPECT_TRUE(tab.model.focus(tab.a.get()));
+    EXPECT_TRUE(tab.model.focus(tab.a.pane));
     EXPECT_EQ(tab.model.focusRevision(), start + 3);
     EXPECT_EQ(leaving.told, 1);
     // The observers after the one that left hear every move, once.
@@ -178,32 +188,58 @@ TEST(TabModelTest, FocusCountsEveryMoveOnceAndObserversCanLeaveWhileTold) {
 
 TEST(TabModelTest, ARelaunchedPaneTakesThePlaceZoomAndFocusOfTheOld) {
     ThreePanes tab;
-    tab.model.focus(tab.b.get());
+    tab.model.focus(tab.b.pane);
     tab.model.toggleZoom();
-    std::vector<std::pair<TestPane*, LayoutRect>> before;
+    std::vector<std::pair<WorkspacePane*, LayoutRect>> before;
     tab.model.tree().root()->forEachLeafFrame(
         bounds, 1,
-        [&](TestPane* pane, const LayoutRect& frame) { before.emplace_back(pane, frame); });
-    tab.model.history().record(OmbryLibrary::LayoutShape<TestPane*>::leaf(tab.b.get()));
+        [&](WorkspacePane* pane, const LayoutRect& frame) { before.emplace_back(pane, frame); });
+    tab.model.history().record(OmbryLibrary::LayoutShape<WorkspacePane*>::leaf(tab.b.pane));
     Recorder recorder;
     tab.model.addObserver(recorder);
     const auto revision = tab.model.focusRevision();
 
-    auto fresh = std::make_shared<TestPane>("b2");
-    tab.model.replace(tab.b.get(), fresh.get());
+    Made fresh("b2");
+    tab.model.replace(tab.b.pane, fresh.take());
     EXPECT_EQ(namesOf(tab.model), (std::vector<std::string>{"a", "b2", "c"}));
-    EXPECT_EQ(tab.model.zoomed(), fresh.get());
-    EXPECT_EQ(tab.model.focused(), fresh.get());
+    EXPECT_EQ(tab.model.zoomed(), fresh.pane);
+    EXPECT_EQ(tab.model.focused(), fresh.pane);
     EXPECT_EQ(tab.model.focusRevision(), revision + 1);
     std::size_t index = 0;
-    tab.model.tree().root()->forEachLeafFrame(bounds, 1, [&](TestPane*, const LayoutRect& frame) {
-        EXPECT_EQ(frame.x, before[index].second.x);
-        EXPECT_EQ(frame.width, before[index].second.width);
-        ++index;
-    });
+    tab.model.tree().root()->forEachLeafFrame(
+        bounds, 1, [&](WorkspacePane*, const LayoutRect& frame) {
+            EXPECT_EQ(frame.x, before[index].second.x);
+            EXPECT_EQ(frame.width, before[index].second.width);
+            ++index;
+        });
+    // The observers still name the old pane when the focus leaves it.
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"left b", "focus b>b2"}));
-    // The old pane is gone once its view goes: the history's step with it holds nothing more.
-    tab.b.reset();
-    const auto current = OmbryLibrary::LayoutShape<TestPane*>::leaf(fresh.get());
+    // The old pane ended with the relaunch: the history's step with it holds nothing more.
+    EXPECT_TRUE(tab.b.weak.expired());
+    EXPECT_EQ(tab.model.ownedCount(), 3u);
+    const auto current = OmbryLibrary::LayoutShape<WorkspacePane*>::leaf(fresh.pane);
     EXPECT_EQ(*tab.model.history().undo(current), current);
+}
+
+// A weak step of the history answers a pane while some tab owns it, wherever it moved.
+TEST(TabModelTest, TheHistoryFollowsAPaneIntoAnotherTabAndDropsItWhenItEnds) {
+    ThreePanes one;
+    Made other("other");
+    Model two(other.take());
+    using Shape = OmbryLibrary::LayoutShape<WorkspacePane*>;
+    const Shape before =
+        Shape::split(LayoutAxis::horizontal, 0.5, Shape::leaf(one.a.pane), Shape::leaf(one.c.pane));
+    one.model.history().record(before);
+
+    auto moving = one.model.handOver(*one.c.pane);
+    ASSERT_NE(moving, nullptr);
+    one.model.remove(one.c.pane, bounds, {SplitDirection::left});
+    placed(two.insert(std::move(moving), other.pane, SplitDirection::right));
+    const Shape current = Shape::leaf(one.a.pane);
+    EXPECT_EQ(*one.model.history().undo(current), before);  // the moved pane is still there
+    ASSERT_TRUE(one.model.history().redo(before));
+
+    two.remove(one.c.pane, bounds, {SplitDirection::left});  // closed in the other tab
+    EXPECT_TRUE(one.c.weak.expired());
+    EXPECT_EQ(*one.model.history().undo(current), Shape::leaf(one.a.pane));
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "TermMux/workspace/WeakPaneHandle.h"
+
 namespace TermMux::Testing {
 
 struct TestPane : std::enable_shared_from_this<TestPane> {
@@ -12,15 +14,6 @@ struct TestPane : std::enable_shared_from_this<TestPane> {
     std::string name;
 };
 
-class WeakTestPane {
-  public:
-    explicit WeakTestPane(TestPane* pane)
-        : pane_(pane ? pane->weak_from_this() : std::weak_ptr<TestPane>()) {}
-    TestPane* get() const { return pane_.lock().get(); }
-    bool operator==(const WeakTestPane& other) const { return get() == other.get(); }
-
-  private:
-    std::weak_ptr<TestPane> pane_;
-};
+using WeakTestPane = WeakPaneHandle<TestPane>;
 
 }  // namespace TermMux::Testing

@@ -68,7 +68,7 @@ struct StubWindow {
 
 TEST(TabLayoutArchive, SixteenPanesOpenTheSheetSeventeenAreRefused) {
     StubWindow sixteen(16);
-    ASSERT_EQ(sixteen.tab->tree().panes().size(), 16u);
+    ASSERT_EQ(sixteen.tab->panes().size(), 16u);
     sixteen.window->perform("saveTabLayoutArchive:", 0);
     ASSERT_TRUE(sixteen.sheet);
     EXPECT_EQ(sixteen.sheet->text(), QStringLiteral("Archive Tab Layout"));
@@ -83,7 +83,7 @@ TEST(TabLayoutArchive, SixteenPanesOpenTheSheetSeventeenAreRefused) {
 
 TEST(TabLayoutArchive, SeventeenPanesAreRefusedWithoutASheet) {
     StubWindow seventeen(17);
-    ASSERT_EQ(seventeen.tab->tree().panes().size(), 17u);
+    ASSERT_EQ(seventeen.tab->panes().size(), 17u);
     seventeen.window->perform("saveTabLayoutArchive:", 0);
     EXPECT_FALSE(seventeen.sheet);
     EXPECT_EQ(seventeen.tab->focused()->toastText(),

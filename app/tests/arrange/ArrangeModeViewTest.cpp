@@ -59,9 +59,7 @@ struct ArrangeModeViewTest : ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
         QApplication::sendEvent(view, &press);
     }
-    TabContentView::LayoutSnapshot shape() const {
-        return TabContentView::layoutSnapshot(*tab->tree().root());
-    }
+    TabContentView::LayoutSnapshot shape() const { return tab->layoutSnapshot(); }
 
     TabContentView* tab = nullptr;
     PaneView *a = nullptr, *b = nullptr, *c = nullptr;
@@ -119,7 +117,7 @@ TEST_F(ArrangeModeViewTest, KeysThroughGrabSwapPlaceDividerTemplateAndCancelRest
     EXPECT_TRUE(view->card(a)->isGrabbed);
     EXPECT_EQ(view->card(a)->appearance().rotation, LayoutCardView::liftRotation);
     key(view, Qt::Key_Right);
-    EXPECT_EQ(tab->tree().panes().front(), b);
+    EXPECT_EQ(tab->panes().front(), b);
     key(view, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_NE(shape(), entry);
     key(view, Qt::Key_Escape);
@@ -135,7 +133,7 @@ TEST_F(ArrangeModeViewTest, KeysThroughGrabSwapPlaceDividerTemplateAndCancelRest
     key(view, Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(spoken.back(), "Divider moved to the left.");
     key(view, Qt::Key_2, Qt::NoModifier, "2");
-    EXPECT_EQ(tab->tree().panes().size(), 3u);
+    EXPECT_EQ(tab->panes().size(), 3u);
     key(view, Qt::Key_E, Qt::ShiftModifier, "E");
     EXPECT_EQ(spoken.back(), "Panes equalized.");
     EXPECT_NE(shape(), entry);
@@ -221,9 +219,9 @@ TEST_F(ArrangeModeViewTest, AccessibilityTreeLabelsOrderAndCustomActions) {
     EXPECT_FALSE(stale.front().handler());
     EXPECT_TRUE(view->customActions(b).empty());  // another pane is grabbed
     actions->doAction("Swap with pane to the right");
-    EXPECT_EQ(tab->tree().panes().front(), b);
+    EXPECT_EQ(tab->panes().front(), b);
     actions->doAction("Put pane back");
-    EXPECT_EQ(tab->tree().panes().front(), a);
+    EXPECT_EQ(tab->panes().front(), a);
     // A press selects with an announcement.
     overlay->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(view->selected(), c);

@@ -57,7 +57,7 @@ struct ArchivedLayoutsTest : ::testing::Test {
 TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
     TerminalWindow* window = SavedLayouts::openTabLayoutWindow(panes(3), 2);
     ASSERT_NE(window, nullptr);
-    const auto shown = window->content()->tree().panes();
+    const auto shown = window->content()->panes();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(window->content()->focused(), shown[2]);
     EXPECT_EQ(window->tabbedWindows().size(), 1);
@@ -71,9 +71,8 @@ TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->windows().size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(
-            qobject_cast<TerminalWindow*>(group->windows()[i])->content()->tree().panes().size(),
-            std::size_t(i + 1));
+        EXPECT_EQ(qobject_cast<TerminalWindow*>(group->windows()[i])->content()->panes().size(),
+                  std::size_t(i + 1));
     EXPECT_EQ(group->selectedWindow(), group->windows()[1]);
 
     // One tab: one window, no grouping.

@@ -101,7 +101,7 @@ TEST_F(LayoutPopoverTest, TemplateButtonsCarryTheirTags) {
               QStringLiteral("2 \u00D7 2 Grid\nCtrl+Alt+3"));
     EXPECT_EQ(popover->templateButtons()[2]->property("tag").toInt(), 2);
     popover->templateButtons()[2]->click();
-    EXPECT_EQ(window->content()->tree().panes().size(), 4u);
+    EXPECT_EQ(window->content()->panes().size(), 4u);
     EXPECT_EQ(LayoutPopover::shown(*window), nullptr);
 }
 

@@ -96,7 +96,7 @@ struct RecentClosedTabTest : ::testing::Test {
         auto* window = TerminalWindow::make(tab, {800, 600});
         delegate.addWindow(window);
         anchor->addTabbedWindow(window, TabbedWindow::Order::above);
-        for (PaneView* pane : tab->tree().panes())
+        for (PaneView* pane : tab->panes())
             EXPECT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, shellWait));
         return window;
     }
@@ -113,12 +113,9 @@ struct RecentClosedTabTest : ::testing::Test {
 
 TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) {
     TerminalWindow* closing = tabBeside(3);
-    const auto oldPanes = closing->content()->tree().panes();
+    const auto oldPanes = closing->content()->panes();
     closing->content()->focus(oldPanes[1], true);
-    const auto shape =
-        TabContentView::layoutSnapshot(*closing->content()->tree().root()).map([](PaneView*) {
-            return true;
-        });
+    const auto shape = closing->content()->layoutSnapshot().map([](PaneView*) { return true; });
     closing->performClose();
     ASSERT_TRUE(memory.latest());
     EXPECT_EQ(memory.latest()->layout.focusedPane, 1);
@@ -134,13 +131,9 @@ TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) 
     const auto tabs = anchor->tabbedWindows();
     auto* reopened = qobject_cast<TerminalWindow*>(tabs[tabs.indexOf(anchor) + 1]);
     ASSERT_NE(reopened, nullptr);
-    const auto panes = reopened->content()->tree().panes();
+    const auto panes = reopened->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
-    EXPECT_EQ(
-        TabContentView::layoutSnapshot(*reopened->content()->tree().root()).map([](PaneView*) {
-            return true;
-        }),
-        shape);
+    EXPECT_EQ(reopened->content()->layoutSnapshot().map([](PaneView*) { return true; }), shape);
     EXPECT_EQ(reopened->content()->focused(), panes[1]);
     for (PaneView* pane : panes) {
         EXPECT_EQ(std::find(oldPanes.begin(), oldPanes.end(), pane), oldPanes.end());
@@ -155,7 +148,7 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     ASSERT_TRUE(memory.latest());
 
     TerminalWindow* withPrivate = tabBeside(2);
-    withPrivate->content()->tree().panes()[1]->session().setPrivate(true);
+    withPrivate->content()->panes()[1]->session().setPrivate(true);
     withPrivate->performClose();
     EXPECT_FALSE(memory.latest());
 
@@ -168,7 +161,7 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     auto* tab = TabContentView::makeWithFirstPane({}, {1600, 1200});
     for (int i = 1; i < 17; ++i)
         tab->splitFocusedPane(i % 2 ? LayoutAxis::horizontal : LayoutAxis::vertical);
-    ASSERT_EQ(tab->tree().panes().size(), 17u);
+    ASSERT_EQ(tab->panes().size(), 17u);
     auto* big = TerminalWindow::make(tab, {1600, 1200});
     delegate.addWindow(big);
     anchor->addTabbedWindow(big, TabbedWindow::Order::above);

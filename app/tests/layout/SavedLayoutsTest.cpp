@@ -98,7 +98,7 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
     const auto windows = TerminalWindow::allTerminalWindows();
     ASSERT_EQ(windows.size(), before + 1);
     TabContentView* tab = windows.front()->content();
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(tab->focused(), panes[0]);
     EXPECT_TRUE(spinUntil([&] { return viewportShows(panes[0], "ready-42"); }, shellWait))
@@ -183,13 +183,13 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], QStringLiteral("Replace this tab? | 1 shell will end, 1 with a "
                                            "command still running."));
-    EXPECT_EQ(window->content()->tree().panes(), std::vector<PaneView*>{old});
+    EXPECT_EQ(window->content()->panes(), std::vector<PaneView*>{old});
 
     answer = true;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   threePanes(paneSpec(), paneSpec(), paneSpec())),
                        window);
-    const auto panes = window->content()->tree().panes();
+    const auto panes = window->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(window->content()->focused(), panes[0]);
     EXPECT_FALSE(window->content()->undoLayoutChange());

@@ -251,12 +251,12 @@ TEST_F(LibraryPanelTest, UnreadableLibraryShowsTheAlertAndStaysUsable) {
 TEST_F(LibraryPanelTest, ThePaneClosingUnderneathLeavesThePanelSafe) {
     store->save(savedCommand("list", "ls"));
     window->content()->splitFocusedPane(LayoutAxis::horizontal);
-    ASSERT_EQ(window->content()->tree().panes().size(), 2u);
+    ASSERT_EQ(window->content()->panes().size(), 2u);
     auto* view = open("showCommands:");
     ASSERT_NE(view, nullptr);
     PaneView* origin = window->content()->focused();
     window->content()->closePane(origin);
-    ASSERT_TRUE(spinUntil([&] { return window->content()->tree().panes().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return window->content()->panes().size() == 1; }));
     if (auto* still = panel.panel()) {
         press(still->searchField(), Qt::Key_Return);
         EXPECT_TRUE(inserted.empty());

@@ -130,7 +130,7 @@ TEST(MainMenuBarTest, BindingsFromTheFileMoveTheBarAndTheOverlay) {
     QWidget* surface = app.window->content()->focused()->surface();
     ASSERT_TRUE(spinUntil([&] { return surface->hasFocus(); }));
     QTest::keyClick(surface, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(spinUntil([&] { return app.window->content()->tree().panes().size() == 2; }));
+    EXPECT_TRUE(spinUntil([&] { return app.window->content()->panes().size() == 2; }));
 
     // A later conflicting file keeps the last good keys and says why.
     app.settings.write("[[keybind]]\nkeys = \"cmd+f\"\naction = \"split.right\"\n");
@@ -228,7 +228,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_FALSE(dispatcher.send("toggleLastCommandOutput:", 0, app.window->tabGroup()));
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(dispatcher.send("splitDown:", 0, app.window->tabGroup()));
-    EXPECT_EQ(app.window->content()->tree().panes().size(), 2u);
+    EXPECT_EQ(app.window->content()->panes().size(), 2u);
     dispatcher.beep = [] {};
 }
 

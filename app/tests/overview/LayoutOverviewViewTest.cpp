@@ -188,8 +188,8 @@ TEST_F(LayoutOverviewViewTest, MThenReturnMovesAPaneAndRefusesItsOwnTab) {
     key(view, Qt::Key_Left);
     key(view, Qt::Key_Return);
     ASSERT_TRUE(weak);
-    EXPECT_EQ(three->content()->tree().panes(), (std::vector<PaneView*>{pane(three, 0), a}));
-    EXPECT_EQ(one->content()->tree().panes().size(), 1u);
+    EXPECT_EQ(three->content()->panes(), (std::vector<PaneView*>{pane(three, 0), a}));
+    EXPECT_EQ(one->content()->panes().size(), 1u);
     EXPECT_EQ(view->cards()[0]->cells().size(), 2u);
 
     // Escape after M cancels and keeps the overview; Escape again closes it.
@@ -212,7 +212,7 @@ TEST_F(LayoutOverviewViewTest, MovingATabsLastPaneClosesItsWindowAndTheCardGoes)
     key(view, Qt::Key_Left);
     key(view, Qt::Key_Left);
     key(view, Qt::Key_Return);
-    EXPECT_EQ(three->content()->tree().panes().back(), c);
+    EXPECT_EQ(three->content()->panes().back(), c);
     EXPECT_TRUE(
         Ombry::Testing::spinUntil([] { return TerminalWindow::allTerminalWindows().size() == 2; }));
     // A card of the closed tab, if still listed, counts nothing; a new rebuild drops it.
@@ -292,7 +292,7 @@ TEST_F(LayoutOverviewViewTest, APaneDraggedOntoAnotherCardMovesThere) {
     EXPECT_TRUE(target->isDropTarget);
     send(source, QEvent::MouseButtonRelease, overTarget, Qt::NoButton);
     EXPECT_FALSE(view->isDragging());
-    EXPECT_EQ(three->content()->tree().panes().back(), b);
+    EXPECT_EQ(three->content()->panes().back(), b);
     for (OverviewTabCard* card : view->cards()) EXPECT_FALSE(card->isDropTarget);
 }
 
@@ -303,7 +303,7 @@ TEST_F(LayoutOverviewViewTest, OpeningEndsArrangeModeKeepingItsArrangement) {
     LayoutOverviewView* view = open(host);
     ASSERT_TRUE(view);
     EXPECT_FALSE(host->content()->isArranging);
-    EXPECT_EQ(host->content()->tree().panes().size(), 2u);
+    EXPECT_EQ(host->content()->panes().size(), 2u);
 }
 
 TEST_F(LayoutOverviewViewTest, SpaceGoesToTheSelectedTabAndArrangesIt) {

@@ -52,7 +52,7 @@ struct OverviewWindows : ::testing::Test {
             tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
             tab->focused()->model().customName = names[i].toStdString();
         }
-        for (PaneView* each : tab->tree().panes()) each->setTitle(title);
+        for (PaneView* each : tab->panes()) each->setTitle(title);
         auto* made = TerminalWindow::make(tab, QSize(900, 600));
         if (group) group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
         made->makeKeyAndOrderFront();
@@ -60,7 +60,7 @@ struct OverviewWindows : ::testing::Test {
         return made;
     }
     static PaneView* pane(TerminalWindow* window, std::size_t index) {
-        return window->content()->tree().panes().at(index);
+        return window->content()->panes().at(index);
     }
 
     QTemporaryDir root;

@@ -86,7 +86,7 @@ TEST_F(PaneAccessibilityGroupTest, LabelsAndActionsForOneTwoAndThreePanes) {
     EXPECT_EQ(spoken.back(), "Zoom off. 2 panes.");
     // Move right swaps with the neighbour.
     EXPECT_TRUE(perform(a, "Move right"));
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{b, a}));
 }
 
 TEST_F(PaneAccessibilityGroupTest, PlaceBesideMenuAndGroupsFollowThePanes) {
@@ -116,7 +116,7 @@ TEST_F(PaneAccessibilityGroupTest, PlaceBesideMenuAndGroupsFollowThePanes) {
     EXPECT_EQ(sides[0]->text(), "To the left of");
     EXPECT_EQ(sides[3]->text(), "Below");
     sides[0]->trigger();  // C to the left of A
-    EXPECT_EQ(tab->tree().panes().front(), c);
+    EXPECT_EQ(tab->panes().front(), c);
     EXPECT_EQ(tab->focused(), c);
 
     tab->closePane(b);

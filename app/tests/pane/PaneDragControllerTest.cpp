@@ -47,8 +47,8 @@ struct PaneDragControllerTest : ::testing::Test {
         };
         tab1 = TabContentView::makeWithFirstPane({}, {960, 600});
         tab1->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-        a = tab1->tree().panes()[0];
-        b = tab1->tree().panes()[1];
+        a = tab1->panes()[0];
+        b = tab1->panes()[1];
         a->model().customName = "A";
         b->model().customName = "B";
         window1 = TerminalWindow::make(tab1, QSize(960, 600));
@@ -122,7 +122,7 @@ TEST_F(PaneDragControllerTest, TargetsOverlaysAndSentencesFollowThePointer) {
     EXPECT_EQ(spoken.back(), "Move cancelled.");
     EXPECT_FALSE(PaneDragController::current());
     EXPECT_TRUE(Ombry::Testing::spinUntil([&] { return !weakOverlay; }));
-    EXPECT_EQ(tab1->tree().panes(), (std::vector<PaneView*>{a, b}));
+    EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{a, b}));
 }
 
 TEST_F(PaneDragControllerTest, DropsPlaceBesideSwapAcrossTabsAndMoveToANewWindow) {
@@ -130,20 +130,20 @@ TEST_F(PaneDragControllerTest, DropsPlaceBesideSwapAcrossTabsAndMoveToANewWindow
         PaneDragController drag(a, tab1);
         drag.drop(at(tab1, b, 0.5, 0.95));  // B's bottom band: A goes below B
     }
-    EXPECT_EQ(tab1->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, a}));
     EXPECT_EQ(tab1->tree().root()->axis, OmbryLibrary::LayoutAxis::vertical);
     EXPECT_EQ(tab1->focused(), a);
     {
         PaneDragController drag(a, tab1);
         drag.drop(at(tab2, c, 0.5, 0.5));  // C's centre in the other window: they swap
     }
-    EXPECT_EQ(tab1->tree().panes(), (std::vector<PaneView*>{b, c}));
-    EXPECT_EQ(tab2->tree().panes(), (std::vector<PaneView*>{a}));
+    EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, c}));
+    EXPECT_EQ(tab2->panes(), (std::vector<PaneView*>{a}));
     const auto windows = TerminalWindow::allTerminalWindows().size();
     {
         PaneDragController drag(c, tab1);
         drag.drop(QPoint(5000, 5000));  // outside every window
     }
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);
-    EXPECT_EQ(tab1->tree().panes(), (std::vector<PaneView*>{b}));
+    EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b}));
 }

@@ -104,7 +104,7 @@ TEST_F(PaneMenuTest, AClosedPaneIsNeitherRenamedNorColoured) {
     PaneMenu::rename(b);
     ASSERT_TRUE(closed);  // deleted later
     EXPECT_FALSE(closed->hasModel());
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{a});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{a});
 
     Q_EMIT colours->aboutToShow();
     for (QAction* row : colours->actions()) {
@@ -141,5 +141,5 @@ TEST_F(PaneMenuTest, ItemsZoomCloseAndDisabledMoves) {
     item(menu.get(), "Unzoom")->trigger();
     EXPECT_EQ(tab->zoomed(), nullptr);
     item(menu.get(), "Close")->trigger();
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{b});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{b});
 }

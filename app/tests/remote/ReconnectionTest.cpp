@@ -187,7 +187,7 @@ TEST_F(ReconnectionTest, ARestartRelaunchesInPlaceWithTheRemoteContextReset) {
     ASSERT_TRUE(spinUntil([&] { return restartedIn(pane); }));
     ASSERT_TRUE(samePane);
     EXPECT_EQ(tab->focused(), pane);
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{pane});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{pane});
     EXPECT_EQ(&pane->session(), sessionBefore);
     EXPECT_EQ(session.remoteContext()->currentHost(), std::nullopt);
     EXPECT_FALSE(session.remoteContext()->sawDirectory());
@@ -218,15 +218,15 @@ TEST_F(ReconnectionTest, StopShowsTheExitBannerAndForgetsTheCount) {
 TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     // The split runs the same host; both connections drop.
     tab->splitFocusedPane(LayoutAxis::horizontal);
-    PaneView* remote = tab->tree().panes().front();
+    PaneView* remote = tab->panes().front();
     tab->focus(remote, true);
     ASSERT_NE(drop(), nullptr);
     tab->closePane(remote);
     EXPECT_FALSE(supervisor.isPending(remote));
     clock->advance(2);
     QApplication::processEvents();
-    ASSERT_EQ(tab->tree().panes().size(), 1u);
-    EXPECT_NE(tab->tree().panes().front(), remote);
+    ASSERT_EQ(tab->panes().size(), 1u);
+    EXPECT_NE(tab->panes().front(), remote);
 
     // Again in a window of its own, which closes during the countdown.
     PaneLaunchRequest request;
@@ -251,11 +251,10 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
 TEST_F(ReconnectionTest, StatusZeroClosesThePane) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* other = tab->focused();
-    PaneView* remote = tab->tree().panes().front();
+    PaneView* remote = tab->panes().front();
     engineSessionOf(remote).sendText("sleep 3.5; exit 0\r");
-    ASSERT_TRUE(
-        spinUntil([&] { return tab->tree().panes().size() == 1; }, std::chrono::seconds(30)));
-    EXPECT_EQ(tab->tree().panes().front(), other);
+    ASSERT_TRUE(spinUntil([&] { return tab->panes().size() == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(tab->panes().front(), other);
     EXPECT_EQ(clock->waiting(), 0u);
 }
 

@@ -137,7 +137,7 @@ TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
     tab->toggleZoom();
     ASSERT_EQ(tab->zoomed(), left);
     RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
-    ASSERT_TRUE(spinUntil([&] { return tab->tree().panes().size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return tab->panes().size() == 3; }));
     PaneView* remote = tab->focused();
     EXPECT_NE(remote, left);
     EXPECT_EQ(tab->zoomed(), nullptr);
@@ -152,11 +152,11 @@ TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
         throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
     });
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
     ASSERT_TRUE(spinUntil([&] { return lastConnected(LoopbackSSHD::alias).has_value(); }));
     QApplication::processEvents();
-    EXPECT_EQ(tab->tree().panes(), panes);
+    EXPECT_EQ(tab->panes(), panes);
     EXPECT_EQ(tab->focused(), pane);
     EXPECT_EQ(tab->zoomed(), nullptr);
     EXPECT_TRUE(alerts.empty());

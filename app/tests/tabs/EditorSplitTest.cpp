@@ -60,7 +60,7 @@ struct EditorSplitTest : ::testing::Test {
         return spinUntil([&] { return !completions.empty(); });
     }
     bool anyExitBanner() const {
-        for (PaneView* pane : tab->tree().panes())
+        for (PaneView* pane : tab->panes())
             if (pane->exitBanner()) return true;
         return false;
     }
@@ -83,7 +83,7 @@ TEST_F(EditorSplitTest, OpensBelowTheRightPaneAndCompletesWithTheEditorsExit) {
     ASSERT_NE(e, nullptr);
     tab->layoutPanes();
     // [A | [B / E]]: E below B, the two sharing B's former column.
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b, e}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, b, e}));
     EXPECT_EQ(e->geometry().left(), before.left());
     EXPECT_EQ(e->geometry().width(), before.width());
     EXPECT_EQ(b->geometry().top(), before.top());
@@ -99,7 +99,7 @@ TEST_F(EditorSplitTest, OpensBelowTheRightPaneAndCompletesWithTheEditorsExit) {
     engineSessionOf(e).sendText("0\r");
     ASSERT_TRUE(completed());
     EXPECT_EQ(completions, std::vector<std::int32_t>{0});
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, b}));
     EXPECT_EQ(tab->focused(), b);
     EXPECT_TRUE(tab->editorSplits().empty());
     EXPECT_FALSE(anyExitBanner());
@@ -128,7 +128,7 @@ TEST_F(EditorSplitTest, EveryEndCompletesOnceAndNeverShowsTheExitBanner) {
         c.end(e);
         ASSERT_TRUE(completed()) << c.what;
         EXPECT_EQ(completions, std::vector<std::int32_t>{c.code}) << c.what;
-        EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b})) << c.what;
+        EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, b})) << c.what;
         EXPECT_FALSE(anyExitBanner()) << c.what;
         // Nothing arrives later (the closed pane's own exit, say).
         Ombry::Testing::spinFor(std::chrono::milliseconds(300));
@@ -140,7 +140,7 @@ TEST_F(EditorSplitTest, AProgramThatCannotRunLeavesTheTabAsItWas) {
     const std::string missing = folder.filePath("missing").toStdString();
     for (const std::string& program : {missing, file, std::string()}) {
         EXPECT_FALSE(tab->openEditorSplit(b, file, program, record)) << program;
-        EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b})) << program;
+        EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, b})) << program;
         EXPECT_EQ(tab->focused(), b) << program;
         EXPECT_TRUE(tab->editorSplits().empty()) << program;
     }
@@ -162,8 +162,8 @@ TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
         LayoutCommands::swapPanesAcrossTabs(bound, stranger);
         EXPECT_EQ(bound->parentWidget(), tab);
     }
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, b, e}));
-    EXPECT_EQ(other->tree().panes(), std::vector<PaneView*>{stranger});
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, b, e}));
+    EXPECT_EQ(other->panes(), std::vector<PaneView*>{stranger});
     // A pane outside the pair still moves.
     EXPECT_FALSE(tab->isBoundToEditorSplit(a));
     LayoutCommands::movePaneToTab(a, other, stranger, SplitDirection::right);
@@ -173,7 +173,7 @@ TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
     engineSessionOf(e).sendText("0\r");
     ASSERT_TRUE(completed());
     EXPECT_EQ(completions, std::vector<std::int32_t>{0});
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{b});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{b});
     EXPECT_FALSE(anyExitBanner());
 }
 
@@ -193,7 +193,7 @@ TEST_F(EditorSplitTest, ARestartedOriginKeepsItsEditor) {
     engineSessionOf(e).sendText("0\r");
     ASSERT_TRUE(completed());
     EXPECT_EQ(completions, std::vector<std::int32_t>{0});
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{a, fresh}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{a, fresh}));
     EXPECT_EQ(tab->focused(), fresh);
 }
 

@@ -48,7 +48,7 @@ struct LayoutChangeTest : ::testing::Test {
         b->model().customName = "B";
         c->model().customName = "C";
     }
-    std::vector<PaneView*> panes() const { return tab->tree().panes(); }
+    std::vector<PaneView*> panes() const { return tab->panes(); }
 
     TabContentView* tab = nullptr;
     PaneView *a = nullptr, *b = nullptr, *c = nullptr;

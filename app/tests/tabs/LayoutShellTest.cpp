@@ -50,6 +50,25 @@ struct LayoutShellTest : ::testing::Test {
         tab->show();
         return tab;
     }
+    // Two tabs of bash: a and b side by side in the first, c alone in the second.
+    struct TwoTabs {
+        TabContentView* left;
+        PaneView* a;
+        PaneView* b;
+        TabContentView* right;
+        PaneView* c;
+    };
+    TwoTabs twoBashTabs() {
+        useShell("/bin/bash");
+        TwoTabs made{};
+        made.left = newTab();
+        made.a = made.left->focused();
+        made.left->splitFocusedPane(LayoutAxis::horizontal);
+        made.b = made.left->focused();
+        made.right = newTab();
+        made.c = made.right->focused();
+        return made;
+    }
     // A prompt: a line ending in "$", or "#" for the super-user (rows lose trailing spaces).
     static bool atPrompt(PaneView* pane) {
         return spinUntil(
@@ -90,7 +109,7 @@ TEST_F(LayoutShellTest, GridOnOneBashGivesFourPromptsAndUndoEndsTheNewShells) {
     PaneView* first = tab->focused();
     ASSERT_TRUE(atPrompt(first)) << viewportOf(first);
     tab->applyTemplate(LayoutTemplate::grid);
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 4u);
     EXPECT_EQ(tab->focused(), first);
     EXPECT_EQ(tab->placeDescription(first), "top left, a quarter of the tab");
@@ -112,7 +131,7 @@ TEST_F(LayoutShellTest, GridOnOneBashGivesFourPromptsAndUndoEndsTheNewShells) {
         shellWait));
 
     EXPECT_TRUE(tab->undoLayoutChange());
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{first});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{first});
     EXPECT_TRUE(spinUntil([&] {
         for (const auto& pane : spawned)
             if (pane) return false;
@@ -128,8 +147,8 @@ TEST_F(LayoutShellTest, ATemplatePaneRunningVimUnderShSurvivesUndo) {
     PaneView* first = tab->focused();
     ASSERT_TRUE(atPrompt(first)) << viewportOf(first);
     tab->applyTemplate(LayoutTemplate::twoColumns);
-    ASSERT_EQ(tab->tree().panes().size(), 2u);
-    PaneView* made = tab->tree().panes()[1];
+    ASSERT_EQ(tab->panes().size(), 2u);
+    PaneView* made = tab->panes()[1];
     ASSERT_TRUE(atPrompt(made));
     EXPECT_FALSE(made->session().isShellIntegrated());
     type(made, "vim -u NONE -N\r");
@@ -142,7 +161,7 @@ TEST_F(LayoutShellTest, ATemplatePaneRunningVimUnderShSurvivesUndo) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
     ASSERT_TRUE(kept);
     // The kept pane stands below the last pane, and vim still runs in it.
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{first, made}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{first, made}));
     EXPECT_EQ(tab->tree().root()->axis, LayoutAxis::vertical);
     EXPECT_NE(viewportOf(made).find("\n~"), std::string::npos);
     EXPECT_FALSE(made->session().shellOwnsTerminal());
@@ -150,35 +169,68 @@ TEST_F(LayoutShellTest, ATemplatePaneRunningVimUnderShSurvivesUndo) {
 }
 
 TEST_F(LayoutShellTest, MovingAndSwappingBetweenTabsKeepsEachShell) {
-    useShell("/bin/bash");
-    auto* left = newTab();
-    PaneView* a = left->focused();
-    left->splitFocusedPane(LayoutAxis::horizontal);
-    PaneView* b = left->focused();
-    auto* right = newTab();
-    PaneView* c = right->focused();
+    const auto [left, a, b, right, c] = twoBashTabs();
     for (PaneView* pane : {a, b, c}) ASSERT_TRUE(atPrompt(pane));
     const std::string pidA = shellPid(a, "one"), pidB = shellPid(b, "one"),
                       pidC = shellPid(c, "one");
     ASSERT_FALSE(pidA.empty());
 
     LayoutCommands::movePaneToTab(a, right, c, SplitDirection::right);
-    EXPECT_EQ(left->tree().panes(), std::vector<PaneView*>{b});
-    EXPECT_EQ(right->tree().panes(), (std::vector<PaneView*>{c, a}));
+    EXPECT_EQ(left->panes(), std::vector<PaneView*>{b});
+    EXPECT_EQ(right->panes(), (std::vector<PaneView*>{c, a}));
     EXPECT_EQ(a->parentWidget(), right);
     EXPECT_EQ(shellPid(a, "two"), pidA);
 
     LayoutCommands::swapPanesAcrossTabs(b, c);
-    EXPECT_EQ(left->tree().panes(), std::vector<PaneView*>{c});
-    EXPECT_EQ(right->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(left->panes(), std::vector<PaneView*>{c});
+    EXPECT_EQ(right->panes(), (std::vector<PaneView*>{b, a}));
     EXPECT_EQ(shellPid(b, "three"), pidB);
     EXPECT_EQ(shellPid(c, "three"), pidC);
 
     // Undo in the first tab takes back the swap, pulling its pane back from the other tab; the
     // pane that came in stays, below.
     EXPECT_TRUE(left->undoLayoutChange());
-    EXPECT_EQ(left->tree().panes(), (std::vector<PaneView*>{b, c}));
-    EXPECT_EQ(right->tree().panes(), std::vector<PaneView*>{a});
+    EXPECT_EQ(left->panes(), (std::vector<PaneView*>{b, c}));
+    EXPECT_EQ(right->panes(), std::vector<PaneView*>{a});
     EXPECT_EQ(b->parentWidget(), left);
     EXPECT_EQ(shellPid(b, "four"), pidB);
+}
+
+// A pane moved or swapped into another tab belongs to that tab's model from then on: when the
+// tab it left closes, it keeps its shell, what the shell printed, and the name, colour and launch
+// warning it had.
+TEST_F(LayoutShellTest, PanesMovedOrSwappedAwayOutliveTheTabTheyLeft) {
+    const auto [left, a, b, right, c] = twoBashTabs();
+    for (PaneView* pane : {a, b, c}) ASSERT_TRUE(atPrompt(pane));
+    const std::string pidA = shellPid(a, "one"), pidB = shellPid(b, "one");
+    ASSERT_FALSE(pidA.empty());
+    a->model().customName = "réseau ✓";
+    a->model().color = OmbryLibrary::PaneColor::purple;
+    a->model().launchWarning = "The shell could not start; /bin/sh runs instead.";
+
+    LayoutCommands::movePaneToTab(a, right, c, SplitDirection::right);
+    LayoutCommands::swapPanesAcrossTabs(b, c);
+    ASSERT_EQ(right->panes(), (std::vector<PaneView*>{b, a}));
+    ASSERT_EQ(left->panes(), std::vector<PaneView*>{c});
+    for (PaneView* pane : {a, b}) {
+        EXPECT_TRUE(right->model().owns(pane->model()));
+        EXPECT_FALSE(left->model().owns(pane->model()));
+    }
+    EXPECT_TRUE(left->model().owns(c->model()));
+    EXPECT_EQ(right->viewOf(&a->model()), a);
+    EXPECT_EQ(left->viewOf(&a->model()), nullptr);
+
+    QPointer<PaneView> closedWithLeft(c);
+    std::erase(tabs, left);
+    delete left;
+    EXPECT_FALSE(closedWithLeft);
+    ASSERT_TRUE(a->hasModel());
+    ASSERT_TRUE(b->hasModel());
+    EXPECT_EQ(shellPid(a, "two"), pidA);
+    EXPECT_EQ(shellPid(b, "two"), pidB);
+    EXPECT_NE(viewportOf(a).find("one-" + pidA + "-end"), std::string::npos) << viewportOf(a);
+    EXPECT_EQ(a->model().customName, "réseau ✓");
+    EXPECT_EQ(a->model().color, OmbryLibrary::PaneColor::purple);
+    EXPECT_EQ(a->model().launchWarning, "The shell could not start; /bin/sh runs instead.");
+    EXPECT_EQ(right->model().ownedCount(), 2u);
 }

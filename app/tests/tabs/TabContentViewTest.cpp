@@ -43,7 +43,7 @@ struct TabFixture : ::testing::Test {
         return spinUntil([&] { return bashOf(pane).output().find("$ ") != std::string::npos; });
     }
     QList<PaneView*> panes() {
-        auto list = tab->tree().panes();
+        auto list = tab->panes();
         return QList<PaneView*>(list.begin(), list.end());
     }
 
@@ -206,11 +206,11 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     bashOf(b).type("exit 3\r");
     ASSERT_TRUE(spinUntil([&] { return b->exitBanner() != nullptr; }));
     EXPECT_EQ(b->exitBanner()->message(), "The shell exited with status 3.");
-    EXPECT_TRUE(tab->tree().contains(b));
+    EXPECT_TRUE(tab->contains(b));
 
     // Status 0 after more than 3 seconds: the pane closes.
     bashOf(c).type("sleep 3.2; exit 0\r");
-    ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(c); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return !tab->contains(c); }, std::chrono::seconds(20)));
     EXPECT_EQ(panes(), (QList<PaneView*>{a, b}));
 
     // Restart puts a new pane with a fresh shell in the old one's place, with its name and colour.
@@ -218,8 +218,8 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     a->model().color = PaneColor::orange;
     QPointer<PaneView> old(a);
     a->exitBanner()->restartButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(old.data()); }));
-    PaneView* fresh = tab->tree().panes().front();
+    ASSERT_TRUE(spinUntil([&] { return !tab->contains(old.data()); }));
+    PaneView* fresh = tab->panes().front();
     EXPECT_NE(fresh, old.data());
     EXPECT_TRUE(waitForPrompt(fresh));
     EXPECT_EQ(fresh->model().customName, "réseau");
@@ -227,15 +227,15 @@ TEST_F(TabFixture, ExitsShowTheBannerOrClose) {
     EXPECT_EQ(fresh->displayName(), QString::fromUtf8("réseau"));
     // Close on the other banner closes that pane.
     b->exitBanner()->closeButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !tab->tree().contains(b); }));
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{fresh});
+    ASSERT_TRUE(spinUntil([&] { return !tab->contains(b); }));
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{fresh});
 
     // Status 0 within 3 seconds of the launch keeps the pane with its banner (a loaded machine
     // can take that long to start a shell, so the time is given here).
     tab->paneDidExit(fresh, 0, 2.9);
     ASSERT_NE(fresh->exitBanner(), nullptr);
     EXPECT_EQ(fresh->exitBanner()->message(), "The shell exited.");
-    EXPECT_TRUE(tab->tree().contains(fresh));
+    EXPECT_TRUE(tab->contains(fresh));
 }
 
 TEST_F(TabFixture, HostEventsArriveInOrderUnderThePrivacyRule) {

@@ -54,7 +54,7 @@ TEST_F(TabTools, FindNextWithoutABarOpensIt) {
 TEST_F(TabTools, FocusingAnotherPaneClosesTheBar) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* second = tab->focused();
-    PaneView* first = tab->tree().panes().front();
+    PaneView* first = tab->panes().front();
     window->perform("showFind:", 0);
     ASSERT_NE(tab->findBar(), nullptr);
     ASSERT_NE(first, second);
@@ -69,12 +69,12 @@ TEST_F(TabTools, BroadcastIndicatorsFollowThePanes) {
     // One pane: no border or badge.
     EXPECT_EQ(BroadcastIndicator::of(tab->focused()), nullptr);
     tab->splitFocusedPane(LayoutAxis::horizontal);
-    for (PaneView* pane : tab->tree().panes()) {
+    for (PaneView* pane : tab->panes()) {
         ASSERT_NE(BroadcastIndicator::of(pane), nullptr);
         EXPECT_EQ(BroadcastIndicator::of(pane)->geometry(), pane->rect());
     }
     window->perform("toggleBroadcast:", 0);
-    for (PaneView* pane : tab->tree().panes()) EXPECT_EQ(BroadcastIndicator::of(pane), nullptr);
+    for (PaneView* pane : tab->panes()) EXPECT_EQ(BroadcastIndicator::of(pane), nullptr);
 }
 
 TEST_F(TabTools, TheTabReadsAsAGroupOfItsPanes) {
@@ -85,7 +85,7 @@ TEST_F(TabTools, TheTabReadsAsAGroupOfItsPanes) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     EXPECT_EQ(group->text(QAccessible::Name), "Tab, 2 panes");
     window->perform("showFind:", 0);
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     ASSERT_EQ(group->childCount(), 3);
     // Each pane reads as its accessibility group, which holds the pane.
     for (int i = 0; i < 2; ++i) {

@@ -41,18 +41,18 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     ASSERT_TRUE(spinUntil([&] { return surface->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return first->content()->panes().size() == 2; }));
     ASSERT_TRUE(spinUntil([&] { return first->content()->focused()->surfaceHasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D,
                     Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 3; },
-                          std::chrono::seconds(3)));
-    auto panes = first->content()->tree().panes();
+    ASSERT_TRUE(
+        spinUntil([&] { return first->content()->panes().size() == 3; }, std::chrono::seconds(3)));
+    auto panes = first->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     for (auto* pane : panes)
         ASSERT_TRUE(
             spinUntil([&] { return bashOf(pane).output().find("$ ") != std::string::npos; }));
-    ASSERT_EQ(second->content()->tree().panes().size(), 1u);
+    ASSERT_EQ(second->content()->panes().size(), 1u);
 
     // Typing goes to the focused (third) pane only.
     PaneView* focused = first->content()->focused();

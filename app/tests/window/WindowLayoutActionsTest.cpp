@@ -63,7 +63,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
 
     static TerminalWindow* windowShowing(PaneView* pane) {
         for (auto* window : TerminalWindow::allTerminalWindows())
-            if (window->content()->tree().panes() == std::vector<PaneView*>{pane}) return window;
+            if (window->content()->panes() == std::vector<PaneView*>{pane}) return window;
         return nullptr;
     }
 
@@ -83,7 +83,7 @@ TEST_F(WindowLayoutActionsTest, AlonePanesAreRefusedWithToastAndBeep) {
     Actions::movePaneToNewWindow(pane);
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(pane->toastText(), QString::fromUtf8(Actions::aloneInWindowText));
-    EXPECT_EQ(single->content()->tree().panes(), std::vector<PaneView*>{pane});
+    EXPECT_EQ(single->content()->panes(), std::vector<PaneView*>{pane});
 
     // With a point the lone window simply moves there.
     Actions::movePaneToNewWindow(pane, QPoint(123, 77));
@@ -101,10 +101,10 @@ TEST_F(WindowLayoutActionsTest, MoveToNewTabLandsAfterTheSourceTabFocused) {
     ASSERT_EQ(tabs.size(), 3);
     auto* made = qobject_cast<TerminalWindow*>(tabs[1]);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->content()->tree().panes(), std::vector<PaneView*>{moving});
+    EXPECT_EQ(made->content()->panes(), std::vector<PaneView*>{moving});
     EXPECT_EQ(made->content()->focused(), moving);
     EXPECT_EQ(tabs[2], other);
-    EXPECT_EQ(source->content()->tree().panes().size(), 1u);
+    EXPECT_EQ(source->content()->panes().size(), 1u);
     EXPECT_FALSE(source->content()->layoutHistory().undoStack().empty());
 }
 

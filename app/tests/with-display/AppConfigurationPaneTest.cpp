@@ -79,7 +79,7 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
 
     // Copy on select reaches every pane but a private one.
     window->splitRight();
-    auto panes = window->content()->tree().panes();
+    auto panes = window->content()->panes();
     ASSERT_EQ(panes.size(), 2u);
     sessionOf(panes[1]).setPrivate(true);
     settings.write("[font]\nsize = 30.0\n[terminal]\ncopy_on_select = true\n");

@@ -51,7 +51,7 @@ TEST(BroadcastDisplay, HiddenInputReachesOnlyHiddenPanesAndEachKeyArrivesOnce) {
 
     shell.tab->splitFocusedPane(LayoutAxis::horizontal);
     shell.tab->splitFocusedPane(LayoutAxis::horizontal);
-    const auto panes = shell.tab->tree().panes();
+    const auto panes = shell.tab->panes();
     ASSERT_EQ(panes.size(), 3u);
     PaneView* a = panes[0];
     PaneView* b = panes[1];
@@ -115,7 +115,7 @@ TEST(TabFontSizeDisplay, EveryPaneOfTheTabWithinItsLimits) {
     ShellWindow other("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     shell.tab->splitFocusedPane(LayoutAxis::horizontal);
-    const auto panes = shell.tab->tree().panes();
+    const auto panes = shell.tab->panes();
     const double otherSize = surfaceOf(other.pane)->fontPointSize();
 
     for (int i = 0; i < 40; ++i) shell.window->perform("biggerFont:", 0);

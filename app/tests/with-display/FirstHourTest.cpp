@@ -92,7 +92,7 @@ struct FirstHour : ::testing::Test {
     // Splits the tab's focused pane to the right; true once the tab has `panes` panes.
     static bool splitRight(TerminalWindow* tab, std::size_t panes) {
         press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        return spinUntil([&] { return tab->content()->tree().panes().size() == panes; });
+        return spinUntil([&] { return tab->content()->panes().size() == panes; });
     }
 
     Ombry::Testing::SettingsFolder settings;
@@ -248,7 +248,7 @@ TEST_F(FirstHour, SplitKeepsAWrappedCommandLineOnScreen) {
 
     // Closing the new pane gives the width back.
     press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(spinUntil([&] { return tab->content()->tree().panes().size() == 2u; }));
+    ASSERT_TRUE(spinUntil([&] { return tab->content()->panes().size() == 2u; }));
     EXPECT_TRUE(spinUntil([&] { return topRows(right, 3) == unwrapped; }))
         << joined(visibleRows(right));
     EXPECT_TRUE(spinUntil([&] { return drawsRow(right, line); })) << joined(drawnRows(right));

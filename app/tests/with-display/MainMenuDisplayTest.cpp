@@ -125,7 +125,7 @@ TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
         spinUntil([&] { return screenOf(first).find_first_not_of(" \n") != std::string::npos; }));
 
     xdotool({"key", "--clearmodifiers", "ctrl+shift+d"});
-    ASSERT_TRUE(spinUntil([&] { return tab->tree().panes().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return tab->panes().size() == 2; }));
     PaneView* second = tab->focused();
     ASSERT_NE(second, first);
     ASSERT_TRUE(spinUntil([&] { return second->surfaceHasFocus(); }));
@@ -180,8 +180,8 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == second; }));
     TabContentView* tab = second->content();
     tab->splitFocusedPane(LayoutAxis::horizontal);
-    ASSERT_EQ(tab->tree().panes().size(), 2u);
-    PaneView* stays = tab->tree().panes().front();
+    ASSERT_EQ(tab->panes().size(), 2u);
+    PaneView* stays = tab->panes().front();
     PaneView* moving = tab->focused();
     ASSERT_NE(stays, moving);
     MenuBarView* bar = menu.viewOf(second->tabGroup());
@@ -220,10 +220,10 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(toFirst->isEnabled());
     toFirst->trigger();
     moves->hide();
-    ASSERT_TRUE(spinUntil([&] { return first->content()->tree().panes().size() == 2; }));
-    const auto landed = first->content()->tree().panes();
+    ASSERT_TRUE(spinUntil([&] { return first->content()->panes().size() == 2; }));
+    const auto landed = first->content()->panes();
     EXPECT_NE(std::find(landed.begin(), landed.end(), moving), landed.end());
-    EXPECT_EQ(tab->tree().panes(), std::vector<PaneView*>{stays});
+    EXPECT_EQ(tab->panes(), std::vector<PaneView*>{stays});
     EXPECT_EQ(moving->model().color, PaneColor::green);
     EXPECT_TRUE(settings.alerts.empty());
 }

@@ -112,7 +112,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     spinFor(std::chrono::milliseconds(100));
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(tab), "pane-drag-preview");
     release();
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{b, a}));
     EXPECT_EQ(tab->focused(), a);
 
     // In a 600-point window, B beside C's right half would leave C and B about 150 points wide,
@@ -123,13 +123,13 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     shell.window->tabGroup()->resize(600, shell.window->tabGroup()->height());
     ASSERT_TRUE(spinUntil([&] { return tab->width() <= 600; }));
     spinFor(std::chrono::milliseconds(100));
-    const auto before = TabContentView::layoutSnapshot(*tab->tree().root());
+    const auto before = tab->layoutSnapshot();
     drag(b, at(tab, c, 0.97, 0.5));
     EXPECT_EQ(spoken.back(), "Too narrow");
     EXPECT_TRUE(PaneDragController::current()->overlay(tab)->refused);
     release();
     EXPECT_EQ(spoken.back(), "Too narrow. Nothing moved.");
-    EXPECT_EQ(TabContentView::layoutSnapshot(*tab->tree().root()), before);
+    EXPECT_EQ(tab->layoutSnapshot(), before);
 
     // Onto another window's title bar: a new tab there.
     auto* otherTab = TabContentView::makeWithFirstPane({}, {500, 360});
@@ -146,7 +146,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     drag(c, titleBar);
     EXPECT_EQ(spoken.back(), "New tab");
     release();
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b, a}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{b, a}));
     ASSERT_TRUE(spinUntil([&] { return other->tabbedWindows().size() == 2; }));
     // C sits in a new tab of the other window's group.
     TerminalWindow* moved = nullptr;
@@ -165,7 +165,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     EXPECT_EQ(spoken.back(), "New window");
     release();
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);
-    EXPECT_EQ(tab->tree().panes(), (std::vector<PaneView*>{b}));
+    EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{b}));
 }
 
 TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {

@@ -88,7 +88,7 @@ TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     installTerminalPaneFactory();
     auto* tab = TabContentView::makeWithFirstPane({}, {800, 400});
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
-    const auto panes = tab->tree().panes();
+    const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);
     for (PaneView* each : panes) {
         ASSERT_TRUE(each->pasteHooks.confirmProductionPaste);

@@ -62,7 +62,7 @@ TEST(RealWindowTest, TwoTabsThreePanesTypingAndExits) {
     ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
     first->splitRight();
     first->splitDown();
-    auto panes = first->content()->tree().panes();
+    auto panes = first->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     for (auto* pane : panes) ASSERT_TRUE(spinUntil([&] { return showsPrompt(pane); }));
 

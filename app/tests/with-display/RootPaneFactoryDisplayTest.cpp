@@ -23,7 +23,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
     installTerminalPaneFactory(root->highlights(), root->paneEffects());
     std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {640, 400}));
     tab->splitFocusedPane(LayoutAxis::horizontal);
-    const std::vector<PaneView*> panes = tab->tree().panes();
+    const std::vector<PaneView*> panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);
     for (auto* pane : panes) {
         EXPECT_EQ(PaneEffects::of(*pane), root->paneEffects());

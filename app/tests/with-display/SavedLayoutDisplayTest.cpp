@@ -34,7 +34,7 @@ TEST(SavedLayoutDisplay, ThreePanesRunHoldAndWaitForTheirPrompts) {
     ASSERT_EQ(tabs.size(), 2);
     auto* opened = qobject_cast<TerminalWindow*>(tabs[1]);
     ASSERT_NE(opened, nullptr);
-    const auto panes = opened->content()->tree().panes();
+    const auto panes = opened->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     // less takes the third pane's screen before its prompt is ready for the command.
     Ombry::Testing::sessionOf(panes[2]).sendText("printf 'x\\ny\\n' | less\r");

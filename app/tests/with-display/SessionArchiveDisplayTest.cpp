@@ -148,7 +148,7 @@ std::string fileBytes(const std::filesystem::path& path) {
 
 // The tree of a tab with every leaf true: axes, ratios and leaf order.
 OmbryLibrary::ArchivedLayoutTree shapeOf(TabContentView& tab) {
-    return TabContentView::layoutSnapshot(*tab.tree().root()).map([](PaneView*) { return true; });
+    return tab.layoutSnapshot().map([](PaneView*) { return true; });
 }
 
 // Opens the browser and picks the item whose text starts with the title.
@@ -303,14 +303,14 @@ TEST(SessionArchiveDisplay, ArchiveAndCloseRefusesBusyTabs) {
     shell.window->perform("archiveReviewedTabAndClose:", 0);
     EXPECT_EQ(shell.tab->focused()->toastText(), refused);
     PaneView* editor = nullptr;
-    for (auto* each : shell.tab->tree().panes())
+    for (auto* each : shell.tab->panes())
         if (shell.tab->isEditorSplit(each)) editor = each;
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(shell.tab->completeEditorSplit(editor, 0));
-    ASSERT_EQ(shell.tab->tree().panes().size(), 1u);
+    ASSERT_EQ(shell.tab->panes().size(), 1u);
 
     shell.window->splitRight();
-    ASSERT_EQ(shell.tab->tree().panes().size(), 2u);
+    ASSERT_EQ(shell.tab->panes().size(), 2u);
     PaneView* second = shell.tab->focused();
     ASSERT_TRUE(Testing::ShellWindow::waitForPrompt(second));
     shell.tab->focus(shell.pane, true);
@@ -476,9 +476,8 @@ TEST(SessionArchiveBrowserDisplay, LayoutsReopenAsFreshShellsWithTheirSplits) {
     ASSERT_TRUE(shell.ready());
     shell.window->splitRight();
     shell.window->splitDown();
-    ASSERT_EQ(shell.tab->tree().panes().size(), 3u);
-    for (auto* each : shell.tab->tree().panes())
-        ASSERT_TRUE(Testing::ShellWindow::waitForPrompt(each));
+    ASSERT_EQ(shell.tab->panes().size(), 3u);
+    for (auto* each : shell.tab->panes()) ASSERT_TRUE(Testing::ShellWindow::waitForPrompt(each));
     const auto tabShape = shapeOf(*shell.tab);
     shell.window->perform("saveTabLayoutArchive:", 0);
     ASSERT_TRUE(shell.sheet);
@@ -511,9 +510,9 @@ TEST(SessionArchiveBrowserDisplay, LayoutsReopenAsFreshShellsWithTheirSplits) {
             return opened != nullptr;
         },
         std::chrono::seconds(20)));
-    ASSERT_EQ(opened->content()->tree().panes().size(), 3u);
+    ASSERT_EQ(opened->content()->panes().size(), 3u);
     EXPECT_TRUE(OmbryLibrary::archivedLayoutTreesEqual(shapeOf(*opened->content()), tabShape));
-    for (auto* each : opened->content()->tree().panes())
+    for (auto* each : opened->content()->panes())
         EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(each));
     spinFor(std::chrono::milliseconds(300));
     Testing::keepPicture(Testing::onScreen(opened->content()->window()),
@@ -537,7 +536,7 @@ TEST(SessionArchiveBrowserDisplay, LayoutsReopenAsFreshShellsWithTheirSplits) {
     auto* first = qobject_cast<TerminalWindow*>(tabs[0]);
     auto* last = qobject_cast<TerminalWindow*>(tabs[1]);
     EXPECT_TRUE(OmbryLibrary::archivedLayoutTreesEqual(shapeOf(*first->content()), tabShape));
-    EXPECT_EQ(last->content()->tree().panes().size(), 1u);
+    EXPECT_EQ(last->content()->panes().size(), 1u);
     EXPECT_EQ(first->tabGroup()->selectedWindow(), last);
     EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(last->content()->focused()));
     spinFor(std::chrono::milliseconds(300));
@@ -619,7 +618,7 @@ TEST(SessionArchiveBrowserDisplay, AReviewedTabReopensWithItsTextBesideTheNewWin
                    Actions::viewerWindow()->isVisible();
         },
         std::chrono::seconds(20)));
-    EXPECT_EQ(opened->content()->tree().panes().size(), 1u);
+    EXPECT_EQ(opened->content()->panes().size(), 1u);
     QWidget* viewer = Actions::viewerWindow();
     EXPECT_EQ(viewer->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("reviewed-text"));
     // Not a text archive: nothing to export.

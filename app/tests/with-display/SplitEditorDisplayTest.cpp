@@ -113,7 +113,7 @@ TEST_F(SplitEditorDisplay, VimEditsTheCommandLineAndPutsItBack) {
     enter(editor, ":wq");
     ASSERT_TRUE(spinUntil([&] { return shell.tab->editorSplits().empty(); }, 20s));
     EXPECT_EQ(shell.tab->focused(), shell.pane);
-    EXPECT_EQ(shell.tab->tree().panes().size(), 1u);
+    EXPECT_EQ(shell.tab->panes().size(), 1u);
     EXPECT_TRUE(spinUntil([&] { return commandLine(shell.pane) == "echo hello world"; }, 20s))
         << commandLine(shell.pane).value_or("<none>");
     EXPECT_EQ(draftCount(), 0u);
@@ -325,7 +325,7 @@ TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     ASSERT_NE(e, b);
     ASSERT_TRUE(spinUntil([&] { return viewportShows(e, "first"); }, 20s));
     shell.tab->layoutPanes();
-    EXPECT_EQ(shell.tab->tree().panes(), (std::vector<PaneView*>{a, b, e}));
+    EXPECT_EQ(shell.tab->panes(), (std::vector<PaneView*>{a, b, e}));
     EXPECT_EQ(e->geometry().left(), before.left());
     EXPECT_EQ(e->geometry().width(), before.width());
     EXPECT_GT(e->geometry().top(), b->geometry().bottom());
@@ -344,7 +344,7 @@ TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     ASSERT_TRUE(spinUntil([&] { return !replyOf("first.reply").empty(); }, 20s));
     EXPECT_EQ(replyOf("first.reply"), replyLine(Result::saved));
     EXPECT_TRUE(shell.tab->editorSplits().empty());
-    EXPECT_EQ(shell.tab->tree().panes(), (std::vector<PaneView*>{a, b}));
+    EXPECT_EQ(shell.tab->panes(), (std::vector<PaneView*>{a, b}));
     EXPECT_EQ(shell.tab->focused(), b);
     EXPECT_EQ(b->exitBanner(), nullptr);
     server.stop();
@@ -373,7 +373,7 @@ TEST_F(SplitEditorDisplay, EverySplitCompletesOnceWhateverClosesFirst) {
     enter(editor, ":q");
     ASSERT_TRUE(spinUntil([&] { return !completions.empty(); }, 20s));
     EXPECT_EQ(completions, std::vector<std::int32_t>{0});
-    EXPECT_EQ(fixture.tab->tree().panes(), std::vector<PaneView*>{origin});
+    EXPECT_EQ(fixture.tab->panes(), std::vector<PaneView*>{origin});
 
     // The tab goes while an editor is open: the completion runs with -1, once.
     completions.clear();
