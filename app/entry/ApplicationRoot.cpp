@@ -19,6 +19,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/ApplicationPaneCleanup.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -123,7 +124,7 @@ ApplicationRoot::ApplicationRoot()
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.
-    attentionCenter_.setCleanup(remotePaneCleanup(reconnect_));
+    attentionCenter_.setCleanup(applicationPaneCleanup(reconnect_));
     TabContentView::setAttention(attention_.get());
 }
 
