@@ -135,6 +135,11 @@ TerminalWindow* windowOfTab(TabContentView* tab) {
     return windowOf(tab);
 }
 
+TerminalWindow* windowOfPane(const PaneView* pane) {
+    auto* tab = pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+    return tab ? windowOf(tab) : nullptr;
+}
+
 void installPaneMenuActions() {
     LayoutCommands::installPaneMenuActions();
     auto& hooks = PaneMenu::layoutActions();
