@@ -7,6 +7,7 @@
 
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AfterFirstPaint.h"
+#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -40,6 +41,7 @@ void AppDelegate::removeWindow(TerminalWindow* window) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     sharedSlot() = this;
+    MenuDispatcher::shared().setApplicationResponder(this);
     record("shared");
     AppDefaults::shared().registerDefaults(
         {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});

@@ -30,7 +30,6 @@
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/library/PromptEntry.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
@@ -53,6 +52,7 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/window/MainMenuController.h"
 
 namespace Ombry {
 namespace {

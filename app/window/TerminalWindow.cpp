@@ -331,6 +331,13 @@ void TerminalWindow::perform(std::string_view action, int tag) {
         hooks.excludeLastOutput(*this);
 }
 
+std::vector<ActionResponder*> TerminalWindow::chainResponders() {
+    std::vector<ActionResponder*> chain;
+    if (content_ && content_->focused()) chain.push_back(content_->focused());
+    chain.push_back(this);
+    return chain;
+}
+
 void TerminalWindow::adjustFontSize(double delta, bool reset) {
     content_->adjustFontSize(delta, reset);
 }

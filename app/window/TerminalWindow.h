@@ -14,6 +14,7 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "app/menu/ActionResponder.h"
+#include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/SplitLayout.h"
 
@@ -25,7 +26,7 @@ namespace TesseltThemeImport {
 enum class Source;
 }
 
-class TerminalWindow final : public TabbedWindow, public ActionResponder {
+class TerminalWindow final : public TabbedWindow, public ActionResponder, public WindowResponders {
     Q_OBJECT
   public:
     static constexpr int defaultWidth = 960;
@@ -103,6 +104,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     bool respondsTo(std::string_view action) const override;
     MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;
+    // In the menu's chain: the tab's focused pane, then this window.
+    std::vector<ActionResponder*> chainResponders() override;
 
     // Shows a message attached to this window as a sheet (not blocking).
     void showSheetMessage(const QString& text);

@@ -1,5 +1,5 @@
 // Installing the main menu and routing its shortcuts.
-#include "app/menu/MainMenuController.h"
+#include "app/window/MainMenuController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +10,7 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuShortcutRemapper.h"
+#include "app/pane/PaneDragController.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
@@ -17,7 +18,6 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/TerminalWindow.h"
-#include "app/pane/PaneDragController.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
