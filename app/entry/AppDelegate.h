@@ -18,6 +18,7 @@
 
 #include "app/entry/AppServices.h"
 #include "app/menu/ActionResponder.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace OmbryDefaults {
 class UserDefaults;
@@ -29,7 +30,7 @@ class AppConfiguration;
 class TabbedWindow;
 class TerminalWindow;
 
-class AppDelegate final : public QObject, public ActionResponder {
+class AppDelegate final : public QObject, public ActionResponder, public TerminalWindowRegistry {
     Q_OBJECT
   public:
     explicit AppDelegate(
@@ -40,7 +41,7 @@ class AppDelegate final : public QObject, public ActionResponder {
     static AppDelegate* shared();
 
     const std::vector<TerminalWindow*>& windows() const { return windows_; }
-    void addWindow(TerminalWindow* window);
+    void addWindow(TerminalWindow* window) override;
     void removeWindow(TerminalWindow* window);
     // The steps run so far, by name, in order.
     const std::vector<std::string>& steps() const { return steps_; }

@@ -303,7 +303,13 @@ void ApplicationRoot::startMenuBarActivity() {
 }
 
 void ApplicationRoot::registerFinderService() {
-    if (!folderService_) folderService_ = std::make_unique<ApplicationService>(openFolderTab);
+    // The folder tabs and the new window go to the delegate that launched (none before).
+    if (!folderService_)
+        folderService_ = std::make_unique<ApplicationService>(
+            [](const std::string& path) { return openFolderTab(path, AppDelegate::shared()); },
+            [] {
+                if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
+            });
     // Launching has finished once the delegate is there.
     ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
         return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
