@@ -31,6 +31,7 @@ AppDelegate* AppDelegate::shared() {
 
 void AppDelegate::addWindow(TerminalWindow* window) {
     windows_.push_back(window);
+    if (window) window->setRegistry(this);
 }
 
 void AppDelegate::removeWindow(TerminalWindow* window) {
@@ -41,7 +42,9 @@ void AppDelegate::removeWindow(TerminalWindow* window) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     sharedSlot() = this;
+    // The chain's last link, with the actions it answers.
     MenuDispatcher::shared().setApplicationResponder(this);
+    MenuDispatcher::shared().registerChainActions(menuActions());
     record("shared");
     AppDefaults::shared().registerDefaults(
         {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});

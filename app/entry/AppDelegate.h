@@ -42,7 +42,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
 
     const std::vector<TerminalWindow*>& windows() const { return windows_; }
     void addWindow(TerminalWindow* window) override;
-    void removeWindow(TerminalWindow* window);
+    void removeWindow(TerminalWindow* window) override;
     // The steps run so far, by name, in order.
     const std::vector<std::string>& steps() const { return steps_; }
 
@@ -83,9 +83,9 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     // The pane effects the pane factory hands each new pane.
     std::shared_ptr<const PaneEffects> paneEffects() const { return services_->paneEffects(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
-    RecentClosedTab* recentClosedTab() const { return services_->recentClosedTab(); }
-    LayoutsPanel* layoutsPanel() const { return services_->layoutsPanel(); }
-    TailnetPanel* tailnetPanel() const { return services_->tailnetPanel(); }
+    RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
+    LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
+    TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
 
     void toggleSecureInput();
     void toggleExplainOnHover();

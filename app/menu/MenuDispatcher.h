@@ -27,8 +27,8 @@ class MenuDispatcher final {
     void registerTarget(const std::string& name, ActionResponder* responder);
     // The responder registered under a name, or null.
     ActionResponder* target(const std::string& name) const;
-    // The chain's last link: the application delegate registers itself when it launches. Held
-    // weakly: none once it is gone.
+    // The chain's last link: the application delegate registers itself, and the actions it
+    // answers, when it launches. Held weakly: none once it is gone.
     void setApplicationResponder(QObject* responder);
     QObject* applicationResponder() const { return applicationResponder_; }
     // First-responder actions that some responder type of this build answers.

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -56,7 +55,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     WindowLayoutActions::installPaneMenuActions();
     PaneDragController::install();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
-    dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
     undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>();
     registrations_ = std::make_unique<MenuRegistrations>(dispatcher);

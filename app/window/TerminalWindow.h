@@ -22,6 +22,7 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
+class TerminalWindowRegistry;
 namespace TesseltThemeImport {
 enum class Source;
 }
@@ -66,6 +67,12 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     static TerminalWindow* keyTerminalWindow();
 
     TabContentView* content() const { return content_; }
+    // The registry that keeps this window, set when it adds the window; a QObject (the delegate),
+    // held weakly. The window's new tabs and the windows its panes move to go to it, the window
+    // leaves it when it closes, and its panel commands reach the registry's panels. Null while
+    // none keeps it.
+    TerminalWindowRegistry* registry() const;
+    void setRegistry(TerminalWindowRegistry* registry);
     bool explicitTabClose() const { return explicitTabClose_; }
     // "Ombry", or "[Isolated QA] Ombry" under the QA profile, for an empty title.
     static QString windowTitle(const QString& title);
@@ -128,6 +135,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
 
     TabContentView* content_;
     bool explicitTabClose_ = false;
+    TerminalWindowRegistry* registry_ = nullptr;
+    QPointer<QObject> registryObject_;
 };
 
 }  // namespace Ombry
