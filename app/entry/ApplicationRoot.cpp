@@ -290,6 +290,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations(*paneEffects_);
+    SecureKeyboardEntry::connectAgentBridge();
 }
 
 void ApplicationRoot::startMenuBarActivity() {
