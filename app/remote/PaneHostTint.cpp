@@ -78,7 +78,8 @@ const OmbryLibrary::HostEnvironmentTable& currentTable() {
 }
 
 void refreshTabBadge(PaneView& pane) {
-    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(&pane)) window->refreshTabBadge();
+    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(&pane))
+        window->refreshTabBadge();
 }
 
 OmbrySession* ombrySession(PaneView& pane) {
