@@ -21,7 +21,9 @@ QPointer<AppDelegate>& sharedSlot() {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {}
+AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {
+    services_->setWindowRegistry(*this);
+}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -303,6 +303,10 @@ void ApplicationRoot::startMenuBarActivity() {
     menuBarActivity_->start();
 }
 
+void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
+    remoteSettings_->setWindows(&windows);
+}
+
 void ApplicationRoot::registerFinderService() {
     // The folder tabs and the new window go to the delegate that launched (none before).
     if (!folderService_)

@@ -2,7 +2,6 @@
 // and the windows its panes move to, hears the window close, and is held weakly.
 #include <gtest/gtest.h>
 
-#include <QObject>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
@@ -19,19 +19,7 @@ using Ombry::Testing::spinUntil;
 
 namespace {
 
-// Keeps what it is given, as the delegate does, and records the calls.
-struct RecordingRegistry final : QObject, TerminalWindowRegistry {
-    void addWindow(TerminalWindow* window) override {
-        added.push_back(window);
-        window->setRegistry(this);
-    }
-    void removeWindow(TerminalWindow* window) override { removed.push_back(window); }
-    RecentClosedTab* recentClosedTab() const override { return nullptr; }
-    LayoutsPanel* layoutsPanel() const override { return nullptr; }
-    TailnetPanel* tailnetPanel() const override { return nullptr; }
-
-    std::vector<TerminalWindow*> added, removed;
-};
+using RecordingRegistry = Testing::RecordingWindowRegistry;
 
 // Every window the test made closes, and is gone, before the next test looks for windows.
 struct TerminalWindowRegistryTest : ::testing::Test {
