@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuBarView.h"
 #include "app/settings/AppConfiguration.h"
+#include "app/window/MainMenuController.h"
 #include "bench/QtBenchApplication.h"
 #include "platform/defaults/UserDefaults.h"
 

@@ -10,7 +10,6 @@
 #include "app/agent/AgentBridgeUI.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/editor/EditorServer.h"
-#include "app/entry/SecureKeyboardEntry.h"
 #include "app/pane/PaneEffects.h"
 #include "app/library/PromptSheets.h"
 #include "app/pane/LastPublicCommand.h"
@@ -270,9 +269,6 @@ void TerminalMCPController::installRevocations(PaneEffects& effects) {
         [](PaneView& pane, const TermSession::CommandLog::Clock::time_point& started) {
             revokeShare(pane, started);
         };
-    auto& secureEntry = SecureKeyboardEntry::agentBridge();
-    secureEntry.stampSecureState = TerminalMCPSecureState::update;
-    secureEntry.revokeAllGrants = revokeAllGrants;
 }
 
 }  // namespace Ombry

@@ -67,8 +67,9 @@ class TerminalMCPController final {
     static void revokeShare(PaneView& pane, std::chrono::system_clock::time_point commandStart);
     // The share grant and the proposal window.
     static void revokeAllGrants();
-    // Fills the pane effects (clear, private toggle, window close, hide and exclude) and the
-    // secure keyboard entry switch with this share's and the proposal window's revocations.
+    // Fills the pane effects (clear, private toggle, window close, hide and exclude) with this
+    // share's and the proposal window's revocations (the secure keyboard entry switch reaches
+    // them through SecureKeyboardEntry::connectAgentBridge).
     static void installRevocations(PaneEffects& effects);
 
     static const std::optional<Grant>& activeGrant();

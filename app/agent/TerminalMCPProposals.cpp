@@ -15,13 +15,13 @@
 #include "app/agent/AgentBridgeUI.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/agent/TerminalMCPController.h"
-#include "app/entry/AppDelegate.h"
 #include "app/library/PromptSheets.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
@@ -131,7 +131,7 @@ const std::shared_ptr<TerminalMCPProposals::Grant>& TerminalMCPProposals::active
     return activeGrant();
 }
 
-void TerminalMCPProposals::openWindow() {
+void TerminalMCPProposals::openWindow(TerminalWindowRegistry* windows) {
     if (activeIsOpen()) {
         report(localized(Texts::alreadyActive));
         return;
@@ -166,7 +166,7 @@ void TerminalMCPProposals::openWindow() {
     activeGrant() = grant;
     pane->installEventFilter(new PaneMoveWatcher(*pane));
     scheduleCheck(grant, openWindowFor);
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (windows) windows->addWindow(window);
     window->center();
     window->makeKeyAndOrderFront();
     window->content()->focus(pane, true);

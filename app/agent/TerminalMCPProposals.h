@@ -22,6 +22,7 @@ namespace Ombry {
 
 class PaneView;
 class TerminalWindow;
+class TerminalWindowRegistry;
 
 class TerminalMCPProposals final {
   public:
@@ -64,7 +65,8 @@ class TerminalMCPProposals final {
         QPointer<QMessageBox> sheet;
     };
 
-    static void openWindow();
+    // The window, once its pane holds the token, goes to the registry (none: kept nowhere).
+    static void openWindow(TerminalWindowRegistry* windows);
     // The broker's proposal handler: whether the draft was queued for review.
     static bool receive(const std::string& token, const std::string& command);
     static void reviewDraft();

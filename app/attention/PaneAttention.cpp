@@ -11,6 +11,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 namespace {
@@ -101,11 +102,7 @@ TabContentView* PaneAttention::tabOf(const PaneView* pane) {
 }
 
 TerminalWindow* PaneAttention::windowOf(const PaneView* pane) {
-    const TabContentView* tab = tabOf(pane);
-    if (!tab) return nullptr;
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
-        if (window->content() == tab) return window;
-    return nullptr;
+    return WindowLayoutActions::windowOfPane(pane);
 }
 
 void PaneAttention::focus(PaneView* pane) {

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "app/desktop/FolderSelection.h"
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/window/TerminalWindow.h"
@@ -18,8 +17,9 @@ constexpr const char* table = "FinderFolderService";
 
 }  // namespace
 
-ApplicationService::ApplicationService(std::function<bool(const std::string&)> open)
-    : open_(std::move(open)) {}
+ApplicationService::ApplicationService(std::function<bool(const std::string&)> open,
+                                       std::function<void()> openNewWindow)
+    : open_(std::move(open)), openNewWindow_(std::move(openNewWindow)) {}
 
 QString ApplicationService::busName() {
     return QString::fromStdString(bundleIdentifier());
@@ -47,8 +47,8 @@ void ApplicationService::Activate(const QVariantMap&) {
     const auto windows = TerminalWindow::allTerminalWindows();
     if (!windows.isEmpty())
         windows.front()->makeKeyAndOrderFront();
-    else if (auto* delegate = AppDelegate::shared())
-        delegate->openNewWindow();
+    else if (openNewWindow_)
+        openNewWindow_();
 }
 
 std::optional<ApplicationService::Refusal> ApplicationService::openFolder(const QStringList& uris) {

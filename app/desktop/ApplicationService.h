@@ -24,8 +24,10 @@ class ApplicationService final : public QObject, protected QDBusContext {
     static constexpr const char* refusedError = "org.freedesktop.DBus.Error.InvalidArgs";
     static constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
 
-    // open: opens a tab in a folder, false when it could not.
-    explicit ApplicationService(std::function<bool(const std::string&)> open);
+    // open: opens a tab in a folder, false when it could not; openNewWindow: opens a terminal
+    // window when Activate finds none (nothing when unset).
+    ApplicationService(std::function<bool(const std::string&)> open,
+                       std::function<void()> openNewWindow = {});
     // The bus name (the application id) and its object path ("/" and the id's parts).
     static QString busName();
     static QString objectPath(const QString& applicationID);
@@ -56,6 +58,7 @@ class ApplicationService final : public QObject, protected QDBusContext {
 
   private:
     std::function<bool(const std::string&)> open_;
+    std::function<void()> openNewWindow_;
 };
 
 }  // namespace Ombry

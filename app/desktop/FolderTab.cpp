@@ -4,16 +4,15 @@
 #include <QApplication>
 #include <exception>
 
-#include "app/entry/AppDelegate.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry {
 
-bool openFolderTab(const std::string& path) {
-    AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate || QApplication::activeModalWidget()) return false;
+bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows) {
+    if (!windows || QApplication::activeModalWidget()) return false;
     PaneLaunchRequest request;
     request.directory = path;
     request.requiresWorkingDirectory = true;
@@ -25,7 +24,7 @@ bool openFolderTab(const std::string& path) {
         return false;
     }
     TerminalWindow* window = TerminalWindow::make(tab, frame);
-    delegate->addWindow(window);
+    windows->addWindow(window);
     TerminalWindow* front = nullptr;
     for (TerminalWindow* candidate : TerminalWindow::allTerminalWindows())
         if (candidate != window && candidate->isVisible() && !candidate->attachedSheet()) {

@@ -7,8 +7,11 @@
 
 namespace Ombry {
 
-// False, with nothing opened, when the application delegate is gone, a modal window is open or
-// the pane cannot be made in the folder.
-bool openFolderTab(const std::string& path);
+class TerminalWindowRegistry;
+
+// The new window goes to the registry. False, with nothing opened, without a registry (the
+// application has not launched, or its delegate is gone), while a modal window is open or when the
+// pane cannot be made in the folder.
+bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows);
 
 }  // namespace Ombry

@@ -10,9 +10,9 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/menu/LiteralTitle.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 

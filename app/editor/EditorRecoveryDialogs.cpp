@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/menu/LiteralTitle.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 namespace {

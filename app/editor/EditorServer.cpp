@@ -24,7 +24,7 @@
 #include "TermMux/launch/SessionServices.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/settings/AppConfiguration.h"
+#include "app/profile/ConfigurationFilePath.h"
 #include "common/Locked.h"
 #include "platform/crypto/SystemRandom.h"
 #include "platform/dispatch/DispatchSource.h"
@@ -371,7 +371,7 @@ EditorServer::Environment EditorServer::shellEnvironment(const Environment& base
     if (!isListening()) return {};
     Environment out{{"OMBRY_SOCKET", socketPath_.string()},
                     {"OMBRY_TOKEN", core_->token},
-                    {"OMBRY_CONFIG", AppConfiguration::fileURL().string()}};
+                    {"OMBRY_CONFIG", configurationFilePath().string()}};
     // Without the tool, "ombry edit --wait" would break every program that starts an editor.
     const auto helper = helperLookup_ ? helperLookup_() : std::nullopt;
     if (!helper) return out;

@@ -17,7 +17,7 @@
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
 #include "app/editor/EditorSpelling.h"
-#include "app/menu/LiteralTitle.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 

@@ -7,6 +7,7 @@
 
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AfterFirstPaint.h"
+#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -20,7 +21,9 @@ QPointer<AppDelegate>& sharedSlot() {
 }
 }  // namespace
 
-AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {}
+AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {
+    services_->setWindowRegistry(*this);
+}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -30,6 +33,7 @@ AppDelegate* AppDelegate::shared() {
 
 void AppDelegate::addWindow(TerminalWindow* window) {
     windows_.push_back(window);
+    if (window) window->setRegistry(this);
 }
 
 void AppDelegate::removeWindow(TerminalWindow* window) {
@@ -40,6 +44,9 @@ void AppDelegate::removeWindow(TerminalWindow* window) {
 
 void AppDelegate::applicationDidFinishLaunching() {
     sharedSlot() = this;
+    // The chain's last link, with the actions it answers.
+    MenuDispatcher::shared().setApplicationResponder(this);
+    MenuDispatcher::shared().registerChainActions(menuActions());
     record("shared");
     AppDefaults::shared().registerDefaults(
         {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t(80)}});

@@ -18,6 +18,7 @@
 
 #include "app/entry/AppServices.h"
 #include "app/menu/ActionResponder.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace OmbryDefaults {
 class UserDefaults;
@@ -29,7 +30,7 @@ class AppConfiguration;
 class TabbedWindow;
 class TerminalWindow;
 
-class AppDelegate final : public QObject, public ActionResponder {
+class AppDelegate final : public QObject, public ActionResponder, public TerminalWindowRegistry {
     Q_OBJECT
   public:
     explicit AppDelegate(
@@ -40,8 +41,8 @@ class AppDelegate final : public QObject, public ActionResponder {
     static AppDelegate* shared();
 
     const std::vector<TerminalWindow*>& windows() const { return windows_; }
-    void addWindow(TerminalWindow* window);
-    void removeWindow(TerminalWindow* window);
+    void addWindow(TerminalWindow* window) override;
+    void removeWindow(TerminalWindow* window) override;
     // The steps run so far, by name, in order.
     const std::vector<std::string>& steps() const { return steps_; }
 
@@ -82,9 +83,9 @@ class AppDelegate final : public QObject, public ActionResponder {
     // The pane effects the pane factory hands each new pane.
     std::shared_ptr<const PaneEffects> paneEffects() const { return services_->paneEffects(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
-    RecentClosedTab* recentClosedTab() const { return services_->recentClosedTab(); }
-    LayoutsPanel* layoutsPanel() const { return services_->layoutsPanel(); }
-    TailnetPanel* tailnetPanel() const { return services_->tailnetPanel(); }
+    RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
+    LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
+    TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
 
     void toggleSecureInput();
     void toggleExplainOnHover();

@@ -77,7 +77,8 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:",
          [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorWindows()); }},
-        {"newAgentProposalWindow:", [](AppDelegate&) { TerminalMCPProposals::openWindow(); }},
+        {"newAgentProposalWindow:",
+         [](AppDelegate& delegate) { TerminalMCPProposals::openWindow(&delegate); }},
         {"reviewAgentProposal:", [](AppDelegate&) { TerminalMCPProposals::reviewDraft(); }},
     };
     return table;

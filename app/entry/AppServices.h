@@ -17,6 +17,7 @@ class LibraryPanel;
 struct PaneEffects;
 class RecentClosedTab;
 class TailnetPanel;
+class TerminalWindowRegistry;
 
 class AppServices {
   public:
@@ -50,6 +51,9 @@ class AppServices {
     // The panels of "Saved Layouts…" and "Connect to Tailnet Host…" (null: none).
     virtual LayoutsPanel* layoutsPanel() = 0;
     virtual TailnetPanel* tailnetPanel() = 0;
+    // Where the windows the services' panels open go: the delegate hands itself in when it is
+    // made, and outlives the services.
+    virtual void setWindowRegistry(TerminalWindowRegistry& windows) = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -81,6 +85,7 @@ class AbsentAppServices : public AppServices {
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
+    void setWindowRegistry(TerminalWindowRegistry&) override {}
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

@@ -19,6 +19,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/ApplicationPaneCleanup.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -29,7 +30,6 @@
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/library/PromptEntry.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
@@ -52,6 +52,7 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/window/MainMenuController.h"
 
 namespace Ombry {
 namespace {
@@ -123,7 +124,7 @@ ApplicationRoot::ApplicationRoot()
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.
-    attentionCenter_.setCleanup(remotePaneCleanup(reconnect_));
+    attentionCenter_.setCleanup(applicationPaneCleanup(reconnect_));
     TabContentView::setAttention(attention_.get());
 }
 
@@ -289,6 +290,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations(*paneEffects_);
+    SecureKeyboardEntry::connectAgentBridge();
 }
 
 void ApplicationRoot::startMenuBarActivity() {
@@ -301,8 +303,18 @@ void ApplicationRoot::startMenuBarActivity() {
     menuBarActivity_->start();
 }
 
+void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
+    remoteSettings_->setWindows(&windows);
+}
+
 void ApplicationRoot::registerFinderService() {
-    if (!folderService_) folderService_ = std::make_unique<ApplicationService>(openFolderTab);
+    // The folder tabs and the new window go to the delegate that launched (none before).
+    if (!folderService_)
+        folderService_ = std::make_unique<ApplicationService>(
+            [](const std::string& path) { return openFolderTab(path, AppDelegate::shared()); },
+            [] {
+                if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
+            });
     // Launching has finished once the delegate is there.
     ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
         return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);

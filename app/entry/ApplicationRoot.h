@@ -94,6 +94,7 @@ class ApplicationRoot final : public AbsentAppServices {
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
     TailnetPanel* tailnetPanel() override { return &tailnet(); }
+    void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;

@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <memory>
 
+#include "app/agent/TerminalMCPController.h"
+#include "app/agent/TerminalMCPSecureState.h"
 #include "app/profile/AppDefaults.h"
 #include "platform/keyboard/KeyboardGrab.h"
 
@@ -60,6 +62,10 @@ SecureKeyboardEntry::System& SecureKeyboardEntry::system() {
 SecureKeyboardEntry::AgentBridge& SecureKeyboardEntry::agentBridge() {
     static AgentBridge bridge;
     return bridge;
+}
+
+void SecureKeyboardEntry::connectAgentBridge() {
+    agentBridge() = {TerminalMCPSecureState::update, TerminalMCPController::revokeAllGrants};
 }
 
 bool SecureKeyboardEntry::isEnabled() {

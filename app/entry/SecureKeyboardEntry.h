@@ -28,6 +28,8 @@ struct SecureKeyboardEntry {
         std::function<void()> revokeAllGrants;
     };
     static AgentBridge& agentBridge();
+    // Fills it with the agent bridge's own: its secure state's stamp and its grants' revocation.
+    static void connectAgentBridge();
 
     // Activation changes sync; quitting releases. Calls sync once.
     static void installObservers();

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 

@@ -4,11 +4,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/entry/AppDelegate.h"
-#include "app/pane/PaneView.h"
+#include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 
@@ -31,6 +29,10 @@ ActionResponder* MenuDispatcher::target(const std::string& name) const {
     return found == targets_.end() ? nullptr : found->second;
 }
 
+void MenuDispatcher::setApplicationResponder(QObject* responder) {
+    applicationResponder_ = responder;
+}
+
 void MenuDispatcher::registerChainActions(const std::set<std::string>& actions) {
     chainActions_.insert(actions.begin(), actions.end());
 }
@@ -43,10 +45,10 @@ bool MenuDispatcher::hasHandler(const MenuItem& item) const {
 
 namespace {
 
-// The terminal window a chain walk starts from.
-TerminalWindow* chainWindow(TabGroupWindow* context) {
-    if (context) return qobject_cast<TerminalWindow*>(context->selectedWindow());
-    return TerminalWindow::keyTerminalWindow();
+// The window a chain walk starts from, when it takes part in the chain.
+WindowResponders* chainWindow(TabGroupWindow* context) {
+    TabbedWindow* window = context ? context->selectedWindow() : TabGroupWindow::keyWindow();
+    return dynamic_cast<WindowResponders*>(window);
 }
 
 ActionResponder* answering(QObject* object, std::string_view action) {
@@ -59,13 +61,13 @@ ActionResponder* answering(QObject* object, std::string_view action) {
 ActionResponder* MenuDispatcher::responder(const MenuItem& item, TabGroupWindow* context) const {
     if (!hasHandler(item)) return nullptr;
     if (item.target) return targets_.at(*item.target);
-    TerminalWindow* window = chainWindow(context);
+    WindowResponders* window = chainWindow(context);
     for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
         if (auto* found = answering(widget, item.action)) return found;
-    if (window && window->content())
-        if (auto* found = answering(window->content()->focused(), item.action)) return found;
-    if (auto* found = answering(window, item.action)) return found;
-    if (auto* found = answering(AppDelegate::shared(), item.action)) return found;
+    if (window)
+        for (ActionResponder* responder : window->chainResponders())
+            if (responder->respondsTo(item.action)) return responder;
+    if (auto* found = answering(applicationResponder_, item.action)) return found;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Sends menu actions to whoever answers them. An item with a named target goes to that target;
 // any other walks the responder chain by action name: the focused widget and its parents, the
-// focused pane, the terminal window, the application delegate. Actions are checked when they
+// responders of the window the walk starts from (WindowResponders.h: a terminal window's focused
+// pane, then the window), the application's responder (the delegate). Actions are checked when they
 // run: one that is not valid now beeps. An item that nothing in this build can answer (no
 // registered target, no responder type that knows the action) stays disabled.
 #pragma once
@@ -26,6 +27,10 @@ class MenuDispatcher final {
     void registerTarget(const std::string& name, ActionResponder* responder);
     // The responder registered under a name, or null.
     ActionResponder* target(const std::string& name) const;
+    // The chain's last link: the application delegate registers itself, and the actions it
+    // answers, when it launches. Held weakly: none once it is gone.
+    void setApplicationResponder(QObject* responder);
+    QObject* applicationResponder() const { return applicationResponder_; }
     // First-responder actions that some responder type of this build answers.
     void registerChainActions(const std::set<std::string>& actions);
     // Those registered so far; replaceable whole for tests.
@@ -50,6 +55,7 @@ class MenuDispatcher final {
   private:
     MenuDispatcher();
     std::map<std::string, ActionResponder*> targets_;
+    QPointer<QObject> applicationResponder_;
     std::set<std::string> chainActions_;
 };
 

@@ -9,8 +9,9 @@
 
 #include "app/menu/ShortcutGroups.h"
 #include "app/menu/ShortcutsSheet.h"
+#include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/window/TerminalWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 
@@ -130,8 +131,8 @@ void ShortcutsOverlay::holdTimerFired() {
 }
 
 void ShortcutsOverlay::show() {
-    TerminalWindow* key = TerminalWindow::keyTerminalWindow();
-    TabGroupWindow* window = key ? key->tabGroup() : nullptr;
+    TabbedWindow* key = TabGroupWindow::keyWindow();
+    TabGroupWindow* window = dynamic_cast<WindowResponders*>(key) ? key->tabGroup() : nullptr;
     if (!window) return;
     // A frameless window of its own above the terminal window, so a tall sheet is not clipped
     // by it; it never takes focus and lets clicks through.

@@ -40,7 +40,8 @@ class ShortcutsOverlay final : public QObject {
     bool shownByHold() const { return shownByHold_; }
     bool holdPending() const { return holdTimer_.isActive(); }
 
-    // Over the key terminal window; nothing when the key window is no terminal window.
+    // Over the key window when it takes part in the menu's chain (a terminal window); nothing
+    // otherwise.
     void show();
     void hide();
     // Hides it when shown and window is none or its parent window.

@@ -15,12 +15,12 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
-#include "app/menu/LiteralTitle.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/UserActions.h"
 #include "app/settings/AppActions.h"
+#include "app/widgets/LiteralTitle.h"
 #include "privacy/redaction/Redactor.h"
 
 namespace Ombry {

@@ -12,12 +12,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/menu/LiteralTitle.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/LiteralTitle.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::PaneMenu {

@@ -11,11 +11,11 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/UserHome.h"
-#include "app/attention/PaneAttention.h"
 #include "app/pane/HostTintOverlay.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 
@@ -78,7 +78,8 @@ const OmbryLibrary::HostEnvironmentTable& currentTable() {
 }
 
 void refreshTabBadge(PaneView& pane) {
-    if (TerminalWindow* window = PaneAttention::windowOf(&pane)) window->refreshTabBadge();
+    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(&pane))
+        window->refreshTabBadge();
 }
 
 OmbrySession* ombrySession(PaneView& pane) {

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/menu/LiteralTitle.h"
 #include "app/screenshot/ScreenshotTexts.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 namespace {

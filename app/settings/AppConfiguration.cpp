@@ -14,7 +14,7 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
-#include "app/profile/AppValidationProfile.h"
+#include "app/profile/ConfigurationFilePath.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
@@ -85,10 +85,7 @@ AppConfiguration& AppConfiguration::shared() {
 }
 
 std::filesystem::path AppConfiguration::fileURL() {
-    if (const auto* profile = AppValidationProfile::active())
-        return profile->configurationRoot / ConfigurationFile::folderName /
-               ConfigurationFile::fileName;
-    return ConfigurationFile::defaultURL();
+    return configurationFilePath();
 }
 
 std::function<void(const std::string&)> AppConfiguration::modalStatusAlert(

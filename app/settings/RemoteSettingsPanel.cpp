@@ -16,13 +16,13 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/settings/RemoteSettingsView.h"
 #include "app/settings/SMBShareMount.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -199,7 +199,7 @@ PaneView* RemoteSettingsPanel::openLocalTab(const std::optional<std::string>& di
     if (!windows.isEmpty()) {
         made = windows.front()->addTab(request);
     } else if ((made = TerminalWindow::make(request))) {
-        if (auto* delegate = AppDelegate::shared()) delegate->addWindow(made);
+        if (windows_) windows_->addWindow(made);
         made->makeKeyAndOrderFront();
         made->content()->focus(made->content()->focused(), true);
     }
@@ -229,10 +229,11 @@ void RemoteSettingsPanel::connectSMB() {
     } catch (const OmbryDefaults::UserDefaults::Failure&) {
         // Not remembered this time; the share is still mounted.
     }
-    seams().mount(*address, [host = address->host](std::optional<std::string> folder,
-                                                   std::optional<SMB::Failure> failure) {
+    seams().mount(*address, [self = QPointer<RemoteSettingsPanel>(this), host = address->host](
+                                std::optional<std::string> folder,
+                                std::optional<SMB::Failure> failure) {
         if (folder) {
-            openLocalTab(folder);
+            if (self) self->openLocalTab(folder);
             return;
         }
         if (!failure || failure->failureCase() == SMB::Failure::Case::cancelled) return;

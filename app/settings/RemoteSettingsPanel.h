@@ -23,6 +23,7 @@ class QWidget;
 namespace Ombry {
 
 class PaneView;
+class TerminalWindowRegistry;
 
 class RemoteSettingsPanel final : public QObject, public ActionResponder {
     Q_OBJECT
@@ -65,15 +66,18 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     QWidget* window() const { return window_; }
     RemoteSettingsModel* model() const { return model_; }
 
+    // Where a window of its own goes (none: kept nowhere).
+    void setWindows(TerminalWindowRegistry* windows) { windows_ = windows; }
     // Opens a new local tab and types the command at its prompt without running it.
-    static void typeInNewTab(const std::string& command);
+    void typeInNewTab(const std::string& command);
     // Waits for the pane's prompt (at most promptChecks checks), then pastes the command.
     static void typeCommand(const std::string& command, PaneView* pane);
-    // Asks for a share, mounts it and opens a local tab in the mounted folder.
-    static void connectSMB();
-    // A new local tab in the frontmost terminal window's group (a window of its own when there
-    // is none), made key; its focused pane, or null after an alert.
-    static PaneView* openLocalTab(const std::optional<std::string>& directory);
+    // Asks for a share, mounts it and opens a local tab in the mounted folder (none once the
+    // panel is gone).
+    void connectSMB();
+    // A new local tab in the frontmost terminal window's group (a window of its own, handed to
+    // the registry, when there is none), made key; its focused pane, or null after an alert.
+    PaneView* openLocalTab(const std::optional<std::string>& directory);
 
     bool respondsTo(std::string_view action) const override;
     void perform(std::string_view action, int tag) override;
@@ -81,6 +85,7 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
   private:
     void windowWillClose();
 
+    TerminalWindowRegistry* windows_ = nullptr;
     QPointer<QWidget> window_;
     QPointer<RemoteSettingsModel> model_;
 };

@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/menu/LiteralTitle.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
 namespace {

@@ -15,6 +15,7 @@
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
+#include "app/profile/DefaultTerminalFontSize.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -65,7 +66,7 @@ const AttentionServices* TabContentView::attention() {
 }
 
 double TabContentView::defaultFontSize() {
-    return AppDefaults::shared().number("fontSize").value_or(13.0);
+    return defaultTerminalFontSize();
 }
 
 TabContentView::TabContentView(PaneView* pane, QSize size) : model_(enter(pane)) {

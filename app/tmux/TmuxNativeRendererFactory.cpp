@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/tabs/TabContentView.h"
+#include "app/profile/DefaultTerminalFontSize.h"
 
 namespace Ombry::TmuxNativeRendererFactory {
 namespace {
@@ -35,7 +35,7 @@ MakeRenderer withSize(double pointSize, double scale, Make make) {
 }
 
 MakeRenderer forOpening() {
-    return withSize(TabContentView::defaultFontSize(), openingScale(), &Renderer::make);
+    return withSize(defaultTerminalFontSize(), openingScale(), &Renderer::make);
 }
 
 }  // namespace Ombry::TmuxNativeRendererFactory

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TermMux/tmux/TmuxNativeProjection.h"
-#include "app/tabs/SplitLayout.h"
+#include "TermMux/workspace/SplitLayout.h"
 #include "common/CaseFailure.h"
 
 namespace Ombry {
@@ -42,7 +42,7 @@ class TmuxNativeWindowHost final : public QWidget {
   public:
     using Failure = TmuxNativeWindowHostFailure;
     using PaneID = TermMux::TmuxNativeProjection::PaneID;
-    using Layout = SplitLayout<TmuxReadOnlyPaneView>;
+    using Layout = TermMux::SplitLayout<TmuxReadOnlyPaneView>;
 
     // Width of the gap between neighbouring panes, in points.
     static constexpr double dividerGap = 1;

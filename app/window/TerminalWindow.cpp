@@ -12,7 +12,6 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/archive/SessionArchiveActions.h"
-#include "app/entry/AppDelegate.h"
 #include "app/layout/LayoutToolbar.h"
 #include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
@@ -25,6 +24,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
@@ -112,7 +112,7 @@ TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
     auto* window = make(request);
     if (!window) return nullptr;
     TabContentView* tab = window->content();
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (auto* windows = registry()) windows->addWindow(window);
     window->setLevel(level());
     TabbedWindow::addTabbedWindow(window, Order::above);
     window->makeKeyAndOrderFront();
@@ -163,8 +163,8 @@ bool TerminalWindow::shouldClose() {
 }
 
 void TerminalWindow::willClose() {
-    if (auto* delegate = AppDelegate::shared(); delegate && explicitTabClose_)
-        if (auto* memory = delegate->recentClosedTab()) memory->record(*this);
+    if (auto* windows = registry(); windows && explicitTabClose_)
+        if (auto* memory = windows->recentClosedTab()) memory->record(*this);
     explicitTabClose_ = false;
     for (auto* pane : content_->panes()) {
         if (pane->parentWidget() != content_) continue;
@@ -172,18 +172,27 @@ void TerminalWindow::willClose() {
             effects->revokeAgentShare(*pane);
         pane->session().terminate();
     }
-    if (auto* delegate = AppDelegate::shared()) delegate->removeWindow(this);
+    if (auto* windows = registry()) windows->removeWindow(this);
     deleteLater();
+}
+
+TerminalWindowRegistry* TerminalWindow::registry() const {
+    return registryObject_ ? registry_ : nullptr;
+}
+
+void TerminalWindow::setRegistry(TerminalWindowRegistry* registry) {
+    registry_ = registry;
+    registryObject_ = dynamic_cast<QObject*>(registry);
 }
 
 namespace {
 
 using WindowAction = std::function<void(TerminalWindow&, int tag)>;
 
-// The delegate's tailnet picker over the window; nothing in a build without it.
+// The registry's tailnet picker over the window; nothing in a build without it.
 void showTailnet(TerminalWindow& window) {
-    auto* delegate = AppDelegate::shared();
-    if (auto* panel = delegate ? delegate->tailnetPanel() : nullptr) panel->show(&window);
+    auto* windows = window.registry();
+    if (auto* panel = windows ? windows->tailnetPanel() : nullptr) panel->show(&window);
 }
 using ThemeSource = TesseltThemeImport::Source;
 
@@ -329,6 +338,13 @@ void TerminalWindow::perform(std::string_view action, int tag) {
     if (action == "toggleBroadcast:" && hooks.toggleBroadcast) hooks.toggleBroadcast(*this);
     if (action == "excludeLastCommandOutput:" && hooks.excludeLastOutput)
         hooks.excludeLastOutput(*this);
+}
+
+std::vector<ActionResponder*> TerminalWindow::chainResponders() {
+    std::vector<ActionResponder*> chain;
+    if (content_ && content_->focused()) chain.push_back(content_->focused());
+    chain.push_back(this);
+    return chain;
 }
 
 void TerminalWindow::adjustFontSize(double delta, bool reset) {

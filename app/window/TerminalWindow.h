@@ -14,6 +14,7 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "app/menu/ActionResponder.h"
+#include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/SplitLayout.h"
 
@@ -21,11 +22,12 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
+class TerminalWindowRegistry;
 namespace TesseltThemeImport {
 enum class Source;
 }
 
-class TerminalWindow final : public TabbedWindow, public ActionResponder {
+class TerminalWindow final : public TabbedWindow, public ActionResponder, public WindowResponders {
     Q_OBJECT
   public:
     static constexpr int defaultWidth = 960;
@@ -65,6 +67,12 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     static TerminalWindow* keyTerminalWindow();
 
     TabContentView* content() const { return content_; }
+    // The registry that keeps this window, set when it adds the window; a QObject (the delegate),
+    // held weakly. The window's new tabs and the windows its panes move to go to it, the window
+    // leaves it when it closes, and its panel commands reach the registry's panels. Null while
+    // none keeps it.
+    TerminalWindowRegistry* registry() const;
+    void setRegistry(TerminalWindowRegistry* registry);
     bool explicitTabClose() const { return explicitTabClose_; }
     // "Ombry", or "[Isolated QA] Ombry" under the QA profile, for an empty title.
     static QString windowTitle(const QString& title);
@@ -103,6 +111,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
     bool respondsTo(std::string_view action) const override;
     MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;
+    // In the menu's chain: the tab's focused pane, then this window.
+    std::vector<ActionResponder*> chainResponders() override;
 
     // Shows a message attached to this window as a sheet (not blocking).
     void showSheetMessage(const QString& text);
@@ -125,6 +135,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder {
 
     TabContentView* content_;
     bool explicitTabClose_ = false;
+    TerminalWindowRegistry* registry_ = nullptr;
+    QPointer<QObject> registryObject_;
 };
 
 }  // namespace Ombry

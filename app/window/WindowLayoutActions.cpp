@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
-#include "app/entry/AppDelegate.h"
 #include "app/layout/LayoutToolbar.h"
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/SaveLayoutSheet.h"
@@ -48,8 +47,9 @@ void refuse(PaneView* pane, const char* text) {
     announceForAccessibility(QString::fromUtf8(text), pane);
 }
 
-void addToDelegate(TerminalWindow* window) {
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+// A window made from another's pane goes to the registry that keeps that one.
+void addToRegistryOf(const TerminalWindow* source, TerminalWindow* window) {
+    if (auto* windows = source ? source->registry() : nullptr) windows->addWindow(window);
 }
 
 const char* titleBarMode(std::string_view action) {
@@ -65,10 +65,10 @@ PaneTitleBar::VisibilityMode modeOf(std::string_view word) {
     return PaneTitleBar::VisibilityMode::automatic;
 }
 
-// The delegate's saved-layouts panel beside the window; nothing in a build without it.
+// The registry's saved-layouts panel beside the window; nothing in a build without it.
 void showSavedLayouts(TerminalWindow& window) {
-    auto* delegate = AppDelegate::shared();
-    if (auto* panel = delegate ? delegate->layoutsPanel() : nullptr) panel->show(&window);
+    auto* windows = window.registry();
+    if (auto* panel = windows ? windows->layoutsPanel() : nullptr) panel->show(&window);
 }
 
 const std::map<std::string, Action, std::less<>>& windowActions() {
@@ -135,6 +135,11 @@ TerminalWindow* windowOfTab(TabContentView* tab) {
     return windowOf(tab);
 }
 
+TerminalWindow* windowOfPane(const PaneView* pane) {
+    auto* tab = pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+    return tab ? windowOf(tab) : nullptr;
+}
+
 void installPaneMenuActions() {
     LayoutCommands::installPaneMenuActions();
     auto& hooks = PaneMenu::layoutActions();
@@ -151,8 +156,8 @@ void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* call
     if (!source->detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
         return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(pane, sourceWindow ? std::optional(size) : std::nullopt);
-    addToDelegate(window);
     TerminalWindow* receiver = host ? host : sourceWindow ? sourceWindow : caller;
+    addToRegistryOf(sourceWindow ? sourceWindow : receiver, window);
     if (receiver) receiver->addTabbedWindow(window, TabbedWindow::Order::above);
     window->makeKeyAndOrderFront();
     window->content()->focus(pane, true);
@@ -186,7 +191,7 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     if (!source->detachPane(pane, name + QStringLiteral(" moved to a new window.")))
         return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(pane, size);
-    addToDelegate(window);
+    addToRegistryOf(sourceWindow, window);
     // A window of its own: shown in a new group, never tabbed into an existing one.
     window->makeKeyAndOrderFront();
     window->tabGroup()->move(

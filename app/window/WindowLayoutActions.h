@@ -49,6 +49,8 @@ void perform(TerminalWindow& window, std::string_view action, int tag);
 
 // The terminal window whose content is the tab; null when none.
 TerminalWindow* windowOfTab(TabContentView* tab);
+// The terminal window whose tab holds the pane; null when none holds it (a pane between tabs).
+TerminalWindow* windowOfPane(const PaneView* pane);
 
 // Fills every pane-menu layout hook: moves to a new tab or window, swaps, moves to a tab.
 void installPaneMenuActions();

@@ -116,7 +116,8 @@ struct ApplicationServiceTest : FolderFixture {
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<AppDelegate> delegate;
     TerminalWindow* first = nullptr;
-    ApplicationService service{openFolderTab};
+    ApplicationService service{
+        [this](const std::string& path) { return openFolderTab(path, delegate.get()); }};
 };
 
 }  // namespace
@@ -152,9 +153,31 @@ TEST_F(ApplicationServiceTest, RefusalsOpenNothing) {
         EXPECT_TRUE(output.contains(select)) << output.toStdString();
         EXPECT_EQ(tabs(), 1);
     }
+    // Without a registry to keep the window (the application has not launched): nothing opens.
+    EXPECT_FALSE(openFolderTab(spaced.toStdString(), nullptr));
+    EXPECT_EQ(tabs(), 1);
     // A folder the pane cannot be made in: the second sentence.
     ApplicationService failing([](const std::string&) { return false; });
     const auto refusal = failing.openFolder({url(spaced)});
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message.toStdString(), FolderSelection::couldNotOpenMessage);
+}
+
+// Activate brings an open terminal window forward and opens none; with none open, it asks for a
+// new window.
+TEST_F(ApplicationServiceTest, ActivateBringsTheOpenWindowForward) {
+    int opened = 0;
+    ApplicationService activating([](const std::string&) { return false; }, [&] { ++opened; });
+    activating.Activate({});
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(spinUntil([&] { return first->isKeyWindow(); }));
+}
+
+TEST(ApplicationServiceActivateTest, WithoutATerminalWindowActivateOpensOne) {
+    Ombry::Testing::qtApp();
+    ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+    int opened = 0;
+    ApplicationService activating([](const std::string&) { return false; }, [&] { ++opened; });
+    activating.Activate({});
+    EXPECT_EQ(opened, 1);
 }

@@ -43,6 +43,7 @@ class RecordingServices final : public AppServices {
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }
+    void setWindowRegistry(TerminalWindowRegistry&) override {}
     TailnetPanel* tailnetPanel() override { return nullptr; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }

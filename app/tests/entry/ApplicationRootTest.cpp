@@ -21,7 +21,6 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/ApplicationRoot.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
@@ -34,6 +33,7 @@
 #include "app/tests/editor/EditorRecoveryFixture.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "app/entry/AppDelegate.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
@@ -21,6 +20,7 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

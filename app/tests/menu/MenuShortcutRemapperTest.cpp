@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/menu/MainMenu.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuShortcutRemapper.h"
 #include "app/tests/support/QtApp.h"
+#include "app/window/MainMenuController.h"
 
 using namespace Ombry;
 using Binding = OmbryLibrary::ConfigurationKeyBinding;

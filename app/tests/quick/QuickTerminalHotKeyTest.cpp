@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/menu/MainMenu.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuShortcutRemapper.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/tests/support/QtApp.h"
+#include "app/window/MainMenuController.h"
 #include "platform/defaults/UserDefaults.h"
 
 using namespace Ombry;

@@ -198,9 +198,9 @@ TEST_F(RemoteSettingsPanelTest, SMBAddressIsCheckedRememberedAndItsFailuresShown
     };
 
     answer = std::nullopt;  // Cancel
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     answer = "smb://alice:secret@server/share";
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     EXPECT_TRUE(mounted.empty());
     EXPECT_EQ(alerts, (std::vector<std::string>{
                           "Enter a server address like smb://server/share (no password in the "
@@ -210,9 +210,9 @@ TEST_F(RemoteSettingsPanelTest, SMBAddressIsCheckedRememberedAndItsFailuresShown
     alerts.clear();
     answer = " server/share ";
     failure = SMB::Failure::failed(2);
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     failure = SMB::Failure::cancelled();
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     EXPECT_EQ(mounted, (std::vector<std::string>{"smb://server/share", "smb://server/share"}));
     EXPECT_EQ(defaults.string(SMB::lastAddressKey), "smb://server/share");
     EXPECT_EQ(offered, (std::vector<std::string>{"", "", "", "smb://server/share"}));
@@ -231,7 +231,7 @@ TEST_F(RemoteSettingsPanelTest, InChildSMBWithoutTheVirtualFileSystemSaysWhatIsM
                         "RemoteSettingsPanelTest.SMBWithoutTheVirtualFileSystemSaysWhatIsMissing";
     auto& seams = RemoteSettingsPanel::seams();
     seams.askAddress = [](const QString&) { return std::optional<QString>("nas/share"); };
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(alerts.front(),
               "Could not connect to nas | " + std::string(SMB::Failure::unavailable().what()));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/attention/AttentionCenter.h"
+#include "app/entry/ApplicationPaneCleanup.h"
 #include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemotePanes.h"
@@ -22,7 +23,7 @@ struct RemotePaneEffects {
         if (center_) center_->setCleanup(std::make_shared<PaneCleanup>());
     }
     void cleanUpThrough(AttentionCenter& center) {
-        center.setCleanup(remotePaneCleanup(supervisor));
+        center.setCleanup(applicationPaneCleanup(supervisor));
         center_ = &center;
     }
     RemotePaneEffects(const RemotePaneEffects&) = delete;

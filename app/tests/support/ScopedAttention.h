@@ -13,9 +13,9 @@
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
+#include "app/entry/ApplicationPaneCleanup.h"
 #include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
-#include "app/remote/RemotePanes.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry::Testing {
@@ -24,7 +24,7 @@ class ScopedAttention final {
   public:
     explicit ScopedAttention(DockProgress::Send send = {})
         : progress(std::move(send)), previous_(TabContentView::attention()) {
-        center.setCleanup(remotePaneCleanup(supervisor));
+        center.setCleanup(applicationPaneCleanup(supervisor));
         TabContentView::setAttention(services_.get());
     }
     ~ScopedAttention() { TabContentView::setAttention(previous_); }

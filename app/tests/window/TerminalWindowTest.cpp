@@ -5,12 +5,12 @@
 #include <QTest>
 
 #include "app/entry/AppDelegate.h"
-#include "app/menu/MainMenuController.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

@@ -117,6 +117,7 @@ class AgentSharingTest : public ::testing::Test {
         Testing::qtApp();
         installTabTools();
         TerminalMCPController::installRevocations(*effects);
+        SecureKeyboardEntry::connectAgentBridge();
         savedNow = AgentBridgeUI::now();
         savedSchedule = AgentBridgeUI::schedule();
         savedModal = AgentBridgeUI::runModal();
@@ -438,7 +439,7 @@ PaneView* openProposalWindow(AgentSharingTest& test);
 TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
     ASSERT_TRUE(ready(pane));
     answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow();
+    TerminalMCPProposals::openWindow(nullptr);
     ASSERT_EQ(questions, QStringList{QStringLiteral("Open Agent Proposal Window?")});
     ASSERT_TRUE(TerminalMCPProposals::active());
     TerminalWindow* proposalWindow = TerminalMCPProposals::active()->window;
@@ -453,7 +454,7 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
 
     // Asking again while it is open only says so.
     questions.clear();
-    TerminalMCPProposals::openWindow();
+    TerminalMCPProposals::openWindow(nullptr);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(TerminalMCPProposals::active()->window, proposalWindow);
 
@@ -568,7 +569,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
 
 PaneView* openProposalWindow(AgentSharingTest& test) {
     test.answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow();
+    TerminalMCPProposals::openWindow(nullptr);
     const auto& grant = TerminalMCPProposals::active();
     if (!grant || !grant->source) return nullptr;
     PaneView* proposalPane = grant->source;

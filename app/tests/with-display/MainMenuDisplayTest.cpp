@@ -12,7 +12,6 @@
 #include <QScreen>
 
 #include "app/entry/AppDelegate.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/pane/TerminalPaneFactory.h"
@@ -20,6 +19,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <vector>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/OmbrySession.h"
@@ -16,6 +17,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
 
@@ -47,6 +49,8 @@ struct RemoteSettingsTypingTest : ::testing::Test {
     }
 
     QTemporaryDir home;
+    Testing::RecordingWindowRegistry windows;
+    RemoteSettingsPanel panel;
 };
 
 TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
@@ -61,7 +65,7 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     const std::string marker = home.path().toStdString() + "/ran";
     const std::string command = "touch " + marker + " # typed-for-review";
     const auto before = TerminalWindow::allTerminalWindows();
-    RemoteSettingsPanel::typeInNewTab(command);
+    panel.typeInNewTab(command);
     TerminalWindow* made = newWindow(before);
     ASSERT_NE(made, nullptr);
     PaneView* pane = made->content()->focused();
@@ -83,8 +87,12 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
 
 TEST_F(RemoteSettingsTypingTest, WithNoTerminalWindowTheTabStandsAlone) {
     ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
-    RemoteSettingsPanel::typeInNewTab("echo alone");
+    panel.setWindows(&windows);
+    panel.typeInNewTab("echo alone");
     ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
+    // A window of its own goes to the registry the panel was handed.
+    EXPECT_EQ(windows.added,
+              std::vector<TerminalWindow*>{TerminalWindow::allTerminalWindows().front()});
     PaneView* pane = TerminalWindow::allTerminalWindows().front()->content()->focused();
     auto& session = *pane->surfaceSession();
     ASSERT_TRUE(spinUntil([&] { return session.promptCommandLine() == std::string("echo alone"); },
@@ -107,7 +115,7 @@ TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
         mounted.push_back(address.text);
         completion(folder, std::nullopt);
     };
-    RemoteSettingsPanel::connectSMB();
+    panel.connectSMB();
     seams = saved;
     EXPECT_EQ(mounted, std::vector<std::string>{"smb://server/share"});
     ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);

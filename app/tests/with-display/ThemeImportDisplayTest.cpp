@@ -17,7 +17,6 @@
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/OmbrySession.h"
 #include "app/pane/TerminalPaneFactory.h"
@@ -27,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

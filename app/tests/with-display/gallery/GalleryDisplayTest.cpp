@@ -26,15 +26,15 @@
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/ApplicationRoot.h"
 #include "app/library/CommandHandoffReview.h"
-#include "app/menu/MainMenuController.h"
 #include "app/menu/MenuBarView.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/TerminalPaneFactory.h"
-#include "app/entry/ApplicationRoot.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabTools.h"
+#include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -1,15 +1,15 @@
 // Installing the main menu and routing its shortcuts.
-#include "app/menu/MainMenuController.h"
+#include "app/window/MainMenuController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuShortcutRemapper.h"
+#include "app/pane/PaneDragController.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
@@ -17,7 +17,6 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/TerminalWindow.h"
-#include "app/pane/PaneDragController.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
@@ -56,7 +55,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     WindowLayoutActions::installPaneMenuActions();
     PaneDragController::install();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
-    dispatcher.registerChainActions(AppDelegate::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
     undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>();
     registrations_ = std::make_unique<MenuRegistrations>(dispatcher);

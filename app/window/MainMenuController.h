@@ -1,7 +1,9 @@
 // The application's one main menu: built once at launch, handed to the configuration, which puts
 // the user's key bindings on it through the shortcut remapper, then shown as the menu bar of
 // every tab-group window, present and future. It also lets the menu's shortcuts through to the
-// bar when a terminal view would otherwise take the keys for its program. Main thread only.
+// bar when a terminal view would otherwise take the keys for its program. It gives the
+// dispatcher the actions the terminal window and its panes answer in the chain (the delegate
+// gives its own when it launches) and the bar the pane menu's submenus. Main thread only.
 #pragma once
 
 #include <QObject>

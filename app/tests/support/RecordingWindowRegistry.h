@@ -1,0 +1,26 @@
+// A terminal window registry for a test: keeps what it is given, as the delegate does (the window
+// learns it), records the calls and has no panels.
+#pragma once
+
+#include <QObject>
+#include <vector>
+
+#include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
+
+namespace Ombry::Testing {
+
+struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
+    void addWindow(TerminalWindow* window) override {
+        added.push_back(window);
+        window->setRegistry(this);
+    }
+    void removeWindow(TerminalWindow* window) override { removed.push_back(window); }
+    RecentClosedTab* recentClosedTab() const override { return nullptr; }
+    LayoutsPanel* layoutsPanel() const override { return nullptr; }
+    TailnetPanel* tailnetPanel() const override { return nullptr; }
+
+    std::vector<TerminalWindow*> added, removed;
+};
+
+}  // namespace Ombry::Testing

@@ -1,0 +1,26 @@
+// Where the application keeps its open terminal windows: a feature that makes a terminal window
+// of its own hands it here once made (the application delegate keeps them, oldest first, for the
+// last-window rule and the reopened tab's target), and a closing window leaves it. A window it
+// keeps reaches the panels of its commands through it.
+#pragma once
+
+namespace Ombry {
+
+class LayoutsPanel;
+class RecentClosedTab;
+class TailnetPanel;
+class TerminalWindow;
+
+class TerminalWindowRegistry {
+  public:
+    virtual ~TerminalWindowRegistry() = default;
+    virtual void addWindow(TerminalWindow* window) = 0;
+    virtual void removeWindow(TerminalWindow* window) = 0;
+    // The memory of the last closed tab, and the panels of "Saved Layouts…" and "Connect to
+    // Tailnet Host…" (null: none in this build).
+    virtual RecentClosedTab* recentClosedTab() const = 0;
+    virtual LayoutsPanel* layoutsPanel() const = 0;
+    virtual TailnetPanel* tailnetPanel() const = 0;
+};
+
+}  // namespace Ombry
