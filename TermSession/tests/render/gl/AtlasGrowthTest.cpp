@@ -82,5 +82,51 @@ TEST_F(AtlasGrowthTest, FramesStayRightWhileTheAtlasCopiesGrow) {
         << "the glyphs never reached past the first rows: nothing grew";
 }
 
+// The colour copy holds one row while the atlas has no colour glyph, and grows to hold the first
+// one drawn: the frames before and with it match the reference.
+TEST_F(AtlasGrowthTest, TheColourCopyHoldsOneRowUntilAColourGlyphIsDrawn) {
+    ASSERT_TRUE(RenderContext::shared())
+        << "the shader sources were not found beside the test program";
+    auto renderer = TerminalRenderer::make(17, 1);  // a size no other test's atlas has
+    ASSERT_TRUE(renderer);
+    renderer->setPadding(padding);
+    const auto& m = renderer->metrics();
+    const QSize size{static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                     static_cast<int>(2 * padding.y + rows * m.cellHeight)};
+    QOpenGLFramebufferObject target(size);
+    auto engine = makeEngine(columns, rows);
+    const auto atlas = renderer->atlas();
+    const auto colourRowScale = [&] {
+        return atlas->withLock([&] { return RenderContext::shared()->bindAtlas(atlas); }).y;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool colour;
+    } frames[] = {{"plain", "$ echo hello\r\nhello\r\n$ ", false},
+                  {"emoji", "\xf0\x9f\x98\x80 \xf0\x9f\x8c\x8d done", true}};
+    std::string shown;
+    for (const auto& frame : frames) {
+        shown += frame.bytes;
+        engine->feedOutputText(frame.bytes);
+        ASSERT_EQ(renderer->render(*engine, {target.handle(), size.width(), size.height()}, false,
+                                   {}, std::nullopt),
+                  TerminalRenderer::FrameResult::presented)
+            << frame.name;
+        const QImage reference =
+            referenceImage(*atlas, {columns, rows, shown}, padding, size.width(), size.height());
+        expectMatches(target.toImage(), reference, std::string("gl-colour-copy-") + frame.name);
+        const float scale = colourRowScale();
+        if (frame.colour) {
+            ASSERT_GT(atlas->colorTexture().usedRows(), 0) << "no colour glyph reached the atlas";
+            EXPECT_LE(scale, static_cast<float>(atlas->colorTexture().size()) /
+                                 AtlasTextures::minimumRows);
+        } else {
+            EXPECT_EQ(atlas->colorTexture().usedRows(), 0);
+            EXPECT_EQ(scale, static_cast<float>(atlas->colorTexture().size())) << "more than one row";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace TermRender
