@@ -62,11 +62,11 @@ PaneFramebuffer::~PaneFramebuffer() {
 }
 
 bool PaneFramebuffer::makeCurrent() {
-    return context_->makeCurrent(surface_.get());
+    return context_ && context_->makeCurrent(surface_.get());
 }
 
 void PaneFramebuffer::doneCurrent() {
-    context_->doneCurrent();
+    if (context_) context_->doneCurrent();
 }
 
 bool PaneFramebuffer::fit(QSize pixels, double devicePixelRatio) {

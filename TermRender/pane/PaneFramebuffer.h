@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QImage>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QRegion>
 #include <QSize>
 #include <memory>
@@ -17,7 +19,6 @@
 #include "TermRender/gl/TerminalRenderer.h"
 
 class QOffscreenSurface;
-class QOpenGLContext;
 class QOpenGLFramebufferObject;
 
 namespace TermRender {
@@ -27,8 +28,8 @@ class PaneFramebuffer final {
     // Draws in `common` when it is OpenGL 3.3 or newer, else in a context of its own (in
     // common's share group). Null when neither can be made current.
     static std::unique_ptr<PaneFramebuffer> make(QOpenGLContext* common);
-    // The context frames are drawn in.
-    QOpenGLContext& context() const { return *context_; }
+    // The context frames are drawn in; null once a common context is gone.
+    QOpenGLContext* context() const { return context_; }
     // True when the context is this framebuffer's own.
     bool ownsContext() const { return ownContext_ != nullptr; }
     ~PaneFramebuffer();
@@ -60,7 +61,8 @@ class PaneFramebuffer final {
 
     // Null when the frames are drawn in a context of every pane's.
     std::unique_ptr<QOpenGLContext> ownContext_;
-    QOpenGLContext* context_;
+    // Null once a context of every pane's is gone (the application's end): nothing is drawn.
+    QPointer<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer_;
     QImage image_;

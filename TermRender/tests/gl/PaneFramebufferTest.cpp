@@ -9,6 +9,7 @@ namespace TermRender {
 namespace {
 
 using Testing::ensureApplication;
+using Testing::renderFormat;
 
 constexpr QRgb red = 0xffff0000;
 constexpr QRgb blue = 0xff0000ff;
@@ -143,8 +144,8 @@ TEST(PaneFramebufferTest, PanesDrawInTheCommonContextEachIntoItsOwnFramebuffer) 
     auto first = PaneFramebuffer::make(common);
     auto second = PaneFramebuffer::make(common);
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(&first->context(), common);
-    EXPECT_EQ(&second->context(), common);
+    EXPECT_EQ(first->context(), common);
+    EXPECT_EQ(second->context(), common);
     EXPECT_FALSE(first->ownsContext());
     RedrawRegion full;
     full.setFull();
@@ -171,7 +172,28 @@ TEST(PaneFramebufferTest, PanesDrawInTheCommonContextEachIntoItsOwnFramebuffer) 
     auto alone = PaneFramebuffer::make(nullptr);
     ASSERT_TRUE(alone);
     EXPECT_TRUE(alone->ownsContext());
-    EXPECT_NE(&alone->context(), common);
+    EXPECT_NE(alone->context(), common);
+}
+
+// A framebuffer whose common context went first (as at the application's end) draws nothing
+// and goes without touching the context.
+TEST(PaneFramebufferTest, AFramebufferOutlivingItsCommonContextDrawsNothing) {
+    ensureApplication();
+    auto common = std::make_unique<QOpenGLContext>();
+    common->setFormat(renderFormat());
+    ASSERT_TRUE(common->create());
+    auto framebuffer = PaneFramebuffer::make(common.get());
+    ASSERT_TRUE(framebuffer);
+    ASSERT_FALSE(framebuffer->ownsContext());
+    ASSERT_TRUE(framebuffer->makeCurrent());
+    ASSERT_TRUE(framebuffer->fit(QSize(8, 8), 1));
+    framebuffer->doneCurrent();
+
+    common.reset();
+    EXPECT_EQ(framebuffer->context(), nullptr);
+    EXPECT_FALSE(framebuffer->makeCurrent());
+    framebuffer->doneCurrent();
+    framebuffer.reset();  // its framebuffer object still held
 }
 
 }  // namespace
