@@ -4,7 +4,9 @@
 For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved:
   start-up   seconds from launch to the first frame that shows anything but one colour
   idle PSS   the terminal process's proportional set size after a few idle seconds (MB), and
-  idle USS   its private memory (private clean and dirty pages, MB)
+  idle USS   its private memory (private clean and dirty pages, MB); a library's pages count as
+             private only while no other process maps them, so USS moves with what else runs
+  idle anon  its anonymous memory (heap, stacks, GL buffers, relocated data: MB), which does not
   cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text
   key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
@@ -13,8 +15,8 @@ Ombry alone (the peers have neither panes nor tabs), in the same interleaved run
              colour-dense file in a loop), and the flooded figures over the idle ones, also with
              every run's keys pooled; and the MB/s of the flood's first `cat`, while nobody types,
              and of its loop while the other pane is typed into
-  10 tabs    PSS and USS with one tab, then with ten (nine of them hidden background tabs), and
-             the cost of each extra tab
+  10 tabs    PSS, USS and anonymous memory with one tab, then with ten (nine of them hidden
+             background tabs), and the cost of each extra tab
 Medians over the runs are printed as a table with Ombry's ratio to each peer, with the load
 average before and after.
 
@@ -495,14 +497,17 @@ def first_frame(display, known, started):
 
 
 def memory_mb(pid):
-    """PSS and USS (private clean and dirty pages) of a process, in MB."""
+    """PSS, USS (private clean and dirty pages) and anonymous memory of a process, in MB. A
+    library's pages count in USS only while no other process maps them, so USS moves with what
+    else runs on the machine; anonymous memory (heap, stacks, GL buffers, relocated data) does not."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             name, _, rest = line.partition(":")
-            if name in ("Pss", "Private_Clean", "Private_Dirty"):
+            if name in ("Pss", "Private_Clean", "Private_Dirty", "Anonymous"):
                 fields[name] = int(rest.split()[0]) / 1024
-    return fields.get("Pss", float("nan")), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+    return (fields.get("Pss", float("nan")), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0),
+            fields.get("Anonymous", float("nan")))
 
 
 def percentile(samples, fraction):
@@ -644,7 +649,7 @@ def run_one(display, folder, name, command, grid, keys):
         actual = set_grid(display, folder, window, grid, not ours)
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
-        result["idle PSS MB"], result["idle USS MB"] = memory_mb(process.pid)
+        result["idle PSS MB"], result["idle USS MB"], result["idle anon MB"] = memory_mb(process.pid)
         for workload in ("ascii", "colour"):
             done = os.path.join(folder, workload + ".ns")
             if os.path.exists(done):
@@ -776,14 +781,15 @@ def run_tabs(display, folder, command, tabs):
     with launched(display, folder, command(LARGE)) as (process, window, _):
         grid_of(display, folder)
         time.sleep(IDLE_SECONDS)
-        result["1 tab PSS MB"], result["1 tab USS MB"] = memory_mb(process.pid)
+        result["1 tab PSS MB"], result["1 tab USS MB"], result["1 tab anon MB"] = memory_mb(process.pid)
         for tab in range(1, tabs):
             display.chord("ctrl+shift+t")
             time.sleep(0.3)
             grid_of(display, folder)
         time.sleep(RELEASE_SECONDS + IDLE_SECONDS)
-        result[f"{tabs} tabs PSS MB"], result[f"{tabs} tabs USS MB"] = memory_mb(process.pid)
-        for kind in ("PSS", "USS"):
+        result[f"{tabs} tabs PSS MB"], result[f"{tabs} tabs USS MB"], result[f"{tabs} tabs anon MB"] = (
+            memory_mb(process.pid))
+        for kind in ("PSS", "USS", "anon"):
             result[f"each extra tab {kind} MB"] = (
                 (result[f"{tabs} tabs {kind} MB"] - result[f"1 tab {kind} MB"]) / (tabs - 1))
     return result
@@ -879,7 +885,7 @@ def main():
         load_after = os.getloadavg()
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
-        keys = ["start-up s", "idle PSS MB", "idle USS MB", "cat ascii MB/s", "cat colour MB/s"]
+        keys = ["start-up s", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s", "cat colour MB/s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot") if n in results and results[n]]
         print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "

@@ -1,13 +1,10 @@
 // The history key from the keyring.
 #include "OmbryLibrary/history/HistoryKeyProvider.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
-#include <asio/use_future.hpp>
-
 #include "OmbryLibrary/history/HistoryStoreError.h"
 #include "VarekSecurity/keychain/KeychainSymmetricKeyStore.h"
 #include "VarekSecurity/keychain/SystemKeychainBackend.h"
+#include "platform/async/RunHere.h"
 
 namespace OmbryLibrary::HistoryKeyProvider {
 
@@ -41,15 +38,7 @@ asio::awaitable<OmbryCrypto::SymmetricKey> key(Policy::Resolution resolution, st
 OmbryCrypto::SymmetricKey keyBlocking(const Policy::Resolution& resolution,
                                       const std::string& service, bool existingOnly,
                                       const StoreFactory& makeStore) {
-    asio::io_context context;
-    auto carried = [](asio::awaitable<OmbryCrypto::SymmetricKey> operation)
-        -> asio::awaitable<std::optional<OmbryCrypto::SymmetricKey>> {
-        co_return std::optional<OmbryCrypto::SymmetricKey>(co_await std::move(operation));
-    };
-    auto future = asio::co_spawn(
-        context, carried(key(resolution, service, existingOnly, makeStore)), asio::use_future);
-    context.run();
-    return std::move(*future.get());
+    return OmbryAsync::runHere(key(resolution, service, existingOnly, makeStore));
 }
 
 }  // namespace OmbryLibrary::HistoryKeyProvider

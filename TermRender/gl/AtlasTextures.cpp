@@ -58,7 +58,10 @@ void AtlasTextures::create(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTex
 }
 
 void AtlasTextures::allocate(QOpenGLExtraFunctions& gl, Copy& copy, const AtlasTexture& texture) {
-    const auto needed = static_cast<unsigned>(std::max(texture.usedRows(), minimumRows));
+    // Until the atlas writes a row (a colour atlas with no colour glyph yet) one row will do:
+    // software GL zero-fills a texture when it is made, so every row held is resident.
+    const int used = texture.usedRows();
+    const auto needed = static_cast<unsigned>(used > 0 ? std::max(used, minimumRows) : 1);
     copy.size = texture.size();
     copy.rows = std::min(texture.size(), static_cast<int>(std::bit_ceil(needed)));
     const PixelFormat format = pixelFormat(texture);

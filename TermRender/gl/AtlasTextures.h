@@ -18,8 +18,8 @@ class GlyphAtlas;
 // it first) and handed to every group's copy, so each group uploads each write once.
 //
 // A copy holds only the top rows of its texture: a power of two of them, at least minimumRows,
-// enough for every row the atlas has written; it grows (and is uploaded again) when the atlas
-// writes below it. The shader scales texture coordinates by rowScales().
+// enough for every row the atlas has written (one row while it has written none); it grows (and
+// is uploaded again) when the atlas writes below it. The shader scales texture coordinates by rowScales().
 class AtlasTextures {
   public:
     // Creates both textures and uploads the rows the atlas has written. Throws

@@ -11,14 +11,16 @@ class QOpenGLExtraFunctions;
 namespace TermRender {
 
 // The live frames' quad buffers: at most three, made one per frame until there are three, each
-// at least 1 MiB, grown to twice the need when a frame does not fit and never shrunk. Each buffer
+// at least 128 KiB (2048 quads: a prompt or a screen of short lines), grown to twice the need
+// when a frame does not fit and never shrunk. Software GL zero-fills a buffer when it is made,
+// so every byte of it is resident, used or not. Each buffer
 // carries the fence of the last frame that read it, and is handed out again only once that
 // fence signalled, so at most three frames are in flight and no frame overwrites a buffer the
 // GPU still reads. Every call needs the ring's context current.
 class QuadBufferRing {
   public:
     static constexpr int capacity = 3;
-    static constexpr std::size_t minimumBytes = 1'048'576;
+    static constexpr std::size_t minimumBytes = 131'072;
     // A fence that has not signalled after this long counts as a failed wait.
     static constexpr std::chrono::seconds fenceTimeout{5};
 

@@ -17,6 +17,8 @@
 
 namespace TermRender {
 
+static_assert(TerminalRenderer::minimumBufferBytes == QuadBufferRing::minimumBytes);
+
 std::unique_ptr<TerminalRenderer> TerminalRenderer::make(double pointSize, double scale) {
     auto context = RenderContext::shared();
     if (!context) return nullptr;

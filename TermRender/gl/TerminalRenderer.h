@@ -101,7 +101,7 @@ class TerminalRenderer final {
         std::function<std::vector<ViewportHighlight>(const TerminalTextSnapshot&)>;
 
     static constexpr int ringSize = 3;
-    static constexpr std::size_t minimumBufferBytes = 1'048'576;
+    static constexpr std::size_t minimumBufferBytes = 131'072;  // QuadBufferRing::minimumBytes
     static constexpr Float2 defaultPadding{16, 12};
     static constexpr std::uint16_t maximumColumns = 1000;
     static constexpr std::uint16_t maximumRows = 500;

@@ -6,6 +6,7 @@
 #include <QOpenGLFramebufferObject>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace TermRender {
@@ -18,28 +19,40 @@ QSurfaceFormat paneFormat() {
     return format;
 }
 
-}  // namespace
+bool atLeast33(const QSurfaceFormat& format) {
+    return std::make_pair(format.majorVersion(), format.minorVersion()) >= std::make_pair(3, 3);
+}
 
-std::unique_ptr<PaneFramebuffer> PaneFramebuffer::make() {
-    const QSurfaceFormat format = paneFormat();
+std::unique_ptr<QOffscreenSurface> madeSurface(const QSurfaceFormat& format) {
     auto surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(format);
     surface->create();
-    auto context = std::make_unique<QOpenGLContext>();
-    context->setFormat(format);
-    if (QOpenGLContext* shared = QOpenGLContext::globalShareContext())
-        context->setShareContext(shared);
-    if (!surface->isValid() || !context->create()) return nullptr;
-    const QSurfaceFormat made = context->format();
-    if (std::make_pair(made.majorVersion(), made.minorVersion()) < std::make_pair(3, 3))
-        return nullptr;
-    return std::unique_ptr<PaneFramebuffer>(
-        new PaneFramebuffer(std::move(context), std::move(surface)));
+    if (!surface->isValid()) return nullptr;
+    return surface;
 }
 
-PaneFramebuffer::PaneFramebuffer(std::unique_ptr<QOpenGLContext> context,
+}  // namespace
+
+std::unique_ptr<PaneFramebuffer> PaneFramebuffer::make(QOpenGLContext* common) {
+    if (common && common->isValid() && atLeast33(common->format())) {
+        if (auto surface = madeSurface(common->format()))
+            return std::unique_ptr<PaneFramebuffer>(
+                new PaneFramebuffer(common, nullptr, std::move(surface)));
+    }
+    const QSurfaceFormat format = paneFormat();
+    auto surface = madeSurface(format);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    if (common) context->setShareContext(common);
+    if (!surface || !context->create() || !atLeast33(context->format())) return nullptr;
+    QOpenGLContext* own = context.get();
+    return std::unique_ptr<PaneFramebuffer>(
+        new PaneFramebuffer(own, std::move(context), std::move(surface)));
+}
+
+PaneFramebuffer::PaneFramebuffer(QOpenGLContext* common, std::unique_ptr<QOpenGLContext> own,
                                  std::unique_ptr<QOffscreenSurface> surface)
-    : context_(std::move(context)), surface_(std::move(surface)) {}
+    : ownContext_(std::move(own)), context_(common), surface_(std::move(surface)) {}
 
 PaneFramebuffer::~PaneFramebuffer() {
     if (framebuffer_ && makeCurrent()) {
@@ -49,11 +62,11 @@ PaneFramebuffer::~PaneFramebuffer() {
 }
 
 bool PaneFramebuffer::makeCurrent() {
-    return context_->makeCurrent(surface_.get());
+    return context_ && context_->makeCurrent(surface_.get());
 }
 
 void PaneFramebuffer::doneCurrent() {
-    context_->doneCurrent();
+    if (context_) context_->doneCurrent();
 }
 
 bool PaneFramebuffer::fit(QSize pixels, double devicePixelRatio) {
@@ -102,18 +115,22 @@ QRegion PaneFramebuffer::readBack(const RedrawRegion& region,
     QOpenGLExtraFunctions& gl = *context_->extraFunctions();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->handle());
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     for (const auto& band : bands) {
         const int rows = band.bottom - band.top;
         if (rows <= 0) continue;
-        rows_.resize(static_cast<std::size_t>(rows) * width);
-        // OpenGL's rows run upwards: the band's last row comes first.
-        gl.glReadPixels(0, height - band.bottom, width, rows, GL_BGRA, GL_UNSIGNED_BYTE,
-                        rows_.data());
-        for (int row = 0; row < rows; ++row) {
-            auto* line = reinterpret_cast<std::uint32_t*>(image_.scanLine(band.bottom - 1 - row));
-            const std::uint32_t* source = rows_.data() + static_cast<std::size_t>(row) * width;
+        // Read straight into the band's rows of the image (no copy of a frame's size is kept);
+        // OpenGL's rows run upwards, so the band arrives upside down and is turned in place.
+        auto* first = reinterpret_cast<std::uint32_t*>(image_.scanLine(band.top));
+        gl.glReadPixels(0, height - band.bottom, width, rows, GL_BGRA, GL_UNSIGNED_BYTE, first);
+        for (int top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom) {
+            std::uint32_t* upper = first + static_cast<std::size_t>(top) * width;
+            std::uint32_t* lower = first + static_cast<std::size_t>(bottom) * width;
+            if (top != bottom) std::swap_ranges(upper, upper + width, lower);
             // The window shows the framebuffer opaque, whatever its alpha.
-            for (int x = 0; x < width; ++x) line[x] = source[x] | 0xff000000u;
+            for (int x = 0; x < width; ++x) upper[x] |= 0xff000000u;
+            if (top != bottom)
+                for (int x = 0; x < width; ++x) lower[x] |= 0xff000000u;
         }
         changed += logical(band.top, band.bottom);
     }

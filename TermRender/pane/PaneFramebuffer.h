@@ -1,12 +1,15 @@
-// Where a pane's frames are drawn and what the screen is painted from: an OpenGL 3.3 core
-// context of the pane's own (in the process's share group when there is one) on an offscreen
-// surface, a framebuffer of the pane's pixel size, and an image holding what the framebuffer
-// holds, row for row, after each read-back.
+// Where a pane's frames are drawn and what the screen is painted from: an OpenGL context on an
+// offscreen surface, a framebuffer of the pane's pixel size, and an image holding what the
+// framebuffer holds, row for row, after each read-back. The context is one every pane draws in
+// (the process's shared context) when it is OpenGL 3.3 or newer, since a context costs
+// megabytes with a software rasteriser; otherwise an OpenGL 3.3 core context of the pane's own.
 //
 // GL work happens only between makeCurrent() and doneCurrent(), on the GUI thread.
 #pragma once
 
 #include <QImage>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QRegion>
 #include <QSize>
 #include <memory>
@@ -16,15 +19,19 @@
 #include "TermRender/gl/TerminalRenderer.h"
 
 class QOffscreenSurface;
-class QOpenGLContext;
 class QOpenGLFramebufferObject;
 
 namespace TermRender {
 
 class PaneFramebuffer final {
   public:
-    // Null when no OpenGL 3.3 core context can be made.
-    static std::unique_ptr<PaneFramebuffer> make();
+    // Draws in `common` when it is OpenGL 3.3 or newer, else in a context of its own (in
+    // common's share group). Null when neither can be made current.
+    static std::unique_ptr<PaneFramebuffer> make(QOpenGLContext* common);
+    // The context frames are drawn in; null once a common context is gone.
+    QOpenGLContext* context() const { return context_; }
+    // True when the context is this framebuffer's own.
+    bool ownsContext() const { return ownContext_ != nullptr; }
     ~PaneFramebuffer();
     PaneFramebuffer(const PaneFramebuffer&) = delete;
     PaneFramebuffer& operator=(const PaneFramebuffer&) = delete;
@@ -49,14 +56,16 @@ class PaneFramebuffer final {
     void release();
 
   private:
-    PaneFramebuffer(std::unique_ptr<QOpenGLContext> context,
+    PaneFramebuffer(QOpenGLContext* common, std::unique_ptr<QOpenGLContext> own,
                     std::unique_ptr<QOffscreenSurface> surface);
 
-    std::unique_ptr<QOpenGLContext> context_;
+    // Null when the frames are drawn in a context of every pane's.
+    std::unique_ptr<QOpenGLContext> ownContext_;
+    // Null once a context of every pane's is gone (the application's end): nothing is drawn.
+    QPointer<QOpenGLContext> context_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer_;
     QImage image_;
-    std::vector<std::uint32_t> rows_;
 };
 
 }  // namespace TermRender

@@ -47,7 +47,7 @@ bool PaneRenderer::withContext(Body&& body) {
 }
 
 void PaneRenderer::initializeGL() {
-    if (!framebuffer_) framebuffer_ = PaneFramebuffer::make();
+    if (!framebuffer_) framebuffer_ = PaneFramebuffer::make(QOpenGLContext::globalShareContext());
     bool built = false;
     try {
         built = withContext([&] { renderer_->context()->program(); });
@@ -210,7 +210,8 @@ void PaneRenderer::postPass(bool urgent) {
 
 void PaneRenderer::releaseDrawables() {
     // Everything of the pane's own goes: the renderer's GL objects and frame caches, the
-    // framebuffer, the image and the context with its surface. The next pass makes them anew.
+    // framebuffer, the image, the surface and a context of its own. The next pass makes them
+    // anew.
     withContext([&] { renderer_->releaseGL(); });
     framebuffer_.reset();
     if (pending_) {

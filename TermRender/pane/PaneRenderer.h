@@ -31,9 +31,9 @@ namespace TermRender {
 
 class PaneFramebuffer;
 
-// Connects a pane's view to its renderer. The renderer draws the pane's frames with an OpenGL
-// context of its own (sharing the process's share group) into an offscreen framebuffer of the
-// view's pixel size; the rows each frame redrew are read back into the pane's frame image, and
+// Connects a pane's view to its renderer. The renderer draws the pane's frames in the process's
+// shared OpenGL context (one of the pane's own when that is older than 3.3) into an offscreen
+// framebuffer of the view's pixel size; the rows each frame redrew are read back into the pane's frame image, and
 // the view's paint event paints from that image. The window's raster backing store then puts
 // only the redrawn rows on screen, and overlays, exposures and moves over the pane cost no GL
 // work at all. With a software rasteriser the read-back is a copy within main memory.
@@ -145,11 +145,12 @@ class PaneRenderer final {
     void setOutputHold(std::function<void(bool held)> hold);
     bool passPending() const { return pending_.has_value(); }
     // The pane was hidden or occluded: waits for the frames in flight and drops everything the
-    // pane holds for drawing (GL objects, frame caches, the framebuffer, the image and the
-    // context); the next pass makes them anew and draws in full. A pending pass completes as
+    // pane holds for drawing (GL objects, frame caches, the framebuffer, the image, its surface
+    // and its context when it has one of its own); the next pass makes them anew and draws in
+    // full. A pending pass completes as
     // failed (nothing was presented), so the next is forced.
     void releaseDrawables();
-    // The framebuffer, its image and context exist (between the first frame and a release).
+    // The framebuffer, its image and surface exist (between the first frame and a release).
     bool holdsDrawables() const { return framebuffer_ != nullptr; }
     // Offscreen drawings in the widget's context; they never disturb live frames.
     QImage renderImage(int width, int height);

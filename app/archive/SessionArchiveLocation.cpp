@@ -1,13 +1,10 @@
 // Where the session archives live and how their store is opened.
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
-#include <asio/use_future.hpp>
-
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/profile/AppValidationProfile.h"
+#include "platform/async/RunHere.h"
 #include "platform/crypto/HkdfSha256.h"
 
 namespace Ombry::SessionArchiveActions {
@@ -62,10 +59,7 @@ Location Location::current() {
 }
 
 Store Location::openStore() const {
-    asio::io_context context;
-    auto future = asio::co_spawn(context, opening(*this), asio::use_future);
-    context.run();
-    return future.get();
+    return OmbryAsync::runHere(opening(*this));
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
 #include <limits>
 #include <thread>
 
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 #include "app/profile/AppValidationProfile.h"
+#include "platform/async/RunHere.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
@@ -22,21 +21,6 @@ using Store = OmbryLibrary::EditorDraftStore;
 void postToQt(std::function<void()> work) {
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-}
-
-// Runs an opening coroutine to its end on this thread.
-std::shared_ptr<Store> awaitHere(asio::awaitable<std::shared_ptr<Store>> opening) {
-    asio::io_context context;
-    std::shared_ptr<Store> store;
-    std::exception_ptr failure;
-    asio::co_spawn(context, std::move(opening),
-                   [&](std::exception_ptr error, std::shared_ptr<Store> value) {
-                       failure = error;
-                       store = std::move(value);
-                   });
-    context.run();
-    if (failure) std::rethrow_exception(failure);
-    return store;
 }
 
 }  // namespace
@@ -197,7 +181,7 @@ std::shared_ptr<Store> EditorRecoveryService::open(const OpeningInputs& inputs) 
     const bool usableGroup = inputs.accessGroup && !inputs.accessGroup->empty() &&
                              inputs.accessGroup->find("$(") == std::string::npos;
     if (!usableGroup || !inputs.bundleIdentifier) throw Failure(FailureCase::unavailable);
-    return awaitHere(Store::keychain(inputs.folder, *inputs.accessGroup,
+    return OmbryAsync::runHere(Store::keychain(inputs.folder, *inputs.accessGroup,
                                      *inputs.bundleIdentifier + keychainServiceSuffix));
 }
 

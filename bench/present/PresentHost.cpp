@@ -114,7 +114,7 @@ class PaneWindow final : public QOpenGLWindow {
 class RasterPane final : public QWidget {
   public:
     explicit RasterPane(EchoPane& pane)
-        : pane_(pane), framebuffer_(TermRender::PaneFramebuffer::make()) {
+        : pane_(pane), framebuffer_(TermRender::PaneFramebuffer::make(QOpenGLContext::globalShareContext())) {
         if (!framebuffer_) throw std::runtime_error("no offscreen OpenGL context");
         setFixedSize(pane.pixelSize());
         setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,5 +1,6 @@
 #include "apc/GlyphProtocol.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "apc/GlyphCommandText.h"
@@ -12,6 +13,23 @@ namespace {
 
 using GlyphCommandText::findValue;
 using GlyphCommandText::parseCodepointHex;
+
+// A payload's decoded bytes, from the heap for one registration: a thread_local array of the
+// largest payload took 64 KiB of every thread's memory, though only the parser ever used it.
+class DecodeBuffer final {
+public:
+    explicit DecodeBuffer(size_t size) noexcept
+        : size_(size), bytes_(heapAllocator().allocateArray<uint8_t>(size)) {}
+    ~DecodeBuffer() { heapAllocator().deallocateArray(bytes_, size_); }
+    DecodeBuffer(const DecodeBuffer&) = delete;
+    DecodeBuffer& operator=(const DecodeBuffer&) = delete;
+    // Null when the memory could not be had.
+    uint8_t* data() const noexcept { return bytes_; }
+
+private:
+    size_t size_;
+    uint8_t* bytes_;
+};
 
 bool inNamespace(uint32_t cp) noexcept {
     return (cp >= 0xE000 && cp <= 0xF8FF) || (cp >= 0xF0000 && cp <= 0xFFFFD) ||
@@ -115,13 +133,14 @@ Status registerSteps(std::string_view control, std::string_view payload, Allocat
         if (payload[i] == '=') decodedSize -= 1;
     }
     if (decodedSize > maxDecodedPayload) return CoreError::payloadTooLarge;
-    static thread_local uint8_t scratch[maxDecodedPayload];
-    const ptrdiff_t decoded =
-        simd_base64_decode(payload.data(), payload.size(), scratch, Base64Whitespace::refuse);
+    const DecodeBuffer scratch(std::max<size_t>(decodedSize, 1));
+    if (scratch.data() == nullptr) return CoreError::outOfMemory;
+    const ptrdiff_t decoded = simd_base64_decode(payload.data(), payload.size(), scratch.data(),
+                                                 Base64Whitespace::refuse);
     if (decoded < 0) return CoreError::malformedPayload;
 
     Result<GlyphOutline> outline = GlyphOutline::decodeGlyf(
-        std::span<const uint8_t>(scratch, static_cast<size_t>(decoded)), allocator);
+        std::span<const uint8_t>(scratch.data(), static_cast<size_t>(decoded)), allocator);
     if (!outline) return outline.error();
     glyph.outline = *outline;
     if (!inNamespace(cp)) {

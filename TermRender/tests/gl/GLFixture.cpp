@@ -12,6 +12,8 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "TermRender_gl_tests";
     static char* argv[] = {name, nullptr};
+    // As the application: a process-wide shared context, which the panes draw in.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     new QApplication(argc, argv);
 }
 

@@ -11,7 +11,8 @@
 
 namespace TermRender::Testing {
 
-// The process's QApplication, made on first use (OpenGL widgets need one).
+// The process's QApplication, made on first use (OpenGL widgets need one), with a shared
+// context as the application has.
 void ensureApplication();
 // OpenGL 3.3 core, the renderer's format.
 QSurfaceFormat renderFormat();

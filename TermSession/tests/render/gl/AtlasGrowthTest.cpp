@@ -51,35 +51,88 @@ std::vector<std::string> glyphPages() {
     return pages;
 }
 
-using AtlasGrowthTest = GLTest;
+class AtlasGrowthTest : public GLTest {
+  protected:
+    // A renderer at the point size with the test's padding, and a target of the test's grid.
+    void makeRenderer(double pointSize) {
+        ASSERT_TRUE(RenderContext::shared())
+            << "the shader sources were not found beside the test program";
+        renderer_ = TerminalRenderer::make(pointSize, 1);
+        ASSERT_TRUE(renderer_);
+        renderer_->setPadding(padding);
+        const auto& m = renderer_->metrics();
+        size_ = QSize(static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                      static_cast<int>(2 * padding.y + rows * m.cellHeight));
+        target_ = std::make_unique<QOpenGLFramebufferObject>(size_);
+    }
+    void TearDown() override {
+        target_.reset();
+        renderer_.reset();
+        GLTest::TearDown();
+    }
+    TerminalRenderer::FrameResult draw(TermEngine::FrameSource& source) {
+        return renderer_->render(source, {target_->handle(), size_.width(), size_.height()},
+                                 false, {}, std::nullopt);
+    }
+    // The frame's picture beside the CPU reference of the screen's bytes.
+    void expectFrameShows(const std::string& bytes, const std::string& name) {
+        const QImage reference = referenceImage(*renderer_->atlas(), {columns, rows, bytes},
+                                                padding, size_.width(), size_.height());
+        expectMatches(target_->toImage(), reference, name);
+    }
+
+    std::unique_ptr<TerminalRenderer> renderer_;
+    QSize size_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
+};
 
 // The GPU copies of the atlas start small and grow as glyphs are added; every frame drawn while
 // they grow matches the CPU reference.
 TEST_F(AtlasGrowthTest, FramesStayRightWhileTheAtlasCopiesGrow) {
-    ASSERT_TRUE(RenderContext::shared())
-        << "the shader sources were not found beside the test program";
-    auto renderer = TerminalRenderer::make(13, 1);
-    ASSERT_TRUE(renderer);
-    renderer->setPadding(padding);
-    const auto& m = renderer->metrics();
-    const QSize size{static_cast<int>(2 * padding.x + columns * m.cellWidth),
-                     static_cast<int>(2 * padding.y + rows * m.cellHeight)};
-    QOpenGLFramebufferObject target(size);
+    ASSERT_NO_FATAL_FAILURE(makeRenderer(13));
     auto engine = makeEngine(columns, rows);
     const auto pages = glyphPages();
     ASSERT_GE(pages.size(), 4u);
     for (std::size_t i = 0; i < pages.size(); ++i) {
         engine->feedOutputText(pages[i]);
-        ASSERT_EQ(renderer->render(*engine, {target.handle(), size.width(), size.height()}, false,
-                                   {}, std::nullopt),
-                  TerminalRenderer::FrameResult::presented)
-            << i;
-        const QImage reference = referenceImage(*renderer->atlas(), {columns, rows, pages[i]},
-                                                padding, size.width(), size.height());
-        expectMatches(target.toImage(), reference, "gl-atlas-growth-" + std::to_string(i));
+        ASSERT_EQ(draw(*engine), TerminalRenderer::FrameResult::presented) << i;
+        expectFrameShows(pages[i], "gl-atlas-growth-" + std::to_string(i));
     }
-    EXPECT_GT(renderer->atlas()->grayTexture().usedRows(), AtlasTextures::minimumRows)
+    EXPECT_GT(renderer_->atlas()->grayTexture().usedRows(), AtlasTextures::minimumRows)
         << "the glyphs never reached past the first rows: nothing grew";
+}
+
+// The colour copy holds one row while the atlas has no colour glyph, and grows to hold the first
+// one drawn: the frames before and with it match the reference.
+TEST_F(AtlasGrowthTest, TheColourCopyHoldsOneRowUntilAColourGlyphIsDrawn) {
+    ASSERT_NO_FATAL_FAILURE(makeRenderer(17));  // a size no other test's atlas has
+    auto engine = makeEngine(columns, rows);
+    const auto atlas = renderer_->atlas();
+    const auto colourRowScale = [&] {
+        return atlas->withLock([&] { return RenderContext::shared()->bindAtlas(atlas); }).y;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool colour;
+    } frames[] = {{"plain", "$ echo hello\r\nhello\r\n$ ", false},
+                  {"emoji", "\xf0\x9f\x98\x80 \xf0\x9f\x8c\x8d done", true}};
+    std::string shown;
+    for (const auto& frame : frames) {
+        shown += frame.bytes;
+        engine->feedOutputText(frame.bytes);
+        ASSERT_EQ(draw(*engine), TerminalRenderer::FrameResult::presented) << frame.name;
+        expectFrameShows(shown, std::string("gl-colour-copy-") + frame.name);
+        const float scale = colourRowScale();
+        if (frame.colour) {
+            ASSERT_GT(atlas->colorTexture().usedRows(), 0) << "no colour glyph reached the atlas";
+            EXPECT_LE(scale, static_cast<float>(atlas->colorTexture().size()) /
+                                 AtlasTextures::minimumRows);
+        } else {
+            EXPECT_EQ(atlas->colorTexture().usedRows(), 0);
+            EXPECT_EQ(scale, static_cast<float>(atlas->colorTexture().size())) << "more than one row";
+        }
+    }
 }
 
 }  // namespace

@@ -147,6 +147,43 @@ TEST_F(TerminalRendererTest, AtMostThreeFramesInFlight) {
     EXPECT_EQ(renderer_->bufferMemory(), 0u);
 }
 
+// The ring's buffers start at the minimum and a frame with more quads than that grows the one it
+// is given: a screen dense with coloured text, drawn once the ring holds three short frames'
+// buffers and before a short frame again, is right each time, and the buffers then hold at
+// least the dense frame's quads.
+TEST_F(TerminalRendererTest, AFrameLargerThanTheBuffersGrowsThemAndIsDrawnRight) {
+    Scene scene{120, 40, {}};
+    auto engine = makeEngine(scene.columns, scene.rows);
+    const QSize size = sizeFor(scene.columns, scene.rows);
+    auto target = makeTarget(size);
+    std::string dense = "\x1b[2J\x1b[H";
+    for (int row = 0; row < scene.rows; ++row) {
+        for (int column = 0; column < scene.columns; ++column)
+            dense += "\x1b[38;5;" + std::to_string((row * 7 + column) % 216 + 16) + ";48;5;" +
+                     std::to_string((row + column * 3) % 216 + 16) + "m" +
+                     static_cast<char>('!' + (row + column) % 90);
+        if (row + 1 < scene.rows) dense += "\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } frames[] = {{"short-1", "$ ls\r\n"},
+                  {"short-2", "a b\r\n"},
+                  {"short-3", "$ "},
+                  {"dense", dense},
+                  {"short-again", "\x1b[0m\x1b[2J\x1b[H$ "}};
+    for (const auto& frame : frames) {
+        scene.bytes += frame.bytes;
+        engine->feedOutputText(frame.bytes);
+        ASSERT_EQ(draw(*renderer_, *engine, *target, true), FrameResult::presented) << frame.name;
+        expectMatches(target->toImage(), reference(scene, size),
+                      std::string("gl-ring-growth-") + frame.name);
+    }
+    const std::size_t denseBytes = static_cast<std::size_t>(scene.columns) * scene.rows * 64;
+    EXPECT_GT(denseBytes, TerminalRenderer::minimumBufferBytes);
+    EXPECT_GE(renderer_->bufferMemory(), denseBytes + 2 * TerminalRenderer::minimumBufferBytes);
+}
+
 // Offscreen images drawn between live frames are right, leave the live ring alone, and the
 // live frame after them is drawn (its changes were taken by the offscreen walk).
 TEST_F(TerminalRendererTest, OffscreenImagesBetweenLiveFramesAreUncorrupted) {
