@@ -21,12 +21,11 @@ function(ombry_unity_build target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                UNITY_BUILD_BATCH_SIZE ${OMBRY_UNITY_BATCH_SIZE})
     # In a batch every file is an included one, so a test whose fixture sits in the file's
-    # anonymous namespace would be reported as a header's type using it; a test program's batch
-    # is one translation unit that no other includes, where that breaks no one-definition rule.
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-    endif()
+    # anonymous namespace, or a coroutine whose frame holds a file-local type, would be reported
+    # as a header's type using it; a batch is one translation unit that no other includes, where
+    # that breaks no one-definition rule. The builds that compile these files alone (the
+    # ThreadSanitizer build, the sanitizer build of SANITIZER_ALONE targets) keep the warning.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     list(TRANSFORM ARG_ALONE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
     foreach(file IN LISTS ARG_ALONE)
         if(NOT EXISTS "${file}")

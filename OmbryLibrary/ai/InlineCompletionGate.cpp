@@ -23,7 +23,7 @@ std::string_view firstLine(std::string_view text) {
 }
 
 // Without a backtick at both ends, when more than those two characters are there.
-std::string_view unquoted(std::string_view candidate) {
+std::string_view withoutBackticks(std::string_view candidate) {
     if (!candidate.starts_with('`') || !candidate.ends_with('`')) return candidate;
     const auto starts = ModelText::characterBoundaries(candidate);
     if (starts.size() - 1 <= 2) return candidate;
@@ -91,7 +91,7 @@ std::optional<std::string> InlineCompletionGate::suggestion(std::string_view ans
         if (!candidate.starts_with(label)) continue;
         candidate = VarekAICore::trimWhitespaceAndNewlines(candidate.substr(label.size()));
     }
-    candidate = unquoted(candidate);
+    candidate = withoutBackticks(candidate);
 
     if (line.empty()) return std::nullopt;
     // Bytes bound characters: only a long candidate needs counting.

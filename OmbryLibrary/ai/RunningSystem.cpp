@@ -16,7 +16,7 @@ constexpr std::string_view fallbackShell = "sh";
 constexpr std::streamsize maxOsReleaseBytes = 64 * 1024;
 
 // The value of KEY=VALUE with its quotes and escapes removed.
-std::string unquoted(std::string_view value) {
+std::string withoutShellQuotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -35,7 +35,7 @@ std::optional<std::string> field(std::string_view text, std::string_view key) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.size() > key.size() && line.substr(0, key.size()) == key &&
             line[key.size()] == '=') {
-            auto value = unquoted(line.substr(key.size() + 1));
+            auto value = withoutShellQuotes(line.substr(key.size() + 1));
             if (!value.empty()) return value;
         }
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "OmbryLibrary/config/HighlightRulesError.h"
+#include "OmbryLibrary/config/QuotedText.h"
 #include "OmbryLibrary/config/UserFileTOML.h"
 #include "ai-core/base/UnicodeText.h"
 
@@ -81,10 +82,6 @@ std::optional<std::uint32_t> hexColor(const std::optional<std::string>& color) {
     return value;
 }
 
-std::string quoted(std::string_view name) {
-    return "“" + std::string(name) + "”";
-}
-
 }  // namespace
 
 std::vector<HighlightRule> HighlightConfiguration::activeRules() const {
@@ -117,8 +114,8 @@ HighlightConfiguration HighlightConfiguration::parse(std::string_view text,
             for (const HighlightPreset each : HighlightPresets::allCases())
                 known +=
                     (known.empty() ? "" : ", ") + std::string(HighlightPresets::rawValue(each));
-            throw HighlightRulesError::invalid("unknown preset " + quoted(name) + " (use " + known +
-                                               ")");
+            throw HighlightRulesError::invalid("unknown preset " + curlyQuoted(name) + " (use " +
+                                               known + ")");
         }
         if (std::find(configuration.presets.begin(), configuration.presets.end(), *preset) ==
             configuration.presets.end())
@@ -130,12 +127,12 @@ HighlightConfiguration HighlightConfiguration::parse(std::string_view text,
             std::string(VarekAICore::trimWhitespaceAndNewlines(raw.name.value_or("rule")));
         const auto color = hexColor(raw.color);
         if (!color)
-            throw HighlightRulesError::invalid("rule " + quoted(name) +
+            throw HighlightRulesError::invalid("rule " + curlyQuoted(name) +
                                                " needs color = \"#rrggbb\"");
         const float opacity =
             raw.opacity ? static_cast<float>(*raw.opacity) : HighlightConfiguration::defaultOpacity;
         if (!std::isfinite(opacity) || opacity < minimumOpacity || opacity > maximumOpacity)
-            throw HighlightRulesError::invalid("rule " + quoted(name) +
+            throw HighlightRulesError::invalid("rule " + curlyQuoted(name) +
                                                " opacity must be between 0.05 and 0.6");
         configuration.rules.push_back({name,
                                        raw.pattern,

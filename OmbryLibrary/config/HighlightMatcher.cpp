@@ -9,6 +9,7 @@
 
 #include "OmbryLibrary/config/HighlightPatternShape.h"
 #include "OmbryLibrary/config/HighlightRulesError.h"
+#include "OmbryLibrary/config/QuotedText.h"
 
 namespace OmbryLibrary {
 
@@ -16,12 +17,8 @@ namespace {
 
 using Patterns = HighlightMatcher::Patterns;
 
-std::string quoted(std::string_view name) {
-    return "“" + std::string(name) + "”";
-}
-
 [[noreturn]] void refuse(std::string_view name, std::string_view reason) {
-    throw HighlightRulesError::invalid("rule " + quoted(name) + " " + std::string(reason));
+    throw HighlightRulesError::invalid("rule " + curlyQuoted(name) + " " + std::string(reason));
 }
 
 // The nine timing probes, built once per process.
@@ -99,7 +96,7 @@ std::atomic<std::uint64_t> nextIdentity{1};
 }  // namespace
 
 std::string HighlightMatcher::tooSlowMessage(std::string_view ruleName) {
-    return "rule " + quoted(ruleName) + " is too slow (catastrophic backtracking?)";
+    return "rule " + curlyQuoted(ruleName) + " is too slow (catastrophic backtracking?)";
 }
 
 HighlightMatcher::HighlightMatcher(std::vector<HighlightRule> rules)

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "OmbryLibrary/config/QuotedText.h"
 #include "OmbryLibrary/config/UserActionsError.h"
 #include "OmbryLibrary/config/UserFileTOML.h"
 #include "ai-core/base/UnicodeText.h"
@@ -52,10 +53,6 @@ RawFile decode(std::string_view text) {
     return file;
 }
 
-std::string quoted(std::string_view text) {
-    return "“" + std::string(text) + "”";
-}
-
 bool isIdCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.';
@@ -91,18 +88,18 @@ UserAction checked(const RawAction& raw, std::set<std::string>& seen) {
     if (id.empty() || idLength > UserAction::maximumIdCharacters ||
         !std::all_of(id.begin(), id.end(), isIdCharacter))
         throw UserActionsError::invalid(
-            "action " + quoted(firstCharacters(id, UserAction::maximumIdCharacters)) +
+            "action " + curlyQuoted(firstCharacters(id, UserAction::maximumIdCharacters)) +
             " must use letters, digits, - _ .");
     if (!seen.insert(id).second)
-        throw UserActionsError::invalid("duplicate action id " + quoted(id));
+        throw UserActionsError::invalid("duplicate action id " + curlyQuoted(id));
 
     const std::string title(VarekAICore::trimWhitespaceAndNewlines(raw.title));
     if (title.empty() || VarekAICore::graphemeCount(title) > UserAction::maximumTitleCharacters ||
         holdsLineBreak(title))
-        throw UserActionsError::invalid("action " + quoted(id) +
+        throw UserActionsError::invalid("action " + curlyQuoted(id) +
                                         " needs a one-line title of at most 80 characters");
     if (raw.insert.has_value() == raw.open.has_value())
-        throw UserActionsError::invalid("action " + quoted(id) +
+        throw UserActionsError::invalid("action " + curlyQuoted(id) +
                                         " needs exactly one of insert or open");
 
     UserAction action;
@@ -114,13 +111,14 @@ UserAction checked(const RawAction& raw, std::set<std::string>& seen) {
         if (url.size() > UserAction::maximumTextBytes || pieces.empty() ||
             !UserAction::isAllowedURL(std::string(pieces.front()) + ":x"))
             throw UserActionsError::invalid(
-                "action " + quoted(id) + ": open needs a web, mail or app URL (file: is refused)");
+                "action " + curlyQuoted(id) +
+                ": open needs a web, mail or app URL (file: is refused)");
         action.kind = UserAction::Kind::open;
         action.text = url;
     } else {
         const std::string& text = *raw.insert;
         if (text.empty() || text.size() > UserAction::maximumTextBytes)
-            throw UserActionsError::invalid("action " + quoted(id) +
+            throw UserActionsError::invalid("action " + curlyQuoted(id) +
                                             ": insert is empty or too long");
         action.kind = UserAction::Kind::insert;
         action.text = text;
@@ -131,8 +129,8 @@ UserAction checked(const RawAction& raw, std::set<std::string>& seen) {
             std::string known;
             for (const ActionContext each : ActionContexts::allCases())
                 known += (known.empty() ? "" : ", ") + std::string(ActionContexts::rawValue(each));
-            throw UserActionsError::invalid("action " + quoted(id) + ": unknown when " +
-                                            quoted(entry) + " (use " + known + ")");
+            throw UserActionsError::invalid("action " + curlyQuoted(id) + ": unknown when " +
+                                            curlyQuoted(entry) + " (use " + known + ")");
         }
         action.when.insert(*context);
     }

@@ -10,7 +10,7 @@
 namespace OmbryLibrary {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string doubleQuoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 bool isValidTmuxSession(std::string_view name) {
     return !name.empty() && !containsInvalidNameCharacter(name) &&
@@ -32,10 +32,10 @@ bool HostProfile::isValidJump(std::string_view jump) {
 std::vector<std::string> HostProfile::validationMessages() const {
     std::vector<std::string> messages;
     if (!SSHDestination::isValid(destination))
-        messages.push_back("Destination " + quoted(destination) + " is not a valid host or alias.");
+        messages.push_back("Destination " + doubleQuoted(destination) + " is not a valid host or alias.");
     if (port && (*port < 1 || *port > 65535)) messages.push_back("Port must be between 1 and 65535.");
     for (const auto& jump : jumps)
-        if (!isValidJump(jump)) messages.push_back("Jump host " + quoted(jump) + " is not valid.");
+        if (!isValidJump(jump)) messages.push_back("Jump host " + doubleQuoted(jump) + " is not valid.");
     for (const auto& forward : forwards)
         if (!forward.isValid()) messages.push_back("Forward " + forward.summary() + " is not valid.");
     if (!isValidTmuxSession(tmuxSession))

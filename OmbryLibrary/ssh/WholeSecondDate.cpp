@@ -7,12 +7,11 @@
 
 namespace OmbryLibrary {
 
-using namespace std::chrono;
-
 namespace {
 
 // The date's fields to the second; the pattern receives year, month, day, hour, minute, second.
-std::string formatted(system_clock::time_point date, fmt::format_string<int, unsigned, unsigned, long, long, long> pattern) {
+std::string formatted(std::chrono::system_clock::time_point date, fmt::format_string<int, unsigned, unsigned, long, long, long> pattern) {
+    using namespace std::chrono;
     const auto secondsSinceEpoch = floor<seconds>(date.time_since_epoch());
     const auto days = floor<std::chrono::days>(secondsSinceEpoch);
     const year_month_day ymd{sys_days(days)};
@@ -24,15 +23,15 @@ std::string formatted(system_clock::time_point date, fmt::format_string<int, uns
 
 }  // namespace
 
-std::string wholeSecondDate(system_clock::time_point date) {
+std::string wholeSecondDate(std::chrono::system_clock::time_point date) {
     return formatted(date, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z");
 }
 
-std::string compactWholeSecondDate(system_clock::time_point date) {
+std::string compactWholeSecondDate(std::chrono::system_clock::time_point date) {
     return formatted(date, "{:04}{:02}{:02}T{:02}{:02}{:02}Z");
 }
 
-std::optional<system_clock::time_point> parseWholeSecondDate(std::string_view text) {
+std::optional<std::chrono::system_clock::time_point> parseWholeSecondDate(std::string_view text) {
     if (text.find('.') != std::string_view::npos) return std::nullopt;
     // A zone offset other than UTC: "+02:00" or "-05:30".
     constexpr std::size_t offsetAt = 19;
@@ -46,7 +45,7 @@ std::optional<system_clock::time_point> parseWholeSecondDate(std::string_view te
         if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
         const auto local = VarekAICore::parseInternetDateTime(std::string(text.substr(0, offsetAt)) + "Z");
         if (!local) return std::nullopt;
-        const auto offset = hours(offsetHours) + minutes(offsetMinutes);
+        const auto offset = std::chrono::hours(offsetHours) + std::chrono::minutes(offsetMinutes);
         return text[offsetAt] == '+' ? *local - offset : *local + offset;
     }
     return VarekAICore::parseInternetDateTime(text);
