@@ -23,6 +23,7 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry::WindowLayoutActions {
 namespace {
