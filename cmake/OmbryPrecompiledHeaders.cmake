@@ -34,6 +34,9 @@ function(ombry_precompile_headers target)
     # inside them (std::string copies inlined at -O2) as system-header noise, and these false
     # reports would fail the build. The sanitizer build catches real out-of-bounds accesses.
     set(quiet -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+    # A precompiled header the compiler cannot use (one the compiler cache once stored damaged)
+    # costs the file its parsing time, with a warning, not the build.
+    list(APPEND quiet -Wno-error=invalid-pch)
     target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${quiet}>")
 endfunction()
 
