@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TermMux/launch/PaneLaunch.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "bench/ResidentMemory.h"
 
 // The application's pane sessions: time from creating a pane's session (engine with the default

@@ -16,7 +16,7 @@
 
 #include "OmbryLibrary/remote/RemoteContextTracker.h"
 #include "TermEngine/engine/TerminalEngine.h"
-#include "app/remote/ScannerBox.h"
+#include "app/session/ScannerBox.h"
 #include "bench/AllocationCount.h"
 
 namespace {

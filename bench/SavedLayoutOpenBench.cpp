@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneEventMailbox.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/layout/SavedLayouts.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "bench/QtBenchApplication.h"

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <thread>
 
-#include "app/agent/TerminalMCPSecureState.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/session/OmbrySession.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 

@@ -17,7 +17,7 @@
 #include "OmbryLibrary/agent/TerminalMCPDelivery.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 
 namespace Ombry {
 

@@ -13,7 +13,7 @@
 
 #include "OmbryLibrary/agent/TerminalMCPProposalSlot.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 
 class QAbstractButton;
 class QMessageBox;

@@ -22,7 +22,7 @@ namespace {
 
 using OmbryLibrary::CommandExplainer;
 
-QString panelText(const char* text) {
+QString optionsText(const char* text) {
     return QCoreApplication::translate("OptionsPanel", text);
 }
 
@@ -89,7 +89,7 @@ OptionsPanel::UsedOptions OptionsPanel::usedOptions(const OmbryLibrary::ManPage&
 }
 
 QString OptionsPanel::titleFor(const std::string& command, std::size_t entries) {
-    return panelText("%1 \u2014 %2 options")
+    return optionsText("%1 \u2014 %2 options")
         .arg(QString::fromStdString(command))
         .arg(static_cast<qulonglong>(entries));
 }
@@ -115,7 +115,7 @@ OptionsPanel::OptionsPanel(std::string command, OmbryLibrary::ManPage page, std:
 
     assistant_ = new AssistantBox(this);
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(panelText("Filter options"));
+    search_->setPlaceholderText(optionsText("Filter options"));
     search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this, &OptionsPanel::filter);
@@ -136,14 +136,14 @@ OptionsPanel::OptionsPanel(std::string command, OmbryLibrary::ManPage page, std:
                                                      QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setColumnWidth(OptionsTableModel::flagColumn, flagColumnWidth);
-    table_->setAccessibleName(panelText("Options of %1").arg(name));
+    table_->setAccessibleName(optionsText("Options of %1").arg(name));
     table_->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, [this] { insertSelected(); });
 
-    hint_ = new QLabel(insert_ ? panelText("From man %1. Double-click or \u21a9 inserts the "
+    hint_ = new QLabel(insert_ ? optionsText("From man %1. Double-click or \u21a9 inserts the "
                                            "option at the prompt; nothing runs.")
                                      .arg(name)
-                               : panelText("From man %1.").arg(name),
+                               : optionsText("From man %1.").arg(name),
                        this);
     QFont hintFont = QApplication::font();
     hintFont.setPointSize(11);

@@ -3,8 +3,8 @@
 
 #include <QPointer>
 
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
 
 namespace Ombry::PanePromptOperations {
 namespace {

@@ -1,10 +1,10 @@
 // Whether a pane's last output may be archived, and whether its tab may be archived and closed.
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/archive/SessionArchiveActions.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/screenshot/PaneScreenshotMode.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

@@ -24,7 +24,7 @@
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "ai-core/base/UUID.h"
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
 

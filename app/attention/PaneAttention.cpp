@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/attention/DockProgress.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

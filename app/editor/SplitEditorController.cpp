@@ -9,9 +9,9 @@
 #include "OmbryLibrary/editor/CommandLineDraftFile.h"
 #include "OmbryLibrary/editor/TerminalEditor.h"
 #include "app/editor/AllTerminalPanes.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

@@ -8,7 +8,6 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPProposals.h"
-#include "app/agent/TerminalMCPSecureState.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
@@ -18,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/pane/TerminalReadingSheet.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"

@@ -39,6 +39,7 @@
 #include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 
@@ -118,6 +119,7 @@ class ApplicationRoot final : public AbsentAppServices {
     const LocalAIModels& localAIModels();
 
     // The services made with the root.
+    OpenPanes& openPanes() { return openPanes_; }
     AppHighlights& appHighlights() { return highlights_; }
     DockProgress& dockProgress() { return dockProgress_; }
     PaneAttention& paneAttention() { return paneAttention_; }
@@ -138,6 +140,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
     std::optional<LocalAIModels> localAIModels_;
+    // The panes of the terminal windows, as the features walk them.
+    TerminalWindowPanes openPanes_;
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;

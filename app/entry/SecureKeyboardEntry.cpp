@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "app/agent/TerminalMCPController.h"
-#include "app/agent/TerminalMCPSecureState.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "platform/keyboard/KeyboardGrab.h"
 
 namespace Ombry {

@@ -20,9 +20,9 @@
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/records/LinkHighlight.h"
 #include "TermSession/session/TerminalSession.h"
-#include "app/pane/OmbrySession.h"
 #include "app/screenshot/OutputFile.h"
 #include "app/screenshot/ScreenshotStyle.h"
+#include "app/session/OmbrySession.h"
 #include "privacy/redaction/ScreenshotRedaction.h"
 
 extern char** environ;

@@ -1,8 +1,8 @@
 // The Files model's description of a pane, read from its session.
 #include "app/files/FilesPaneDescription.h"
 
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 
 namespace Ombry {
 

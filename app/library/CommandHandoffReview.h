@@ -17,8 +17,8 @@
 
 #include "OmbryLibrary/library/CommandHandoff.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
-#include "app/agent/TerminalMCPSecureState.h"
 #include "app/library/PromptSheets.h"
+#include "app/session/TerminalMCPSecureState.h"
 
 namespace Ombry {
 

@@ -21,7 +21,7 @@ namespace {
 using OmbryLibrary::MiratCommandImport;
 using Failure = MiratCommandImport::Failure;
 
-QString localized(const char* english) {
+QString importText(const char* english) {
     return QCoreApplication::translate(MiratCommandImportPanel::table, english);
 }
 
@@ -42,7 +42,7 @@ bool takesResult(TerminalWindow* window) {
 
 MiratCommandImportPanel::MiratCommandImportPanel() {
     chooser = [](TerminalWindow& window, std::function<void(std::optional<std::string>)> done) {
-        auto* dialog = new QFileDialog(window.contentWidget(), localized(Texts::menuTitle));
+        auto* dialog = new QFileDialog(window.contentWidget(), importText(Texts::menuTitle));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
@@ -126,7 +126,7 @@ void MiratCommandImportPanel::imported(const QPointer<TerminalWindow>& weak,
     try {
         std::rethrow_exception(error);
     } catch (const Failure& failure) {
-        information = localized(failure.what());
+        information = importText(failure.what());
     } catch (...) {
     }
     showResult(*window, Texts::couldNotRead, information);
@@ -134,9 +134,9 @@ void MiratCommandImportPanel::imported(const QPointer<TerminalWindow>& weak,
 
 void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandImport& command) {
     const auto sheet = PromptSheets::makeReviewAlert(
-        localized(Texts::reviewMessage), localized(Texts::reviewInformation),
+        importText(Texts::reviewMessage), importText(Texts::reviewInformation),
         QString::fromStdString(command.title + "\n\n" + command.commandTemplate),
-        localized(Texts::preview), localized(Texts::cancel), localized(Texts::importCommand));
+        importText(Texts::preview), importText(Texts::cancel), importText(Texts::importCommand));
     QPointer<TerminalWindow> weak = &window;
     QObject::connect(sheet.alert, &QMessageBox::finished, this, [this, weak, command, sheet] {
         if (sheet.alert->clickedButton() != sheet.act || !weak) return;
@@ -163,7 +163,7 @@ void MiratCommandImportPanel::showResult(TerminalWindow& window, const char* tit
                                          const QString& information) {
     if (window.attachedSheet()) return;
     PromptSheets::showAsSheet(window, PromptSheets::makeInformationAlert(
-                                          localized(title), information, localized(Texts::close)));
+                                          importText(title), information, importText(Texts::close)));
 }
 
 }  // namespace Ombry

@@ -17,14 +17,14 @@
 #include "OmbryLibrary/ai/RunningSystem.h"
 #include "OmbryLibrary/ai/SearchPathNames.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
-#include "app/agent/TerminalMCPSource.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/ai/MainThreadAnswer.h"
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
+#include "app/session/TerminalMCPSource.h"
 #include "privacy/redaction/Redactor.h"
 
 namespace Ombry {

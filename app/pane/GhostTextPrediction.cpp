@@ -13,7 +13,6 @@
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "ai-core/base/UnicodeText.h"
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/ai/MainThreadAnswer.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
@@ -21,6 +20,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
 
 namespace Ombry {
 namespace {

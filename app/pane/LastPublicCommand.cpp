@@ -2,8 +2,8 @@
 // lock of its own (log, output record, engine); callers repeat their own checks later.
 #include "app/pane/LastPublicCommand.h"
 
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 
 namespace Ombry {
 

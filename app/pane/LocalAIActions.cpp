@@ -12,16 +12,16 @@
 #include "OmbryLibrary/ai/ModelText.h"
 #include "OmbryLibrary/ai/SummarizePrompt.h"
 #include "ai-core/base/UnicodeText.h"
-#include "app/agent/TerminalMCPSource.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/ai/MainThreadAnswer.h"
 #include "app/pane/LastPublicCommand.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OmbrySession.h"
+#include "app/session/TerminalMCPSource.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

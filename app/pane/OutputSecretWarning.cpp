@@ -11,10 +11,10 @@
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/tabs/TabContentView.h"
 #include "platform/dispatch/SerialQueue.h"
 

@@ -14,7 +14,7 @@
 
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 
 namespace Ombry {
 

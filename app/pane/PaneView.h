@@ -28,6 +28,7 @@
 #include "app/pane/PaneTitleInfo.h"
 #include "app/pane/PasteHooks.h"
 #include "app/pane/TypedTextExpander.h"
+#include "app/session/PaneControls.h"
 
 class QKeyEvent;
 class QLabel;
@@ -56,7 +57,7 @@ class PaneScreenshotMode;
 class PaneSurfaceView;
 class StickyHeaderView;
 
-class PaneView final : public QWidget, public ActionResponder {
+class PaneView final : public QWidget, public ActionResponder, public PaneControls {
     Q_OBJECT
   public:
     using Clock = TermMux::WorkspacePane::Clock;
@@ -86,22 +87,23 @@ class PaneView final : public QWidget, public ActionResponder {
 
     // The workspace pane shown here. Only while it exists: a view whose pane was closed or
     // replaced and that is deleted later must not ask (see hasModel).
-    TermMux::WorkspacePane& model() const;
-    bool hasModel() const { return !model_.expired(); }
-    TermMux::PaneSession& session() const { return model().session(); }
+    TermMux::WorkspacePane& model() const override;
+    bool hasModel() const override { return !model_.expired(); }
+    using PaneControls::session;
     // The workspace pane for a tab that takes this view into its tree; null when the view holds
     // none (a tab owns it already).
     std::shared_ptr<TermMux::WorkspacePane> handOverModel() { return std::move(unplaced_); }
     // Holds the workspace pane while the view is in no tab (moving to another one).
     void holdModel(std::shared_ptr<TermMux::WorkspacePane> pane);
-    QWidget* surface() const { return surface_; }
+    QWidget& widget() override { return *this; }
+    QWidget* surface() const override { return surface_; }
     // The surface's terminal session; null for a surface that is no terminal view.
-    TermSession::TerminalSurfaceSession* surfaceSession() const;
+    TermSession::TerminalSurfaceSession* surfaceSession() const override;
     // Gives the surface the pane's frame at once, shown or not, so its terminal has the grid
     // the pane is shown at (a hidden widget's resize waits until it shows).
     void fitSurfaceToFrame();
 
-    QString title() const { return title_; }
+    QString title() const override { return title_; }
     void setTitle(const QString& title) { title_ = title; }
     bool isActivePane() const { return active_; }
     // The focused pane (or the only one) is not dimmed.
@@ -132,23 +134,23 @@ class PaneView final : public QWidget, public ActionResponder {
     // ---- Name and title information ----
     // The pane's name, its colour label and its launch warning are the workspace pane's (model()).
     // Its display name (TermMux::paneDisplayName) with this view's title.
-    QString displayName() const;
+    QString displayName() const override;
     PaneTitleInfo titleInfo(Clock::time_point now);
     // The spoken label of the pane; position: "pane 2 of 3" or none.
     QString accessibilityLabel(const std::optional<QString>& position);
-    bool isAtEmptyLocalPrompt() const;
-    bool isPrivate() const { return model().isPrivate(); }
+    bool isAtEmptyLocalPrompt() const override;
+    using PaneControls::isPrivate;
     // Raised by every user input the surface admits (keys, composed text, pastes, drops).
     std::uint64_t userInputRevision() const { return userInputRevision_; }
 
     // ---- Command line ----
     // Types the text at the cursor of a ready prompt (never Return); otherwise the modal alert.
-    void insertCommandAtPrompt(const std::string& text);
+    void insertCommandAtPrompt(const std::string& text) override;
     // Replaces the prompt's command line; otherwise the toast and false.
-    bool replaceCommandLine(const std::string& text);
+    bool replaceCommandLine(const std::string& text) override;
     void editCommandLine();
     // The clipboard paste, and the same offering the text as copied first.
-    void paste();
+    void paste() override;
     void pasteOriginal();
 
     // ---- Pane actions ----
@@ -166,14 +168,14 @@ class PaneView final : public QWidget, public ActionResponder {
     static std::function<void(PaneView&, bool preferOriginal)>& clipboardPaste();
 
     // Speaks a sentence for the pane (an accessibility alert); the last one is kept.
-    void announce(const QString& text);
+    void announce(const QString& text) override;
     QString lastAnnouncement() const { return lastAnnouncement_; }
 
-    void focusSurface();
+    void focusSurface() override;
     // Drops text the input method is still composing, unsent.
     void discardComposition();
-    bool surfaceHasFocus() const;
-    void showToast(const QString& text);
+    bool surfaceHasFocus() const override;
+    void showToast(const QString& text) override;
     QString toastText() const;
     void beep() const;
 

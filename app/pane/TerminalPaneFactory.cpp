@@ -8,12 +8,12 @@
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/LineEditingKeys.h"
-#include "app/pane/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
 #include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
 

@@ -12,8 +12,8 @@
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/UserHome.h"
 #include "app/pane/HostTintOverlay.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

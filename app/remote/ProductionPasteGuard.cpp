@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "app/menu/MenuModel.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/remote/PaneHostTint.h"
+#include "app/session/OmbrySession.h"
 
 namespace Ombry {
 

@@ -39,7 +39,7 @@ struct SSHTmuxPreviewPanel::Watch {
 
 namespace {
 
-void resolveOffMainThread(const std::string& destination, std::optional<std::int64_t> port,
+void resolvePreviewHostOffMainThread(const std::string& destination, std::optional<std::int64_t> port,
                           std::function<void(SSHTmuxPreviewPanel::Resolution)> completion) {
     std::thread([destination, port, completion = std::move(completion)] {
         SSHTmuxPreviewPanel::Resolution resolution;
@@ -78,7 +78,7 @@ SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
         []() -> OmbryLibrary::HostProfileStore& {
             return OmbryLibrary::HostProfileStore::shared();
         },
-        resolveOffMainThread,
+        resolvePreviewHostOffMainThread,
         OmbryLibrary::SSHLaunchPlan::sshExecutable,
         std::nullopt,
         {},

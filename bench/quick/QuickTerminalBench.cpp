@@ -19,11 +19,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/TerminalPaneFactory.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "bench/QtBenchApplication.h"
 

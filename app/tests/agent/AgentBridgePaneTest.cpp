@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
+#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/AgentBridgeSessionServices.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
-#include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 
 namespace Ombry {
 namespace {

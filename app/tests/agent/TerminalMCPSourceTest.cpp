@@ -1,7 +1,7 @@
 // The public output record: which finished command may leave the pane, under which stamps.
 #include <gtest/gtest.h>
 
-#include "app/agent/TerminalMCPSource.h"
+#include "app/session/TerminalMCPSource.h"
 
 namespace Ombry {
 namespace {

@@ -10,7 +10,7 @@
 #include "OmbryLibrary/files/FilesModel.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/files/FilesPaneDescription.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "app/pane/LastPublicCommand.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/remote/RemoteCommandTarget.h"
+#include "app/session/RemoteCommandTarget.h"
 
 namespace {
 

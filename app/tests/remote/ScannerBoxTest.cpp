@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/remote/ScannerBox.h"
+#include "app/session/ScannerBox.h"
 
 namespace {
 

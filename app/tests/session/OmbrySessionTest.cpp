@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 
 using namespace Ombry;
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
-#include "app/pane/OmbrySession.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/session/OmbrySession.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;

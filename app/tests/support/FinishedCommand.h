@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry::Testing {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry::Testing {

@@ -17,7 +17,7 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/ai/AIAnswerPanel.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/FinishedCommand.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"

@@ -5,9 +5,9 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/TerminalPaneFactory.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"

@@ -31,10 +31,10 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/ClipboardPaste.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PasteReviewAlert.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"

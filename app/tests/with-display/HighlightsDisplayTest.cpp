@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/session/OmbrySession.h"
 #include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/IntegratedBashTab.h"

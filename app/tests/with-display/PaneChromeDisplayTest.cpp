@@ -15,12 +15,12 @@
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/ExitBanner.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/screenshot/PaneScreenshotMode.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"

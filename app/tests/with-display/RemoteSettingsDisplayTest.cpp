@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
+#include "app/session/OmbrySession.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"

@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/StickyHeaderView.h"
@@ -21,6 +20,7 @@
 #include "app/screenshot/PaneScreenshotMode.h"
 #include "app/screenshot/ScreenshotBar.h"
 #include "app/screenshot/ScreenshotExports.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"

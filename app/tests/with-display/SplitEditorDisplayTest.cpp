@@ -20,7 +20,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/SplitEditorController.h"
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit

@@ -12,10 +12,10 @@
 #include "OmbryLibrary/config/UserActionsDocument.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermSession/session/TerminalSurfaceSession.h"
-#include "app/pane/OmbrySession.h"
 #include "app/pane/PaneActionEnvironment.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/UserActions.h"
+#include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"

@@ -1,4 +1,4 @@
-#include "app/remote/ScannerBox.h"
+#include "app/session/ScannerBox.h"
 
 namespace Ombry {
 

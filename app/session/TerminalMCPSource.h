@@ -9,7 +9,7 @@
 
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "common/Locked.h"
 
 namespace Ombry {

@@ -1,4 +1,4 @@
-#include "app/agent/TerminalMCPSecureState.h"
+#include "app/session/TerminalMCPSecureState.h"
 
 #include "app/profile/AppDefaults.h"
 #include "common/Locked.h"

@@ -1,4 +1,4 @@
-#include "app/remote/RemoteCommandTarget.h"
+#include "app/session/RemoteCommandTarget.h"
 
 namespace Ombry {
 

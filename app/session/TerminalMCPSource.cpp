@@ -1,4 +1,4 @@
-#include "app/agent/TerminalMCPSource.h"
+#include "app/session/TerminalMCPSource.h"
 
 namespace Ombry {
 

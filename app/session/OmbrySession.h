@@ -11,8 +11,8 @@
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneSession.h"
 #include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
-#include "app/agent/TerminalMCPSource.h"
-#include "app/remote/ScannerBox.h"
+#include "app/session/ScannerBox.h"
+#include "app/session/TerminalMCPSource.h"
 
 namespace Ombry {
 

@@ -1,7 +1,7 @@
 // The per-pane session's public output record: fed by command starts and finishes of a local,
 // non-editor pane, with the pane's stamps and eligibility taken at each event; a password
 // prompt during a command drops its pending start.
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 
 namespace Ombry {
 

@@ -1,11 +1,11 @@
 // The per-pane session: made from the factory's launch decisions.
-#include "app/pane/OmbrySession.h"
+#include "app/session/OmbrySession.h"
 
 #include <QCoreApplication>
 
 #include "TermMux/workspace/ApplicationHistory.h"
-#include "app/remote/RemoteCommandTarget.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/session/RemoteCommandTarget.h"
 
 namespace Ombry {
 namespace {

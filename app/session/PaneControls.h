@@ -1,0 +1,55 @@
+// What the application's features ask of a shown pane, without its widget's class: its workspace
+// pane (session, name, privacy), its terminal surface, its toasts and spoken alerts, and the
+// guarded ways a command reaches its prompt. Implemented by the pane's view; features above the
+// session take this, so they need not know the pane, tab or window widgets. Main thread only.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "TermMux/workspace/WorkspacePane.h"
+
+class QWidget;
+
+namespace TermSession {
+class TerminalSurfaceSession;
+}
+
+namespace Ombry {
+
+class PaneControls {
+  public:
+    virtual ~PaneControls() = default;
+
+    // The workspace pane shown; only while hasModel() (a closed pane's view may linger).
+    virtual TermMux::WorkspacePane& model() const = 0;
+    virtual bool hasModel() const = 0;
+    TermMux::PaneSession& session() const { return model().session(); }
+    bool isPrivate() const { return model().isPrivate(); }
+
+    // The pane's own widget (to place things over it or parent a dialog to it).
+    virtual QWidget& widget() = 0;
+    // Its terminal surface, and the surface's terminal session (null for a surface that is no
+    // terminal view).
+    virtual QWidget* surface() const = 0;
+    virtual TermSession::TerminalSurfaceSession* surfaceSession() const = 0;
+
+    virtual QString title() const = 0;
+    virtual QString displayName() const = 0;
+    virtual bool isAtEmptyLocalPrompt() const = 0;
+
+    virtual void showToast(const QString& text) = 0;
+    // Speaks a sentence for the pane (an accessibility alert).
+    virtual void announce(const QString& text) = 0;
+    virtual void focusSurface() = 0;
+    virtual bool surfaceHasFocus() const = 0;
+
+    // Types the text at a ready prompt (never Return); otherwise the refusal alert.
+    virtual void insertCommandAtPrompt(const std::string& text) = 0;
+    // Replaces the prompt's command line; otherwise a toast and false.
+    virtual bool replaceCommandLine(const std::string& text) = 0;
+    // The clipboard paste.
+    virtual void paste() = 0;
+};
+
+}  // namespace Ombry

@@ -1,0 +1,40 @@
+#include "app/window/TerminalWindowPanes.h"
+
+#include "app/pane/PaneView.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
+
+namespace Ombry {
+
+std::vector<PaneControls*> TerminalWindowPanes::all() const {
+    std::vector<PaneControls*> panes;
+    for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
+        if (!window->content()) continue;
+        for (PaneView* pane : window->content()->panes()) panes.push_back(pane);
+    }
+    return panes;
+}
+
+PaneControls* TerminalWindowPanes::focused() const {
+    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
+    return window && window->content() ? window->content()->focused() : nullptr;
+}
+
+TabbedWindow* TerminalWindowPanes::keyWindow() const { return TerminalWindow::keyTerminalWindow(); }
+
+TabbedWindow* TerminalWindowPanes::windowOf(PaneControls& pane) const {
+    return WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane));
+}
+
+void TerminalWindowPanes::reveal(PaneControls& pane) {
+    auto* view = dynamic_cast<PaneView*>(&pane);
+    TerminalWindow* window = WindowLayoutActions::windowOfPane(view);
+    if (!window) return;
+    window->makeKeyAndOrderFront();
+    if (auto* group = window->tabGroup()) group->activateWindow();
+    window->content()->focus(view, true);
+}
+
+}  // namespace Ombry
