@@ -76,7 +76,7 @@ MenuTarget::Actions delegateActions() {
 ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
-      highlights_(AppHighlights::applicationFile()),
+      highlights_(AppHighlights::applicationFile(), openPanes_),
       dockProgress_(DockProgress::launcherOnSessionBus()),
       paneAttention_(dockProgress_),
       agentHub_(paneAttention_),
@@ -135,6 +135,7 @@ ApplicationRoot::~ApplicationRoot() {
         EditorServer::shared().setOnAgentRequest({});
     }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
     agentHub_.boardChanged = nullptr;
@@ -216,6 +217,8 @@ void ApplicationRoot::startConfiguration() {
     // The history feed is made after the first frame (startHistory); until then an apply only
     // leaves its setting. A command that ends before makes the feed itself, so none is lost.
     configuration.historyRecording = [this](bool enabled) { historyRecording_ = enabled; };
+    configuration.setOpenPanes(&openPanes_);
+    configurationStarted_ = true;
     configuration.start();
 }
 

@@ -180,6 +180,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // Whether the editor server's request handlers, which reach the editor's services and the
     // agents' board, were set.
     bool editorServerStarted_ = false;
+    // Whether the application's configuration was started (and updates the root's open panes).
+    bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.
     bool desktopIntegrated_ = false;
     // The recording setting the configuration applied before the history started.

@@ -1,7 +1,7 @@
 // The tables of the main menu.
 #include "app/menu/MainMenu.h"
 
-#include "app/settings/AppHighlights.h"
+#include "app/menu/HighlightPatternsMenu.h"
 
 #include <initializer_list>
 
@@ -143,7 +143,7 @@ void fillViewMenu(Menu& menu) {
                       {"Explain Commands on Hover", "toggleExplainOnHover:", "", 0},
                       {"Right-to-Left Text (Bidi)", "toggleBidi:", "", 0},
                   });
-    menu.add(AppHighlights::menuItem());
+    menu.add(HighlightPatternsMenu::item());
     menu.addSeparator();
     auto titleBars = std::make_shared<Menu>();
     titleBars->title = localizedTitle("Menu", "Pane Title Bars");

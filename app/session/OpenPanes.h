@@ -26,6 +26,8 @@ class OpenPanes {
     virtual TabbedWindow* windowOf(PaneControls& pane) const = 0;
     // Raises the pane's window, selects its tab and focuses the pane.
     virtual void reveal(PaneControls& pane) = 0;
+    // Redraws every tab's pane title bars (their mode may have changed).
+    virtual void refreshPaneChrome() = 0;
 };
 
 }  // namespace Ombry

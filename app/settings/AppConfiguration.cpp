@@ -12,11 +12,9 @@
 
 #include "OmbryLibrary/config/ConfigurationError.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/ConfigurationFilePath.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -192,21 +190,18 @@ void AppConfiguration::applyToPanes() {
     const auto optionMode =
         word ? TermView::optionMetaModeFromRawValue(*word).value_or(TermView::OptionMetaMode::both)
              : TermView::OptionMetaMode::both;
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
-        if (!window->content()) continue;
-        // The title-bar mode may have changed.
-        window->content()->refreshPaneChrome();
-        for (PaneView* pane : window->content()->panes()) {
-            auto* surface =
-                pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
-            if (!surface) continue;
-            surface->setFontSize(fontSize);
-            surface->surfaceSession()->setBidiEnabled(bidi);
-            surface->redrawAll();
-            surface->setOptionMetaMode(optionMode);
-            const bool isPrivate = pane->session().privacyState().stamp().isPrivate;
-            surface->setCopiesOnSelect(!isPrivate && copyOnSelect);
-        }
+    if (!options_.panes) return;
+    // The title-bar mode may have changed.
+    options_.panes->refreshPaneChrome();
+    for (PaneControls* pane : options_.panes->all()) {
+        auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
+        if (!surface) continue;
+        surface->setFontSize(fontSize);
+        surface->surfaceSession()->setBidiEnabled(bidi);
+        surface->redrawAll();
+        surface->setOptionMetaMode(optionMode);
+        const bool isPrivate = pane->session().privacyState().stamp().isPrivate;
+        surface->setCopiesOnSelect(!isPrivate && copyOnSelect);
     }
 }
 

@@ -33,6 +33,8 @@ class UserDefaults;
 
 namespace Ombry {
 
+class OpenPanes;
+
 class AppConfiguration final : public QObject {
     Q_OBJECT
   public:
@@ -51,6 +53,9 @@ class AppConfiguration final : public QObject {
         bool isTestHost = false;
         // The user defaults mirrored into; the application's store when absent.
         OmbryDefaults::UserDefaults* defaults = nullptr;
+        // The open panes an apply updates (font, bidi, copy on select, the Option key, title
+        // bars); none: no pane is updated.
+        OpenPanes* panes = nullptr;
     };
 
     // The application's configuration, made on first use for fileURL().
@@ -60,6 +65,10 @@ class AppConfiguration final : public QObject {
 
     AppConfiguration(OmbryLibrary::ConfigurationFile file, Options options);
     ~AppConfiguration() override;
+
+    // The open panes an apply updates from now on (the application's configuration is made
+    // before them); null: none.
+    void setOpenPanes(OpenPanes* panes) { options_.panes = panes; }
 
     const OmbryLibrary::ConfigurationFile& file() const { return file_; }
     const ConfigurationValues& values() const { return values_; }

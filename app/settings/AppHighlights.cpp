@@ -12,11 +12,9 @@
 #include "OmbryLibrary/files/EditorDocument.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "ai-core/base/UnicodeText.h"
-#include "app/pane/PaneView.h"
+#include "app/session/OpenPanes.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/UserFileOpener.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
 
 namespace Ombry {
 
@@ -27,16 +25,15 @@ std::filesystem::path AppHighlights::applicationFile() {
     return AppConfiguration::fileURL().parent_path() / HighlightConfiguration::fileName;
 }
 
-AppHighlights::AppHighlights(std::filesystem::path url) : url_(std::move(url)) {
+AppHighlights::AppHighlights(std::filesystem::path url, OpenPanes& panes)
+    : url_(std::move(url)), panes_(panes) {
     alert = [](const QString& message, const QString& information) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok);
         box.setInformativeText(information);
         box.exec();
     };
-    toast = [](const QString& message) {
-        auto* window = TerminalWindow::keyTerminalWindow();
-        if (!window || !window->content()) return;
-        if (PaneView* pane = window->content()->focused()) pane->showToast(message);
+    toast = [this](const QString& message) {
+        if (PaneControls* pane = panes_.focused()) pane->showToast(message);
     };
 }
 
@@ -163,7 +160,7 @@ AppHighlights::HighlightProvider AppHighlights::makeHighlightProvider(
     };
 }
 
-void AppHighlights::install(PaneView& pane) const {
+void AppHighlights::install(PaneControls& pane) const {
     auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
     auto* session = pane.surfaceSession();
     if (!view || !session) return;
@@ -172,10 +169,7 @@ void AppHighlights::install(PaneView& pane) const {
 }
 
 void AppHighlights::applyToOpenPanes() const {
-    for (auto* window : TerminalWindow::allTerminalWindows()) {
-        if (!window->content()) continue;
-        for (PaneView* pane : window->content()->panes()) install(*pane);
-    }
+    for (PaneControls* pane : panes_.all()) install(*pane);
 }
 
 void AppHighlights::ensureRulesFile() const {

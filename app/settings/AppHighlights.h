@@ -23,11 +23,12 @@
 
 #include "OmbryLibrary/config/HighlightConfiguration.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "app/menu/HighlightPatternsMenu.h"
 
 namespace Ombry {
 
-class PaneView;
-struct MenuItem;
+class OpenPanes;
+class PaneControls;
 
 class AppHighlights final : public QObject {
     Q_OBJECT
@@ -40,9 +41,10 @@ class AppHighlights final : public QObject {
 
     static constexpr const char* keptSuffix = " The previous highlights are kept.";
     static constexpr const char* unreadableMessage = "highlights.toml could not be read.";
-    static constexpr const char* menuTargetName = "AppHighlights.MenuDelegate";
+    static constexpr const char* menuTargetName = HighlightPatternsMenu::targetName;
 
-    explicit AppHighlights(std::filesystem::path url);
+    // panes: the open panes the highlights apply to, and whose focused one shows the toasts.
+    AppHighlights(std::filesystem::path url, OpenPanes& panes);
     // The file beside the application's settings file.
     static std::filesystem::path applicationFile();
 
@@ -62,16 +64,13 @@ class AppHighlights final : public QObject {
                                                    bool applyInAlternateScreen,
                                                    AlternateScreenProbe alternateScreen);
     // Installs the current callback (or none) in the pane, when it draws a terminal.
-    void install(PaneView& pane) const;
+    void install(PaneControls& pane) const;
     void applyToOpenPanes() const;
 
     // Writes the template (folder 0700, file 0600) when no file exists; throws
     // HighlightRulesError("could not be created") or the folder's filesystem_error.
     void ensureRulesFile() const;
 
-    // The "Highlight Patterns" item with its submenu (presets in order, a separator, "Edit
-    // Highlight Rules…"), for the menu that holds "Right-to-Left Text (Bidi)".
-    static MenuItem menuItem();
     // Switches one preset in the file and reloads; an alert says why when it cannot.
     void togglePreset(OmbryLibrary::HighlightPreset preset);
     // Creates the file when missing and opens it; beeps when either fails.
@@ -94,6 +93,7 @@ class AppHighlights final : public QObject {
                  std::shared_ptr<const HighlightMatcher> matcher);
 
     std::filesystem::path url_;
+    OpenPanes& panes_;
     HighlightConfiguration configuration_;
     std::shared_ptr<const HighlightMatcher> matcher_;
     std::optional<std::int64_t> stamp_;

@@ -37,4 +37,9 @@ void TerminalWindowPanes::reveal(PaneControls& pane) {
     window->content()->focus(view, true);
 }
 
+void TerminalWindowPanes::refreshPaneChrome() {
+    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
+        if (window->content()) window->content()->refreshPaneChrome();
+}
+
 }  // namespace Ombry

@@ -15,6 +15,7 @@
 #include "app/settings/AppHighlights.h"
 #include "app/settings/UserFileOpener.h"
 #include "app/tests/support/QtApp.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -55,7 +56,7 @@ std::string tomllibPresets(const fs::path& file) {
 struct AppHighlightsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        highlights = std::make_unique<AppHighlights>(folder / "highlights.toml");
+        highlights = std::make_unique<AppHighlights>(folder / "highlights.toml", openPanes);
         highlights->toast = [this](const QString& message) { toasts << message; };
         highlights->alert = [this](const QString& message, const QString& information) {
             alerts << message + " / " + information;
@@ -66,6 +67,7 @@ struct AppHighlightsTest : ::testing::Test {
     }
     QTemporaryDir root;
     fs::path folder = fs::path(root.path().toStdString()) / "config" / "ombry";
+    TerminalWindowPanes openPanes;
     std::unique_ptr<AppHighlights> highlights;
     QStringList toasts;
     QStringList alerts;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/settings/AppConfiguration.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry::Testing {
@@ -34,6 +35,7 @@ struct SettingsFolder {
         Ombry::AppConfiguration::Options options;
         options.isTestHost = isTestHost;
         options.defaults = defaults.get();
+        options.panes = &openPanes;
         auto made = std::make_unique<Ombry::AppConfiguration>(OmbryLibrary::ConfigurationFile(file),
                                                               options);
         made->statusAlert = [this](const std::string& message) { alerts.push_back(message); };
@@ -58,6 +60,8 @@ struct SettingsFolder {
 
     std::filesystem::path root, folder, file;
     std::unique_ptr<OmbryDefaults::UserDefaults> defaults;
+    // The terminal windows' panes, which an apply updates.
+    mutable Ombry::TerminalWindowPanes openPanes;
     mutable std::vector<std::string> alerts;
 };
 

@@ -19,6 +19,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
@@ -73,7 +74,7 @@ struct HighlightPanes : ::testing::Test {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
         fs::create_directories(folder);
-        highlights = std::make_unique<AppHighlights>(folder / "highlights.toml");
+        highlights = std::make_unique<AppHighlights>(folder / "highlights.toml", openPanes);
         highlights->toast = [this](const QString& message) { toasts << message; };
         ASSERT_TRUE(bash->ready());
     }
@@ -89,6 +90,7 @@ struct HighlightPanes : ::testing::Test {
 
     QTemporaryDir settings;
     fs::path folder = fs::path(settings.path().toStdString()) / "ombry";
+    TerminalWindowPanes openPanes;
     std::unique_ptr<AppHighlights> highlights;
     QStringList toasts;
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;

@@ -14,13 +14,16 @@
 #include <string>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationRoot.h"
+#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/ConfigurationWindow.h"
+#include "app/tabs/TabContentView.h"
 #include "app/tests/support/FinishedCommand.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ProgramFolder.h"
@@ -145,6 +148,25 @@ TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordi
     // while recording was off would be too.
     ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-ON-4712"); }));
     EXPECT_FALSE(recorded("echo AFTER-OFF-4711"));
+}
+
+// A switch ticked in Settings reaches the terminal of the window the application opened, and
+// unticking it takes it back.
+TEST_F(SettingsTakeEffectDisplayTest, CopyOnSelectReachesTheOpenWindowsPane) {
+    ASSERT_FALSE(delegate.windows().empty());
+    PaneView* pane = delegate.windows().front()->content()->focused();
+    ASSERT_TRUE(pane);
+    auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
+    ASSERT_TRUE(surface);
+    QCheckBox* copy = box(ConfigurationKey::copyOnSelect);
+    ASSERT_TRUE(copy);
+    ASSERT_FALSE(copy->isChecked());
+    EXPECT_FALSE(surface->copiesOnSelect());
+    copy->click();
+    EXPECT_TRUE(setting(ConfigurationKey::copyOnSelect));
+    EXPECT_TRUE(surface->copiesOnSelect());
+    copy->click();
+    EXPECT_FALSE(surface->copiesOnSelect());
 }
 
 // A command that finishes right at start-up, before the history started (after the first frame),
