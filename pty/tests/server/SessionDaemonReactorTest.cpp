@@ -6,7 +6,9 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/dispatch/SerialQueue.h"
@@ -87,6 +89,16 @@ bool waitUntil(std::chrono::milliseconds limit, Condition condition) {
     return true;
 }
 
+// The process's state letter as the kernel tells it ('Z': ended, not yet reaped), for a failure
+// message; "gone" once no such process exists.
+std::string processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return "gone";
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? line : line.substr(close + 2, 1);
+}
+
 bool processGoneWithin(pid_t pid, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (::kill(pid, 0) == 0) {
@@ -118,7 +130,7 @@ TEST_F(ReactorTest, StopTerminatesTheShellOnceWithOneCompletion) {
     ASSERT_TRUE(completion);
     EXPECT_EQ(completion->kind, Completion::Kind::ownerShutdown);
     EXPECT_TRUE(endpointGoneWithin(2s));
-    EXPECT_TRUE(processGoneWithin(pid, 5s));
+    EXPECT_TRUE(processGoneWithin(pid, 5s)) << "state " << processState(pid);
     reactor->stop();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(completions.count(), 1u);
