@@ -15,8 +15,8 @@
 #include <string>
 
 #include "OmbryLibrary/library/MiratCommandImport.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/menu/ActionResponder.h"
-#include "app/pane/CommandStoreLoader.h"
 
 namespace Ombry {
 

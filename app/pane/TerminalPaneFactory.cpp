@@ -3,7 +3,7 @@
 
 #include "app/ai/CommandHoverController.h"
 #include "app/ai/SharedLocalModel.h"
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"

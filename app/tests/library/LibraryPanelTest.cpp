@@ -17,6 +17,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/PromptEntry.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/LibraryCommandEditor.h"
 #include "app/library/LibraryFillInForm.h"
@@ -24,7 +25,6 @@
 #include "app/library/LibraryPanelView.h"
 #include "app/library/LibraryRowList.h"
 #include "app/library/LibraryShortcutsView.h"
-#include "app/library/PromptEntry.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneContextMenu.h"
