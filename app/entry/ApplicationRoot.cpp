@@ -89,8 +89,8 @@ ApplicationRoot::ApplicationRoot()
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
-      commandEditor_(std::make_unique<CommandEditorPanel>()),
-      miratImport_(std::make_unique<MiratCommandImportPanel>()),
+      commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
+      miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>()),
       remoteSettings_(std::make_unique<RemoteSettingsPanel>()),
       kettrinUsage_(
@@ -229,7 +229,7 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     EditorServer::shared().setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows(), paneAttention_);
+            routeEditRequest(request, reply, editorWindows(), paneAttention_, openPanes_);
         });
     EditorServer::shared().setOnAgentRequest(
         [this](const OmbryLibrary::AgentSocketRequest& request) {

@@ -26,6 +26,8 @@ class OpenPanes {
     virtual TabbedWindow* windowOf(PaneControls& pane) const = 0;
     // Raises the pane's window, selects its tab and focuses the pane.
     virtual void reveal(PaneControls& pane) = 0;
+    // The focused pane of the terminal window (tab); null for no terminal window.
+    virtual PaneControls* focusedIn(TabbedWindow& window) const = 0;
 };
 
 }  // namespace Ombry
