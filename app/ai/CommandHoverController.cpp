@@ -10,8 +10,6 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/ExplainBubble.h"
 #include "app/ai/OptionsPanel.h"
-#include "app/pane/FoldPeekController.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 
 namespace Ombry {
@@ -35,10 +33,13 @@ std::optional<std::size_t> tokenIndex(const std::vector<CommandExplainer::Token>
 
 }  // namespace
 
-CommandHoverController::CommandHoverController(PaneView& pane,
-                                               TermView::TerminalSurfaceView& surface,
-                                               FoldPeekController* peek)
-    : QObject(&pane), pane_(&pane), host_(&surface), watchedHost_(&surface), peek_(peek) {
+CommandHoverController::CommandHoverController(PaneControls& pane,
+                                               TermView::TerminalSurfaceView& surface, Peek peek)
+    : QObject(&pane.widget()),
+      pane_(&pane),
+      host_(&surface),
+      watchedHost_(&surface),
+      peek_(std::move(peek)) {
     setObjectName(QStringLiteral("CommandHoverController"));
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
@@ -48,13 +49,12 @@ CommandHoverController::CommandHoverController(PaneView& pane,
     surface.installEventFilter(this);
 }
 
-CommandHoverController* CommandHoverController::install(PaneView& pane) {
+CommandHoverController* CommandHoverController::install(PaneControls& pane, Peek peek) {
     if (auto* existing = of(pane)) return existing;
     auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
     if (!surface) return nullptr;
-    auto* controller =
-        new CommandHoverController(pane, *surface, FoldPeekController::install(pane));
-    QPointer<PaneView> weak(&pane);
+    auto* controller = new CommandHoverController(pane, *surface, std::move(peek));
+    WeakPane weak(&pane);
     controller->insertAtPrompt = [weak]() -> std::optional<Operation> {
         return weak ? PanePromptOperations::inserter(*weak) : std::nullopt;
     };
@@ -64,8 +64,8 @@ CommandHoverController* CommandHoverController::install(PaneView& pane) {
     return controller;
 }
 
-CommandHoverController* CommandHoverController::of(PaneView& pane) {
-    return pane.findChild<CommandHoverController*>(QString(), Qt::FindDirectChildrenOnly);
+CommandHoverController* CommandHoverController::of(PaneControls& pane) {
+    return pane.widget().findChild<CommandHoverController*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 bool CommandHoverController::isEnabled() {
@@ -89,8 +89,8 @@ ExplainBubble* CommandHoverController::bubble() const {
     return bubble_;
 }
 
-FoldPeekController* CommandHoverController::peek() const {
-    return peek_;
+void CommandHoverController::hidePeek() {
+    if (peek_.hide) peek_.hide();
 }
 
 bool CommandHoverController::isArmed() const {
@@ -107,7 +107,7 @@ std::optional<CommandHoverController::Hovered> CommandHoverController::hoveredAt
 }
 
 void CommandHoverController::mouseMoved(std::int64_t column, std::int64_t row, QPoint point) {
-    const bool peekTakes = peek_ && peek_->hover(column, row, point);
+    const bool peekTakes = peek_.hover && peek_.hover(column, row, point);
     if (peekTakes || !isEnabled()) {
         hide();
         return;
@@ -192,7 +192,7 @@ void CommandHoverController::showAll(const Explanation& explanation, const std::
     std::optional<Operation> insert = insertAtPrompt ? insertAtPrompt() : std::nullopt;
     std::optional<Operation> replace = replaceAtPrompt ? replaceAtPrompt() : std::nullopt;
     hide();
-    if (peek_) peek_->hide();
+    hidePeek();
     pending_.reset();
     OptionsPanel::open(explanation.command, *cached.page, line, std::move(insert),
                        std::move(replace));
@@ -215,7 +215,7 @@ bool CommandHoverController::eventFilter(QObject* watched, QEvent* event) {
             if (move->buttons() != Qt::NoButton || !host_) break;
             if (!pointerMayExplain(move->modifiers())) {
                 hide();
-                if (peek_) peek_->hide();
+                hidePeek();
                 pending_.reset();
                 break;
             }
@@ -232,7 +232,7 @@ bool CommandHoverController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
             hide();
-            if (peek_) peek_->hide();
+            hidePeek();
             break;
         default:
             break;

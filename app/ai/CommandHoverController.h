@@ -23,6 +23,7 @@
 
 #include "OmbryLibrary/ai/CommandExplainer.h"
 #include "app/ai/PanePromptOperations.h"
+#include "app/session/WeakPane.h"
 
 class QTimer;
 
@@ -33,8 +34,7 @@ class TerminalSurfaceView;
 namespace Ombry {
 
 class ExplainBubble;
-class FoldPeekController;
-class PaneView;
+class PaneControls;
 
 class CommandHoverController final : public QObject {
     Q_OBJECT
@@ -60,10 +60,17 @@ class CommandHoverController final : public QObject {
         friend bool operator==(const Hovered&, const Hovered&) = default;
     };
 
-    // Watches the pane's terminal surface (with the pane's fold peek, installed too); the
-    // controller is a child of the pane and its providers are the pane's prompt operations.
-    static CommandHoverController* install(PaneView& pane);
-    static CommandHoverController* of(PaneView& pane);
+    // What sees each pointer move first: the pane's fold peek. hover answers true when it takes
+    // the pointer; hide removes what it shows. Either may be empty (no peek).
+    struct Peek {
+        std::function<bool(std::int64_t column, std::int64_t row, QPoint point)> hover;
+        std::function<void()> hide;
+    };
+
+    // Watches the pane's terminal surface, after the peek; the controller is a child of the
+    // pane's widget and its providers are the pane's prompt operations.
+    static CommandHoverController* install(PaneControls& pane, Peek peek);
+    static CommandHoverController* of(PaneControls& pane);
 
     static bool isEnabled();
     // Whether two character positions of the line fall in the same token (both outside any
@@ -93,25 +100,24 @@ class CommandHoverController final : public QObject {
     std::optional<Cell> pending() const { return pending_; }
     std::optional<Hovered> shownFor() const { return shownFor_; }
     std::uint64_t generation() const { return generation_; }
-    FoldPeekController* peek() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    CommandHoverController(PaneView& pane, TermView::TerminalSurfaceView& surface,
-                           FoldPeekController* peek);
+    CommandHoverController(PaneControls& pane, TermView::TerminalSurfaceView& surface, Peek peek);
+    void hidePeek();
     std::optional<Hovered> hoveredAt(Cell cell) const;
     // Whether the pane lets the pointer be explained now (not private, the program does not
     // take the mouse, no Ctrl, not on the alternate screen).
     bool pointerMayExplain(Qt::KeyboardModifiers modifiers) const;
 
-    QPointer<PaneView> pane_;
+    WeakPane pane_;
     QPointer<TermView::TerminalSurfaceView> host_;
     // The same surface as a plain object: the filter compares against it while the surface is
     // being destroyed.
     QPointer<QObject> watchedHost_;
-    QPointer<FoldPeekController> peek_;
+    Peek peek_;
     QTimer* timer_;
     Cell armedCell_;
     QPoint armedPoint_;

@@ -10,7 +10,7 @@
 
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 
 namespace PanePromptOperations {
 
@@ -18,11 +18,11 @@ using Operation = std::function<void(const std::string&)>;
 
 // One space first unless the typed line is empty or ends with one, then the word and a space.
 std::string wordInsertion(const std::string& typedLine, const std::string& word);
-void insertWordAtPrompt(PaneView& pane, const std::string& word);
-void replaceCommandLineAndFocus(PaneView& pane, const std::string& line);
+void insertWordAtPrompt(PaneControls& pane, const std::string& word);
+void replaceCommandLineAndFocus(PaneControls& pane, const std::string& line);
 // The operations above bound to the pane (held weakly), or none when it is not at its prompt.
-std::optional<Operation> inserter(PaneView& pane);
-std::optional<Operation> replacer(PaneView& pane);
+std::optional<Operation> inserter(PaneControls& pane);
+std::optional<Operation> replacer(PaneControls& pane);
 
 }  // namespace PanePromptOperations
 }  // namespace Ombry

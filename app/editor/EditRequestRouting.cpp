@@ -8,7 +8,8 @@
 namespace Ombry {
 
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      const EditorWindowServices& services, PaneAttention& attention) {
+                      const EditorWindowServices& services, PaneAttention& attention,
+                      const OpenPanes& panes) {
     if (request.action) {
         attention.perform(
             {request.pane, *request.action},
@@ -20,7 +21,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         return;
     }
     if (request.split.value_or(false)) {
-        SplitEditorController::routeSplitEditRequest(request, reply);
+        SplitEditorController::routeSplitEditRequest(request, reply, panes);
         return;
     }
     TextEditorWindow::open(request, reply, services);

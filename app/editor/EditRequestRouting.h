@@ -1,6 +1,6 @@
 // The editor server's request handler: pane actions to the pane attention it is handed, split
-// requests to the split editor, every other request to a text editor window handed the
-// services.
+// requests to the split editor below one of the open panes, every other request to a text editor
+// window handed the services.
 #pragma once
 
 #include "app/editor/EditorServer.h"
@@ -8,9 +8,11 @@
 
 namespace Ombry {
 
+class OpenPanes;
 class PaneAttention;
 
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      const EditorWindowServices& services, PaneAttention& attention);
+                      const EditorWindowServices& services, PaneAttention& attention,
+                      const OpenPanes& panes);
 
 }  // namespace Ombry

@@ -8,11 +8,10 @@
 
 #include "OmbryLibrary/editor/CommandLineDraftFile.h"
 #include "OmbryLibrary/editor/TerminalEditor.h"
-#include "app/editor/AllTerminalPanes.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
-#include "app/tabs/TabContentView.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/WeakPane.h"
 
 namespace Ombry {
 namespace {
@@ -20,21 +19,17 @@ namespace {
 using OmbryLibrary::CommandLineDraftFile;
 using OmbryLibrary::TerminalEditor;
 
-TabContentView* tabOf(PaneView& pane) {
-    return qobject_cast<TabContentView*>(pane.parentWidget());
-}
-
-std::string paneIdentifier(const PaneView& pane) {
+std::string paneIdentifier(const PaneControls& pane) {
     const auto* session = dynamic_cast<const OmbrySession*>(&pane.session());
     return session ? session->paneID() : std::string();
 }
 
 // The command line at a local, integrated prompt, or none.
-std::optional<std::string> localPromptCommandLine(PaneView& pane) {
+std::optional<std::string> localPromptCommandLine(PaneControls& pane) {
     auto* terminal = pane.surfaceSession();
     if (!pane.model().atPrompt || !terminal || terminal->isAlternateScreenActive())
         return std::nullopt;
-    if (pane.session().remote() || !tabOf(pane)) return std::nullopt;
+    if (pane.session().remote() || !pane.isInTab()) return std::nullopt;
     return terminal->promptCommandLine();
 }
 
@@ -50,7 +45,7 @@ std::filesystem::path SplitEditorController::draftsFolder() {
     return EditorServer::shared().socketPath().parent_path() / draftsFolderName;
 }
 
-std::optional<std::string> SplitEditorController::launchSearchPath(const PaneView& pane) {
+std::optional<std::string> SplitEditorController::launchSearchPath(const PaneControls& pane) {
     const auto* session = dynamic_cast<const OmbrySession*>(&pane.session());
     if (!session) return std::nullopt;
     const auto& environment = session->launch().environment;
@@ -59,7 +54,7 @@ std::optional<std::string> SplitEditorController::launchSearchPath(const PaneVie
     return found->second;
 }
 
-void SplitEditorController::editCommandLineInSplit(PaneView& pane) {
+void SplitEditorController::editCommandLineInSplit(PaneControls& pane) {
     const auto commandLine = localPromptCommandLine(pane);
     if (!commandLine) {
         QApplication::beep();
@@ -83,7 +78,7 @@ void SplitEditorController::editCommandLineInSplit(PaneView& pane) {
         pane.showToast(QObject::tr(draftNotSavedToast));
         return;
     }
-    QPointer<PaneView> weakPane(&pane);
+    WeakPane weakPane(&pane);
     const CommandLineDraftFile file = *draft;
     const std::string original = *commandLine;
     auto completion = [file, weakPane, original](std::int32_t status) {
@@ -101,21 +96,20 @@ void SplitEditorController::editCommandLineInSplit(PaneView& pane) {
         }
         file.remove();
     };
-    if (!tabOf(pane)->openEditorSplit(&pane, file.url.string(), *editor, completion)) {
+    if (!pane.openEditorSplit(file.url.string(), *editor, completion)) {
         file.remove();
         QApplication::beep();
     }
 }
 
 void SplitEditorController::routeSplitEditRequest(const EditRequest& request,
-                                                  const EditorServer::Reply& reply) {
+                                                  const EditorServer::Reply& reply,
+                                                  const OpenPanes& panes) {
     using Result = EditResponse::Result;
-    TabContentView* tab = nullptr;
-    PaneView* pane = nullptr;
+    PaneControls* pane = nullptr;
     if (request.pane) {
-        for (const auto& [candidateTab, candidate] : allTerminalPanes()) {
+        for (PaneControls* candidate : panes.all()) {
             if (paneIdentifier(*candidate) == *request.pane) {
-                tab = candidateTab;
                 pane = candidate;
                 break;
             }
@@ -131,7 +125,7 @@ void SplitEditorController::routeSplitEditRequest(const EditRequest& request,
     auto completion = [reply](std::int32_t status) {
         reply(status == 0 ? Result::saved : Result::discarded, std::nullopt);
     };
-    if (!tab->openEditorSplit(pane, request.path, *editor, completion))
+    if (!pane->openEditorSplit(request.path, *editor, completion))
         reply(Result::refused, "a split editor is already open for this pane");
 }
 

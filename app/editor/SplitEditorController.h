@@ -13,7 +13,8 @@
 
 namespace Ombry {
 
-class PaneView;
+class OpenPanes;
+class PaneControls;
 
 struct SplitEditorController {
     static constexpr const char* notAtLocalPromptToast =
@@ -28,16 +29,17 @@ struct SplitEditorController {
     static constexpr const char* draftsFolderName = "command-drafts";
 
     // The action `editCommandLineInSplit:` of a pane.
-    static void editCommandLineInSplit(PaneView& pane);
-    // The split route of the editor server's requests.
-    static void routeSplitEditRequest(const EditRequest& request, const EditorServer::Reply& reply);
+    static void editCommandLineInSplit(PaneControls& pane);
+    // The split route of the editor server's requests, to a pane of the open ones.
+    static void routeSplitEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
+                                      const OpenPanes& panes);
 
     // OMBRY_SPLIT_EDITOR, else the user default "splitEditor", else "vim".
     static std::string editorCommand();
     // "command-drafts" beside the editor socket.
     static std::filesystem::path draftsFolder();
     // The PATH the pane's shell was launched with, when known.
-    static std::optional<std::string> launchSearchPath(const PaneView& pane);
+    static std::optional<std::string> launchSearchPath(const PaneControls& pane);
 };
 
 }  // namespace Ombry

@@ -20,6 +20,7 @@
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationPaneCleanup.h"
+#include "app/entry/PromptEntry.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -29,7 +30,6 @@
 #include "app/library/CommandHandoffReview.h"
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
-#include "app/library/PromptEntry.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
@@ -89,8 +89,8 @@ ApplicationRoot::ApplicationRoot()
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
       library_(std::make_unique<LibraryPanel>()),
       palette_(std::make_unique<ActionPalette>()),
-      commandEditor_(std::make_unique<CommandEditorPanel>()),
-      miratImport_(std::make_unique<MiratCommandImportPanel>()),
+      commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
+      miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>()),
       remoteSettings_(std::make_unique<RemoteSettingsPanel>()),
       kettrinUsage_(
@@ -232,7 +232,7 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     EditorServer::shared().setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows(), paneAttention_);
+            routeEditRequest(request, reply, editorWindows(), paneAttention_, openPanes_);
         });
     EditorServer::shared().setOnAgentRequest(
         [this](const OmbryLibrary::AgentSocketRequest& request) {

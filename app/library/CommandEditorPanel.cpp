@@ -13,12 +13,10 @@
 #include <QVBoxLayout>
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
-#include "app/attention/PaneAttention.h"
 #include "app/library/CommandLineTextEdit.h"
 #include "app/library/ShellHighlightPainter.h"
-#include "app/pane/PaneView.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -69,8 +67,9 @@ void EditorPanel::closeEvent(QCloseEvent* event) {
     if (onCancel) onCancel();
 }
 
-CommandEditorPanel::CommandEditorPanel()
-    : modalAlert(showModalAlert), conflictAlert([](QWidget* parent) {
+CommandEditorPanel::CommandEditorPanel(OpenPanes& panes)
+    : modalAlert(showModalAlert),
+      conflictAlert([](QWidget* parent) {
           QMessageBox box(QMessageBox::Warning, localized(Texts::conflictMessage),
                           localized(Texts::conflictMessage), QMessageBox::NoButton, parent);
           box.setInformativeText(localized(Texts::conflictInformation));
@@ -79,7 +78,8 @@ CommandEditorPanel::CommandEditorPanel()
           box.setDefaultButton(keep);
           box.exec();
           return box.clickedButton() == use;
-      }) {}
+      }),
+      panes_(panes) {}
 
 CommandEditorPanel::~CommandEditorPanel() {
     modalAlert = [](const QString&) {};  // nobody is left to read it
@@ -115,17 +115,17 @@ void CommandEditorPanel::highlight() {
     if (textView_) ShellHighlightPainter::apply(*textView_);
 }
 
-void CommandEditorPanel::show(const std::string& commandLine, PaneView& pane) {
+void CommandEditorPanel::show(const std::string& commandLine, PaneControls& pane) {
     if (commandLine.size() > maximumBytes) {
         modalAlert(localized(Texts::tooLarge));
         return;
     }
     resetExternal();
     forgetPanel();
-    QWidget* window = pane.window();
-    if (!window || window == &pane) return;
+    QWidget* window = pane.widget().window();
+    if (!window || window == &pane.widget()) return;
     pane_ = &pane;
-    window_ = PaneAttention::windowOf(&pane);
+    window_ = panes_.windowOf(pane);
     build(commandLine, window);
 }
 
@@ -236,11 +236,11 @@ void CommandEditorPanel::forgetPanel() {
 void CommandEditorPanel::close() {
     resetExternal();
     forgetPanel();
-    TerminalWindow* window = window_;
+    TabbedWindow* window = window_;
     if (!window) return;
     window->makeKeyAndOrderFront();
-    PaneView* target = pane_;
-    if (!target && window->content()) target = window->content()->focused();
+    PaneControls* target = pane_.get();
+    if (!target) target = panes_.focusedIn(*window);
     if (target) target->focusSurface();
 }
 

@@ -27,12 +27,14 @@
 #include "OmbryLibrary/editor/ExternalCommandFile.h"
 #include "app/library/CommandLineTextEdit.h"
 #include "app/library/ExternalEditors.h"
+#include "app/session/WeakPane.h"
 #include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
 
-class PaneView;
-class TerminalWindow;
+class OpenPanes;
+class PaneControls;
+class TabbedWindow;
 
 // The panel window: Escape runs onCancel; exactly the Command modifier (Ctrl+Shift here) with
 // Return runs onApply.
@@ -82,14 +84,15 @@ class CommandEditorPanel final : public QObject {
         static constexpr const char* useExternal = "Use External Save";
     };
 
-    CommandEditorPanel();
+    // Focus goes back to a pane of the open ones.
+    explicit CommandEditorPanel(OpenPanes& panes);
     // An open panel goes with it, and its external file is removed.
     ~CommandEditorPanel() override;
     CommandEditorPanel(const CommandEditorPanel&) = delete;
     CommandEditorPanel& operator=(const CommandEditorPanel&) = delete;
 
     // Opens the panel for the pane with its command line (the pane view's editCommandLine).
-    void show(const std::string& commandLine, PaneView& pane);
+    void show(const std::string& commandLine, PaneControls& pane);
     // Closes the panel and gives focus back to the pane (or the window's focused pane).
     void close();
     // Replaces the pane's command line with the text; closes on success. False when refused.
@@ -149,8 +152,9 @@ class CommandEditorPanel final : public QObject {
     QPointer<QLabel> status_;
     QPointer<QPushButton> putBack_;
     QPointer<QToolButton> editorButton_;
-    QPointer<PaneView> pane_;
-    QPointer<TerminalWindow> window_;
+    OpenPanes& panes_;
+    WeakPane pane_;
+    QPointer<TabbedWindow> window_;
     std::shared_ptr<OmbryLibrary::ExternalCommandFile> externalFile_;
     std::unique_ptr<OmbryLibrary::CommandFolderWatch> watch_;
     std::unique_ptr<QSocketNotifier> watchNotifier_;

@@ -11,9 +11,9 @@
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/library/LibraryHistoryRow.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
 #include "app/menu/ShortcutGroups.h"
-#include "app/pane/CommandStoreLoader.h"
 #include "app/pane/PaneView.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"

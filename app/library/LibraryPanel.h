@@ -22,8 +22,8 @@
 #include "OmbryLibrary/history/HistoryEntry.h"
 #include "OmbryLibrary/library/LibraryContext.h"
 #include "OmbryLibrary/library/LibraryTab.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
-#include "app/pane/CommandStoreLoader.h"
 
 namespace OmbryLibrary {
 class CommandStore;

@@ -13,7 +13,8 @@
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/library/PromptSheets.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -34,14 +35,14 @@ struct Descriptor {
 };
 
 // The window still takes a result: it exists, is key and shows no sheet.
-bool takesResult(TerminalWindow* window) {
+bool takesResult(TabbedWindow* window) {
     return window && window->isKeyWindow() && !window->attachedSheet();
 }
 
 }  // namespace
 
-MiratCommandImportPanel::MiratCommandImportPanel() {
-    chooser = [](TerminalWindow& window, std::function<void(std::optional<std::string>)> done) {
+MiratCommandImportPanel::MiratCommandImportPanel(const OpenPanes& panes) : panes_(panes) {
+    chooser = [](TabbedWindow& window, std::function<void(std::optional<std::string>)> done) {
         auto* dialog = new QFileDialog(window.contentWidget(), importText(Texts::menuTitle));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
@@ -82,7 +83,7 @@ MiratCommandImport MiratCommandImportPanel::readExport(const std::string& path) 
 }
 
 MenuItemState MiratCommandImportPanel::validate(std::string_view) {
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
+    TabbedWindow* window = panes_.keyWindow();
     return {!busy_ && window && !window->attachedSheet(), std::nullopt, std::nullopt};
 }
 
@@ -91,19 +92,19 @@ void MiratCommandImportPanel::perform(std::string_view, int) {
 }
 
 void MiratCommandImportPanel::chooseFile() {
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
+    TabbedWindow* window = panes_.keyWindow();
     if (busy_ || !window || window->attachedSheet()) return;
-    QPointer<TerminalWindow> weak = window;
-    chooser(*window, [self = QPointer<MiratCommandImportPanel>(this), weak](
-                         std::optional<std::string> path) {
+    QPointer<TabbedWindow> weak = window;
+    chooser(*window, [self = QPointer<MiratCommandImportPanel>(this),
+                      weak](std::optional<std::string> path) {
         if (self && path && weak) self->importFile(*weak, *path);
     });
 }
 
-void MiratCommandImportPanel::importFile(TerminalWindow& window, const std::string& path) {
+void MiratCommandImportPanel::importFile(TabbedWindow& window, const std::string& path) {
     if (busy_) return;
     busy_ = true;
-    QPointer<TerminalWindow> weak = &window;
+    QPointer<TabbedWindow> weak = &window;
     HistoryPrivacyAlerts::offMainThread<MiratCommandImport>(
         [path] { return readExport(path); },
         [self = QPointer<MiratCommandImportPanel>(this), weak](
@@ -112,11 +113,11 @@ void MiratCommandImportPanel::importFile(TerminalWindow& window, const std::stri
         });
 }
 
-void MiratCommandImportPanel::imported(const QPointer<TerminalWindow>& weak,
+void MiratCommandImportPanel::imported(const QPointer<TabbedWindow>& weak,
                                        const std::shared_ptr<MiratCommandImport>& command,
                                        std::exception_ptr error) {
     busy_ = false;
-    TerminalWindow* window = weak;
+    TabbedWindow* window = weak;
     if (!takesResult(window)) return;
     if (!error) {
         review(*window, *command);
@@ -132,12 +133,12 @@ void MiratCommandImportPanel::imported(const QPointer<TerminalWindow>& weak,
     showResult(*window, Texts::couldNotRead, information);
 }
 
-void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandImport& command) {
+void MiratCommandImportPanel::review(TabbedWindow& window, const MiratCommandImport& command) {
     const auto sheet = PromptSheets::makeReviewAlert(
         importText(Texts::reviewMessage), importText(Texts::reviewInformation),
         QString::fromStdString(command.title + "\n\n" + command.commandTemplate),
         importText(Texts::preview), importText(Texts::cancel), importText(Texts::importCommand));
-    QPointer<TerminalWindow> weak = &window;
+    QPointer<TabbedWindow> weak = &window;
     QObject::connect(sheet.alert, &QMessageBox::finished, this, [this, weak, command, sheet] {
         if (sheet.alert->clickedButton() != sheet.act || !weak) return;
         const char* title = Texts::couldNotSave;
@@ -148,7 +149,7 @@ void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandI
         } catch (...) {
         }
         // After this sheet has finished, so the window shows none.
-        QPointer<TerminalWindow> again = weak;
+        QPointer<TabbedWindow> again = weak;
         QMetaObject::invokeMethod(
             this,
             [this, again, title] {
@@ -159,11 +160,12 @@ void MiratCommandImportPanel::review(TerminalWindow& window, const MiratCommandI
     PromptSheets::showAsSheet(window, sheet.alert);
 }
 
-void MiratCommandImportPanel::showResult(TerminalWindow& window, const char* title,
+void MiratCommandImportPanel::showResult(TabbedWindow& window, const char* title,
                                          const QString& information) {
     if (window.attachedSheet()) return;
-    PromptSheets::showAsSheet(window, PromptSheets::makeInformationAlert(
-                                          importText(title), information, importText(Texts::close)));
+    PromptSheets::showAsSheet(window,
+                              PromptSheets::makeInformationAlert(importText(title), information,
+                                                                 importText(Texts::close)));
 }
 
 }  // namespace Ombry

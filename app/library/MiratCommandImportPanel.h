@@ -15,12 +15,13 @@
 #include <string>
 
 #include "OmbryLibrary/library/MiratCommandImport.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/menu/ActionResponder.h"
-#include "app/pane/CommandStoreLoader.h"
 
 namespace Ombry {
 
-class TerminalWindow;
+class OpenPanes;
+class TabbedWindow;
 
 class MiratCommandImportPanel final : public QObject, public ActionResponder {
     Q_OBJECT
@@ -44,8 +45,9 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
         static constexpr const char* close = "Close";
     };
 
-    // Answers "chooseFile:" once registered under targetName.
-    MiratCommandImportPanel();
+    // Answers "chooseFile:" once registered under targetName; imports over the key window of the
+    // open panes.
+    explicit MiratCommandImportPanel(const OpenPanes& panes);
 
     // Reads and decodes the file. Throws MiratCommandImport::Failure (invalidFile for a path with
     // a NUL, a link, anything not a regular file of at most 16,384 bytes, and the decoder's
@@ -56,7 +58,7 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
     // The menu action: the file chooser as a sheet on the key terminal window, then the flow.
     void chooseFile();
     // The flow after a file was chosen for the window.
-    void importFile(TerminalWindow& window, const std::string& path);
+    void importFile(TabbedWindow& window, const std::string& path);
 
     bool respondsTo(std::string_view action) const override { return action == "chooseFile:"; }
     MenuItemState validate(std::string_view action) override;
@@ -64,17 +66,18 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
 
     // The file chooser: calls back with the chosen path, or none when cancelled. Replaceable for
     // tests.
-    std::function<void(TerminalWindow&, std::function<void(std::optional<std::string>)>)> chooser;
+    std::function<void(TabbedWindow&, std::function<void(std::optional<std::string>)>)> chooser;
     // The library the commands go into.
     CommandStoreSource commandStore = applicationCommandStore();
 
   private:
-    void imported(const QPointer<TerminalWindow>& window,
+    void imported(const QPointer<TabbedWindow>& window,
                   const std::shared_ptr<OmbryLibrary::MiratCommandImport>& command,
                   std::exception_ptr error);
-    void showResult(TerminalWindow& window, const char* title, const QString& information);
-    void review(TerminalWindow& window, const OmbryLibrary::MiratCommandImport& command);
+    void showResult(TabbedWindow& window, const char* title, const QString& information);
+    void review(TabbedWindow& window, const OmbryLibrary::MiratCommandImport& command);
 
+    const OpenPanes& panes_;
     bool busy_ = false;
 };
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "OmbryLibrary/config/ActionCatalog.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/menu/MenuTarget.h"
 #include "app/palette/MenuActionRegistry.h"
-#include "app/pane/CommandStoreLoader.h"
 
 namespace Ombry {
 

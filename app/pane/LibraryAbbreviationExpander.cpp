@@ -3,7 +3,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry {

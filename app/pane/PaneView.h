@@ -179,6 +179,11 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     QString toastText() const;
     void beep() const;
 
+    // ---- The pane in its tab ----
+    bool isInTab() const override;
+    bool openEditorSplit(const std::string& path, const std::string& program,
+                         std::function<void(std::int32_t status)> completion) override;
+
     // ---- Screenshot mode and the sticky command header ----
     PaneScreenshotMode& screenshotMode() const { return *screenshot_; }
     StickyHeaderView* stickyHeader() const { return stickyHeader_; }

@@ -1,14 +1,13 @@
 // Building a pane: session, surface view, pane view.
 #include "app/pane/TerminalPaneFactory.h"
 
-#include "app/ai/CommandHoverController.h"
 #include "app/ai/SharedLocalModel.h"
-#include "app/pane/CommandStoreLoader.h"
-#include "app/pane/FoldPeekController.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/PaneEffects.h"
+#include "app/pane/PaneHovers.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"
@@ -30,8 +29,7 @@ void installTerminalPaneFactory(const AppHighlights* highlights,
         if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
-        FoldPeekController::install(*pane);
-        CommandHoverController::install(*pane);
+        installPaneHovers(*pane);
         GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
         installProductionPasteGuard(*pane);
         if (session->shellWarning()) pane->model().launchWarning = *session->shellWarning();

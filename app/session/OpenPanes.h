@@ -28,6 +28,8 @@ class OpenPanes {
     virtual void reveal(PaneControls& pane) = 0;
     // Redraws every tab's pane title bars (their mode may have changed).
     virtual void refreshPaneChrome() = 0;
+    // The focused pane of the terminal window (tab); null for no terminal window.
+    virtual PaneControls* focusedIn(TabbedWindow& window) const = 0;
 };
 
 }  // namespace Ombry

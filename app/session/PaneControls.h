@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "TermMux/workspace/WorkspacePane.h"
@@ -50,6 +52,12 @@ class PaneControls {
     virtual bool replaceCommandLine(const std::string& text) = 0;
     // The clipboard paste.
     virtual void paste() = 0;
+    // Whether a tab lays the pane out (a pane between tabs is in none).
+    virtual bool isInTab() const = 0;
+    // Runs the terminal editor program on the file in a split below the pane; completion gets its
+    // exit status. False when refused: no tab, an editor split already, a program that cannot run.
+    virtual bool openEditorSplit(const std::string& path, const std::string& program,
+                                 std::function<void(std::int32_t status)> completion) = 0;
 };
 
 }  // namespace Ombry

@@ -10,10 +10,10 @@
 #include <chrono>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
-#include "app/pane/CommandStoreLoader.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/timeline/LivePaneIndex.h"
 #include "app/timeline/TimelineView.h"

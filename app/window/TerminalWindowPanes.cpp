@@ -22,7 +22,9 @@ PaneControls* TerminalWindowPanes::focused() const {
     return window && window->content() ? window->content()->focused() : nullptr;
 }
 
-TabbedWindow* TerminalWindowPanes::keyWindow() const { return TerminalWindow::keyTerminalWindow(); }
+TabbedWindow* TerminalWindowPanes::keyWindow() const {
+    return TerminalWindow::keyTerminalWindow();
+}
 
 TabbedWindow* TerminalWindowPanes::windowOf(PaneControls& pane) const {
     return WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane));
@@ -40,6 +42,11 @@ void TerminalWindowPanes::reveal(PaneControls& pane) {
 void TerminalWindowPanes::refreshPaneChrome() {
     for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
         if (window->content()) window->content()->refreshPaneChrome();
+}
+
+PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
+    auto* terminal = qobject_cast<TerminalWindow*>(&window);
+    return terminal && terminal->content() ? terminal->content()->focused() : nullptr;
 }
 
 }  // namespace Ombry

@@ -14,6 +14,7 @@ class TerminalWindowPanes final : public OpenPanes {
     TabbedWindow* windowOf(PaneControls& pane) const override;
     void reveal(PaneControls& pane) override;
     void refreshPaneChrome() override;
+    PaneControls* focusedIn(TabbedWindow& window) const override;
 };
 
 }  // namespace Ombry

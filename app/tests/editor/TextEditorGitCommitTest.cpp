@@ -23,6 +23,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 
@@ -60,7 +61,7 @@ struct GitRepository {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         });
         server->setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, {&spelling, nullptr}, attention);
+            routeEditRequest(request, reply, {&spelling, nullptr}, attention, panes);
         });
         server->start();
     }
@@ -74,6 +75,7 @@ struct GitRepository {
     EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
     DockProgress progress{{}};
     PaneAttention attention{progress};
+    TerminalWindowPanes panes;
     std::unique_ptr<EditorServer> server;
 };
 

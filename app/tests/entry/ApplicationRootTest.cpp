@@ -156,7 +156,7 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
         request.path = path;
         routeEditRequest(
             request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows(),
-            root.paneAttention());
+            root.paneAttention(), root.openPanes());
         TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->recoveryToggle()->isEnabled());

@@ -22,6 +22,7 @@
 #include "app/tests/support/StubPaneSession.h"
 #include "app/widgets/TextFindBar.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -119,7 +120,8 @@ struct CommandEditorPanelTest : ::testing::Test {
     QStringList alerts;
     int conflicts = 0;
     bool useExternal = true;
-    CommandEditorPanel editorPanel;
+    TerminalWindowPanes panes;
+    CommandEditorPanel editorPanel{panes};
 };
 
 TEST(CommandEditorPanelText, PutBackNormalisation) {

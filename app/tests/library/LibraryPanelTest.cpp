@@ -17,6 +17,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/PromptEntry.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/LibraryCommandEditor.h"
 #include "app/library/LibraryFillInForm.h"
@@ -24,7 +25,6 @@
 #include "app/library/LibraryPanelView.h"
 #include "app/library/LibraryRowList.h"
 #include "app/library/LibraryShortcutsView.h"
-#include "app/library/PromptEntry.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneContextMenu.h"
@@ -34,6 +34,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -365,7 +366,8 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 // The pane menu's Save Last Command goes into the shared library; an unreadable library is a
 // failed save, not a lost command.
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
-    CommandEditorPanel editor;
+    TerminalWindowPanes panes;
+    CommandEditorPanel editor{panes};
     installPromptEntry(editor, [this] { return store; });
     ASSERT_TRUE(PaneContextMenu::saveToLibrary());
     EXPECT_TRUE(PaneContextMenu::saveToLibrary()(savedCommand("list", "ls -la")));

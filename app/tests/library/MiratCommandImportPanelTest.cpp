@@ -20,6 +20,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -99,7 +100,8 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     QApplication::setActiveWindow(window->tabGroup());
     ASSERT_TRUE(Testing::spinUntil([&] { return window->isKeyWindow(); }));
     write("deploy.json", exportOfSize(0));
-    MiratCommandImportPanel panel;
+    TerminalWindowPanes panes;
+    MiratCommandImportPanel panel{panes};
     panel.commandStore = [this] { return store; };
     const auto sheet = [&] { return qobject_cast<QMessageBox*>(window->attachedSheet()); };
     const auto importOnce = [&]() -> QString {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 
 using namespace Ombry;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
+#include "app/session/WeakPane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -38,8 +41,8 @@ TEST_F(TerminalWindowPanesTest, EveryWindowsPanesInTheirTabsOrder) {
     const auto all = panes.all();
     PaneControls* hidden = behindTab->focused();
     ASSERT_EQ(all.size(), 3u);
-    for (PaneControls* expected : {static_cast<PaneControls*>(first),
-                                   static_cast<PaneControls*>(second), hidden})
+    for (PaneControls* expected :
+         {static_cast<PaneControls*>(first), static_cast<PaneControls*>(second), hidden})
         EXPECT_EQ(std::count(all.begin(), all.end(), expected), 1);
     EXPECT_LT(std::find(all.begin(), all.end(), first), std::find(all.begin(), all.end(), second));
     EXPECT_EQ(panes.windowOf(*first), window);
@@ -59,6 +62,42 @@ TEST_F(TerminalWindowPanesTest, RevealBringsAPaneInFrontAndFocusedFollows) {
     ASSERT_TRUE(spinUntil([&] { return panes.keyWindow() == window; }));
     EXPECT_EQ(panes.focused(), first);
     EXPECT_EQ(tab->focused(), first);
+}
+
+// Each terminal window answers its own tab's focused pane, key or not; a window (tab) that
+// holds no terminal answers none.
+TEST_F(TerminalWindowPanesTest, FocusedInIsEachWindowsOwnFocusedPane) {
+    ASSERT_TRUE(spinUntil([&] { return panes.keyWindow() == window; }));
+    EXPECT_EQ(panes.focusedIn(*window), second);
+    EXPECT_EQ(panes.focusedIn(*behind), behindTab->focused());
+    tab->focus(first, true);
+    EXPECT_EQ(panes.focusedIn(*window), first);
+    TabbedWindow other(new QWidget);
+    EXPECT_EQ(panes.focusedIn(other), nullptr);
+}
+
+// A pane knows whether a tab lays it out, and only one in a tab opens an editor split; a weak
+// hold on a pane lets go when the pane goes.
+TEST_F(TerminalWindowPanesTest, APaneOutsideATabOpensNoSplitAndAWeakHoldLetsGo) {
+    EXPECT_TRUE(first->isInTab());
+    PaneView* loose = TabContentView::paneFactory()(PaneLaunchRequest{});
+    ASSERT_NE(loose, nullptr);
+    EXPECT_FALSE(loose->isInTab());
+    // Runs when the editor ends or its pane closes, so it holds no reference into the test.
+    const auto status = std::make_shared<std::optional<std::int32_t>>();
+    const auto record = [status](std::int32_t code) { *status = code; };
+    EXPECT_FALSE(loose->openEditorSplit("/dev/null", "/bin/true", record));
+    WeakPane weak(loose);
+    EXPECT_EQ(weak.get(), loose);
+    delete loose;
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(weak.get(), nullptr);
+    const auto before = tab->panes().size();
+    ASSERT_TRUE(first->openEditorSplit("/dev/null", "/bin/true", record));
+    EXPECT_FALSE(first->openEditorSplit("/dev/null", "/bin/true", {}));
+    EXPECT_EQ(tab->panes().size(), before + 1);
+    ASSERT_TRUE(spinUntil([&] { return status->has_value(); }));
+    EXPECT_EQ(**status, 0);
 }
 
 }  // namespace

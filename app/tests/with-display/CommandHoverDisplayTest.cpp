@@ -26,6 +26,7 @@
 #include "app/ai/ExplainBubble.h"
 #include "app/ai/OptionsPanel.h"
 #include "app/ai/OptionsTableModel.h"
+#include "app/pane/PaneHovers.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
@@ -71,7 +72,7 @@ class CommandHoverDisplayTest : public ::testing::Test {
             << QCursor::pos().y() << ": a test before this one left it there";
         pane = bash->pane;
         view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
-        hover = CommandHoverController::install(*pane);
+        hover = installPaneHovers(*pane);
         ASSERT_NE(hover, nullptr);
     }
     void TearDown() override {
@@ -207,6 +208,38 @@ TEST_F(CommandHoverDisplayTest, BackOnTheCellItLeftThePointerRestsAnew) {
     QApplication::sendEvent(view, &leave);
     EXPECT_EQ(hover->bubble(), nullptr);
     moveTo(*pointOf("-xzf"));
+    EXPECT_TRUE(hover->isArmed());
+    EXPECT_TRUE(spinUntil([&] { return hover->bubble() != nullptr; }, 30s));
+}
+
+// The fold peek sees every pointer move first: while it takes the pointer nothing is armed, a
+// key hides what the peek shows, and once the peek lets go the same rest arms the explanation.
+TEST_F(CommandHoverDisplayTest, TheFoldPeekSeesEachMoveFirst) {
+    type("tar -xzf file.tgz");
+    struct PeekState {
+        bool takes = true;
+        int moves = 0;
+        int hides = 0;
+    };
+    const auto peek = std::make_shared<PeekState>();
+    delete hover;
+    hover = CommandHoverController::install(*pane, {[peek](std::int64_t, std::int64_t, QPoint) {
+                                                        ++peek->moves;
+                                                        return peek->takes;
+                                                    },
+                                                    [peek] { ++peek->hides; }});
+    ASSERT_NE(hover, nullptr);
+    const auto point = pointOf("-xzf");
+    ASSERT_TRUE(point);
+    moveTo(*point);
+    EXPECT_EQ(peek->moves, 1);
+    EXPECT_FALSE(hover->isArmed());
+    EXPECT_FALSE(hover->pending());
+    QTest::keyClick(view, Qt::Key_Shift);
+    EXPECT_GE(peek->hides, 1);
+    peek->takes = false;
+    moveTo(*point);
+    EXPECT_EQ(peek->moves, 2);
     EXPECT_TRUE(hover->isArmed());
     EXPECT_TRUE(spinUntil([&] { return hover->bubble() != nullptr; }, 30s));
 }

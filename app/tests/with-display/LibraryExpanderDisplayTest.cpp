@@ -9,7 +9,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"

@@ -24,6 +24,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -97,6 +98,7 @@ class SplitEditorDisplay : public ::testing::Test {
 
     DockProgress progress{{}};
     PaneAttention attention{progress};
+    TerminalWindowPanes panes;
     static inline QTemporaryDir runtime;
     // Put back when the test ends: later suites keep their own runtime folder.
     OmbryLibrary::Testing::ScopedEnvironment environment;
@@ -214,7 +216,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     auto& server = EditorServer::shared();
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {}, attention);
+        routeEditRequest(request, reply, {}, attention, panes);
     });
     server.start();
     ASSERT_TRUE(server.isListening());
@@ -278,7 +280,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     auto& server = EditorServer::shared();
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {}, attention);
+        routeEditRequest(request, reply, {}, attention, panes);
     });
     server.start();
     ASSERT_TRUE(server.isListening());

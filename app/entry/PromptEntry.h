@@ -3,7 +3,7 @@
 // library.
 #pragma once
 
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 
 namespace Ombry {
 

@@ -1,4 +1,4 @@
-#include "app/library/PromptEntry.h"
+#include "app/entry/PromptEntry.h"
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/library/CommandEditorPanel.h"

@@ -1,5 +1,5 @@
 // Loading the application's command library off the main thread.
-#include "app/pane/CommandStoreLoader.h"
+#include "app/library/CommandStoreLoader.h"
 
 #include <QtGlobal>
 #include <chrono>
