@@ -23,7 +23,7 @@ std::size_t lineBreakLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
-QString localized(const char* english) {
+QString remoteText(const char* english) {
     return localizedTitle("Remote", english);
 }
 
@@ -83,11 +83,11 @@ bool confirmProductionPaste(PaneView& pane, const std::string& text) {
     alert.setText(ProductionPasteGuard::question(ProductionPasteGuard::nonEmptyLineCount(text),
                                                  environment.badge().value_or(std::string()),
                                                  ProductionPasteGuard::hostOf(pane)));
-    alert.setInformativeText(localized(ProductionPasteGuard::informativeText));
+    alert.setInformativeText(remoteText(ProductionPasteGuard::informativeText));
     QPushButton* cancel =
-        alert.addButton(localized(ProductionPasteGuard::cancelTitle), QMessageBox::RejectRole);
+        alert.addButton(remoteText(ProductionPasteGuard::cancelTitle), QMessageBox::RejectRole);
     QPushButton* paste =
-        alert.addButton(localized(ProductionPasteGuard::pasteTitle), QMessageBox::AcceptRole);
+        alert.addButton(remoteText(ProductionPasteGuard::pasteTitle), QMessageBox::AcceptRole);
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     return ProductionPasteGuard::presenter()(alert) == paste;
