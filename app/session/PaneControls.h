@@ -50,6 +50,12 @@ class PaneControls {
     virtual bool replaceCommandLine(const std::string& text) = 0;
     // The clipboard paste.
     virtual void paste() = 0;
+    // The short alert sound of a refused action.
+    virtual void beep() const = 0;
+    // Hides the sticky command header until the next frame shows it again.
+    virtual void hideStickyHeader() = 0;
+    // Tells the pane's tab that its title or spoken label may have changed.
+    virtual void metadataChanged() = 0;
 };
 
 }  // namespace Ombry
