@@ -7,9 +7,10 @@
 
 namespace Ombry {
 
+class OpenPanes;
 class PaneView;
 class TabContentView;
 
-std::vector<std::pair<TabContentView*, PaneView*>> allTerminalPanes();
+std::vector<std::pair<TabContentView*, PaneView*>> allTerminalPanes(const OpenPanes& panes);
 
 }  // namespace Ombry

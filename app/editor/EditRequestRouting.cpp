@@ -20,7 +20,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         return;
     }
     if (request.split.value_or(false)) {
-        SplitEditorController::routeSplitEditRequest(request, reply);
+        SplitEditorController::routeSplitEditRequest(request, reply, attention.openPanes());
         return;
     }
     TextEditorWindow::open(request, reply, services);

@@ -108,12 +108,13 @@ void SplitEditorController::editCommandLineInSplit(PaneView& pane) {
 }
 
 void SplitEditorController::routeSplitEditRequest(const EditRequest& request,
-                                                  const EditorServer::Reply& reply) {
+                                                  const EditorServer::Reply& reply,
+                                                  const OpenPanes& panes) {
     using Result = EditResponse::Result;
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;
     if (request.pane) {
-        for (const auto& [candidateTab, candidate] : allTerminalPanes()) {
+        for (const auto& [candidateTab, candidate] : allTerminalPanes(panes)) {
             if (paneIdentifier(*candidate) == *request.pane) {
                 tab = candidateTab;
                 pane = candidate;

@@ -13,6 +13,7 @@
 
 namespace Ombry {
 
+class OpenPanes;
 class PaneView;
 
 struct SplitEditorController {
@@ -29,8 +30,9 @@ struct SplitEditorController {
 
     // The action `editCommandLineInSplit:` of a pane.
     static void editCommandLineInSplit(PaneView& pane);
-    // The split route of the editor server's requests.
-    static void routeSplitEditRequest(const EditRequest& request, const EditorServer::Reply& reply);
+    // The split route of the editor server's requests, to one of the open panes.
+    static void routeSplitEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
+                                      const OpenPanes& panes);
 
     // OMBRY_SPLIT_EDITOR, else the user default "splitEditor", else "vim".
     static std::string editorCommand();

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
-#include "app/attention/PaneAttention.h"
 #include "app/library/CommandLineTextEdit.h"
 #include "app/library/ShellHighlightPainter.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 namespace {
@@ -125,7 +125,7 @@ void CommandEditorPanel::show(const std::string& commandLine, PaneView& pane) {
     QWidget* window = pane.window();
     if (!window || window == &pane) return;
     pane_ = &pane;
-    window_ = PaneAttention::windowOf(&pane);
+    window_ = WindowLayoutActions::windowOfPane(&pane);
     build(commandLine, window);
 }
 

@@ -26,6 +26,8 @@ class OpenPanes {
     virtual TabbedWindow* windowOf(PaneControls& pane) const = 0;
     // Raises the pane's window, selects its tab and focuses the pane.
     virtual void reveal(PaneControls& pane) = 0;
+    // Redraws the tab of the pane's window (its host badge and attention dot); none in no window.
+    virtual void refreshTabBadge(PaneControls& pane) = 0;
 };
 
 }  // namespace Ombry

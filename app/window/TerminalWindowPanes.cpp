@@ -37,4 +37,9 @@ void TerminalWindowPanes::reveal(PaneControls& pane) {
     window->content()->focus(view, true);
 }
 
+void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
+    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane)))
+        window->refreshTabBadge();
+}
+
 }  // namespace Ombry

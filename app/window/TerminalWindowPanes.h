@@ -13,6 +13,7 @@ class TerminalWindowPanes final : public OpenPanes {
     TabbedWindow* keyWindow() const override;
     TabbedWindow* windowOf(PaneControls& pane) const override;
     void reveal(PaneControls& pane) override;
+    void refreshTabBadge(PaneControls& pane) override;
 };
 
 }  // namespace Ombry

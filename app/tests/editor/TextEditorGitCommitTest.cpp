@@ -23,6 +23,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 
@@ -73,7 +74,8 @@ struct GitRepository {
     std::map<std::string, std::string> base;
     EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
     DockProgress progress{{}};
-    PaneAttention attention{progress};
+    TerminalWindowPanes openPanes;
+    PaneAttention attention{progress, openPanes};
     std::unique_ptr<EditorServer> server;
 };
 

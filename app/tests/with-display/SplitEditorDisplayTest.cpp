@@ -24,6 +24,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -96,7 +97,8 @@ class SplitEditorDisplay : public ::testing::Test {
     }
 
     DockProgress progress{{}};
-    PaneAttention attention{progress};
+    TerminalWindowPanes openPanes;
+    PaneAttention attention{progress, openPanes};
     static inline QTemporaryDir runtime;
     // Put back when the test ends: later suites keep their own runtime folder.
     OmbryLibrary::Testing::ScopedEnvironment environment;
