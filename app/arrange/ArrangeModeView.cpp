@@ -12,8 +12,8 @@
 #include "app/arrange/LayoutCardView.h"
 #include "app/arrange/PaneThumbnail.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 

@@ -1,17 +1,13 @@
 // The flagged panes, the badge and tab dot, the pane lookup and the command-line pane actions.
 #include "app/attention/PaneAttention.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <algorithm>
 
 #include "app/attention/DockProgress.h"
-#include "app/pane/PaneView.h"
 #include "app/session/OmbrySession.h"
-#include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
-#include "app/window/WindowLayoutActions.h"
+#include "app/session/OpenPanes.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -24,20 +20,21 @@ std::string lowercase(std::string text) {
 
 }  // namespace
 
-PaneAttention::PaneAttention(DockProgress& progress)
-    : badgeSink_([&progress](int count) { progress.setAttentionCount(count); }) {}
+PaneAttention::PaneAttention(DockProgress& progress, OpenPanes& panes)
+    : panes_(panes),
+      badgeSink_([&progress](int count) { progress.setAttentionCount(count); }) {}
 
-void PaneAttention::flag(PaneView* pane) {
+void PaneAttention::flag(PaneControls* pane) {
     if (!pane || isAttended(pane)) return;
-    flagged_[pane] = pane;
+    flagged_[pane] = &pane->widget();
     updateBadge(pane);
 }
 
-void PaneAttention::clear(PaneView* pane) {
+void PaneAttention::clear(PaneControls* pane) {
     if (flagged_.erase(pane)) updateBadge(pane);
 }
 
-bool PaneAttention::isFlagged(const PaneView* pane) const {
+bool PaneAttention::isFlagged(const PaneControls* pane) const {
     const auto found = flagged_.find(pane);
     return found != flagged_.end() && found->second;
 }
@@ -51,72 +48,56 @@ void PaneAttention::prune() {
     std::erase_if(flagged_, [](const auto& entry) { return !entry.second; });
 }
 
-bool PaneAttention::isAttended(const PaneView* pane) {
-    if (!pane || QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-    auto* tab = tabOf(pane);
-    return tab && tab->isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible();
+// The tab's class is above this folder: it is recognised by its meta-object's name.
+bool PaneAttention::isInTab(PaneControls* pane) {
+    QWidget* parent = pane ? pane->widget().parentWidget() : nullptr;
+    return parent && parent->inherits("Ombry::TabContentView");
 }
 
-void PaneAttention::updateBadge(PaneView* pane) {
+bool PaneAttention::isAttended(PaneControls* pane) {
+    if (!isInTab(pane) || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return false;
+    // The tab is the key window when it is shown in the active window; a shown pane's tab is.
+    QWidget& widget = pane->widget();
+    return widget.isActiveWindow() && pane->surfaceHasFocus() && widget.isVisible();
+}
+
+void PaneAttention::updateBadge(PaneControls* pane) {
     prune();
-    if (auto* window = windowOf(pane)) refreshTabDot(window);
+    if (pane) panes_.refreshTabBadge(*pane);
     if (badgeSink_) badgeSink_(int(flagged_.size()));
 }
 
-bool PaneAttention::windowNeedsAttention(const TerminalWindow* window) const {
-    if (!window || !window->content()) return false;
-    TabContentView* tab = window->content();
-    for (PaneView* pane : tab->panes())
-        if (isFlagged(pane) && (pane != tab->focused() || !window->isKeyWindow())) return true;
+bool PaneAttention::windowNeedsAttention(const TabbedWindow* window) const {
+    if (!window) return false;
+    const PaneControls* focused = window->isKeyWindow() ? panes_.focused() : nullptr;
+    for (PaneControls* pane : panes_.all())
+        if (panes_.windowOf(*pane) == window && isFlagged(pane) && pane != focused) return true;
     return false;
 }
 
-void PaneAttention::refreshTabDot(TerminalWindow* window) {
-    window->refreshTabBadge();
-}
-
-std::vector<PaneView*> PaneAttention::allPanes() {
-    std::vector<PaneView*> panes;
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
-        if (!window->content()) continue;
-        for (PaneView* pane : window->content()->panes()) panes.push_back(pane);
-    }
-    return panes;
-}
-
-std::string PaneAttention::paneID(const PaneView& pane) {
+std::string PaneAttention::paneID(const PaneControls& pane) {
     if (const auto* session = dynamic_cast<const OmbrySession*>(&pane.session()))
         return session->paneID();
     return {};
 }
 
-PaneView* PaneAttention::pane(const std::string& identifier) {
+PaneControls* PaneAttention::pane(const std::string& identifier) const {
     const std::string wanted = lowercase(identifier);
-    for (PaneView* candidate : allPanes())
+    for (PaneControls* candidate : panes_.all())
         if (paneID(*candidate) == wanted) return candidate;
     return nullptr;
 }
 
-TabContentView* PaneAttention::tabOf(const PaneView* pane) {
-    return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
-}
-
-TerminalWindow* PaneAttention::windowOf(const PaneView* pane) {
-    return WindowLayoutActions::windowOfPane(pane);
-}
-
-void PaneAttention::focus(PaneView* pane) {
-    TerminalWindow* window = windowOf(pane);
-    if (!window) return;
-    window->makeKeyAndOrderFront();
-    if (auto* group = window->tabGroup()) group->activateWindow();
-    tabOf(pane)->focus(pane, true);
+void PaneAttention::focus(PaneControls* pane) {
+    if (!pane || !panes_.windowOf(*pane)) return;
+    panes_.reveal(*pane);
     clear(pane);
 }
 
 void PaneAttention::perform(const Request& request, const Reply& reply) {
     const std::string identifier = request.pane.value_or("");
-    PaneView* found = pane(identifier);
+    PaneControls* found = pane(identifier);
     if (!found) {
         reply(Response::refused, std::string(noPaneMessage) + identifier);
         return;
@@ -125,7 +106,7 @@ void PaneAttention::perform(const Request& request, const Reply& reply) {
         focus(found);
     } else if (request.action == "attention") {
         if (!isAttended(found)) {
-            flagged_[found] = found;
+            flagged_[found] = &found->widget();
             updateBadge(found);
         }
     } else if (request.action == "attention-clear") {

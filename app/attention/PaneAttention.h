@@ -10,23 +10,23 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Ombry {
 
 class DockProgress;
-class PaneView;
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class PaneControls;
+class TabbedWindow;
 
 class PaneAttention final {
   public:
-    // The count goes to the progress's launcher entry.
-    explicit PaneAttention(DockProgress& progress);
+    // The count goes to the progress's launcher entry; the panes are those of the open windows.
+    PaneAttention(DockProgress& progress, OpenPanes& panes);
     PaneAttention(const PaneAttention&) = delete;
     PaneAttention& operator=(const PaneAttention&) = delete;
 
@@ -41,32 +41,32 @@ class PaneAttention final {
     static constexpr const char* unknownActionMessage = "unknown action";
 
     // Flags the pane unless it is attended.
-    void flag(PaneView* pane);
+    void flag(PaneControls* pane);
     // Removes the pane's flag; the badge is refreshed only when there was one.
-    void clear(PaneView* pane);
-    bool isFlagged(const PaneView* pane) const;
+    void clear(PaneControls* pane);
+    bool isFlagged(const PaneControls* pane) const;
     // Live flagged panes (prunes gone ones first).
     int count();
 
+    // The pane stands in a window's tab (not on its own, as while it is moved).
+    static bool isInTab(PaneControls* pane);
     // The application is active, the pane's window is the key window, the pane's surface has
     // the keyboard focus and the pane is shown.
-    static bool isAttended(const PaneView* pane);
+    static bool isAttended(PaneControls* pane);
     // Prunes, refreshes the tab dot of the pane's window and tells the launcher the count.
-    void updateBadge(PaneView* pane);
+    void updateBadge(PaneControls* pane);
     // Some pane of the window has a live flag and is not the focused one, or the window is not
     // the key window.
-    bool windowNeedsAttention(const TerminalWindow* window) const;
+    bool windowNeedsAttention(const TabbedWindow* window) const;
 
-    // Every pane of every terminal window, in window order, each window in its layout's order.
-    static std::vector<PaneView*> allPanes();
+    // The panes of every terminal window, in window order, each window in its layout's order.
+    OpenPanes& openPanes() const { return panes_; }
     // The session's pane identifier (lower case), empty for a session without one.
-    static std::string paneID(const PaneView& pane);
+    static std::string paneID(const PaneControls& pane);
     // The first pane whose identifier equals the given one, compared in lower case.
-    static PaneView* pane(const std::string& identifier);
-    static TabContentView* tabOf(const PaneView* pane);
-    static TerminalWindow* windowOf(const PaneView* pane);
+    PaneControls* pane(const std::string& identifier) const;
     // Brings the pane's window forward, focuses the pane and clears its flag.
-    void focus(PaneView* pane);
+    void focus(PaneControls* pane);
     void perform(const Request& request, const Reply& reply);
 
     // Where the count goes (the progress's launcher entry by default; a test's own in tests).
@@ -74,9 +74,10 @@ class PaneAttention final {
 
   private:
     void prune();
-    void refreshTabDot(TerminalWindow* window);
 
-    std::map<const PaneView*, QPointer<PaneView>> flagged_;
+    OpenPanes& panes_;
+    // Each flagged pane with its widget, which is null once the pane is gone.
+    std::map<const PaneControls*, QPointer<QWidget>> flagged_;
     std::function<void(int)> badgeSink_;
 };
 

@@ -8,6 +8,7 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OpenPanes.h"
 
 namespace Ombry {
 
@@ -38,7 +39,7 @@ std::optional<AgentState> LibraryAgentKinds::terminalSignal(std::string_view tit
 AgentHub::AgentHub(PaneAttention& attention)
     : attention_(attention), kinds_(std::make_shared<LibraryAgentKinds>()) {}
 
-std::optional<AgentKind> AgentHub::agentKind(PaneView& pane) const {
+std::optional<AgentKind> AgentHub::agentKind(const PaneControls& pane) const {
     TermMux::PaneSession& session = pane.session();
     if (pane.isPrivate() || session.isEditorPane() || session.remote()) return std::nullopt;
     const auto last = session.lastCommand();
@@ -65,7 +66,7 @@ void AgentHub::noteNotification(const std::string& title, const std::string& bod
 }
 
 std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEvent& event) {
-    PaneView* pane = PaneAttention::pane(event.pane);
+    PaneControls* pane = attention_.pane(event.pane);
     if (!pane) return "no such pane";
     TermMux::PaneSession& session = pane->session();
     if (pane->isPrivate() || session.isEditorPane() || session.remote())
@@ -79,8 +80,8 @@ std::optional<std::string> AgentHub::noteHookEvent(const OmbryLibrary::AgentEven
 }
 
 void AgentHub::focus(const std::string& paneID) {
-    PaneView* pane = nullptr;
-    for (PaneView* candidate : PaneAttention::allPanes())
+    PaneControls* pane = nullptr;
+    for (PaneControls* candidate : attention_.openPanes().all())
         if (PaneAttention::paneID(*candidate) == paneID) {
             pane = candidate;
             break;

@@ -21,12 +21,14 @@
 namespace Ombry {
 
 class PaneAttention;
+class PaneControls;
 class PaneView;
 
 class AgentHub final {
   public:
     // Brings panes forward through the attention, which clears their flags.
     explicit AgentHub(PaneAttention& attention);
+    PaneAttention& attention() const { return attention_; }
     AgentHub(const AgentHub&) = delete;
     AgentHub& operator=(const AgentHub&) = delete;
 
@@ -42,7 +44,7 @@ class AgentHub final {
 
     // A desktop notification a program in the pane raised; only while "menuBar.activity" is on.
     void noteNotification(const std::string& title, const std::string& body, PaneView& pane);
-    std::optional<AgentKind> agentKind(PaneView& pane) const;
+    std::optional<AgentKind> agentKind(const PaneControls& pane) const;
     // A hook event of the `ombry` tool, for the pane of its identifier: applied when that pane
     // is a local, public, non-editor pane; otherwise the sentence that says why not.
     std::optional<std::string> noteHookEvent(const OmbryLibrary::AgentEvent& event);

@@ -10,8 +10,8 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OpenPanes.h"
 #include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
@@ -24,14 +24,14 @@ bool MenuBarActivity::enabled() {
 }
 
 std::vector<MenuBarActivity::Line> MenuBarActivity::lines(Clock::time_point now) const {
-    return lines(PaneAttention::allPanes(), now);
+    return lines(agents_.attention().openPanes().all(), now);
 }
 
-std::vector<MenuBarActivity::Line> MenuBarActivity::lines(const std::vector<PaneView*>& panes,
+std::vector<MenuBarActivity::Line> MenuBarActivity::lines(const std::vector<PaneControls*>& panes,
                                                           Clock::time_point now) const {
     std::vector<Line> urgent, other;
     const AgentHub& hub = agents_;
-    for (PaneView* pane : panes) {
+    for (PaneControls* pane : panes) {
         TermMux::PaneSession& session = pane->session();
         if (pane->isPrivate() || session.isEditorPane() || session.remote()) continue;
         const std::string id = PaneAttention::paneID(*pane);

@@ -29,7 +29,7 @@ class QTimer;
 namespace Ombry {
 
 class AgentHub;
-class PaneView;
+class PaneControls;
 
 class MenuBarActivity final : public QObject, public ActionResponder {
     Q_OBJECT
@@ -54,7 +54,8 @@ class MenuBarActivity final : public QObject, public ActionResponder {
 
     // The lines of every terminal window's panes, or of the given panes.
     std::vector<Line> lines(Clock::time_point now) const;
-    std::vector<Line> lines(const std::vector<PaneView*>& panes, Clock::time_point now) const;
+    std::vector<Line> lines(const std::vector<PaneControls*>& panes,
+                            Clock::time_point now) const;
     // " " + the first line's title, then " +N" for further lines.
     static QString title(const std::vector<Line>& lines);
     // "Ombry: " + every line's title, joined with ", ".

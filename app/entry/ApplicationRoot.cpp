@@ -78,7 +78,7 @@ ApplicationRoot::ApplicationRoot()
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
       dockProgress_(DockProgress::launcherOnSessionBus()),
-      paneAttention_(dockProgress_),
+      paneAttention_(dockProgress_, openPanes_),
       agentHub_(paneAttention_),
       attentionCenter_(paneAttention_, dockProgress_, agentHub_.board()),
       attention_(std::make_shared<const AttentionServices>(

@@ -23,9 +23,9 @@
 #include "app/overview/OverviewPaneInfo.h"
 #include "app/overview/OverviewTabCard.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

@@ -12,7 +12,7 @@
 #include "app/arrange/ListedChildrenAccessible.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {

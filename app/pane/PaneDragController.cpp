@@ -15,9 +15,9 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

@@ -114,6 +114,9 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     std::function<void(const QString&)> onTitleChange;
     // Asks the pane's tab to refresh this pane's title bar (installed by the tab).
     std::function<void(PaneView*)> onMetadataChange;
+    void metadataChanged() override {
+        if (onMetadataChange) onMetadataChange(this);
+    }
 
     // ---- Hooks later features fill ----
     // Offered every key before the terminal gets it, in this order; true takes the key.
@@ -177,7 +180,7 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool surfaceHasFocus() const override;
     void showToast(const QString& text) override;
     QString toastText() const;
-    void beep() const;
+    void beep() const override;
 
     // ---- The pane in its tab ----
     bool isInTab() const override;
@@ -190,7 +193,7 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     // After each presented frame: shows the sticky header with the frame's command (outside
     // screenshot mode), else hides it.
     void didPresentFrame(const std::optional<TermEngine::StickyCommand>& sticky);
-    void hideStickyHeader();
+    void hideStickyHeader() override;
 
     // The banner shown after the program ended (centred, 16 points above the bottom).
     void attachExitBanner(ExitBanner* banner);

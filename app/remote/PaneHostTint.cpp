@@ -11,8 +11,8 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/UserHome.h"
-#include "app/pane/HostTintOverlay.h"
 #include "app/pane/PaneView.h"
+#include "app/remote/HostTintOverlay.h"
 #include "app/session/OmbrySession.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
@@ -82,7 +82,7 @@ void refreshTabBadge(PaneView& pane) {
         window->refreshTabBadge();
 }
 
-OmbrySession* ombrySession(PaneView& pane) {
+OmbrySession* ombrySession(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
 
@@ -92,7 +92,7 @@ HostEnvironment remoteHostEnvironment(std::string_view host) {
     return currentTable().environment(host);
 }
 
-HostEnvironment hostEnvironment(PaneView& pane) {
+HostEnvironment hostEnvironment(PaneControls& pane) {
     OmbrySession* session = ombrySession(pane);
     if (const auto& target = pane.session().remote()) {
         if (target->plan && target->plan->environmentLabel.kind() != HostEnvironment::Kind::none)

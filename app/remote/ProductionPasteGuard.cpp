@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "app/menu/MenuModel.h"
-#include "app/pane/PaneView.h"
 #include "app/remote/PaneHostTint.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 
@@ -56,7 +56,7 @@ QString ProductionPasteGuard::question(std::size_t count, const std::string& bad
         .arg(QString::fromStdString(badge), QString::fromStdString(host));
 }
 
-std::string ProductionPasteGuard::hostOf(PaneView& pane) {
+std::string ProductionPasteGuard::hostOf(PaneControls& pane) {
     if (const auto& target = pane.session().remote()) return target->displayName();
     if (auto* session = dynamic_cast<OmbrySession*>(&pane.session()))
         if (auto host = session->remoteContext()->currentHost()) return *host;
@@ -71,12 +71,12 @@ ProductionPasteGuard::Presenter& ProductionPasteGuard::presenter() {
     return present;
 }
 
-bool confirmProductionPaste(PaneView& pane, const std::string& text) {
+bool confirmProductionPaste(PaneControls& pane, const std::string& text) {
     const OmbryLibrary::HostEnvironment environment = hostEnvironment(pane);
     if (!environment.isProduction()) return true;
     if (!ProductionPasteGuard::breaksLines(text)) return true;
 
-    QMessageBox alert(pane.window());
+    QMessageBox alert(pane.widget().window());
     alert.setIcon(QMessageBox::Warning);
     alert.setWindowModality(Qt::WindowModal);
     alert.setTextFormat(Qt::PlainText);
@@ -91,12 +91,6 @@ bool confirmProductionPaste(PaneView& pane, const std::string& text) {
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     return ProductionPasteGuard::presenter()(alert) == paste;
-}
-
-void installProductionPasteGuard(PaneView& pane) {
-    pane.pasteHooks.confirmProductionPaste = [](const std::string& text, PaneView& target) {
-        return confirmProductionPaste(target, text);
-    };
 }
 
 }  // namespace Ombry

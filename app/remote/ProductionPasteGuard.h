@@ -14,7 +14,7 @@ class QMessageBox;
 
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 
 struct ProductionPasteGuard {
     static constexpr const char* informativeText = "Each line may run as a command on this host.";
@@ -30,7 +30,7 @@ struct ProductionPasteGuard {
     static QString question(std::size_t count, const std::string& badge, const std::string& host);
     // The host named in the question: the pane's own target, else the host its output last
     // reported, else empty.
-    static std::string hostOf(PaneView& pane);
+    static std::string hostOf(PaneControls& pane);
 
     // Shows the alert and answers the button chosen (null when it was closed otherwise).
     // Replaceable for tests: they answer the alert without a person.
@@ -39,8 +39,14 @@ struct ProductionPasteGuard {
 };
 
 // True when the paste may go ahead: not a production host, no line break, or "Paste" chosen.
-bool confirmProductionPaste(PaneView& pane, const std::string& text);
-// Makes the pane's clipboard paste ask the question above.
-void installProductionPasteGuard(PaneView& pane);
+bool confirmProductionPaste(PaneControls& pane, const std::string& text);
+// Makes the pane's clipboard paste ask the question above. A template over the pane's widget
+// class, which is built above this folder.
+template <class Pane>
+void installProductionPasteGuard(Pane& pane) {
+    pane.pasteHooks.confirmProductionPaste = [](const std::string& text, Pane& target) {
+        return confirmProductionPaste(target, text);
+    };
+}
 
 }  // namespace Ombry

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/profile/WindowFrameAutosave.h"
 #include "app/remote/SSHHostsView.h"
 #include "app/window/TerminalWindow.h"
-#include "app/window/WindowFrameAutosave.h"
 
 namespace Ombry {
 

@@ -10,26 +10,26 @@
 #include <QVBoxLayout>
 
 #include "TermView/view/TerminalSurfaceView.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/screenshot/IdentityWords.h"
 #include "app/screenshot/ScreenshotBar.h"
 #include "app/screenshot/ScreenshotSettings.h"
 #include "app/screenshot/ScreenshotTexts.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 namespace {
 
 constexpr int coverTextInset = 16;
 
-TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
+TermView::TerminalSurfaceView* terminalView(PaneControls& pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
 }
 
 }  // namespace
 
-PaneScreenshotMode::PaneScreenshotMode(PaneView& pane)
-    : QObject(&pane), pane_(pane), exports_(pane, [this] { showReviewCover(); }) {}
+PaneScreenshotMode::PaneScreenshotMode(PaneControls& pane)
+    : QObject(&pane.widget()), pane_(pane), exports_(pane, [this] { showReviewCover(); }) {}
 
 PaneScreenshotMode::~PaneScreenshotMode() = default;
 
@@ -75,7 +75,7 @@ void PaneScreenshotMode::enter() {
     const bool anonymize = terminal->screenshotAnonymizesPrompts();
     auto redaction = ScreenshotSettings::storedRedaction(AppDefaults::shared());
     bar_ = new ScreenshotBar(anonymize, redaction,
-                             ScreenshotSettings::loadStyle(AppDefaults::shared()), &pane_);
+                             ScreenshotSettings::loadStyle(AppDefaults::shared()), &pane_.widget());
     wireBar();
     bar_->updateHiddenCount(0);
     layout();
@@ -106,7 +106,7 @@ void PaneScreenshotMode::leave() {
 // The title bar and the pane's spoken label withhold folder, branch and host while the mode is
 // on: the tab recomputes them.
 void PaneScreenshotMode::announceToChrome() {
-    if (pane_.onMetadataChange) pane_.onMetadataChange(&pane_);
+    pane_.metadataChanged();
 }
 
 void PaneScreenshotMode::wireBar() {
@@ -253,7 +253,7 @@ void PaneScreenshotMode::showReviewCover() {
     auto* terminal = pane_.surfaceSession();
     const bool unresolved = terminal && terminal->hasUnresolvedScreenshotExclusion();
     bar_->setExportEnabled(false);
-    auto* cover = new QWidget(&pane_);
+    auto* cover = new QWidget(&pane_.widget());
     cover->setAutoFillBackground(true);
     cover->setBackgroundRole(QPalette::Window);
     cover->setAccessibleName(screenshotText("Screenshot review"));
@@ -268,7 +268,7 @@ void PaneScreenshotMode::showReviewCover() {
     auto* column = new QVBoxLayout(cover);
     column->setContentsMargins(coverTextInset, 0, coverTextInset, 0);
     column->addWidget(label, 0, Qt::AlignCenter);
-    cover->setGeometry(pane_.rect());
+    cover->setGeometry(pane_.widget().rect());
     cover->show();
     cover->stackUnder(bar_);
     cover_ = cover;
@@ -290,8 +290,8 @@ void PaneScreenshotMode::gridWillResize() {
 }
 
 void PaneScreenshotMode::layout() {
-    if (bar_) bar_->setGeometry(0, 0, pane_.width(), ScreenshotBar::barHeight);
-    if (cover_) cover_->setGeometry(pane_.rect());
+    if (bar_) bar_->setGeometry(0, 0, pane_.widget().width(), ScreenshotBar::barHeight);
+    if (cover_) cover_->setGeometry(pane_.widget().rect());
 }
 
 }  // namespace Ombry

@@ -20,12 +20,12 @@ class QMouseEvent;
 
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 
 class PaneScreenshotMode final : public QObject {
     Q_OBJECT
   public:
-    explicit PaneScreenshotMode(PaneView& pane);
+    explicit PaneScreenshotMode(PaneControls& pane);
     ~PaneScreenshotMode() override;
 
     bool isOn() const { return bar_ != nullptr; }
@@ -64,7 +64,7 @@ class PaneScreenshotMode final : public QObject {
     void wireBar();
     void hideMatching(const QString& text);
 
-    PaneView& pane_;
+    PaneControls& pane_;
     QPointer<ScreenshotBar> bar_;
     QPointer<QWidget> cover_;
     ScreenshotExports exports_;

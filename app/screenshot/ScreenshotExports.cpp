@@ -12,23 +12,23 @@
 #include <QTimer>
 
 #include "TermView/view/TerminalSurfaceView.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/screenshot/OutputFile.h"
 #include "app/screenshot/ScreenshotSettings.h"
 #include "app/screenshot/ScreenshotTexts.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 namespace {
 
 constexpr const char* pngType = "image/png";
 
-TermView::TerminalSurfaceView* terminalView(PaneView& pane) {
+TermView::TerminalSurfaceView* terminalView(PaneControls& pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
 }
 
 // Runs the work on the pane's render path after the current event, unless the pane is gone.
-void onRenderPath(PaneView* pane, std::function<void()> work) {
+void onRenderPath(QWidget* pane, std::function<void()> work) {
     QTimer::singleShot(0, pane, std::move(work));
 }
 
@@ -68,17 +68,17 @@ std::function<void()>& ScreenshotExports::afterCapture() {
     return hook;
 }
 
-ScreenshotExports::ScreenshotExports(PaneView& pane, std::function<void()> showReviewCover)
-    : pane_(&pane), showReviewCover_(std::move(showReviewCover)) {}
+ScreenshotExports::ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover)
+    : pane_(pane), paneWidget_(&pane.widget()), showReviewCover_(std::move(showReviewCover)) {}
 
 bool ScreenshotExports::stillCurrent(const Request& request) const {
-    return pane_ && pane_->session().privacyState().allows(request.stamp) &&
-           revisionIs(pane_->surfaceSession(), request.revision);
+    return paneWidget_ && pane_.session().privacyState().allows(request.stamp) &&
+           revisionIs(pane_.surfaceSession(), request.revision);
 }
 
 std::optional<ScreenshotExports::Request> ScreenshotExports::admit() {
-    if (!pane_) return std::nullopt;
-    PaneView& pane = *pane_;
+    if (!paneWidget_) return std::nullopt;
+    PaneControls& pane = pane_;
     if (pane.isPrivate()) {
         // Text exports say it too, so the user sees why nothing was copied.
         pane.showToast(screenshotText("Screenshot export is disabled in a private session"));
@@ -100,19 +100,19 @@ std::optional<ScreenshotExports::Request> ScreenshotExports::admit() {
 void ScreenshotExports::requestImage(ImageContinuation then) {
     const auto asked = admit();
     if (!asked) return;
-    PaneView& pane = *pane_;
+    PaneControls& pane = pane_;
     auto* view = terminalView(pane);
     const double scale = view->devicePixelRatioF();
     const ScreenshotStyle style = ScreenshotSettings::loadStyle(AppDefaults::shared());
-    QPointer<PaneView> weak(&pane);
-    onRenderPath(&pane, [this, weak, asked = *asked, scale, style, then = std::move(then)] {
+    QPointer<QWidget> weak(&pane.widget());
+    onRenderPath(weak, [this, weak, asked = *asked, scale, style, then = std::move(then)] {
         if (!weak) return;
         struct Result {
             std::optional<QByteArray> data;
             bool truncated = false;
         } result;
-        auto* session = weak->surfaceSession();
-        auto* surface = terminalView(*weak);
+        auto* session = pane_.surfaceSession();
+        auto* surface = terminalView(pane_);
         const auto current = [&] { return revisionIs(session, asked.revision); };
         if (session && surface && current()) {
             const auto shot = surface->screenshot();
@@ -130,12 +130,12 @@ void ScreenshotExports::requestImage(ImageContinuation then) {
         onRenderPath(weak, [this, weak, asked, result, then] {
             if (!weak || !stillCurrent(asked)) return;
             if (!result.data) {
-                weak->showToast(screenshotText("Nothing to capture"));
-                weak->beep();
+                pane_.showToast(screenshotText("Nothing to capture"));
+                pane_.beep();
                 return;
             }
             if (result.truncated)
-                weak->showToast(screenshotText("The image contains only the most recent lines."));
+                pane_.showToast(screenshotText("The image contains only the most recent lines."));
             then(*result.data, asked);
         });
     });
@@ -143,11 +143,11 @@ void ScreenshotExports::requestImage(ImageContinuation then) {
 
 void ScreenshotExports::paneImage(int width, int height,
                                   std::function<void(const QImage&)> completion) {
-    if (!pane_) return;
-    QPointer<PaneView> weak(pane_);
-    onRenderPath(pane_, [weak, width, height, completion = std::move(completion)] {
+    if (!paneWidget_) return;
+    QPointer<QWidget> weak(paneWidget_);
+    onRenderPath(weak, [weak, pane = &pane_, width, height, completion = std::move(completion)] {
         QImage image;
-        auto* view = weak ? terminalView(*weak) : nullptr;
+        auto* view = weak ? terminalView(*pane) : nullptr;
         if (view && width >= 1 && height >= 1) {
             const QImage frame = view->grabFramebuffer();
             if (!frame.isNull())
@@ -165,44 +165,43 @@ void ScreenshotExports::copyImage() {
         auto* mime = new QMimeData;
         mime->setData(QString::fromLatin1(pngType), data);
         putOnClipboard(mime);
-        if (pane_) pane_->showToast(screenshotText("Screenshot copied"));
+        if (paneWidget_) pane_.showToast(screenshotText("Screenshot copied"));
     });
 }
 
 void ScreenshotExports::saveImage() {
-    if (!pane_) return;
+    if (!paneWidget_) return;
     // The stamp of the ask: a privacy change while the panel is open drops the save.
-    const TermMux::SessionPrivacyStamp asked = pane_->session().privacyState().stamp();
+    const TermMux::SessionPrivacyStamp asked = pane_.session().privacyState().stamp();
     requestImage([this, asked](const QByteArray& data, const Request& request) {
         saveImage(data, Request{request.revision, asked});
     });
 }
 
 void ScreenshotExports::saveImage(const QByteArray& data, const Request& request) {
-    if (!pane_ || !pane_->window()) return;
+    if (!paneWidget_ || !paneWidget_->window()) return;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    const auto path = savePanel()(pane_->window(), folder, suggestedFileName());
+    const auto path = savePanel()(paneWidget_->window(), folder, suggestedFileName());
     if (!path || !stillCurrent(request)) return;
     if (!OutputFile::write(path->toStdString(), data, true)) {
-        pane_->showToast(
+        pane_.showToast(
             screenshotText("Could not save the capture. %@")
                 .replace(QStringLiteral("%@"), screenshotText("could not write %1").arg(*path)));
         return;
     }
-    pane_->showToast(
+    pane_.showToast(
         screenshotText("Saved %@").replace(QStringLiteral("%@"), QFileInfo(*path).fileName()));
 }
 
 void ScreenshotExports::copyText(ScreenshotTextFormat format) {
     const auto asked = admit();
     if (!asked) return;
-    PaneView& pane = *pane_;
-    QPointer<PaneView> weak(&pane);
-    onRenderPath(&pane, [this, weak, asked = *asked, format] {
+    QPointer<QWidget> weak(paneWidget_);
+    onRenderPath(weak, [this, weak, asked = *asked, format] {
         if (!weak) return;
         std::optional<TermSession::TerminalSurfaceSession::ScreenshotTexts> texts;
-        auto* session = weak->surfaceSession();
+        auto* session = pane_.surfaceSession();
         const auto current = [&] { return revisionIs(session, asked.revision); };
         if (session && current()) {
             texts = session->screenshotTexts(textRowLimit);
@@ -212,8 +211,8 @@ void ScreenshotExports::copyText(ScreenshotTextFormat format) {
         onRenderPath(weak, [this, weak, asked, format, texts] {
             if (!weak || !stillCurrent(asked)) return;
             if (!texts) {
-                weak->showToast(screenshotText("Nothing to copy"));
-                weak->beep();
+                pane_.showToast(screenshotText("Nothing to copy"));
+                pane_.beep();
                 return;
             }
             auto* mime = new QMimeData;
@@ -230,7 +229,7 @@ void ScreenshotExports::copyText(ScreenshotTextFormat format) {
                     break;
             }
             putOnClipboard(mime);
-            weak->showToast(
+            pane_.showToast(
                 screenshotText("Copied as %@").replace(QStringLiteral("%@"), displayName(format)));
         });
     });

@@ -18,7 +18,7 @@
 
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 
 class ScreenshotExports final {
   public:
@@ -33,7 +33,7 @@ class ScreenshotExports final {
     // Runs after a capture, before its result is delivered (tests change the pane here).
     static std::function<void()>& afterCapture();
 
-    ScreenshotExports(PaneView& pane, std::function<void()> showReviewCover);
+    ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover);
 
     // The pane's current frame as an image of the given pixel size (the drag thumbnail), on the
     // render path; a null image when either side is below 1 or nothing is drawn.
@@ -58,7 +58,9 @@ class ScreenshotExports final {
     bool stillCurrent(const Request& request) const;
     void saveImage(const QByteArray& data, const Request& request);
 
-    QPointer<PaneView> pane_;
+    PaneControls& pane_;
+    // The pane's widget: null once the pane is gone, when nothing more is delivered.
+    QPointer<QWidget> paneWidget_;
     std::function<void()> showReviewCover_;
 };
 

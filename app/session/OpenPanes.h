@@ -30,6 +30,8 @@ class OpenPanes {
     virtual void refreshPaneChrome() = 0;
     // The focused pane of the terminal window (tab); null for no terminal window.
     virtual PaneControls* focusedIn(TabbedWindow& window) const = 0;
+    // Redraws the tab of the pane's window (its host badge and attention dot); none in no window.
+    virtual void refreshTabBadge(PaneControls& pane) = 0;
 };
 
 }  // namespace Ombry

@@ -58,6 +58,12 @@ class PaneControls {
     // exit status. False when refused: no tab, an editor split already, a program that cannot run.
     virtual bool openEditorSplit(const std::string& path, const std::string& program,
                                  std::function<void(std::int32_t status)> completion) = 0;
+    // The short alert sound of a refused action.
+    virtual void beep() const = 0;
+    // Hides the sticky command header until the next frame shows it again.
+    virtual void hideStickyHeader() = 0;
+    // Tells the pane's tab that its title or spoken label may have changed.
+    virtual void metadataChanged() = 0;
 };
 
 }  // namespace Ombry

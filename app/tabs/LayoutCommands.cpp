@@ -6,8 +6,8 @@
 
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::LayoutCommands {

@@ -7,9 +7,9 @@
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutCardView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 

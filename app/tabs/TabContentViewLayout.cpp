@@ -7,10 +7,10 @@
 #include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
 #include "app/menu/MenuModel.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {

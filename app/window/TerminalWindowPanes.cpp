@@ -49,4 +49,9 @@ PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
     return terminal && terminal->content() ? terminal->content()->focused() : nullptr;
 }
 
+void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
+    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane)))
+        window->refreshTabBadge();
+}
+
 }  // namespace Ombry

@@ -15,6 +15,7 @@ class TerminalWindowPanes final : public OpenPanes {
     void reveal(PaneControls& pane) override;
     void refreshPaneChrome() override;
     PaneControls* focusedIn(TabbedWindow& window) const override;
+    void refreshTabBadge(PaneControls& pane) override;
 };
 
 }  // namespace Ombry

@@ -34,6 +34,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "bench/FedPaneSession.h"
 #include "bench/desktop/CountingNotificationServer.h"
 
@@ -67,7 +68,7 @@ using OmbryBench::FedPaneSession;
 void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
     application();
     std::vector<std::unique_ptr<Ombry::PaneView>> owned;
-    std::vector<Ombry::PaneView*> panes;
+    std::vector<Ombry::PaneControls*> panes;
     const auto now = std::chrono::system_clock::now();
     for (int i = 0; i < paneCount; ++i) {
         auto session = std::make_shared<FedPaneSession>();
@@ -78,7 +79,8 @@ void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
         panes.push_back(owned.back().get());
     }
     Ombry::DockProgress progress({});
-    Ombry::PaneAttention attention(progress);
+    Ombry::TerminalWindowPanes openPanes;
+    Ombry::PaneAttention attention(progress, openPanes);
     Ombry::AgentHub agents(attention);
     const Ombry::MenuBarActivity activity(agents);
     std::size_t lines = 0;

@@ -11,11 +11,11 @@
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutCardView.h"
 #include "app/profile/AppDefaults.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
 

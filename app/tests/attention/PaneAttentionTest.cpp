@@ -119,6 +119,8 @@ TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
     attention->panes.perform({PaneAttention::paneID(*a), "attention"},
                              [](Response, const auto&) {});
     EXPECT_TRUE(attention->panes.windowNeedsAttention(window));
+    // The key window holds no flagged pane: another window's flag is not its dot.
+    EXPECT_FALSE(attention->panes.windowNeedsAttention(other));
     ASSERT_NE(window->tabAccessory(), nullptr);
     EXPECT_NE(window->tabAccessory()->findChild<QWidget*>("attentionDot"), nullptr);
     other->close();

@@ -12,6 +12,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::StubPaneSession;
@@ -72,7 +73,7 @@ struct MenuBarActivityTest : ::testing::Test {
         owned.push_back(Ombry::Testing::stubPane(session));
         return owned.back().get();
     }
-    std::vector<std::string> titles(const std::vector<PaneView*>& panes) {
+    std::vector<std::string> titles(const std::vector<PaneControls*>& panes) {
         std::vector<std::string> out;
         for (const auto& line : reader.lines(panes, now)) out.push_back(line.title);
         return out;
@@ -80,7 +81,8 @@ struct MenuBarActivityTest : ::testing::Test {
 
     // The hub the activity reads, and the activity whose lines the tests read.
     DockProgress progress{{}};
-    PaneAttention attention{progress};
+    TerminalWindowPanes openPanes;
+    PaneAttention attention{progress, openPanes};
     AgentHub hub{attention};
     MenuBarActivity reader{hub};
     Clock::time_point now = Clock::now();

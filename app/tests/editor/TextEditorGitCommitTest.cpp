@@ -74,8 +74,8 @@ struct GitRepository {
     std::map<std::string, std::string> base;
     EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
     DockProgress progress{{}};
-    PaneAttention attention{progress};
     TerminalWindowPanes panes;
+    PaneAttention attention{progress, panes};
     std::unique_ptr<EditorServer> server;
 };
 

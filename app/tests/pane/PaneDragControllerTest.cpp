@@ -6,9 +6,9 @@
 #include "app/pane/PaneDragController.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
 

@@ -7,7 +7,7 @@
 
 #include "OmbryLibrary/remote/RemoteStreamScanner.h"
 #include "OmbryLibrary/ssh/HostProfileStore.h"
-#include "app/pane/HostTintOverlay.h"
+#include "app/remote/HostTintOverlay.h"
 #include "app/remote/PaneHostTint.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TabAccessory.h"

@@ -20,13 +20,13 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
 #include "app/profile/AppDefaults.h"
+#include "app/profile/WindowFrameAutosave.h"
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
 #include "app/tests/remote/SSHHostsFixture.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
-#include "app/window/WindowFrameAutosave.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;

@@ -17,6 +17,7 @@
 #include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry::Testing {
 
@@ -36,7 +37,8 @@ class ScopedAttention final {
 
     ReconnectSupervisor supervisor;
     DockProgress progress;
-    PaneAttention panes{progress};
+    TerminalWindowPanes openPanes;
+    PaneAttention panes{progress, openPanes};
     AgentHub agents{panes};
     AttentionCenter center{panes, progress, agents.board()};
 

@@ -11,11 +11,11 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
 #include "app/tests/support/WindowManager.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;

@@ -97,8 +97,8 @@ class SplitEditorDisplay : public ::testing::Test {
     }
 
     DockProgress progress{{}};
-    PaneAttention attention{progress};
     TerminalWindowPanes panes;
+    PaneAttention attention{progress, panes};
     static inline QTemporaryDir runtime;
     // Put back when the test ends: later suites keep their own runtime folder.
     OmbryLibrary::Testing::ScopedEnvironment environment;

@@ -1,4 +1,4 @@
-#include "app/pane/HostTintOverlay.h"
+#include "app/remote/HostTintOverlay.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "app/window/WindowFrameAutosave.h"
+#include "app/profile/WindowFrameAutosave.h"
 
 #include <QWidget>
 #include <charconv>

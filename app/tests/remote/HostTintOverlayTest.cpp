@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "app/pane/HostTintOverlay.h"
+#include "app/remote/HostTintOverlay.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 
