@@ -18,7 +18,7 @@
 #include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

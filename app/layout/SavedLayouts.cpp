@@ -15,8 +15,8 @@
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
 #include "app/remote/RemoteConnector.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 #include "privacy/redaction/Redactor.h"
 

@@ -12,7 +12,7 @@
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {

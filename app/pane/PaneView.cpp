@@ -13,7 +13,7 @@
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/screenshot/PaneScreenshotMode.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "OmbryLibrary/ssh/ReconnectPolicy.h"
 #include "app/menu/MenuModel.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 

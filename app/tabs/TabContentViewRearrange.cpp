@@ -5,10 +5,10 @@
 
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
 #include "app/menu/MenuModel.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {

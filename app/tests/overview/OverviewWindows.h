@@ -10,10 +10,10 @@
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/layout/SavedLayouts.h"
 #include "app/profile/AppDefaults.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {

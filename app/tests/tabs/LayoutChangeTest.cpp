@@ -9,11 +9,11 @@
 #include <QTimer>
 
 #include "app/profile/AppDefaults.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;

@@ -1,6 +1,6 @@
 // Accessibility announcements: an alert event on the chosen element with the sentence as its
 // description (Qt has no announcement request of its own).
-#include "app/tabs/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The pane drag: following the pointer, targets and their overlays and sentences, the size rule,
 // the floating thumbnail, and the drop.
-#include "app/pane/PaneDragController.h"
+#include "app/window/PaneDragController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,9 +15,9 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/AccessibilityAnnouncer.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
