@@ -108,9 +108,9 @@ void BM_ArrangeRefreshShare(benchmark::State& state) {
     };
     for (auto _ : state) {
         const double idle = spend(shareWindow);
-        ArrangeModeView::toggle(*view);
+        Ombry::ArrangeModeView::toggle(*view);
         const double arranging = spend(shareWindow);
-        ArrangeModeView::toggle(*view);
+        Ombry::ArrangeModeView::toggle(*view);
         state.counters["cpu_share_percent"] =
             100.0 * (arranging - idle) / double(shareWindow.count());
         state.counters["cpu_share_with_idle_percent"] =
