@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/tabs/TerminalPaneFactory.h"
 #include "platform/defaults/UserDefaults.h"
 #include "app/pane/PaneView.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"

@@ -7,7 +7,7 @@
 
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/LayoutCardView.h"
-#include "app/arrange/ListedChildrenAccessible.h"
+#include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {

@@ -313,7 +313,7 @@ void ArrangeModeView::finish(bool commit) {
     }
     TabContentView* tab = tab_;
     PaneView* target = isPaneOfTab(selected_) ? selected_.data() : tab->focused();
-    tab->endArrangeMode(target);
+    end(*tab, target);
     announceForAccessibility(commit ? QStringLiteral("Arrange done. ") + tab->paneCountPhrase()
                                     : QStringLiteral("Arrange cancelled. Layout restored."),
                              tab);

@@ -18,10 +18,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/arrange/AccessibilityAction.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/SplitLayout.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAction.h"
 
 class QLabel;
 class QTimer;
@@ -48,6 +48,14 @@ class ArrangeModeView final : public QWidget {
 
     explicit ArrangeModeView(TabContentView* tab);
     ~ArrangeModeView() override;
+
+    // ---- Entering and leaving (ArrangeModeViewEntry.cpp) ----
+    // Ends the tab's open arrange mode keeping the arrangement, else enters it.
+    static void toggle(TabContentView& tab);
+    // The tab's open overlay; null when none.
+    static ArrangeModeView* of(const TabContentView& tab);
+    // Removes the tab's overlay, puts the tab's callbacks back and focuses the pane (null: none).
+    static void end(TabContentView& tab, PaneView* focusing);
 
     TabContentView* tab() const { return tab_; }
     PaneView* selected() const { return selected_; }

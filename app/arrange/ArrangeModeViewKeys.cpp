@@ -8,11 +8,12 @@
 
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/LayoutGlass.h"
+#include "app/menu/ActionResponder.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
-#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 namespace {
@@ -52,6 +53,14 @@ const char* dividerWords(SplitDirection direction) {
             return "below";
     }
     return "";
+}
+
+// The terminal window showing the tab: the tabbed window whose content it is.
+TabbedWindow* windowShowing(const TabContentView* tab) {
+    if (!tab) return nullptr;
+    for (TabbedWindow* window : TabGroupWindow::orderedWindows())
+        if (window->contentWidget() == tab) return window;
+    return nullptr;
 }
 
 }  // namespace
@@ -119,25 +128,29 @@ void ArrangeModeView::equalize() {
     afterChange();
 }
 
+// The moves are the window layer's, which also serve the pane menu's Move To items.
 void ArrangeModeView::toNewTab() {
-    TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_);
-    if (!selected_ || !window) return;
-    WindowLayoutActions::movePaneToNewTab(selected_, nullptr, window);
+    TabbedWindow* window = windowShowing(tab_);
+    const auto& move = PaneMenu::layoutActions().moveToNewTab;
+    if (!selected_ || !window || !move) return;
+    move(*selected_);
     window->makeKeyAndOrderFront();
     afterChange();
 }
 
 void ArrangeModeView::toNewWindow() {
-    TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_);
-    if (!selected_ || !window) return;
-    WindowLayoutActions::movePaneToNewWindow(selected_);
+    TabbedWindow* window = windowShowing(tab_);
+    const auto& move = PaneMenu::layoutActions().moveToNewWindow;
+    if (!selected_ || !window || !move) return;
+    move(*selected_);
     window->makeKeyAndOrderFront();
     afterChange();
 }
 
+// The window's own Save Current Layout command.
 void ArrangeModeView::saveLayout() {
-    if (TerminalWindow* window = WindowLayoutActions::windowOfTab(tab_))
-        WindowLayoutActions::presentSaveLayoutSheet(*window);
+    if (auto* window = dynamic_cast<ActionResponder*>(windowShowing(tab_)))
+        window->perform("saveCurrentLayout:", 0);
 }
 
 bool ArrangeModeView::handleUndoKeys(QKeyEvent* event) {

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "TermSession/session/CommandLog.h"
-#include "app/arrange/AccessibilityAction.h"
+#include "app/widgets/AccessibilityAction.h"
 
 class QLabel;
 

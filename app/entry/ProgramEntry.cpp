@@ -15,10 +15,10 @@
 #include "app/entry/AppDelegate.h"
 #include "app/entry/SessionBusAddress.h"
 #include "app/entry/TerminationSignals.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/tabs/TabContentView.h"
-#include "app/tabs/TabTools.h"
+#include "app/tabs/TerminalPaneFactory.h"
+#include "app/window/TabTools.h"
 
 namespace Ombry {
 

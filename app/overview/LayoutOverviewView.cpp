@@ -62,7 +62,7 @@ void LayoutOverviewView::toggle(TerminalWindow& window) {
         return;
     }
     if (tab->isArranging)
-        if (ArrangeModeView* arranging = tab->arrangeModeView()) arranging->finish(true);
+        if (ArrangeModeView* arranging = ArrangeModeView::of(*tab)) arranging->finish(true);
     auto* overview = new LayoutOverviewView(&window);
     overview->raise();
     overview->show();
@@ -291,7 +291,7 @@ void LayoutOverviewView::arrangeSelected() {
     OverviewTabCard* card = cards_[std::size_t(selected_)];
     QPointer<TerminalWindow> window = card->tabWindow();
     go(window, card->selectedPane);
-    if (window && window->content()) window->content()->toggleArrangeMode();
+    if (window && window->content()) ArrangeModeView::toggle(*window->content());
 }
 
 void LayoutOverviewView::beginMove() {

@@ -4,9 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "app/arrange/ListedChildrenAccessible.h"
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
+#include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {

@@ -14,12 +14,12 @@
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardContent.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/PasteReviewAlert.h"
 #include "app/pane/PasteReviewTask.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/tabs/TabContentView.h"
 
 namespace Ombry {
 namespace {
@@ -45,15 +45,11 @@ bool riskWarnings() {
     return AppDefaults::shared().boolean(std::string(key.defaultsKey())).value_or(true);
 }
 
-TabContentView* tabOf(PaneView& pane) {
-    return qobject_cast<TabContentView*>(pane.parentWidget());
-}
-
 // The prompt may take a privileges-only command: empty, local, the tab not broadcasting,
 // input not hidden (unknown counts as hidden) and no composition in progress.
 bool promptTakesCommand(PaneView& pane) {
     if (!pane.isAtEmptyLocalPrompt()) return false;
-    if (const TabContentView* tab = tabOf(pane); tab && tab->broadcast) return false;
+    if (const PaneTab* tab = PaneTab::of(pane); tab && tab->broadcasts()) return false;
     auto* terminal = pane.surfaceSession();
     auto* view = terminalView(pane);
     return terminal && !terminal->concealsInputComposition() && view && !view->hasComposition();
@@ -77,7 +73,7 @@ void showPasteReview(PaneView& pane, const PasteReview& review, const Program& p
 void finishReviewedPaste(const std::optional<std::string>& chosen, QPointer<PaneView> pane,
                          QPointer<QWidget> window, const Program& program, bool insertAtPrompt) {
     if (!chosen || !pane || !window || pane->window() != window) return;
-    TabContentView* tab = tabOf(*pane);
+    PaneTab* tab = PaneTab::of(*pane);
     if (!tab || tab->focused() != pane) return;
     if (currentProgram(*pane) != program) {
         pane->showToast(localizedTitle("CommandHandoff", PasteToasts::promptUnavailable));

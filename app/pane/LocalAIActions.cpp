@@ -18,11 +18,11 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneEffects.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
 #include "app/session/TerminalMCPSource.h"
-#include "app/tabs/TabContentView.h"
 
 namespace Ombry {
 namespace {
@@ -176,7 +176,7 @@ bool LocalAIActions::stillAllowed(const QPointer<PaneView>& pane,
     if (!pane) return false;
     if (panel && (panel->isClosed() || panel->generation().isCancelRequested())) return false;
     if (secureKeyboardEntryOn()) return false;
-    if (!qobject_cast<TabContentView*>(pane->parentWidget())) return false;
+    if (!PaneTab::of(*pane)) return false;
     return pane->session().privacyState().allows(captured);
 }
 

@@ -12,10 +12,10 @@
 #include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
-#include "app/tabs/TabContentView.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
@@ -55,7 +55,7 @@ bool OutputSecretWarning::isEligible(PaneView& pane) {
         !window->isVisible() || QApplication::activeWindow() != window ||
         QApplication::activeModalWidget())
         return false;
-    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
+    PaneTab* tab = PaneTab::of(pane);
     if (!tab || tab->focused() != &pane || !tab->contains(&pane)) return false;
     if (!pane.isVisible()) return false;
     if (pane.isPrivate()) return false;
@@ -98,8 +98,7 @@ void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
     LocalAIActions::closePanelOf(pane, found->entry.started);
     if (const auto effects = PaneEffects::of(pane); effects && effects->revokeAgentShareOfCommand)
         effects->revokeAgentShareOfCommand(pane, found->entry.started);
-    if (auto* tab = qobject_cast<TabContentView*>(pane.parentWidget()); tab && tab->findBar())
-        tab->closeFindBar(true);
+    if (PaneTab* tab = PaneTab::of(pane); tab && tab->findBar()) tab->closeFindBar(true);
     if (auto* peek = FoldPeekController::of(pane)) peek->hide();
     if (auto* hover = CommandHoverController::of(pane)) hover->hide();
     if (auto* view = qobject_cast<TermView::TerminalSurfaceView*>(pane.surface()))

@@ -15,18 +15,26 @@
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/TabContentView.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 #include "app/widgets/LiteralTitle.h"
-#include "app/window/TerminalWindow.h"
 
 namespace Ombry::PaneMenu {
 namespace {
 
 using M = MenuModifier;
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
 
-TabContentView* tabOf(PaneView* pane) {
-    return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
+PaneTab* tabOf(PaneView* pane) {
+    return pane ? PaneTab::of(*pane) : nullptr;
+}
+
+// A terminal window is a tabbed window whose content is a tab of panes.
+PaneTab* tabOf(const TabbedWindow* window) {
+    return window ? dynamic_cast<PaneTab*>(window->contentWidget()) : nullptr;
 }
 
 QAction* addItem(QMenu* menu, const QString& title, const KeyEquivalent& key,
@@ -83,8 +91,8 @@ using PaneResolver = std::function<PaneView*()>;
 PaneResolver resolverFor(PaneView* pane) {
     if (!pane)
         return [] {
-            TerminalWindow* key = TerminalWindow::keyTerminalWindow();
-            return key && key->content() ? key->content()->focused() : nullptr;
+            PaneTab* key = tabOf(TabGroupWindow::keyWindow());
+            return key ? key->focused() : nullptr;
         };
     return [weak = QPointer<PaneView>(pane)] {
         return weak && weak->hasModel() ? weak.data() : nullptr;
@@ -94,12 +102,13 @@ PaneResolver resolverFor(PaneView* pane) {
 // One row per terminal window other than the pane's own, or the disabled placeholder.
 void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
     PaneView* pane = resolve();
-    const TabContentView* ownTab = tabOf(pane);
+    const PaneTab* ownTab = tabOf(pane);
     const bool canMove = pane && layoutActions().moveToTab;
     bool listed = false;
-    for (TerminalWindow* other : TerminalWindow::allTerminalWindows()) {
-        if (other->content() == ownTab || other->content() == nullptr) continue;
-        QPointer<TerminalWindow> target(other);
+    for (TabbedWindow* other : TabGroupWindow::orderedWindows()) {
+        const PaneTab* otherTab = tabOf(other);
+        if (otherTab == ownTab || otherTab == nullptr) continue;
+        QPointer<TabbedWindow> target(other);
         const QString title = other->title().isEmpty() ? QStringLiteral("Ombry") : other->title();
         QAction* row = addItem(
             menu, title, {},
@@ -220,12 +229,12 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
         };
     };
     addItem(menu, QStringLiteral("Split Right"), {"d", M::command},
-            withTab([](PaneView& p, TabContentView& tab) {
+            withTab([](PaneView& p, PaneTab& tab) {
                 tab.focus(&p, true);
                 tab.splitFocusedPane(LayoutAxis::horizontal);
             }));
     addItem(menu, QStringLiteral("Split Down"), {"d", M::command | M::shift},
-            withTab([](PaneView& p, TabContentView& tab) {
+            withTab([](PaneView& p, PaneTab& tab) {
                 tab.focus(&p, true);
                 tab.splitFocusedPane(LayoutAxis::vertical);
             }));
@@ -257,7 +266,7 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
     const std::string arrows[] = {MenuKey::left, MenuKey::right, MenuKey::up, MenuKey::down};
     int index = 0;
     for (const auto& [direction, name] : swaps) {
-        TabContentView* tab = tabOf(pane);
+        PaneTab* tab = tabOf(pane);
         const bool neighbour = !tab || tab->neighborPane(pane, direction) != nullptr;
         addItem(
             moveTo, QStringLiteral("Swap ") + QLatin1String(name),
@@ -270,16 +279,15 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
     moveTo->addSeparator();
     addMoveToTabRows(moveTo, [weak] { return weak.data(); });
     menu->addSeparator();
-    TabContentView* tab = tabOf(pane);
+    PaneTab* tab = tabOf(pane);
     const bool zoomed = tab && tab->zoomed() == pane;
     addItem(menu, zoomed ? QStringLiteral("Unzoom") : QStringLiteral("Zoom"),
-            {MenuKey::returnKey, M::command | M::shift},
-            withTab([](PaneView& p, TabContentView& t) {
+            {MenuKey::returnKey, M::command | M::shift}, withTab([](PaneView& p, PaneTab& t) {
                 t.focus(&p, true);
                 t.toggleZoom();
             }));
     addItem(menu, QStringLiteral("Close"), {"w", M::command},
-            withTab([](PaneView& p, TabContentView& t) { t.closePane(&p); }));
+            withTab([](PaneView& p, PaneTab& t) { t.closePane(&p); }));
     if (!pane)
         for (QAction* item : menu->actions()) item->setEnabled(false);
     return menu;

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "TermMux/workspace/SplitLayout.h"
 #include "app/pane/PaneColor.h"
-#include "app/tabs/SplitLayout.h"
 
 class QMenu;
 class QWidget;
@@ -20,7 +20,7 @@ class QWidget;
 namespace Ombry {
 
 class PaneView;
-class TerminalWindow;
+class TabbedWindow;
 
 namespace PaneMenu {
 
@@ -31,8 +31,8 @@ inline constexpr int maximumNameCharacters = 80;
 struct LayoutActions {
     std::function<void(PaneView&)> moveToNewTab;
     std::function<void(PaneView&)> moveToNewWindow;
-    std::function<void(PaneView&, SplitDirection)> swap;
-    std::function<void(PaneView&, TerminalWindow&)> moveToTab;
+    std::function<void(PaneView&, TermMux::SplitDirection)> swap;
+    std::function<void(PaneView&, TabbedWindow&)> moveToTab;
 };
 LayoutActions& layoutActions();
 

@@ -9,9 +9,9 @@
 #include <QToolButton>
 
 #include "app/menu/MenuModel.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
-#include "app/tabs/TabContentView.h"
 
 namespace Ombry {
 namespace {
@@ -159,7 +159,7 @@ void PaneTitleBar::mousePressEvent(QMouseEvent* event) {
     if (!pane_) return;
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     drag_.press(event->globalPosition().toPoint());
-    if (auto* tab = qobject_cast<TabContentView*>(pane_->parentWidget())) tab->focus(pane_, true);
+    if (PaneTab* tab = PaneTab::of(*pane_)) tab->focus(pane_, true);
 }
 
 void PaneTitleBar::mouseMoveEvent(QMouseEvent* event) {

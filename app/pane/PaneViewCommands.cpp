@@ -25,7 +25,7 @@
 namespace Ombry {
 namespace {
 
-TermView::TerminalSurfaceView* asTerminalView(QWidget* surface) {
+TermView::TerminalSurfaceView* surfaceTerminalView(QWidget* surface) {
     return qobject_cast<TermView::TerminalSurfaceView*>(surface);
 }
 
@@ -58,11 +58,11 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"toggleScreenshotMode:", [](PaneView& p) { p.screenshotMode().toggle(); }},
         {"scrollToPreviousPrompt:",
          [](PaneView& p) {
-             if (auto* view = asTerminalView(p.surface())) view->scrollToPreviousPrompt();
+             if (auto* view = surfaceTerminalView(p.surface())) view->scrollToPreviousPrompt();
          }},
         {"scrollToNextPrompt:",
          [](PaneView& p) {
-             if (auto* view = asTerminalView(p.surface())) view->scrollToNextPrompt();
+             if (auto* view = surfaceTerminalView(p.surface())) view->scrollToNextPrompt();
          }},
         {"explainLastError:", [](PaneView& p) { LocalAIActions::explainLastError(p); }},
         {"summarizeLastOutput:", [](PaneView& p) { LocalAIActions::summarizeLastOutput(p); }},
@@ -109,7 +109,7 @@ bool PaneView::typeAtReadyPrompt(
     auto* terminal = surfaceSession();
     if (!model().atPrompt || !terminal || terminal->isAlternateScreenActive() || !type(*terminal))
         return false;
-    if (auto* view = asTerminalView(surface_)) view->requestRender();
+    if (auto* view = surfaceTerminalView(surface_)) view->requestRender();
     return true;
 }
 
@@ -151,13 +151,13 @@ void PaneView::copy() {
         screenshot_->exports().copyImage();
         return;
     }
-    if (auto* view = asTerminalView(surface_)) view->copySelection();
+    if (auto* view = surfaceTerminalView(surface_)) view->copySelection();
 }
 
 void PaneView::clearAll() {
     if (const auto effects = PaneEffects::of(*this); effects && effects->revokeAgentShare)
         effects->revokeAgentShare(*this);
-    auto* view = asTerminalView(surface_);
+    auto* view = surfaceTerminalView(surface_);
     if (view && !view->clearScreen()) showToast(tr(clearRefusedToast));
 }
 
@@ -169,7 +169,7 @@ void PaneView::togglePrivateSession() {
     if (onTitleChange)
         onTitleChange(nowPrivate ? localizedTitle("Menu", "Private Session")
                                  : QStringLiteral("Ombry"));
-    auto* view = asTerminalView(surface_);
+    auto* view = surfaceTerminalView(surface_);
     if (view)
         view->setCopiesOnSelect(!nowPrivate &&
                                 AppDefaults::shared().boolean("copyOnSelect").value_or(false));

@@ -6,9 +6,9 @@
 
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
-#include "app/window/TerminalWindow.h"
 
 namespace Ombry::LayoutCommands {
 namespace {
@@ -77,9 +77,8 @@ std::set<std::string> actions() {
     return names;
 }
 
-MenuItemState validate(TerminalWindow& window, std::string_view action) {
+MenuItemState validate(TabContentView* tab, std::string_view action) {
     MenuItemState state;
-    TabContentView* tab = window.content();
     if (!tab) {
         state.enabled = false;
     } else if (action == "undoLayoutChange:") {
@@ -90,9 +89,9 @@ MenuItemState validate(TerminalWindow& window, std::string_view action) {
     return state;
 }
 
-void perform(TerminalWindow& window, std::string_view action) {
+void perform(TabContentView* tab, std::string_view action) {
     auto found = commands().find(action);
-    if (found != commands().end() && window.content()) found->second(*window.content());
+    if (found != commands().end() && tab) found->second(*tab);
 }
 
 void installPaneMenuActions() {
@@ -100,8 +99,9 @@ void installPaneMenuActions() {
     hooks.swap = [](PaneView& pane, SplitDirection direction) {
         if (auto* tab = tabOf(&pane)) tab->swapPane(&pane, direction);
     };
-    hooks.moveToTab = [](PaneView& pane, TerminalWindow& window) {
-        movePaneToTab(&pane, window.content(), nullptr, SplitDirection::right);
+    hooks.moveToTab = [](PaneView& pane, TabbedWindow& window) {
+        movePaneToTab(&pane, qobject_cast<TabContentView*>(window.contentWidget()), nullptr,
+                      SplitDirection::right);
     };
 }
 

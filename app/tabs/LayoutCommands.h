@@ -17,15 +17,15 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
-class TerminalWindow;
 
 namespace LayoutCommands {
 
-// The window actions answered here, and their menu state.
+// The window actions answered here, and their menu state, on the window's tab (none: disabled,
+// and nothing done).
 bool answers(std::string_view action);
 std::set<std::string> actions();
-MenuItemState validate(TerminalWindow& window, std::string_view action);
-void perform(TerminalWindow& window, std::string_view action);
+MenuItemState validate(TabContentView* tab, std::string_view action);
+void perform(TabContentView* tab, std::string_view action);
 
 // Fills the pane menu's swap and move-to-tab items (once, at start).
 void installPaneMenuActions();

@@ -6,12 +6,11 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "app/arrange/ArrangeModeView.h"
 #include "app/pane/FindBar.h"
-#include "app/pane/PaneAccessibilityGroup.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/tabs/DividerView.h"
+#include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -46,7 +45,7 @@ class TabAccessible final : public QAccessibleWidget {
         TabContentView* view = tab();
         std::vector<QWidget*> result;
         if (view->isArranging)  // the overlay is the tab's only child while it arranges
-            if (QWidget* overlay = view->arrangeModeView()) return {overlay};
+            if (QWidget* overlay = view->arrangeOverlay) return {overlay};
         // Each pane as its accessibility group, in reading order (only the zoomed one).
         for (PaneAccessibilityGroup* group : PaneAccessibilityGroup::sync(*view))
             result.push_back(group);

@@ -4,7 +4,8 @@
 // shows each workspace pane of the tree (found by viewOf(), and back by PaneView::model()), the
 // panes' chrome and the 1-point dividers that drag or equalise. The panes' programs: their host
 // events reach the main thread in order under the privacy rule, and their exits close the pane,
-// or show the exit banner with Restart and Close. Main thread only.
+// or show the exit banner with Restart and Close. Its panes' features reach it as their PaneTab.
+// Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/TabModel.h"
+#include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
@@ -40,7 +42,6 @@ namespace Ombry {
 using TermMux::EditorLaunch;
 using TermMux::PaneLaunchRequest;
 
-class ArrangeModeView;
 struct AttentionServices;
 class DividerView;
 class ExitBanner;
@@ -49,7 +50,7 @@ class FindBar;
 class PaneGrabHandle;
 class PaneTitleBar;
 
-class TabContentView final : public QWidget, private TermMux::TabObserver {
+class TabContentView final : public QWidget, public PaneTab, private TermMux::TabObserver {
     Q_OBJECT
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
@@ -94,11 +95,11 @@ class TabContentView final : public QWidget, private TermMux::TabObserver {
     // The pane views of the tree, in its leaf order.
     std::vector<PaneView*> panes() const;
     // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
-    bool contains(const PaneView* pane) const;
+    bool contains(const PaneView* pane) const override;
     // The view that shows a workspace pane of this tab; null for another pane.
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
-    PaneView* focused() const { return viewOf(model_.focused()); }
-    PaneView* zoomed() const { return viewOf(model_.zoomed()); }
+    PaneView* focused() const override { return viewOf(model_.focused()); }
+    PaneView* zoomed() const override { return viewOf(model_.zoomed()); }
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
     std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
                                                              double gap) const;
@@ -106,15 +107,15 @@ class TabContentView final : public QWidget, private TermMux::TabObserver {
     const QList<DividerView*>& dividerViews() const { return dividers_; }
     bool isKeyWindow() const;
 
-    void focus(PaneView* pane, bool makeFirstResponder);
-    void splitFocusedPane(LayoutAxis axis);
+    void focus(PaneView* pane, bool makeFirstResponder) override;
+    void splitFocusedPane(LayoutAxis axis) override;
     // A remote pane to the right of the focused pane, each half; leaves zoom. When the pane
     // cannot be made: a beep, the tab unchanged, and false.
     bool splitRemotePane(const SSHTarget& target);
-    void closePane(PaneView* pane);
-    void toggleZoom();
+    void closePane(PaneView* pane) override;
+    void toggleZoom() override;
     void equalize();
-    PaneView* neighborPane(PaneView* pane, SplitDirection direction);
+    PaneView* neighborPane(PaneView* pane, SplitDirection direction) override;
 
     // Installs the pane's callbacks and starts its program at the pane's size in this tab (lay
     // the pane out with its chrome first); once per pane this tab builds. Throws when the
@@ -188,15 +189,12 @@ class TabContentView final : public QWidget, private TermMux::TabObserver {
     void announceLayoutChange(const QString& summary, bool showBanner);
     void positionUndoBanner();
     LayoutUndoBanner* undoBanner() const;
-    // Arrange mode runs: recorded changes show no banner.
+    void dismissUndoBanner();
+    // Arrange mode runs (ArrangeModeView enters and ends it): recorded changes show no banner,
+    // and its overlay of pane cards is the tab's one accessibility child.
     bool isArranging = false;
+    QPointer<QWidget> arrangeOverlay;
     std::function<void()> onLayoutChange;
-    // ---- Arrange mode (TabContentViewArrange.cpp): an overlay of pane cards ----
-    // Ends an open arrange mode keeping the arrangement, else enters it.
-    void toggleArrangeMode();
-    ArrangeModeView* arrangeModeView() const;
-    // Removes the overlay, puts the tab's callbacks back and focuses the pane.
-    void endArrangeMode(PaneView* focusing);
 
     // ---- Saved layouts: panes built elsewhere take over the whole tab ----
     // The shape's panes become the tab's tree (ratios clamped); panes of the old tree that are
@@ -233,16 +231,17 @@ class TabContentView final : public QWidget, private TermMux::TabObserver {
     // ---- Tab tools (TabContentViewTools.cpp): broadcast input, the find bar, font size ----
     // What is typed in one pane also goes to every other pane of the tab.
     bool broadcast = false;
+    bool broadcasts() const override { return broadcast; }
     // Each pane's badge, 2-point border and key fan-out, after broadcast or the panes changed.
     void refreshBroadcastIndicators();
-    FindBar* findBar() const;
+    FindBar* findBar() const override;
     FindBar* makeFindBar();
     // Over the focused pane's top-right corner (also on every layout pass).
     void positionFindBar();
     // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
     // open, else moves and hands the keyboard back to the pane with the bar left open.
     void findNext(bool next);
-    void closeFindBar(bool refocus);
+    void closeFindBar(bool refocus) override;
     bool keepFindOnFocus() const { return keepFindOnFocus_; }
     // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
     // size is written to the configuration and shown as "<n> pt".

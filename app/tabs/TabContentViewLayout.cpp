@@ -149,12 +149,16 @@ LayoutUndoBanner* TabContentView::undoBanner() const {
     return undoBanner_;
 }
 
+void TabContentView::dismissUndoBanner() {
+    if (undoBanner_) undoBanner_->dismiss();
+    undoBanner_ = nullptr;
+}
+
 void TabContentView::announceLayoutChange(const QString& summary, bool showBanner) {
     announceForAccessibility(summary, this);
     if (onLayoutChange) onLayoutChange();
     if (!showBanner || isArranging) {
-        if (undoBanner_) undoBanner_->dismiss();
-        undoBanner_ = nullptr;
+        dismissUndoBanner();
         return;
     }
     const QString message = QString::fromUtf8(layoutChangedMessage);
@@ -165,8 +169,7 @@ void TabContentView::announceLayoutChange(const QString& summary, bool showBanne
         QPointer<TabContentView> self(this);
         banner->onUndo = [self] {
             if (!self) return;
-            if (self->undoBanner_) self->undoBanner_->dismiss();
-            self->undoBanner_ = nullptr;
+            self->dismissUndoBanner();
             self->undoLayoutChange();
         };
         banner->setParent(this);

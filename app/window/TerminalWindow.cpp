@@ -294,7 +294,7 @@ bool TerminalWindow::respondsTo(std::string_view action) const {
 }
 
 MenuItemState TerminalWindow::validate(std::string_view action) {
-    if (LayoutCommands::answers(action)) return LayoutCommands::validate(*this, action);
+    if (LayoutCommands::answers(action)) return LayoutCommands::validate(content_, action);
     if (WindowLayoutActions::answers(action)) return WindowLayoutActions::validate(*this, action);
     MenuItemState state;
     if (action == "toggleAlwaysOnTop:") {
@@ -320,7 +320,7 @@ void TerminalWindow::perform(std::string_view action, int tag) {
         return;
     }
     if (LayoutCommands::answers(action)) {
-        LayoutCommands::perform(*this, action);
+        LayoutCommands::perform(content_, action);
         return;
     }
     if (WindowLayoutActions::answers(action)) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "app/arrange/ArrangeModeView.h"
 #include "app/layout/LayoutToolbar.h"
 #include "app/layout/LayoutsPanel.h"
 #include "app/layout/SaveLayoutSheet.h"
@@ -86,7 +87,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"showSavedLayouts:", [](TerminalWindow& w, int) { showSavedLayouts(w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
-        {"arrangePanes:", [](TerminalWindow& w, int) { w.content()->toggleArrangeMode(); }},
+        {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content()); }},
         {"showLayoutOverview:", [](TerminalWindow& w, int) { LayoutOverviewView::toggle(w); }},
     };
     return table;

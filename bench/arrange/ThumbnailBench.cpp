@@ -14,10 +14,11 @@
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermView/view/TerminalSurfaceView.h"
+#include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/PaneThumbnail.h"
 #include "app/pane/PaneView.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -107,9 +108,9 @@ void BM_ArrangeRefreshShare(benchmark::State& state) {
     };
     for (auto _ : state) {
         const double idle = spend(shareWindow);
-        view->toggleArrangeMode();
+        Ombry::ArrangeModeView::toggle(*view);
         const double arranging = spend(shareWindow);
-        view->toggleArrangeMode();
+        Ombry::ArrangeModeView::toggle(*view);
         state.counters["cpu_share_percent"] =
             100.0 * (arranging - idle) / double(shareWindow.count());
         state.counters["cpu_share_with_idle_percent"] =

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/pane/PaneView.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {

@@ -51,8 +51,8 @@ struct ArrangeModeViewTest : ::testing::Test {
         tab->focus(a, false);
     }
     ArrangeModeView* enter() {
-        tab->toggleArrangeMode();
-        return tab->arrangeModeView();
+        ArrangeModeView::toggle(*tab);
+        return ArrangeModeView::of(*tab);
     }
     void key(ArrangeModeView* view, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
              const QString& text = {}) {
@@ -93,7 +93,7 @@ TEST_F(ArrangeModeViewTest, EntryShowsACardPerPaneAndReturnKeepsTheArrangement) 
     EXPECT_EQ(view->selected(), b);
     EXPECT_EQ(spoken.back(), "B, top right, a quarter of the tab.");
     key(view, Qt::Key_Return);
-    EXPECT_FALSE(tab->arrangeModeView());
+    EXPECT_FALSE(ArrangeModeView::of(*tab));
     EXPECT_FALSE(tab->isArranging);
     EXPECT_EQ(spoken.back(), "Arrange done. 3 panes.");
     EXPECT_EQ(tab->focused(), b);
@@ -245,7 +245,7 @@ TEST_F(ArrangeModeViewTest, APaneOrTheTabGoingAwayLeavesNoDanglingCard) {
     EXPECT_FALSE(tab->isArranging);
     // The tab goes while arranging: its overlay goes with it.
     enter();
-    QPointer<ArrangeModeView> overlay = tab->arrangeModeView();
+    QPointer<ArrangeModeView> overlay = ArrangeModeView::of(*tab);
     delete tab;
     tab = nullptr;
     EXPECT_FALSE(overlay);

@@ -298,7 +298,7 @@ TEST_F(LayoutOverviewViewTest, APaneDraggedOntoAnotherCardMovesThere) {
 
 TEST_F(LayoutOverviewViewTest, OpeningEndsArrangeModeKeepingItsArrangement) {
     TerminalWindow* host = window("host", {"A", "B"});
-    host->content()->toggleArrangeMode();
+    ArrangeModeView::toggle(*host->content());
     ASSERT_TRUE(host->content()->isArranging);
     LayoutOverviewView* view = open(host);
     ASSERT_TRUE(view);
@@ -314,7 +314,7 @@ TEST_F(LayoutOverviewViewTest, SpaceGoesToTheSelectedTabAndArrangesIt) {
     key(view, Qt::Key_Space);
     EXPECT_TRUE(closed(weak));
     EXPECT_TRUE(one->content()->isArranging);
-    one->content()->toggleArrangeMode();
+    ArrangeModeView::toggle(*one->content());
 }
 
 TEST_F(LayoutOverviewViewTest, AccessibilityTreeListsPanelsAndVisibleCards) {

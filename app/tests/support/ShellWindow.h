@@ -16,9 +16,9 @@
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
-#include "app/tabs/TabTools.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {

@@ -6,11 +6,11 @@
 #include <QAccessible>
 
 #include "app/pane/FindBar.h"
-#include "app/pane/PaneAccessibilityGroup.h"
 #include "app/tabs/BroadcastIndicator.h"
+#include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabAccessibility.h"
-#include "app/tabs/TabTools.h"
 #include "app/tests/support/EngineWindowFixture.h"
+#include "app/window/TabTools.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;

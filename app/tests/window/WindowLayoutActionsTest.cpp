@@ -1,19 +1,25 @@
 // The window's layout actions on panes without programs: moves to a new tab or window with their
 // refusals, new window sizes, the title-bar mode, saving with the replacement question and
-// opening by shortcut.
+// opening by shortcut; and the moves as the pane menu, a pane's accessibility group and arrange
+// mode reach them.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "app/arrange/ArrangeModeView.h"
+#include "app/layout/SaveLayoutSheet.h"
 #include "app/layout/SavedLayouts.h"
+#include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -250,4 +256,137 @@ TEST_F(WindowLayoutActionsTest, ShortcutWithoutLayoutBeepsWithToast) {
     EXPECT_EQ(w->tabbedWindows().size(), before + 1);
 }
 
+// The same moves as the folders below the window layer reach them: the pane menu's "Move Pane
+// to Tab" rows and its focus-following menus, a pane's accessibility actions, and arrange mode's
+// To Tab, To Window and Save buttons.
+struct PaneMovesFromBelowTest : WindowLayoutActionsTest {
+    void SetUp() override {
+        WindowLayoutActionsTest::SetUp();
+        savedLayoutActions = PaneMenu::layoutActions();
+        Actions::installPaneMenuActions();
+    }
+    void TearDown() override {
+        PaneMenu::layoutActions() = savedLayoutActions;
+        if (plain) plain->close();
+        delete plain;
+        WindowLayoutActionsTest::TearDown();
+    }
+    static QAction* action(QMenu* menu, const QString& text) {
+        for (QAction* item : menu->actions())
+            if (item->text() == text) return item;
+        return nullptr;
+    }
+    // The windows the enabled rows stand for.
+    static QList<QObject*> rowWindows(QMenu* menu) {
+        QList<QObject*> out;
+        for (QAction* item : menu->actions())
+            if (item->isEnabled()) out << item->data().value<QObject*>();
+        return out;
+    }
+    static bool perform(PaneView* pane, const QString& name) {
+        auto* tab = qobject_cast<TabContentView*>(pane->parentWidget());
+        for (const auto& custom : PaneAccessibilityGroup::customActions(pane, tab))
+            if (custom.name == name) return custom.handler();
+        return false;
+    }
+
+    PaneMenu::LayoutActions savedLayoutActions;
+    TabbedWindow* plain = nullptr;
+};
+
+// Every other terminal window is a row (a tabbed window that shows no panes is none), and a
+// row moves the pane into that window's tab.
+TEST_F(PaneMovesFromBelowTest, MoveToTabRowsListTheOtherTerminalWindowsAndMoveThere) {
+    TerminalWindow* source = window(2);
+    TerminalWindow* target = window(1);
+    plain = new TabbedWindow(new QWidget);
+    plain->makeKeyAndOrderFront();
+    PaneView* moving = source->content()->focused();
+
+    std::unique_ptr<QMenu> menu(PaneMenu::moveToTabMenu(moving));
+    ASSERT_EQ(rowWindows(menu.get()), QList<QObject*>{target});
+    menu->actions().front()->trigger();
+    EXPECT_EQ(target->content()->panes().size(), 2u);
+    EXPECT_TRUE(target->content()->contains(moving));
+    EXPECT_EQ(source->content()->panes().size(), 1u);
+
+    // From the target's side only the source is left to list.
+    menu.reset(PaneMenu::moveToTabMenu(moving));
+    EXPECT_EQ(rowWindows(menu.get()), QList<QObject*>{source});
+
+    // Alone, a window lists none.
+    source->close();
+    menu.reset(PaneMenu::moveToTabMenu(moving));
+    EXPECT_TRUE(rowWindows(menu.get()).isEmpty());
+    EXPECT_NE(action(menu.get(), "No Other Tab"), nullptr);
+}
+
+// Without a pane of their own, the main menu's pane menus act on the key window's focused pane.
+TEST_F(PaneMovesFromBelowTest, FocusFollowingMenusActOnTheKeyWindowsFocusedPane) {
+    TerminalWindow* back = window(1);
+    TerminalWindow* front = window(2);
+    front->makeKeyAndOrderFront();
+    ASSERT_TRUE(Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == front; },
+                                          std::chrono::seconds(2)));
+    std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(nullptr));
+    QAction* red = action(colours.get(), "Red");
+    ASSERT_NE(red, nullptr);
+    EXPECT_TRUE(red->isEnabled());
+    red->trigger();
+    EXPECT_EQ(front->content()->focused()->model().color, PaneColor::red);
+    EXPECT_EQ(back->content()->focused()->model().color, std::nullopt);
+
+    std::unique_ptr<QMenu> rows(PaneMenu::moveToTabMenu(nullptr));
+    EXPECT_EQ(rowWindows(rows.get()), QList<QObject*>{back});
+}
+
+// The pane group's "Move to new tab" and "Move to new window" are the window layer's moves.
+TEST_F(PaneMovesFromBelowTest, AccessibilityActionsMoveThePaneToANewTabOrWindow) {
+    TerminalWindow* source = window(3);
+    const auto panes = source->content()->panes();
+
+    EXPECT_TRUE(perform(panes[1], "Move to new tab"));
+    TerminalWindow* tabbed = windowShowing(panes[1]);
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_EQ(tabbed->tabGroup(), source->tabGroup());
+
+    EXPECT_TRUE(perform(panes[2], "Move to new window"));
+    TerminalWindow* apart = windowShowing(panes[2]);
+    ASSERT_NE(apart, nullptr);
+    EXPECT_NE(apart->tabGroup(), source->tabGroup());
+    EXPECT_EQ(source->content()->panes(), std::vector<PaneView*>{panes[0]});
+}
+
+// Arrange mode sends the selected pane off and keeps its own window in front; Save opens the
+// window's save sheet.
+TEST_F(PaneMovesFromBelowTest, ArrangeModeSendsTheSelectedPaneOffAndSavesTheLayout) {
+    TerminalWindow* source = window(3);
+    const auto panes = source->content()->panes();
+    ArrangeModeView::toggle(*source->content());
+    ArrangeModeView* overlay = ArrangeModeView::of(*source->content());
+    ASSERT_NE(overlay, nullptr);
+
+    ASSERT_TRUE(overlay->select(panes[1], false));
+    overlay->toNewTab();
+    TerminalWindow* tabbed = windowShowing(panes[1]);
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_EQ(tabbed->tabGroup(), source->tabGroup());
+    EXPECT_EQ(source->tabGroup()->selectedWindow(), source);
+
+    ASSERT_TRUE(overlay->select(panes[2], false));
+    overlay->toNewWindow();
+    TerminalWindow* apart = windowShowing(panes[2]);
+    ASSERT_NE(apart, nullptr);
+    EXPECT_NE(apart->tabGroup(), source->tabGroup());
+    // The new window's activation and then the source's are both on their way.
+    Ombry::Testing::spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(TabGroupWindow::keyWindow(), source);
+    EXPECT_EQ(source->content()->panes(), std::vector<PaneView*>{panes[0]});
+
+    ASSERT_EQ(source->attachedSheet(), nullptr);
+    overlay->saveLayout();
+    auto* sheet = dynamic_cast<SaveLayoutSheet*>(source->attachedSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->reject();
+}
 }  // namespace

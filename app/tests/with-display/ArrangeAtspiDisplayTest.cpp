@@ -56,8 +56,8 @@ TEST(ArrangeAtspiDisplayTest, DISABLED_Host) {
     installTabAccessibility();
     threePaneTab({"A", "B", "C"});
     TabContentView* arranging = threePaneTab({"D", "E", "F"});
-    arranging->toggleArrangeMode();
-    ASSERT_TRUE(arranging->arrangeModeView());
+    ArrangeModeView::toggle(*arranging);
+    ASSERT_TRUE(ArrangeModeView::of(*arranging));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     QFile file(QString::fromLocal8Bit(ready));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

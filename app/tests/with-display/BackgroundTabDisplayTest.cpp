@@ -6,9 +6,9 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 

@@ -12,10 +12,10 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -14,11 +14,11 @@
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/ShortcutsOverlay.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"

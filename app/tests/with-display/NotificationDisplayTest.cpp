@@ -8,8 +8,8 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneEffects.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/NotificationServer.h"

@@ -7,7 +7,6 @@
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/DropZoneOverlay.h"
 #include "app/arrange/LayoutCardView.h"
-#include "app/pane/PaneDragController.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -16,6 +15,7 @@
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
 #include "app/tests/support/WindowManager.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/PaneDragController.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
@@ -177,8 +177,8 @@ TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
     tab->focused()->model().customName = "tests";
     ASSERT_TRUE(shown(shell.window));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(shell.pane));
-    tab->toggleArrangeMode();
-    ArrangeModeView* view = tab->arrangeModeView();
+    ArrangeModeView::toggle(*tab);
+    ArrangeModeView* view = ArrangeModeView::of(*tab);
     ASSERT_TRUE(view);
     QTest::keyClick(view, Qt::Key_Space);
     // The thumbnails come from the panes' renderers.

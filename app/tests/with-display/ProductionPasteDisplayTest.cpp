@@ -10,10 +10,10 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneSurfaceView.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/AnsweredPasteAlert.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/LoopbackRemotePane.h"

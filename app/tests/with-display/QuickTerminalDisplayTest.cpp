@@ -5,12 +5,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/quick/QuickTerminalPanel.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -10,8 +10,8 @@
 #include "app/entry/ApplicationRoot.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneEffects.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
 
 namespace Ombry {

@@ -18,11 +18,11 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuDispatcher.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/session/OmbrySession.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"

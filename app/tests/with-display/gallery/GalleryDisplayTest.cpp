@@ -30,16 +30,16 @@
 #include "app/library/CommandHandoffReview.h"
 #include "app/menu/MenuBarView.h"
 #include "app/pane/PaneTitleBar.h"
-#include "app/pane/TerminalPaneFactory.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
-#include "app/tabs/TabTools.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/tests/with-display/gallery/WindowInspection.h"
+#include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

@@ -1,6 +1,6 @@
 // The pane groups: their upkeep in the tab, labels, custom actions, the place-beside menu and
 // their accessibility interface.
-#include "app/pane/PaneAccessibilityGroup.h"
+#include "app/tabs/PaneAccessibilityGroup.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -9,11 +9,10 @@
 #include <QMenu>
 
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
-#include "app/arrange/ListedChildrenAccessible.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
-#include "app/window/WindowLayoutActions.h"
+#include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {
@@ -147,12 +146,14 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
         add("Place beside\u2026", [](PaneView* p, TabContentView* t) {
             menuPresenter()(placeBesideMenu(p, t), p, menuPoint);
         });
+        // The window layer's moves, which also serve the pane menu's Move To items.
         add("Move to new tab", [](PaneView* p, TabContentView*) {
-            WindowLayoutActions::movePaneToNewTab(p, nullptr);
+            if (const auto& move = PaneMenu::layoutActions().moveToNewTab) move(*p);
         });
     }
-    add("Move to new window",
-        [](PaneView* p, TabContentView*) { WindowLayoutActions::movePaneToNewWindow(p); });
+    add("Move to new window", [](PaneView* p, TabContentView*) {
+        if (const auto& move = PaneMenu::layoutActions().moveToNewWindow) move(*p);
+    });
     if (several)
         add(tab->zoomed() == pane ? "Unzoom" : "Zoom", [](PaneView* p, TabContentView* t) {
             t->focus(p, true);

@@ -1,6 +1,6 @@
 // The pane drag: following the pointer, targets and their overlays and sentences, the size rule,
 // the floating thumbnail, and the drop.
-#include "app/pane/PaneDragController.h"
+#include "app/window/PaneDragController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

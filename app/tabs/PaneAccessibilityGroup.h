@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/arrange/AccessibilityAction.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibilityAction.h"
 
 namespace Ombry {
 

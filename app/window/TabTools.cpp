@@ -1,5 +1,5 @@
 // The window's tab-tool hooks.
-#include "app/tabs/TabTools.h"
+#include "app/window/TabTools.h"
 
 #include "app/pane/FindBar.h"
 #include "app/pane/OutputSecretWarning.h"

@@ -1,5 +1,5 @@
 // Building a pane: session, surface view, pane view.
-#include "app/pane/TerminalPaneFactory.h"
+#include "app/tabs/TerminalPaneFactory.h"
 
 #include "app/ai/SharedLocalModel.h"
 #include "app/library/CommandStoreLoader.h"

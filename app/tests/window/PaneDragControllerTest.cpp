@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/arrange/DropZoneOverlay.h"
-#include "app/pane/PaneDragController.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/PaneDragController.h"
 
 using namespace Ombry;
 

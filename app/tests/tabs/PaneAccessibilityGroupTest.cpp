@@ -7,8 +7,8 @@
 #include <QAccessibleActionInterface>
 #include <QMenu>
 
-#include "app/pane/PaneAccessibilityGroup.h"
 #include "app/profile/AppDefaults.h"
+#include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"

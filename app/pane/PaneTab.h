@@ -1,0 +1,43 @@
+// The tab that holds a pane, as the pane's own features reach it: its focused and zoomed pane,
+// focus, splits, zoom and close, broadcast input and the find bar. Implemented by the tab's view,
+// which is the parent widget of every pane it shows; a pane's features find it through of(), so
+// they need not know the tab's class. Main thread only.
+#pragma once
+
+#include <QWidget>
+
+#include "OmbryLibrary/layout/LayoutShape.h"
+#include "TermMux/workspace/SplitLayout.h"
+
+namespace Ombry {
+
+class FindBar;
+class PaneView;
+
+class PaneTab {
+  public:
+    virtual ~PaneTab() = default;
+
+    // The tab showing the pane; null for a pane in no tab.
+    static PaneTab* of(const QWidget& pane) { return dynamic_cast<PaneTab*>(pane.parentWidget()); }
+
+    // Whether the tab shows this pane of its tree; never reads the view, which may be gone.
+    virtual bool contains(const PaneView* pane) const = 0;
+    virtual PaneView* focused() const = 0;
+    virtual PaneView* zoomed() const = 0;
+    // The pane beside this one on that side; null when none.
+    virtual PaneView* neighborPane(PaneView* pane, TermMux::SplitDirection direction) = 0;
+
+    virtual void focus(PaneView* pane, bool makeFirstResponder) = 0;
+    virtual void splitFocusedPane(OmbryLibrary::LayoutAxis axis) = 0;
+    virtual void toggleZoom() = 0;
+    virtual void closePane(PaneView* pane) = 0;
+
+    // Whether what is typed in one pane also goes to every other pane of the tab.
+    virtual bool broadcasts() const = 0;
+    // The open find bar; null when none.
+    virtual FindBar* findBar() const = 0;
+    virtual void closeFindBar(bool refocus) = 0;
+};
+
+}  // namespace Ombry
