@@ -48,11 +48,7 @@ void PaneAttention::prune() {
     std::erase_if(flagged_, [](const auto& entry) { return !entry.second; });
 }
 
-// The tab's class is above this folder: it is recognised by its meta-object's name.
-bool PaneAttention::isInTab(PaneControls* pane) {
-    QWidget* parent = pane ? pane->widget().parentWidget() : nullptr;
-    return parent && parent->inherits("Ombry::TabContentView");
-}
+bool PaneAttention::isInTab(PaneControls* pane) { return pane && pane->isInTab(); }
 
 bool PaneAttention::isAttended(PaneControls* pane) {
     if (!isInTab(pane) || QGuiApplication::applicationState() != Qt::ApplicationActive)

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
 #include "TermMux/workspace/SplitLayout.h"
@@ -38,6 +41,13 @@ class PaneTab {
     // The open find bar; null when none.
     virtual FindBar* findBar() const = 0;
     virtual void closeFindBar(bool refocus) = 0;
+
+    // Runs the terminal editor program on the file in a split below the pane; completion gets its
+    // exit status. False when the pane is not of this tab, already has (or is) an editor, or the
+    // editor pane cannot be built.
+    virtual bool openEditorSplit(PaneView* origin, const std::string& path,
+                                 const std::string& program,
+                                 std::function<void(std::int32_t status)> completion) = 0;
 };
 
 }  // namespace Ombry

@@ -260,7 +260,7 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
     // False when the origin is not a pane of this tab, already has (or is) an editor, or the
     // editor pane cannot be built.
     bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
-                         EditorCompletion completion);
+                         EditorCompletion completion) override;
     bool isEditorSplit(const PaneView* pane) const;
     bool hasEditorSplit(const PaneView* origin) const;
     // The pane is an open split's editor or its origin; such a pair never leaves the tab apart.
