@@ -3,6 +3,7 @@
 #include "app/arrange/ArrangeModeView.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -27,6 +28,7 @@ ArrangeModeView::ArrangeModeView(TabContentView* tab)
     setObjectName(QStringLiteral("ArrangeModeView"));
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(tab->rect());
+    tab->installEventFilter(this);
     reload();
 }
 
@@ -40,6 +42,12 @@ QRect ArrangeModeView::cardArea(QSize size) {
 void ArrangeModeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0.04f, 0.04f, 0.04f, 0.94f));
+}
+
+bool ArrangeModeView::eventFilter(QObject* watched, QEvent* event) {
+    // A tab bar that appears when a pane moves to a new tab shrinks the tab while arranging.
+    if (watched == tab_ && event->type() == QEvent::Resize) setGeometry(tab_->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ArrangeModeView::resizeEvent(QResizeEvent*) {

@@ -102,6 +102,8 @@ class ArrangeModeView final : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the overlay over the whole tab when the tab changes size under it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

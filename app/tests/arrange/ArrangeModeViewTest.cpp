@@ -102,6 +102,22 @@ TEST_F(ArrangeModeViewTest, EntryShowsACardPerPaneAndReturnKeepsTheArrangement) 
     EXPECT_EQ(outsideHook, 1);
 }
 
+// The overlay and its action bar follow the tab when it changes size while arranging (a tab bar
+// appearing above it), so the bar is never cut off at the bottom.
+TEST_F(ArrangeModeViewTest, TheOverlayFollowsTheTabsSize) {
+    threePanes();
+    ArrangeModeView* view = enter();
+    ASSERT_TRUE(view);
+    tab->resize(900, 640);
+    EXPECT_EQ(view->geometry(), tab->rect());
+    QWidget* bar = nullptr;
+    for (auto* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!bar || child->geometry().bottom() > bar->geometry().bottom()) bar = child;
+    ASSERT_TRUE(bar);
+    EXPECT_LE(bar->geometry().bottom(), tab->rect().bottom());
+    key(view, Qt::Key_Escape);
+}
+
 TEST_F(ArrangeModeViewTest, KeysThroughGrabSwapPlaceDividerTemplateAndCancelRestoreTheEntry) {
     threePanes();
     // A full history: 55 recorded steps, so the undo stack stops growing at 50 entries.
