@@ -46,7 +46,9 @@ void ArrangeModeView::paintEvent(QPaintEvent*) {
 
 bool ArrangeModeView::eventFilter(QObject* watched, QEvent* event) {
     // A tab bar that appears when a pane moves to a new tab shrinks the tab while arranging.
-    if (watched == tab_ && event->type() == QEvent::Resize) setGeometry(tab_->rect());
+    // The tab as the parent widget: while the tab is being destroyed it is no tab any more.
+    QWidget* tab = parentWidget();
+    if (tab && watched == tab && event->type() == QEvent::Resize) setGeometry(tab->rect());
     return QWidget::eventFilter(watched, event);
 }
 
