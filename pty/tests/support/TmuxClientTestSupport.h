@@ -58,9 +58,12 @@ struct EventLog {
     }
     template <typename Kind>
     bool waitFor() {
-        return events.waitFor([](const auto& list) {
-            for (const auto& event : list) {
-                if (std::holds_alternative<Kind>(event)) return true;
+        // Each wake-up looks only at the events that came since the last: a client that reports
+        // tens of thousands of events would otherwise be rescanned whole on every one of them.
+        std::size_t seen = 0;
+        return events.waitFor([&seen](const auto& list) {
+            for (; seen < list.size(); ++seen) {
+                if (std::holds_alternative<Kind>(list[seen])) return true;
             }
             return false;
         });
