@@ -76,7 +76,7 @@ void AttentionCenter::deliver(Permit permit, QPointer<PaneView> pane, Event even
     auto held = std::make_shared<Permit>(std::move(permit));
     delivery_.requestAuthorization(
         [this, held, pane, event = std::move(event), generation, contentChosen](bool granted) {
-            if (!granted || !pane || !PaneAttention::isInTab(pane)) return;
+            if (!granted || !pane || !pane->isInTab()) return;
             if (PaneAttention::isAttended(pane)) return;
             const TermMux::SessionPrivacyStamp now = pane->session().privacyState().stamp();
             if (now.isPrivate || now.generation != generation) return;

@@ -48,10 +48,8 @@ void PaneAttention::prune() {
     std::erase_if(flagged_, [](const auto& entry) { return !entry.second; });
 }
 
-bool PaneAttention::isInTab(PaneControls* pane) { return pane && pane->isInTab(); }
-
 bool PaneAttention::isAttended(PaneControls* pane) {
-    if (!isInTab(pane) || QGuiApplication::applicationState() != Qt::ApplicationActive)
+    if (!pane || !pane->isInTab() || QGuiApplication::applicationState() != Qt::ApplicationActive)
         return false;
     // The tab is the key window when it is shown in the active window; a shown pane's tab is.
     QWidget& widget = pane->widget();

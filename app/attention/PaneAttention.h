@@ -48,8 +48,6 @@ class PaneAttention final {
     // Live flagged panes (prunes gone ones first).
     int count();
 
-    // The pane stands in a window's tab (not on its own, as while it is moved).
-    static bool isInTab(PaneControls* pane);
     // The application is active, the pane's window is the key window, the pane's surface has
     // the keyboard focus and the pane is shown.
     static bool isAttended(PaneControls* pane);

@@ -7,6 +7,13 @@
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
+namespace {
+
+TerminalWindow* terminalWindowOf(PaneControls& pane) {
+    return WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane));
+}
+
+}  // namespace
 
 std::vector<PaneControls*> TerminalWindowPanes::all() const {
     std::vector<PaneControls*> panes;
@@ -18,8 +25,8 @@ std::vector<PaneControls*> TerminalWindowPanes::all() const {
 }
 
 PaneControls* TerminalWindowPanes::focused() const {
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
-    return window && window->content() ? window->content()->focused() : nullptr;
+    TabbedWindow* key = keyWindow();
+    return key ? focusedIn(*key) : nullptr;
 }
 
 TabbedWindow* TerminalWindowPanes::keyWindow() const {
@@ -27,16 +34,15 @@ TabbedWindow* TerminalWindowPanes::keyWindow() const {
 }
 
 TabbedWindow* TerminalWindowPanes::windowOf(PaneControls& pane) const {
-    return WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane));
+    return terminalWindowOf(pane);
 }
 
 void TerminalWindowPanes::reveal(PaneControls& pane) {
-    auto* view = dynamic_cast<PaneView*>(&pane);
-    TerminalWindow* window = WindowLayoutActions::windowOfPane(view);
+    TerminalWindow* window = terminalWindowOf(pane);
     if (!window) return;
     window->makeKeyAndOrderFront();
     if (auto* group = window->tabGroup()) group->activateWindow();
-    window->content()->focus(view, true);
+    window->content()->focus(dynamic_cast<PaneView*>(&pane), true);
 }
 
 void TerminalWindowPanes::refreshPaneChrome() {
@@ -50,8 +56,7 @@ PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
 }
 
 void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
-    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane)))
-        window->refreshTabBadge();
+    if (TerminalWindow* window = terminalWindowOf(pane)) window->refreshTabBadge();
 }
 
 }  // namespace Ombry
