@@ -308,6 +308,7 @@ void ApplicationRoot::startMenuBarActivity() {
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
     remoteSettings_->setWindows(&windows);
+    paneOpening_.setRegistry(&windows);
 }
 
 void ApplicationRoot::registerFinderService() {

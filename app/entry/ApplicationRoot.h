@@ -39,6 +39,7 @@
 #include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
+#include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
@@ -120,6 +121,7 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // The services made with the root.
     OpenPanes& openPanes() { return openPanes_; }
+    PaneOpening& paneOpening() { return paneOpening_; }
     AppHighlights& appHighlights() { return highlights_; }
     DockProgress& dockProgress() { return dockProgress_; }
     PaneAttention& paneAttention() { return paneAttention_; }
@@ -142,6 +144,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::optional<LocalAIModels> localAIModels_;
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_;
+    TerminalWindowOpening paneOpening_;
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;

@@ -32,6 +32,8 @@ class OpenPanes {
     virtual PaneControls* focusedIn(TabbedWindow& window) const = 0;
     // Redraws the tab of the pane's window (its host badge and attention dot); none in no window.
     virtual void refreshTabBadge(PaneControls& pane) = 0;
+    // The frontmost terminal window; null when none is open.
+    virtual TabbedWindow* frontWindow() const = 0;
 };
 
 }  // namespace Ombry

@@ -59,4 +59,9 @@ void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
     if (TerminalWindow* window = terminalWindowOf(pane)) window->refreshTabBadge();
 }
 
+TabbedWindow* TerminalWindowPanes::frontWindow() const {
+    const auto windows = TerminalWindow::allTerminalWindows();
+    return windows.isEmpty() ? nullptr : windows.front();
+}
+
 }  // namespace Ombry

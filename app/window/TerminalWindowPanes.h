@@ -16,6 +16,7 @@ class TerminalWindowPanes final : public OpenPanes {
     void refreshPaneChrome() override;
     PaneControls* focusedIn(TabbedWindow& window) const override;
     void refreshTabBadge(PaneControls& pane) override;
+    TabbedWindow* frontWindow() const override;
 };
 
 }  // namespace Ombry

@@ -1,0 +1,24 @@
+// Opens launch requests in terminal windows (PaneOpening): a tab added to a window, or a window of
+// its own handed to the application's window registry once the delegate gives it one.
+#pragma once
+
+#include "app/session/PaneOpening.h"
+
+namespace Ombry {
+
+class TerminalWindowRegistry;
+
+class TerminalWindowOpening final : public PaneOpening {
+  public:
+    // The registry a new window is handed to; none before launching has finished.
+    void setRegistry(TerminalWindowRegistry* windows) { windows_ = windows; }
+
+    PaneControls* openInTab(TabbedWindow& window,
+                            const TermMux::PaneLaunchRequest& request) override;
+    PaneControls* openInWindow(const TermMux::PaneLaunchRequest& request) override;
+
+  private:
+    TerminalWindowRegistry* windows_ = nullptr;
+};
+
+}  // namespace Ombry
