@@ -40,11 +40,13 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         closeRange(keep + 1, ~0U, fdLimit);
         int childEnd = syncPair[1];
         // The parent closes the master when the handshake fails, which hangs up this child's
-        // terminal: the hang-up must not pre-empt the 126 that tells the failure.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGHUP, &ignore, nullptr);
+        // terminal: the hang-up must not pre-empt the 126 that tells the failure. It waits
+        // blocked, not ignored, so a hang-up sent once the handshake succeeded still ends the
+        // child before the program starts.
+        sigset_t hangUp;
+        ::sigemptyset(&hangUp);
+        ::sigaddset(&hangUp, SIGHUP);
+        ::sigprocmask(SIG_BLOCK, &hangUp, nullptr);
         int result = ::chdir(directory) == 0 ? 0 : errno;
         ssize_t sent = ::send(childEnd, &result, sizeof result, MSG_NOSIGNAL);
         if (sent != static_cast<ssize_t>(sizeof result) || result != 0) ::_exit(directoryFailureStatus);
@@ -55,7 +57,7 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         } while (received < 0 && errno == EINTR);
         if (received != 1 || answer != 1) ::_exit(directoryFailureStatus);
         ::close(childEnd);
-        ::sigaction(SIGHUP, &defaults, nullptr);
+        ::sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
     } else {
         closeRange(3, ~0U, fdLimit);
         if (directory != nullptr) (void)::chdir(directory);

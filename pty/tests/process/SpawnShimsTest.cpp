@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,31 @@ TEST(SpawnShims, InDirectoryRunsTheProgramThere) {
     EXPECT_EQ(trimmed(readUntilClosed(master)), folder.path.string());
     ::close(master);
     EXPECT_EQ(WEXITSTATUS(waitStatus(pid)), 0);
+}
+
+// A hang-up sent while the child waits for the handshake's answer (a terminate that came
+// early) ends the child once the answer lets it go, before its program runs.
+TEST(SpawnShims, AHangUpDuringTheHandshakeEndsTheChildBeforeItsProgram) {
+    TemporaryFolder folder;
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    Argv argv{"/bin/sh", "-c", "exit 7"};
+    int master = -1;
+    pid_t pid = pty_fork_exec("/bin/sh", argv.get(), noEnvironment, folder.path.c_str(), 80, 24,
+                              0, 0, &master, pair);
+    ASSERT_GT(pid, 0);
+    ::close(pair[1]);
+    int result = -1;
+    ASSERT_EQ(::read(pair[0], &result, sizeof result), static_cast<ssize_t>(sizeof result));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);  // the child now waits for the answer
+    unsigned char go = 1;
+    ASSERT_EQ(::send(pair[0], &go, 1, MSG_NOSIGNAL), 1);
+    int status = waitStatus(pid);
+    ::close(pair[0]);
+    ::close(master);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the program ran: wait status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }
 
 TEST(SpawnShims, SpawnIgnoresAMissingDirectoryAndStaysInTheParentsDirectory) {
