@@ -45,6 +45,9 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     content->onTitleChange = [weak](const QString& title) {
         if (weak) weak->setTitle(windowTitle(title));
     };
+    content->onHostTintChange = [weak] {
+        if (weak) weak->refreshTabBadge();
+    };
     content->onEmpty = [weak] {
         // Not explicit: the tab's last pane went away.
         if (weak)
