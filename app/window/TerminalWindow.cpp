@@ -18,7 +18,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
-#include "app/profile/AppValidationProfile.h"
+#include "app/profile/TerminalWindowTitle.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -67,9 +67,7 @@ TerminalWindow* TerminalWindow::make(PaneView* pane, std::optional<QSize> size) 
 }
 
 QString TerminalWindow::windowTitle(const QString& title) {
-    QString text = title.isEmpty() ? QStringLiteral("Ombry") : title;
-    if (AppValidationProfile::active()) text.prepend(QStringLiteral("[Isolated QA] "));
-    return text;
+    return terminalWindowTitle(title);
 }
 
 QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {
