@@ -96,7 +96,7 @@ ApplicationRoot::ApplicationRoot()
       kettrinUsage_(
           std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
-      sshHosts_(std::make_unique<SSHHostsPanel>()),
+      sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
       highlightsTarget_(highlights_),
@@ -209,7 +209,9 @@ LayoutsPanel& ApplicationRoot::savedLayouts() {
 }
 
 TailnetPanel& ApplicationRoot::tailnet() {
-    return madeOnFirstUse(tailnet_, [] { return std::make_unique<TailnetPanel>(); });
+    return madeOnFirstUse(tailnet_, [this] {
+        return std::make_unique<TailnetPanel>(remoteConnector_, openPanes_);
+    });
 }
 
 void ApplicationRoot::startConfiguration() {

@@ -36,6 +36,7 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/remote/ReconnectSupervisor.h"
+#include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
@@ -122,6 +123,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The services made with the root.
     OpenPanes& openPanes() { return openPanes_; }
     PaneOpening& paneOpening() { return paneOpening_; }
+    RemoteConnector& remoteConnector() { return remoteConnector_; }
     AppHighlights& appHighlights() { return highlights_; }
     DockProgress& dockProgress() { return dockProgress_; }
     PaneAttention& paneAttention() { return paneAttention_; }
@@ -145,6 +147,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_;
     TerminalWindowOpening paneOpening_;
+    // Opens remote panes through the two above.
+    RemoteConnector remoteConnector_{openPanes_, paneOpening_};
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;

@@ -1,7 +1,8 @@
 // The tab that holds a pane, as the pane's own features reach it: its focused and zoomed pane,
-// focus, splits, zoom and close, broadcast input and the find bar. Implemented by the tab's view,
-// which is the parent widget of every pane it shows; a pane's features find it through of(), so
-// they need not know the tab's class. Main thread only.
+// focus, splits (also a remote one), zoom and close, broadcast input, the find bar, the exit
+// banner and restart, and the tab's badge. Implemented by the tab's view, which is the parent
+// widget of every pane it shows; a pane's features find it through of(), so they need not know
+// the tab's class. Main thread only.
 #pragma once
 
 #include <QWidget>
@@ -10,10 +11,12 @@
 #include <string>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/SplitLayout.h"
 
 namespace Ombry {
 
+class ExitBanner;
 class FindBar;
 class PaneView;
 
@@ -48,6 +51,17 @@ class PaneTab {
     virtual bool openEditorSplit(PaneView* origin, const std::string& path,
                                  const std::string& program,
                                  std::function<void(std::int32_t status)> completion) = 0;
+
+    // A remote pane to the right of the focused pane, each half, out of zoom; false, after a
+    // beep, when it cannot be made.
+    virtual bool splitRemotePane(const OmbryLibrary::SSHTarget& target) = 0;
+    // The exit banner over the pane after its program ended with the code.
+    virtual void showExitBanner(PaneView* pane, int code) = 0;
+    // The pane that now runs the pane's launch again, or null: an ssh pane's session starts ssh
+    // again in place; any other pane gets a new pane in its place.
+    virtual PaneView* restartPane(PaneView* pane, ExitBanner* banner) = 0;
+    // One of its panes' host tint changed (the window redraws the tab's badge).
+    virtual void paneHostTintChanged() = 0;
 };
 
 }  // namespace Ombry

@@ -55,6 +55,7 @@ using TermMux::PaneHostEvent;
 class PaneEffects;
 class PaneScreenshotMode;
 class PaneSurfaceView;
+class PaneTab;
 class StickyHeaderView;
 
 class PaneView final : public QWidget, public ActionResponder, public PaneControls {
@@ -104,7 +105,7 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     void fitSurfaceToFrame();
 
     QString title() const override { return title_; }
-    void setTitle(const QString& title) { title_ = title; }
+    void setTitle(const QString& title) override { title_ = title; }
     bool isActivePane() const { return active_; }
     // The focused pane (or the only one) is not dimmed.
     void setActivePane(bool active);
@@ -186,6 +187,10 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool isInTab() const override;
     bool openEditorSplit(const std::string& path, const std::string& program,
                          std::function<void(std::int32_t status)> completion) override;
+    PaneControls* restartInTab() override;
+    void showExitBannerInTab(std::int32_t status) override;
+    bool splitRemotePane(const OmbryLibrary::SSHTarget& target) override;
+    void hostTintChanged() override;
 
     // ---- Screenshot mode and the sticky command header ----
     PaneScreenshotMode& screenshotMode() const { return *screenshot_; }
@@ -213,6 +218,8 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The tab whose tree holds the pane; null in no tab.
+    PaneTab* holdingTab() const;
     void installSurfaceHooks();
     // Screenshot mode's clicks, context menu, frames and resizes, and the sticky header.
     void installScreenshotHooks(PaneSurfaceView& view);

@@ -14,4 +14,28 @@ bool PaneView::openEditorSplit(const std::string& path, const std::string& progr
     return tab && tab->openEditorSplit(this, path, program, std::move(completion));
 }
 
+// Only a pane of the tab's own tree: a pane on its way to another tab is not restarted here.
+PaneTab* PaneView::holdingTab() const {
+    PaneTab* tab = PaneTab::of(*this);
+    return tab && tab->contains(this) ? tab : nullptr;
+}
+
+PaneControls* PaneView::restartInTab() {
+    PaneTab* tab = holdingTab();
+    return tab ? tab->restartPane(this, nullptr) : nullptr;
+}
+
+void PaneView::showExitBannerInTab(std::int32_t status) {
+    if (PaneTab* tab = holdingTab()) tab->showExitBanner(this, status);
+}
+
+bool PaneView::splitRemotePane(const OmbryLibrary::SSHTarget& target) {
+    PaneTab* tab = PaneTab::of(*this);
+    return tab && tab->splitRemotePane(target);
+}
+
+void PaneView::hostTintChanged() {
+    if (PaneTab* tab = PaneTab::of(*this)) tab->paneHostTintChanged();
+}
+
 }  // namespace Ombry

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <QWidget>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -11,11 +12,9 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/UserHome.h"
-#include "app/pane/PaneView.h"
 #include "app/remote/HostTintOverlay.h"
 #include "app/session/OmbrySession.h"
-#include "app/window/TerminalWindow.h"
-#include "app/window/WindowLayoutActions.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 
@@ -41,7 +40,8 @@ CachedTable& cachedTable() {
 
 void refreshEveryTint() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        for (PaneView* pane : window->findChildren<PaneView*>()) refreshHostTint(*pane);
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (auto* pane = dynamic_cast<PaneControls*>(widget)) refreshHostTint(*pane);
 }
 
 // The table in use; once it is older than its lifetime, or a saved profile changed since it
@@ -77,11 +77,6 @@ const OmbryLibrary::HostEnvironmentTable& currentTable() {
     return cached.table;
 }
 
-void refreshTabBadge(PaneView& pane) {
-    if (TerminalWindow* window = WindowLayoutActions::windowOfPane(&pane))
-        window->refreshTabBadge();
-}
-
 OmbrySession* ombrySession(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
@@ -109,19 +104,20 @@ HostEnvironment hostEnvironment(PaneControls& pane) {
     return HostEnvironment::none();
 }
 
-void refreshHostTint(PaneView& pane) {
+void refreshHostTint(PaneControls& pane) {
     const HostEnvironment environment = hostEnvironment(pane);
+    QWidget& widget = pane.widget();
     HostTintOverlay* overlay = nullptr;
-    for (QObject* child : pane.children()) {
+    for (QObject* child : widget.children()) {
         if ((overlay = dynamic_cast<HostTintOverlay*>(child))) break;
     }
     if (environment.kind() == HostEnvironment::Kind::none) {
         delete overlay;
-        refreshTabBadge(pane);
+        pane.hostTintChanged();
         return;
     }
     const bool made = overlay == nullptr;
-    if (made) overlay = new HostTintOverlay(&pane);
+    if (made) overlay = new HostTintOverlay(&widget);
     overlay->setEnvironment(environment);
     overlay->updateAccessibility();
     QString host;
@@ -134,10 +130,10 @@ void refreshHostTint(PaneView& pane) {
     }
     overlay->setHost(host);
     overlay->updateAccessibility();
-    overlay->setGeometry(pane.rect());
+    overlay->setGeometry(widget.rect());
     if (made) overlay->show();
     overlay->raise();
-    refreshTabBadge(pane);
+    pane.hostTintChanged();
 }
 
 }  // namespace Ombry

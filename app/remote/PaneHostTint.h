@@ -12,12 +12,11 @@
 namespace Ombry {
 
 class PaneControls;
-class PaneView;
 
 // The environment recorded for a host name seen in a working-directory report.
 OmbryLibrary::HostEnvironment remoteHostEnvironment(std::string_view host);
 OmbryLibrary::HostEnvironment hostEnvironment(PaneControls& pane);
-// Adds, updates or removes the pane's tint overlay.
-void refreshHostTint(PaneView& pane);
+// Adds, updates or removes the pane's tint overlay, and has its tab's badge redrawn.
+void refreshHostTint(PaneControls& pane);
 
 }  // namespace Ombry

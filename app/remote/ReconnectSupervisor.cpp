@@ -1,21 +1,15 @@
 #include "app/remote/ReconnectSupervisor.h"
 
 #include <QPushButton>
+#include <QWidget>
 
 #include "app/menu/MenuModel.h"
-#include "app/pane/PaneView.h"
 #include "app/remote/ReconnectBanner.h"
-#include "app/tabs/TabContentView.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 
 namespace {
-
-// The tab that holds the pane directly, when the pane is one of its panes.
-TabContentView* holdingTab(PaneView& pane) {
-    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
-    return tab && tab->contains(&pane) ? tab : nullptr;
-}
 
 void removeBanner(const QPointer<ReconnectBanner>& banner) {
     if (!banner) return;
@@ -26,26 +20,27 @@ void removeBanner(const QPointer<ReconnectBanner>& banner) {
 
 }  // namespace
 
-void ReconnectSupervisor::watch(PaneView& pane) {
+void ReconnectSupervisor::watch(PaneControls& pane) {
     if (!watched_.insert(&pane).second) return;
-    const PaneView* identity = &pane;
-    QObject::connect(&pane, &QObject::destroyed, &lifetime_, [this, identity] {
+    const PaneControls* identity = &pane;
+    QObject::connect(&pane.widget(), &QObject::destroyed, &lifetime_, [this, identity] {
         watched_.erase(identity);
         model_.cancel(identity);
     });
 }
 
-bool ReconnectSupervisor::paneExited(PaneView& pane, std::int32_t status, double elapsed) {
+bool ReconnectSupervisor::paneExited(PaneControls& pane, std::int32_t status, double elapsed) {
     const auto retry = model_.decide(&pane, pane.session().remote(), status, elapsed);
     if (!retry) return false;
 
     watch(pane);
     // A drop while an earlier banner still shows: that banner and its restart give way.
-    for (auto* earlier : pane.findChildren<ReconnectBanner*>(QString(), Qt::FindDirectChildrenOnly))
+    for (auto* earlier :
+         pane.widget().findChildren<ReconnectBanner*>(QString(), Qt::FindDirectChildrenOnly))
         removeBanner(earlier);
 
     auto* banner = new ReconnectBanner(QString::fromStdString(retry->label), retry->attempt,
-                                       retry->delay, &pane, model_.clock());
+                                       retry->delay, &pane.widget(), model_.clock());
     // Return in the focused pane is "Reconnect Now".
     if (pane.surfaceHasFocus()) banner->nowButton()->setFocus(Qt::OtherFocusReason);
     const Step step{&pane, banner, &pane, status, retry->attempt, retry->label};
@@ -67,15 +62,11 @@ bool ReconnectSupervisor::paneExited(PaneView& pane, std::int32_t status, double
 void ReconnectSupervisor::reconnect(const Step& step) {
     if (!model_.take(step.identity)) return;  // ran already, or stopped
     if (!step.pane || !step.banner) return;
-    TabContentView* tab = holdingTab(*step.pane);
-    if (!tab) {
-        removeBanner(step.banner);
-        return;
-    }
     removeBanner(step.banner);
-    PaneView* running = tab->restartPane(step.pane, nullptr);
+    // Null also for a pane no tab holds: it just loses its banner.
+    PaneControls* running = step.pane->restartInTab();
     if (!running) {
-        tab->showExitBanner(step.pane, step.status);
+        if (PaneControls* pane = step.pane.get()) pane->showExitBannerInTab(step.status);
         return;
     }
     // Counted on the pane that now runs the program, so the next drop backs off further.
@@ -89,10 +80,10 @@ void ReconnectSupervisor::stop(const Step& step) {
     if (!step.pane) return;
     cancel(*step.pane);
     removeBanner(step.banner);
-    if (TabContentView* tab = holdingTab(*step.pane)) tab->showExitBanner(step.pane, step.status);
+    step.pane->showExitBannerInTab(step.status);
 }
 
-void ReconnectSupervisor::cancel(const PaneView& pane) {
+void ReconnectSupervisor::cancel(const PaneControls& pane) {
     model_.cancel(&pane);
 }
 

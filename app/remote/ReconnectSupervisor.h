@@ -18,10 +18,11 @@
 
 #include "TermMux/workspace/ReconnectModel.h"
 #include "app/remote/ReconnectClock.h"
+#include "app/session/WeakPane.h"
 
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 class ReconnectBanner;
 
 class ReconnectSupervisor final {
@@ -34,21 +35,21 @@ class ReconnectSupervisor final {
     ReconnectSupervisor& operator=(const ReconnectSupervisor&) = delete;
 
     // True when a reconnection is scheduled for the pane (the caller shows nothing more).
-    bool paneExited(PaneView& pane, std::int32_t status, double elapsed);
+    bool paneExited(PaneControls& pane, std::int32_t status, double elapsed);
     // Drops the pane's pending restart and attempt count.
-    void cancel(const PaneView& pane);
+    void cancel(const PaneControls& pane);
 
     // The last attempt recorded for the pane (also one that is gone), 0 when none.
-    std::int64_t attempts(const PaneView* pane) const { return model_.attempts(pane); }
-    bool isPending(const PaneView* pane) const { return model_.isPending(pane); }
+    std::int64_t attempts(const PaneControls* pane) const { return model_.attempts(pane); }
+    bool isPending(const PaneControls* pane) const { return model_.isPending(pane); }
     // Replaceable for tests.
     void setClock(std::shared_ptr<ReconnectClock> clock) { model_.setClock(std::move(clock)); }
 
   private:
     struct Step {
-        QPointer<PaneView> pane;
+        WeakPane pane;
         QPointer<ReconnectBanner> banner;
-        const PaneView* identity;
+        const PaneControls* identity;
         std::int32_t status;
         std::int64_t attempt;
         std::string label;
@@ -56,10 +57,10 @@ class ReconnectSupervisor final {
     void reconnect(const Step& step);
     void stop(const Step& step);
     // Entries leave with the pane.
-    void watch(PaneView& pane);
+    void watch(PaneControls& pane);
 
-    TermMux::ReconnectModel<PaneView> model_;
-    std::set<const PaneView*> watched_;
+    TermMux::ReconnectModel<PaneControls> model_;
+    std::set<const PaneControls*> watched_;
     // Goes with the supervisor: what the clock, a banner or a pane's end calls checks it first.
     QObject lifetime_;
 };

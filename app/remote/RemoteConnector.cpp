@@ -12,12 +12,12 @@
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "OmbryLibrary/ssh/SSHResolver.h"
 #include "OmbryLibrary/ssh/UserHome.h"
-#include "app/entry/AppDelegate.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppDefaults.h"
-#include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/profile/TerminalWindowTitle.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/PaneOpening.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 
@@ -69,34 +69,19 @@ std::optional<OmbryLibrary::SSHTarget> plainTarget(const std::string& destinatio
     return OmbryLibrary::SSHTarget::fromDestination(destination, std::nullopt);
 }
 
-// The terminal window a new tab goes to: the key one, else the frontmost.
-TerminalWindow* receivingWindow() {
-    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow()) return key;
-    const auto windows = TerminalWindow::allTerminalWindows();
-    return windows.isEmpty() ? nullptr : windows.front();
-}
-
-// The target's name on the window and on its pane, whose title the window follows until the
-// remote program sets one.
-void showDisplayName(TerminalWindow& window, const OmbryLibrary::SSHTarget& target) {
-    const QString name = QString::fromStdString(target.displayName());
-    if (PaneView* pane = window.content()->focused()) pane->setTitle(name);
-    window.setTitle(TerminalWindow::windowTitle(name));
-}
-
 }  // namespace
 
-RemoteConnector::Placement RemoteConnector::Placement::newTab(TerminalWindow* window) {
+RemoteConnector::Placement RemoteConnector::Placement::newTab(TabbedWindow* window) {
     Placement placement;
     placement.kind = Kind::newTab;
     placement.window = window;
     return placement;
 }
 
-RemoteConnector::Placement RemoteConnector::Placement::split(TabContentView* tab) {
+RemoteConnector::Placement RemoteConnector::Placement::split(TabbedWindow* window) {
     Placement placement;
     placement.kind = Kind::split;
-    placement.tab = tab;
+    placement.window = window;
     return placement;
 }
 
@@ -170,9 +155,10 @@ std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
 }
 
 void RemoteConnector::open(const HostProfile& profile, Placement placement) {
+    const QPointer<QObject> alive(&lifetime_);
     seams().resolve(profile.destination, profile.port,
-                    [profile, placement](Seams::Resolved resolved) {
-                        finishConnect(profile, placement, resolved);
+                    [this, alive, profile, placement](Seams::Resolved resolved) {
+                        if (alive) finishConnect(profile, placement, resolved);
                     });
 }
 
@@ -202,13 +188,14 @@ void RemoteConnector::connect(const SSHTarget& target, Placement placement) {
         profile.destination = destination;
     if (!profile.port && target.port) profile.port = *target.port;
     QMetaObject::invokeMethod(
-        qApp, [profile, placement] { open(profile, placement); }, Qt::QueuedConnection);
+        &lifetime_, [this, profile, placement] { open(profile, placement); },
+        Qt::QueuedConnection);
 }
 
 void RemoteConnector::openTarget(const SSHTarget& target, const Placement& placement) {
     switch (placement.kind) {
         case Placement::Kind::newTab:
-            if (TerminalWindow* window =
+            if (TabbedWindow* window =
                     placement.window ? placement.window.data() : receivingWindow()) {
                 openTab(*window, target);
                 return;
@@ -216,7 +203,9 @@ void RemoteConnector::openTarget(const SSHTarget& target, const Placement& place
             openWindow(target);
             return;
         case Placement::Kind::split:
-            if (placement.tab) placement.tab->splitRemotePane(target);
+            if (placement.window)
+                if (PaneControls* focused = panes_.focusedIn(*placement.window))
+                    focused->splitRemotePane(target);
             return;
         case Placement::Kind::newWindow:
             openWindow(target);
@@ -224,26 +213,32 @@ void RemoteConnector::openTarget(const SSHTarget& target, const Placement& place
     }
 }
 
-TerminalWindow* RemoteConnector::openTab(TerminalWindow& window, const SSHTarget& target) {
-    PaneLaunchRequest request;
+PaneControls* RemoteConnector::openTab(TabbedWindow& window, const SSHTarget& target) {
+    TermMux::PaneLaunchRequest request;
     request.remote = target;
-    TerminalWindow* tab = window.addTab(request);
-    if (tab) showDisplayName(*tab, target);
-    return tab;
+    PaneControls* pane = opening_.openInTab(window, request);
+    if (pane) showDisplayName(*pane, target);
+    return pane;
 }
 
-TerminalWindow* RemoteConnector::openWindow(const SSHTarget& target) {
-    PaneLaunchRequest request;
+PaneControls* RemoteConnector::openWindow(const SSHTarget& target) {
+    TermMux::PaneLaunchRequest request;
     request.remote = target;
-    TerminalWindow* window = TerminalWindow::make(request);
-    if (!window) return nullptr;
-    TabContentView* content = window->content();
-    showDisplayName(*window, target);
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
-    window->center();
-    window->makeKeyAndOrderFront();
-    content->focus(content->focused(), true);
-    return window;
+    PaneControls* pane = opening_.openInWindow(request);
+    if (pane) showDisplayName(*pane, target);
+    return pane;
+}
+
+TabbedWindow* RemoteConnector::receivingWindow() const {
+    if (TabbedWindow* key = panes_.keyWindow()) return key;
+    return panes_.frontWindow();
+}
+
+// The pane keeps the name until the remote program sets a title; the window follows the pane.
+void RemoteConnector::showDisplayName(PaneControls& pane, const SSHTarget& target) {
+    const QString name = QString::fromStdString(target.displayName());
+    pane.setTitle(name);
+    if (TabbedWindow* window = panes_.windowOf(pane)) window->setTitle(terminalWindowTitle(name));
 }
 
 void RemoteConnector::applyTypedSSHEnvironment(Environment& environment,

@@ -3,10 +3,13 @@
 // host's effective ssh options when they can be read, the private control folder, the remote
 // shell bootstrap when "remote.shellIntegration" is on, the SSH agent setting, mosh), builds the
 // launch plan, records the connection and opens the pane in a new tab, a new window or a split
-// to the right. Also the environment every local shell gets for ssh typed by the user. Main
-// thread only; only the resolution of ssh options waits, off the main thread.
+// to the right, through the open panes and the pane opening it is given (the composition root
+// owns the application's connector). Also the environment every local shell gets for ssh typed
+// by the user. Main thread only; only the resolution of ssh options waits, off the main thread;
+// a resolution that ends after the connector is gone opens nothing.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -21,12 +24,12 @@
 #include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/launch/PaneLaunch.h"
 
-class QWidget;
-
 namespace Ombry {
 
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class PaneControls;
+class PaneOpening;
+class TabbedWindow;
 
 class RemoteConnector {
   public:
@@ -41,17 +44,22 @@ class RemoteConnector {
     static constexpr const char* cannotConnectPrefix = "Cannot connect to ";
 
     // Where a new remote pane goes. newTab without a window: the key terminal window, else the
-    // frontmost one, else a new window.
+    // frontmost one, else a new window. split: to the right of the window's focused pane when
+    // the pane opens (nothing once the window is gone).
     struct Placement {
         enum class Kind { newTab, split, newWindow };
         Kind kind = Kind::newWindow;
-        QPointer<TerminalWindow> window;  // newTab
-        QPointer<TabContentView> tab;     // split
+        QPointer<TabbedWindow> window;  // newTab, split
 
-        static Placement newTab(TerminalWindow* window = nullptr);
-        static Placement split(TabContentView* tab);
+        static Placement newTab(TabbedWindow* window = nullptr);
+        static Placement split(TabbedWindow* window);
         static Placement newWindow();
     };
+
+    // Opens panes where the placement says, through these; both must outlive the connector.
+    RemoteConnector(OpenPanes& panes, PaneOpening& opening) : panes_(panes), opening_(opening) {}
+    RemoteConnector(const RemoteConnector&) = delete;
+    RemoteConnector& operator=(const RemoteConnector&) = delete;
 
     // What the connector asks of the machine; replaceable for tests.
     struct Seams {
@@ -75,10 +83,10 @@ class RemoteConnector {
 
     // Resolves, plans, records the connection (before opening) and opens the pane; failures
     // show the "Cannot connect to …" alert and record nothing. Returns at once.
-    static void open(const HostProfile& profile, Placement placement);
+    void open(const HostProfile& profile, Placement placement);
     // The saved profile of the target's destination (or a default one, with the target's port
     // when it has none), opened as above.
-    static void connect(const SSHTarget& target, Placement placement);
+    void connect(const SSHTarget& target, Placement placement);
     // The target carrying the profile's plan; throws SSHLaunchPlan::Failure.
     static SSHTarget launchTarget(const HostProfile& profile,
                                   const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
@@ -88,9 +96,11 @@ class RemoteConnector {
     // (corsalisUnavailable) only.
     static std::optional<SSHTarget> launchTarget(const std::string& destination);
 
-    static void openTarget(const SSHTarget& target, const Placement& placement);
-    static TerminalWindow* openWindow(const SSHTarget& target);
-    static TerminalWindow* openTab(TerminalWindow& window, const SSHTarget& target);
+    void openTarget(const SSHTarget& target, const Placement& placement);
+    // The target's pane in a new window or a new tab of the window, named for the target (and
+    // so is its window); null when it could not open (an alert said why).
+    PaneControls* openWindow(const SSHTarget& target);
+    PaneControls* openTab(TabbedWindow& window, const SSHTarget& target);
 
     // "remote.shellIntegration": true unless it holds the boolean false.
     static bool shellIntegrationEnabled();
@@ -108,8 +118,17 @@ class RemoteConnector {
     static std::string home();
     static SSHLaunchPlan::Context context(
         const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
-    static void finishConnect(const HostProfile& profile, const Placement& placement,
-                              const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+    void finishConnect(const HostProfile& profile, const Placement& placement,
+                       const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+    // The key terminal window, else the frontmost one; null when none is open.
+    TabbedWindow* receivingWindow() const;
+    // The target's name on the pane and on its window.
+    void showDisplayName(PaneControls& pane, const SSHTarget& target);
+
+    OpenPanes& panes_;
+    PaneOpening& opening_;
+    // Goes with the connector: a resolution or a queued open checks it first.
+    QObject lifetime_;
 };
 
 }  // namespace Ombry

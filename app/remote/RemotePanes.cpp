@@ -1,6 +1,7 @@
 #include "app/remote/RemotePanes.h"
 
 #include "app/pane/PaneEffects.h"
+#include "app/pane/PaneView.h"
 #include "app/remote/ReconnectSupervisor.h"
 
 namespace Ombry {

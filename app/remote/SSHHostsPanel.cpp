@@ -8,14 +8,16 @@
 
 #include "app/profile/WindowFrameAutosave.h"
 #include "app/remote/SSHHostsView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
 
 namespace Ombry {
 
-SSHHostsPanel::SSHHostsPanel()
-    : connector([](const OmbryLibrary::HostProfile& profile, RemoteConnector::Placement placement) {
-          RemoteConnector::open(profile, std::move(placement));
-      }) {}
+SSHHostsPanel::SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes)
+    : connector([&connector](const OmbryLibrary::HostProfile& profile,
+                             RemoteConnector::Placement placement) {
+          connector.open(profile, std::move(placement));
+      }),
+      panes_(panes) {}
 
 SSHHostsPanel::~SSHHostsPanel() {
     delete window_.data();
@@ -85,17 +87,15 @@ bool SSHHostsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-RemoteConnector::Placement SSHHostsPanel::placement(Where where) {
-    const auto windows = TerminalWindow::allTerminalWindows();
-    TerminalWindow* front = windows.isEmpty() ? nullptr : windows.front();
+RemoteConnector::Placement SSHHostsPanel::placement(Where where) const {
+    TabbedWindow* front = panes_.frontWindow();
     switch (where) {
         case Where::tab:
             return RemoteConnector::Placement::newTab(front);
         case Where::window:
             return RemoteConnector::Placement::newWindow();
         case Where::split:
-            if (front && front->content())
-                return RemoteConnector::Placement::split(front->content());
+            if (front && panes_.focusedIn(*front)) return RemoteConnector::Placement::split(front);
             return RemoteConnector::Placement::newWindow();
     }
     return RemoteConnector::Placement::newWindow();

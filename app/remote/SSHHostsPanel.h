@@ -2,7 +2,8 @@
 // "OmbrySSHHosts"), refreshes the model when shown again, drops the window when the user closes
 // it (the model lives on with its selection, search and add text), and connects a host from it:
 // a dirty draft is saved first, the window is hidden and the remote connector opens the host in
-// a new tab, a new window or a split of the frontmost terminal window. Main thread only.
+// a new tab, a new window or a split of the frontmost terminal window of the open panes. The
+// connector and the open panes must outlive it. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -17,6 +18,8 @@
 
 namespace Ombry {
 
+class OpenPanes;
+
 class SSHHostsPanel final : public QObject {
   public:
     // Where a connection from the window opens.
@@ -26,7 +29,7 @@ class SSHHostsPanel final : public QObject {
     static constexpr int width = 860;
     static constexpr int height = 560;
 
-    SSHHostsPanel();
+    SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes);
     // An open window goes with the panel.
     ~SSHHostsPanel() override;
     SSHHostsPanel(const SSHHostsPanel&) = delete;
@@ -39,7 +42,7 @@ class SSHHostsPanel final : public QObject {
     // Saves a dirty draft, hides the window and hands the profile to the connector.
     void connect(const OmbryLibrary::HostProfile& profile, Where where);
     // The connector's placement for a place, from the frontmost terminal window.
-    static RemoteConnector::Placement placement(Where where);
+    RemoteConnector::Placement placement(Where where) const;
 
     // The connector; replaceable for tests.
     std::function<void(const OmbryLibrary::HostProfile&, RemoteConnector::Placement)> connector;
@@ -68,6 +71,7 @@ class SSHHostsPanel final : public QObject {
   private:
     void build();
 
+    OpenPanes& panes_;
     SSHHostsModel model_;
     QPointer<QWidget> window_;
 };

@@ -4,10 +4,9 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "app/pane/PaneView.h"
 #include "app/remote/TailnetView.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 
@@ -30,11 +29,13 @@ QPalette darkPalette() {
 
 }  // namespace
 
-TailnetPanel::TailnetPanel()
-    : connector([](const OmbryLibrary::SSHTarget& target, RemoteConnector::Placement placement) {
-          RemoteConnector::connect(target, std::move(placement));
+TailnetPanel::TailnetPanel(RemoteConnector& connector, OpenPanes& panes)
+    : connector([&connector](const OmbryLibrary::SSHTarget& target,
+                             RemoteConnector::Placement placement) {
+          connector.connect(target, std::move(placement));
       }),
-      beep([] { QApplication::beep(); }) {
+      beep([] { QApplication::beep(); }),
+      panes_(panes) {
     QObject::connect(qApp, &QApplication::focusChanged, this,
                      [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
@@ -47,7 +48,7 @@ TailnetView* TailnetPanel::view() const {
     return view_.data();
 }
 
-void TailnetPanel::show(TerminalWindow* window) {
+void TailnetPanel::show(TabbedWindow* window) {
     close(false);
     if (!window) return;
     window_ = window;
@@ -84,13 +85,12 @@ void TailnetPanel::close(bool refocusTerminal) {
     if (!view_) return;
     auto* view = view_.data();
     view_ = nullptr;
-    QPointer<TerminalWindow> parent = window_;
+    QPointer<TabbedWindow> parent = window_;
     view->hide();
     view->deleteLater();
     if (!refocusTerminal || !parent) return;
     parent->makeKeyAndOrderFront();
-    if (parent->content())
-        if (auto* pane = parent->content()->focused()) pane->focusSurface();
+    if (PaneControls* pane = panes_.focusedIn(*parent)) pane->focusSurface();
 }
 
 void TailnetPanel::connectPeer(const TailnetModel::Peer& peer) {

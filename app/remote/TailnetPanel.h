@@ -3,7 +3,8 @@
 // holding the keyboard until it closes. It closes on Escape (the focused pane takes the keyboard
 // back), when the focus leaves it, when a connection starts and when another picker opens.
 // Connecting builds the machine's SSH target with the typed user name and opens it in a new tab
-// of that window. The application's is made by its root on first use. Main thread only.
+// of that window. The application's is made by its root on first use; the connector and the
+// open panes must outlive it. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -18,17 +19,18 @@ class QWidget;
 
 namespace Ombry {
 
+class OpenPanes;
+class TabbedWindow;
 class TailnetView;
-class TerminalWindow;
 
 class TailnetPanel final : public QObject {
   public:
     static constexpr int topOffset = 90;
 
-    TailnetPanel();
+    TailnetPanel(RemoteConnector& connector, OpenPanes& panes);
     ~TailnetPanel() override;
 
-    void show(TerminalWindow* window);
+    void show(TabbedWindow* window);
     void close(bool refocusTerminal);
 
     // The open card and its model; null while no picker is open.
@@ -43,8 +45,9 @@ class TailnetPanel final : public QObject {
     void connectPeer(const TailnetModel::Peer& peer);
     void focusMoved(QWidget* now);
 
+    OpenPanes& panes_;
     QPointer<TailnetView> view_;
-    QPointer<TerminalWindow> window_;
+    QPointer<TabbedWindow> window_;
     // Owned by its card, so a closed card takes its model along.
     QPointer<TailnetModel> model_;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/WorkspacePane.h"
 
 class QWidget;
@@ -64,6 +65,18 @@ class PaneControls {
     virtual void hideStickyHeader() = 0;
     // Tells the pane's tab that its title or spoken label may have changed.
     virtual void metadataChanged() = 0;
+    // Sets the pane's title (the window's follows it) until its program sets one.
+    virtual void setTitle(const QString& title) = 0;
+    // Runs the pane's launch again in its place in its tab (an ssh pane's session starts ssh
+    // again); the pane that now runs it, null when it could not or the pane is in no tab.
+    virtual PaneControls* restartInTab() = 0;
+    // The exit banner (Restart, Close) over the pane for its program's end; none in no tab.
+    virtual void showExitBannerInTab(std::int32_t status) = 0;
+    // A pane running the target to the right of the focused pane of this pane's tab, each half,
+    // out of zoom; false, after a beep, when it cannot be made, and false in no tab.
+    virtual bool splitRemotePane(const OmbryLibrary::SSHTarget& target) = 0;
+    // Tells the pane's window that the pane's host tint changed, so its tab's badge is redrawn.
+    virtual void hostTintChanged() = 0;
 };
 
 }  // namespace Ombry

@@ -111,7 +111,7 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
     void splitFocusedPane(LayoutAxis axis) override;
     // A remote pane to the right of the focused pane, each half; leaves zoom. When the pane
     // cannot be made: a beep, the tab unchanged, and false.
-    bool splitRemotePane(const SSHTarget& target);
+    bool splitRemotePane(const SSHTarget& target) override;
     void closePane(PaneView* pane) override;
     void toggleZoom() override;
     void equalize();
@@ -122,10 +122,10 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
     // program cannot be started.
     void wirePane(PaneView* pane);
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
-    void showExitBanner(PaneView* pane, int code);
+    void showExitBanner(PaneView* pane, int code) override;
     // The pane that now runs the program, or null: an ssh pane's session starts ssh again in
     // place; any other pane gets a new pane in its place.
-    PaneView* restartPane(PaneView* pane, ExitBanner* banner);
+    PaneView* restartPane(PaneView* pane, ExitBanner* banner) override;
 
     // The event mailbox of a pane this tab wired, while its session can still post to it.
     std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const;
@@ -135,6 +135,11 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
 
     std::function<void(const QString&)> onTitleChange;
     std::function<void()> onEmpty;
+    // A pane's host tint changed (its window redraws the tab's badge).
+    std::function<void()> onHostTintChange;
+    void paneHostTintChanged() override {
+        if (onHostTintChange) onHostTintChange();
+    }
 
     // The layout pass (also run on every resize).
     void layoutPanes();

@@ -18,7 +18,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
-#include "app/profile/AppValidationProfile.h"
+#include "app/profile/TerminalWindowTitle.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -45,6 +45,9 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     content->onTitleChange = [weak](const QString& title) {
         if (weak) weak->setTitle(windowTitle(title));
     };
+    content->onHostTintChange = [weak] {
+        if (weak) weak->refreshTabBadge();
+    };
     content->onEmpty = [weak] {
         // Not explicit: the tab's last pane went away.
         if (weak)
@@ -64,9 +67,7 @@ TerminalWindow* TerminalWindow::make(PaneView* pane, std::optional<QSize> size) 
 }
 
 QString TerminalWindow::windowTitle(const QString& title) {
-    QString text = title.isEmpty() ? QStringLiteral("Ombry") : title;
-    if (AppValidationProfile::active()) text.prepend(QStringLiteral("[Isolated QA] "));
-    return text;
+    return terminalWindowTitle(title);
 }
 
 QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {

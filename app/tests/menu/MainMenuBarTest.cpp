@@ -20,6 +20,7 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -67,7 +68,8 @@ struct Launched {
     }
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration;
-    SSHHostsPanel hosts;
+    Ombry::Testing::WindowRemoteConnector remote;
+    SSHHostsPanel hosts{remote.connector, remote.panes};
     SSHHostsPanel::RemoteMenuTarget hostsTarget{hosts, nullptr};
     MenuRegistrations targets{MenuDispatcher::shared()};
     MainMenuController menu;

@@ -237,7 +237,7 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     engineSessionOf(other->focused()).sendText(Ombry::Testing::touchInRemoteHome("other"));
     ASSERT_TRUE(Ombry::Testing::remoteFileAppears(server, "other"));
     QPointer<PaneView> otherPane = other->focused();
-    const PaneView* otherIdentity = otherPane;
+    const PaneControls* otherIdentity = otherPane.data();
     ASSERT_GT(Ombry::Testing::dropConnections(server), 0);
     ASSERT_TRUE(spinUntil([&] { return otherPane && bannerOf(otherPane); }));
     ASSERT_TRUE(supervisor.isPending(otherIdentity));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/RemotePaneEffects.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -97,6 +99,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
 
     LoopbackSSHD server;
     Ombry::Testing::RemotePaneEffects remotePanes;
+    Ombry::Testing::WindowRemoteConnector app;
     RemoteConnector::Seams saved;
     int resolutions = 0;
     std::vector<Alert> alerts;
@@ -106,7 +109,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
     const auto profile = Ombry::Testing::loopbackProfile();
     for (const Placement& placement : {Placement::newTab(window), Placement::newWindow()}) {
         const auto before = TerminalWindow::allTerminalWindows().size();
-        RemoteConnector::open(profile, placement);
+        app.connector.open(profile, placement);
         TerminalWindow* opened = newestWindow(before);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->title(), QString(LoopbackSSHD::alias));
@@ -125,7 +128,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
 
 TEST_F(RemoteConnectorTest, NewTabWithoutAWindowGoesToTheKeyTerminalWindow) {
     const auto before = TerminalWindow::allTerminalWindows().size();
-    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::newTab());
+    app.connector.open(Ombry::Testing::loopbackProfile(), Placement::newTab());
     TerminalWindow* opened = newestWindow(before);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->tabbedWindows().contains(window));
@@ -136,7 +139,7 @@ TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
     PaneView* left = tab->focused();
     tab->toggleZoom();
     ASSERT_EQ(tab->zoomed(), left);
-    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    app.connector.open(Ombry::Testing::loopbackProfile(), Placement::split(window));
     ASSERT_TRUE(spinUntil([&] { return tab->panes().size() == 3; }));
     PaneView* remote = tab->focused();
     EXPECT_NE(remote, left);
@@ -153,13 +156,40 @@ TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
         throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
     });
     const auto panes = tab->panes();
-    RemoteConnector::open(Ombry::Testing::loopbackProfile(), Placement::split(tab));
+    app.connector.open(Ombry::Testing::loopbackProfile(), Placement::split(window));
     ASSERT_TRUE(spinUntil([&] { return lastConnected(LoopbackSSHD::alias).has_value(); }));
     QApplication::processEvents();
     EXPECT_EQ(tab->panes(), panes);
     EXPECT_EQ(tab->focused(), pane);
     EXPECT_EQ(tab->zoomed(), nullptr);
     EXPECT_TRUE(alerts.empty());
+}
+
+// A resolution that ends after its connector went opens and records nothing, and a target the
+// connector had queued is never resolved.
+TEST_F(RemoteConnectorTest, NothingOpensOnceTheConnectorIsGone) {
+    std::vector<std::function<void(RemoteConnector::Seams::Resolved)>> pending;
+    RemoteConnector::seams().resolve =
+        [&pending](const std::string&, std::optional<std::int64_t>,
+                   std::function<void(RemoteConnector::Seams::Resolved)> done) {
+            pending.push_back(std::move(done));
+        };
+    HostProfile profile = Ombry::Testing::loopbackProfile();
+    profile.destination = "gone.example";
+    const auto before = TerminalWindow::allTerminalWindows().size();
+    {
+        Ombry::Testing::WindowRemoteConnector gone;
+        gone.connector.open(profile, Placement::newWindow());
+        gone.connector.connect(*OmbryLibrary::SSHTarget::fromDestination("queued.example", 22),
+                               Placement::newWindow());
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    pending.front()(std::nullopt);
+    Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_FALSE(lastConnected("gone.example"));
+    EXPECT_FALSE(lastConnected("queued.example"));
 }
 
 TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
@@ -197,7 +227,7 @@ TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
         alerts.clear();
         c.arrange();
         const auto windows = TerminalWindow::allTerminalWindows().size();
-        RemoteConnector::open(c.profile, Placement::newWindow());
+        app.connector.open(c.profile, Placement::newWindow());
         ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); })) << c.message.toStdString();
         EXPECT_EQ(alerts.front().message, c.message);
         EXPECT_EQ(alerts.front().informative, c.informative);
@@ -209,7 +239,7 @@ TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
 TEST_F(RemoteConnectorTest, ATargetConnectsWithItsSavedProfileOrADefaultOne) {
     const auto before = TerminalWindow::allTerminalWindows().size();
     const auto target = *OmbryLibrary::SSHTarget::fromDestination(LoopbackSSHD::alias, 2222);
-    RemoteConnector::connect(target, Placement::newWindow());
+    app.connector.connect(target, Placement::newWindow());
     TerminalWindow* opened = newestWindow(before);
     ASSERT_NE(opened, nullptr);
     const auto& plan = opened->content()->focused()->session().remote()->plan;

@@ -26,6 +26,7 @@
 #include "app/remote/SSHHostsView.h"
 #include "app/tests/remote/SSHHostsFixture.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -45,7 +46,7 @@ struct Connection {
 struct SSHHostsViewTest : Ombry::Testing::SSHHostsFixture {
     void SetUp() override {
         SSHHostsFixture::SetUp();
-        panel = std::make_unique<SSHHostsPanel>();
+        panel = std::make_unique<SSHHostsPanel>(remote.connector, remote.panes);
         panel->connector = [this](const HostProfile& profile,
                                   RemoteConnector::Placement placement) {
             connections.push_back({profile, placement.kind});
@@ -83,6 +84,7 @@ struct SSHHostsViewTest : Ombry::Testing::SSHHostsFixture {
         return spinUntil([&] { return connections.size() >= count; });
     }
 
+    Ombry::Testing::WindowRemoteConnector remote;
     std::unique_ptr<SSHHostsPanel> panel;
     std::vector<Connection> connections;
 };

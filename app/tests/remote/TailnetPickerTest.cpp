@@ -22,6 +22,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -97,7 +98,8 @@ struct TailnetPickerTest : ::testing::Test {
     int beeps = 0;
     // Before the panel, which follows the application's focus.
     QApplication& application = Ombry::Testing::qtApp();
-    TailnetPanel panel;
+    Ombry::Testing::WindowRemoteConnector remote;
+    TailnetPanel panel{remote.connector, remote.panes};
 };
 
 TEST_F(TailnetPickerTest, LoadsSelectsTheFirstOnlineMachineAndFilters) {

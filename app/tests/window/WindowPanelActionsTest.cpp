@@ -14,6 +14,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -55,7 +56,8 @@ struct WindowPanelActionsTest : ::testing::Test {
 
     QApplication& application = Ombry::Testing::qtApp();  // before the panels
     LayoutsPanel layouts;
-    TailnetPanel tailnet;
+    Ombry::Testing::WindowRemoteConnector remote;
+    TailnetPanel tailnet{remote.connector, remote.panes};
 };
 
 struct PanelCase {

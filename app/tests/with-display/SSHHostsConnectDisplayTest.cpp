@@ -19,6 +19,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/RemotePaneEffects.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/WindowRemoteConnector.h"
 
 using namespace Ombry;
 using Ombry::Testing::LoopbackSSHD;
@@ -67,7 +68,8 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     OmbryLibrary::HostProfileStore store{home.path / "ssh-hosts.json"};
     RemoteConnector::Seams savedConnector;
     SSHHostsModel::Services savedModel;
-    SSHHostsPanel panel;
+    Ombry::Testing::WindowRemoteConnector remote;
+    SSHHostsPanel panel{remote.connector, remote.panes};
 };
 
 TEST_F(SSHHostsConnectDisplayTest, ConnectOpensAWorkingRemotePaneInANewTab) {

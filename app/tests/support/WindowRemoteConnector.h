@@ -1,0 +1,17 @@
+// The remote connector as the application's root makes it, for a test: over the terminal
+// windows' open panes and their pane opening (which hands new windows to no registry).
+#pragma once
+
+#include "app/remote/RemoteConnector.h"
+#include "app/window/TerminalWindowOpening.h"
+#include "app/window/TerminalWindowPanes.h"
+
+namespace Ombry::Testing {
+
+struct WindowRemoteConnector {
+    TerminalWindowPanes panes;
+    TerminalWindowOpening opening;
+    RemoteConnector connector{panes, opening};
+};
+
+}  // namespace Ombry::Testing
