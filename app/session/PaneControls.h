@@ -64,6 +64,8 @@ class PaneControls {
     virtual void hideStickyHeader() = 0;
     // Tells the pane's tab that its title or spoken label may have changed.
     virtual void metadataChanged() = 0;
+    // Forgets what the typed-text expander has seen (the command line was changed from outside).
+    virtual void resetTypedExpansion() = 0;
 };
 
 }  // namespace Ombry
