@@ -92,7 +92,7 @@ ApplicationRoot::ApplicationRoot()
       commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>()),
-      remoteSettings_(std::make_unique<RemoteSettingsPanel>()),
+      remoteSettings_(std::make_unique<RemoteSettingsPanel>(openPanes_, paneOpening_)),
       kettrinUsage_(
           std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
@@ -307,7 +307,6 @@ void ApplicationRoot::startMenuBarActivity() {
 }
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
-    remoteSettings_->setWindows(&windows);
     paneOpening_.setRegistry(&windows);
 }
 
