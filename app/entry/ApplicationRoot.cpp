@@ -87,7 +87,7 @@ ApplicationRoot::ApplicationRoot()
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
-      library_(std::make_unique<LibraryPanel>()),
+      library_(std::make_unique<LibraryPanel>(openPanes_)),
       palette_(std::make_unique<ActionPalette>()),
       commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
@@ -135,6 +135,7 @@ ApplicationRoot::~ApplicationRoot() {
         EditorServer::shared().setOnAgentRequest({});
     }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
@@ -289,7 +290,9 @@ void ApplicationRoot::installMainMenu() {
     LayoutCommands::installPaneMenuActions();
     installPromptEntry(*commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
-    ApplicationService::openURLs() = CommandHandoffReview::openURLs;
+    ApplicationService::openURLs() = [this](const QStringList& uris) {
+        return CommandHandoffReview::openURLs(openPanes_, uris);
+    };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations(*paneEffects_);
