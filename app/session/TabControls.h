@@ -4,12 +4,12 @@
 // session take this, so they need not know the tab or window widgets. Main thread only.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
 #include "app/session/PaneControls.h"
+#include "app/session/WeakControls.h"
 
 namespace Ombry {
 
@@ -32,18 +32,6 @@ class TabControls {
 };
 
 // A tab held without keeping it: null once the tab's widget is gone.
-class WeakTab {
-  public:
-    WeakTab() = default;
-    WeakTab(TabControls* tab) : widget_(tab ? &tab->widget() : nullptr), tab_(tab) {}
-
-    TabControls* get() const { return widget_ ? tab_ : nullptr; }
-    TabControls* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-
-  private:
-    QPointer<QWidget> widget_;
-    TabControls* tab_ = nullptr;
-};
+using WeakTab = WeakControls<TabControls>;
 
 }  // namespace Ombry
