@@ -87,12 +87,12 @@ ApplicationRoot::ApplicationRoot()
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
-      library_(std::make_unique<LibraryPanel>()),
+      library_(std::make_unique<LibraryPanel>(openPanes_)),
       palette_(std::make_unique<ActionPalette>()),
       commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>()),
-      remoteSettings_(std::make_unique<RemoteSettingsPanel>()),
+      remoteSettings_(std::make_unique<RemoteSettingsPanel>(openPanes_, paneOpening_)),
       kettrinUsage_(
           std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
@@ -135,6 +135,7 @@ ApplicationRoot::~ApplicationRoot() {
         EditorServer::shared().setOnAgentRequest({});
     }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
@@ -291,7 +292,9 @@ void ApplicationRoot::installMainMenu() {
     LayoutCommands::installPaneMenuActions();
     installPromptEntry(*commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
-    ApplicationService::openURLs() = CommandHandoffReview::openURLs;
+    ApplicationService::openURLs() = [this](const QStringList& uris) {
+        return CommandHandoffReview::openURLs(openPanes_, uris);
+    };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     TerminalMCPController::installRevocations(*paneEffects_);
@@ -309,7 +312,6 @@ void ApplicationRoot::startMenuBarActivity() {
 }
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
-    remoteSettings_->setWindows(&windows);
     paneOpening_.setRegistry(&windows);
 }
 

@@ -7,13 +7,13 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/session/OpenPanes.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry::CommandHandoffReview {
 namespace {
@@ -24,7 +24,7 @@ QString localized(const char* english) {
     return QCoreApplication::translate(table, english);
 }
 
-TermView::TerminalSurfaceView* terminalViewOf(PaneView& pane) {
+TermView::TerminalSurfaceView* terminalViewOf(PaneControls& pane) {
     return qobject_cast<TermView::TerminalSurfaceView*>(pane.surface());
 }
 
@@ -32,26 +32,21 @@ bool secureKeyboardEntryOn() {
     return AppDefaults::shared().boolean("secureKeyboardEntry") == true;
 }
 
-bool hasWindowFocus(PaneView& pane) {
-    QWidget* focus = pane.window() ? pane.window()->focusWidget() : nullptr;
-    return focus && (focus == &pane || pane.isAncestorOf(focus));
-}
-
-bool isPaneOf(TabContentView& tab, PaneView* pane) {
-    const auto panes = tab.panes();
-    return std::find(panes.begin(), panes.end(), pane) != panes.end();
+bool hasWindowFocus(PaneControls& pane) {
+    QWidget& widget = pane.widget();
+    QWidget* focus = widget.window() ? widget.window()->focusWidget() : nullptr;
+    return focus && (focus == &widget || widget.isAncestorOf(focus));
 }
 
 // Every condition of the review still holds (all but the insertion itself).
-bool stillHolds(const Snapshot& snapshot, PaneView& pane) {
-    TerminalWindow* window = snapshot.window;
-    TabContentView* tab = snapshot.tab;
-    if (!window || !tab || !window->isVisible() || window->content() != tab) return false;
-    if (pane.parentWidget() != tab || tab->focused() != &pane) return false;
-    if (tab->tree().revision() != snapshot.layoutRevision ||
+bool stillHolds(const Snapshot& snapshot, PaneControls& pane) {
+    TabbedWindow* window = snapshot.window;
+    TabControls* tab = snapshot.tab.get();
+    if (!window || !tab || !window->isVisible()) return false;
+    if (!tab->laysOut(pane) || tab->focusedPane() != &pane) return false;
+    if (tab->layoutRevision() != snapshot.layoutRevision ||
         tab->focusRevision() != snapshot.focusRevision)
         return false;
-    if (!isPaneOf(*tab, &pane)) return false;
     const auto privacy = pane.session().privacyState().stamp();
     if (snapshot.privacy.isPrivate || privacy.isPrivate ||
         privacy.generation != snapshot.privacy.generation)
@@ -73,7 +68,7 @@ bool isHandoffURI(const QString& uri) {
            CommandHandoff::routeFromRawValue(scheme.toStdString()).has_value();
 }
 
-bool openURLs(const QStringList& uris) {
+bool openURLs(const OpenPanes& panes, const QStringList& uris) {
     if (std::none_of(uris.begin(), uris.end(), isHandoffURI)) return false;
     const auto route = activeRoute();
     if (!route) return true;
@@ -83,7 +78,7 @@ bool openURLs(const QStringList& uris) {
     }
     try {
         const CommandHandoff handoff(uris.front().toStdString(), *route);
-        presentHandoffReview(handoff.command, TerminalWindow::keyTerminalWindow());
+        presentHandoffReview(panes, handoff.command, panes.keyWindow());
     } catch (const CommandHandoff::Failure& failure) {
         QString information = QString::fromUtf8(failure.what());
         if (failure.failureCase() == CommandHandoff::Failure::Case::invalid)
@@ -95,7 +90,7 @@ bool openURLs(const QStringList& uris) {
     return true;
 }
 
-bool canReceiveCommandHandoff(PaneView& pane) {
+bool canReceiveCommandHandoff(PaneControls& pane) {
     if (pane.isPrivate()) return false;
     if (secureKeyboardEntryOn()) return false;
     if (pane.session().isEditorPane()) return false;
@@ -108,18 +103,17 @@ bool canReceiveCommandHandoff(PaneView& pane) {
     return !view || !view->hasComposition();
 }
 
-bool handoffPaneIsReady(TerminalWindow& window, PaneView& pane) {
-    return window.content() && window.content()->focused() == &pane && hasWindowFocus(pane) &&
-           canReceiveCommandHandoff(pane);
+bool handoffPaneIsReady(TabControls& tab, PaneControls& pane) {
+    return tab.focusedPane() == &pane && hasWindowFocus(pane) && canReceiveCommandHandoff(pane);
 }
 
-Snapshot takeSnapshot(TerminalWindow& window, PaneView& pane, const std::string& command) {
-    TabContentView* tab = window.content();
+Snapshot takeSnapshot(TabbedWindow& window, TabControls& tab, PaneControls& pane,
+                      const std::string& command) {
     return {&pane,
             &window,
-            tab,
-            tab->tree().revision(),
-            tab->focusRevision(),
+            &tab,
+            tab.layoutRevision(),
+            tab.focusRevision(),
             pane.session().privacyState().stamp(),
             TerminalMCPSecureState::current(),
             command};
@@ -132,22 +126,24 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command) {
         localized(Texts::insert));
 }
 
-void presentHandoffReview(const std::string& command, TerminalWindow* window) {
-    if (!window || !window->content()) {
+void presentHandoffReview(const OpenPanes& panes, const std::string& command,
+                          TabbedWindow* window) {
+    TabControls* tab = window ? panes.tabIn(*window) : nullptr;
+    if (!tab) {
         showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
         return;
     }
-    PaneView* pane = window->content()->focused();
+    PaneControls* pane = tab->focusedPane();
     if (window->attachedSheet()) return;
     if (!pane) {
         showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
         return;
     }
-    if (!handoffPaneIsReady(*window, *pane)) {
+    if (!handoffPaneIsReady(*tab, *pane)) {
         pane->showToast(localized(Texts::focusEmptyPrompt));
         return;
     }
-    const Snapshot snapshot = takeSnapshot(*window, *pane, command);
+    const Snapshot snapshot = takeSnapshot(*window, *tab, *pane, command);
     const auto review = makeHandoffReviewAlert(command);
     QObject::connect(review.alert, &QMessageBox::buttonClicked, review.alert,
                      [snapshot, act = review.act](QAbstractButton* clicked) {
@@ -157,7 +153,7 @@ void presentHandoffReview(const std::string& command, TerminalWindow* window) {
 }
 
 bool finishHandoffReview(const Snapshot& snapshot) {
-    PaneView* pane = snapshot.pane;
+    PaneControls* pane = snapshot.pane.get();
     if (!pane) return false;
     auto* terminal = pane->surfaceSession();
     auto* view = terminalViewOf(*pane);
@@ -167,7 +163,7 @@ bool finishHandoffReview(const Snapshot& snapshot) {
         pane->showToast(localized(Texts::unavailable));
         return false;
     }
-    pane->feedExpander({TypedInput::Kind::other, {}});
+    pane->resetTypedExpansion();
     view->requestRender();
     return true;
 }

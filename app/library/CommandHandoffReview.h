@@ -18,13 +18,14 @@
 #include "OmbryLibrary/library/CommandHandoff.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/library/PromptSheets.h"
+#include "app/session/TabControls.h"
 #include "app/session/TerminalMCPSecureState.h"
+#include "app/session/WeakPane.h"
 
 namespace Ombry {
 
-class PaneView;
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class TabbedWindow;
 
 namespace CommandHandoffReview {
 
@@ -54,33 +55,34 @@ std::optional<OmbryLibrary::CommandHandoff::Route> activeRoute();
 // Whether a URI names either hand-off scheme (any letter case).
 bool isHandoffURI(const QString& uri);
 // The open-URL entry: false when no URI is a hand-off (the caller handles them); otherwise
-// takes them all and answers true.
-bool openURLs(const QStringList& uris);
+// takes them all and answers true. The review goes to the open panes' key window.
+bool openURLs(const OpenPanes& panes, const QStringList& uris);
 // Where a validated command is reviewed: a sheet on the window (the key terminal window) when its
 // focused pane has the keyboard focus and is ready, whose answer goes to finishHandoffReview with
 // the stamps taken now; a toast on that pane when it is not; an alert without a terminal window;
 // nothing while the window shows a sheet.
-void presentHandoffReview(const std::string& command, TerminalWindow* window);
+void presentHandoffReview(const OpenPanes& panes, const std::string& command, TabbedWindow* window);
 
 // The pane may receive a handed-off command now: public session, secure keyboard entry off, not
 // an editor pane, local, integrated shell, at an empty local prompt, input known not hidden, no
 // input-method composition.
-bool canReceiveCommandHandoff(PaneView& pane);
-// The window's focused pane has the window's keyboard focus and may receive a command.
-bool handoffPaneIsReady(TerminalWindow& window, PaneView& pane);
+bool canReceiveCommandHandoff(PaneControls& pane);
+// The tab's focused pane has its window's keyboard focus and may receive a command.
+bool handoffPaneIsReady(TabControls& tab, PaneControls& pane);
 
-// What the review must find unchanged after the sheet.
+// What the review must find unchanged after the sheet (a terminal window keeps its tab for life).
 struct Snapshot {
-    QPointer<PaneView> pane;
-    QPointer<TerminalWindow> window;
-    QPointer<TabContentView> tab;
+    WeakPane pane;
+    QPointer<TabbedWindow> window;
+    WeakTab tab;
     std::uint64_t layoutRevision = 0;
     std::uint64_t focusRevision = 0;
     TermMux::SessionPrivacyStamp privacy;
     TerminalMCPSecureState::Stamp secure;
     std::string command;
 };
-Snapshot takeSnapshot(TerminalWindow& window, PaneView& pane, const std::string& command);
+Snapshot takeSnapshot(TabbedWindow& window, TabControls& tab, PaneControls& pane,
+                      const std::string& command);
 // The review alert of a command (not yet shown).
 PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command);
 // After "Insert at Prompt": checks everything again and inserts without running; otherwise the

@@ -14,12 +14,11 @@
 #include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
 #include "app/menu/ShortcutGroups.h"
-#include "app/pane/PaneView.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/WeakPane.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
 
 namespace Ombry {
 
@@ -43,15 +42,15 @@ std::vector<LibraryContext::ShortcutGroup> shortcutsOfMenu(const Menu* bar) {
 }
 
 // The widget the panel lies in: the window's frame, or its content when it is not shown.
-QWidget* hostOf(TerminalWindow& window) {
+QWidget* hostOf(TabbedWindow& window) {
     if (auto* group = window.tabGroup()) return group;
     return window.contentWidget();
 }
 
 }  // namespace
 
-LibraryPanel::LibraryPanel() {
-    insertAtPrompt = [](PaneView& pane, const std::string& text) {
+LibraryPanel::LibraryPanel(const OpenPanes& panes) : panes_(panes) {
+    insertAtPrompt = [](PaneControls& pane, const std::string& text) {
         pane.insertCommandAtPrompt(text);
     };
     runChooser = [](const std::optional<std::string>& start) -> std::optional<std::string> {
@@ -81,12 +80,12 @@ QRect LibraryPanel::placement(QSize window) {
     return {x, y, w, h};
 }
 
-LibraryContext LibraryPanel::makeContext(TabContentView* tab) {
+LibraryContext LibraryPanel::makeContext(TabControls* tab) {
     LibraryContext context;
-    PaneView* focused = tab ? tab->focused() : nullptr;
+    PaneControls* focused = tab ? tab->focusedPane() : nullptr;
     if (tab) {
         std::vector<LibraryContext::LoggedCommand> collected;
-        for (PaneView* pane : tab->panes())
+        for (PaneControls* pane : tab->shownPanes())
             if (auto* session = dynamic_cast<OmbrySession*>(&pane->session()))
                 for (const auto& entry : session->history().entries())
                     collected.push_back(loggedCommand(entry));
@@ -96,7 +95,7 @@ LibraryContext LibraryPanel::makeContext(TabContentView* tab) {
         context.currentDirectory = focused->session().currentDirectory();
     context.shortcuts = shortcutsOfMenu(menuBar ? menuBar() : nullptr);
     context.localHost = OmbryLibrary::HistoryFeed::systemHostName();
-    QPointer<PaneView> target = focused;
+    WeakPane target = focused;
     QPointer<LibraryPanel> panel = this;
     context.insert = [panel, target](const std::string& text) {
         if (panel && target) panel->insertAtPrompt(*target, text);
@@ -113,13 +112,13 @@ LibraryContext LibraryPanel::makeContext(TabContentView* tab) {
     return context;
 }
 
-void LibraryPanel::show(OmbryLibrary::LibraryTab tab, TerminalWindow* window) {
+void LibraryPanel::show(OmbryLibrary::LibraryTab tab, TabbedWindow* window) {
     if (!window) return;
-    show(tab, window->content(), hostOf(*window));
+    show(tab, panes_.tabIn(*window), hostOf(*window));
     window_ = window;
 }
 
-void LibraryPanel::show(OmbryLibrary::LibraryTab tab, TabContentView* content, QWidget* host) {
+void LibraryPanel::show(OmbryLibrary::LibraryTab tab, TabControls* content, QWidget* host) {
     dismiss();
     if (!host) return;
     window_ = nullptr;
@@ -145,18 +144,18 @@ void LibraryPanel::dismiss() {
 
 void LibraryPanel::close(bool restoreFocus) {
     if (!panel_) return;
-    QPointer<TerminalWindow> window = window_;
-    QPointer<TabContentView> tab = tab_;
+    QPointer<TabbedWindow> window = window_;
+    WeakTab tab = tab_;
     dismiss();
     if (!restoreFocus) return;
     QTimer::singleShot(0, this, [this, window, tab] {
         // Reopened meanwhile, or the window went away: the focus stays where it is.
-        if (panel_ || !tab || !tab->focused() || !tab->isVisible()) return;
+        if (panel_ || !tab || !tab->focusedPane() || !tab->widget().isVisible()) return;
         if (window) {
             if (!window->isVisible()) return;
             window->makeKeyAndOrderFront();
         }
-        tab->focus(tab->focused(), true);
+        tab->focusPane(*tab->focusedPane());
     });
 }
 
@@ -197,11 +196,8 @@ void LibraryPanel::focusChanged(QWidget*, QWidget* now) {
 
 void LibraryPanel::showOverTerminalWindow(OmbryLibrary::LibraryTab tab) {
     if (hideShortcutsOverlay) hideShortcutsOverlay();
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
-    if (!window) {
-        const auto all = TerminalWindow::allTerminalWindows();
-        if (!all.isEmpty()) window = all.front();
-    }
+    TabbedWindow* window = panes_.keyWindow();
+    if (!window) window = panes_.frontWindow();
     if (window) show(tab, window);
 }
 

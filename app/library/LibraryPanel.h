@@ -24,6 +24,7 @@
 #include "OmbryLibrary/library/LibraryTab.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
+#include "app/session/TabControls.h"
 
 namespace OmbryLibrary {
 class CommandStore;
@@ -31,9 +32,8 @@ class CommandStore;
 
 namespace Ombry {
 
-class PaneView;
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class TabbedWindow;
 struct Menu;
 
 class LibraryPanel final : public QObject {
@@ -45,14 +45,14 @@ class LibraryPanel final : public QObject {
     // The most stored entries the history tab loads.
     static constexpr std::int64_t historyLoadLimit = 50'000;
 
-    // Needs the application object.
-    LibraryPanel();
+    // Needs the application object; opens over the open panes' windows.
+    explicit LibraryPanel(const OpenPanes& panes);
     ~LibraryPanel() override;
 
-    // Opens the panel on the tab over the window, replacing any open one.
-    void show(OmbryLibrary::LibraryTab tab, TerminalWindow* window);
+    // Opens the panel on the tab over the terminal window, replacing any open one.
+    void show(OmbryLibrary::LibraryTab tab, TabbedWindow* window);
     // The same over a window tab's content shown inside host.
-    void show(OmbryLibrary::LibraryTab tab, TabContentView* content, QWidget* host);
+    void show(OmbryLibrary::LibraryTab tab, TabControls* content, QWidget* host);
     // The menu's entry: hides the shortcuts overlay, then opens the tab on the key terminal
     // window, else the frontmost one; nothing without a terminal window.
     void showOverTerminalWindow(OmbryLibrary::LibraryTab tab);
@@ -70,7 +70,7 @@ class LibraryPanel final : public QObject {
 
     // Replaceable for tests: putting text on a pane's prompt, the modal chooser (the chosen
     // path or none), the stored history and the saved-command store.
-    std::function<void(PaneView&, const std::string&)> insertAtPrompt;
+    std::function<void(PaneControls&, const std::string&)> insertAtPrompt;
     std::function<std::optional<std::string>(const std::optional<std::string>&)> runChooser;
     std::function<std::vector<OmbryLibrary::HistoryEntry>()> loadHistory;
     CommandStoreSource commandStore = applicationCommandStore();
@@ -83,14 +83,15 @@ class LibraryPanel final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    OmbryLibrary::LibraryContext makeContext(TabContentView* tab);
+    OmbryLibrary::LibraryContext makeContext(TabControls* tab);
     void dismiss();
     void focusChanged(QWidget* old, QWidget* now);
 
+    const OpenPanes& panes_;
     QPointer<LibraryPanelView> panel_;
     QPointer<QWidget> host_;
-    QPointer<TerminalWindow> window_;
-    QPointer<TabContentView> tab_;
+    QPointer<TabbedWindow> window_;
+    WeakTab tab_;
     bool choosingPath_ = false;
 };
 

@@ -134,6 +134,7 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     // Feeds the expander one input; on an expansion erases and types it through the session's
     // transport. True when the text was handled here.
     bool feedExpander(const TypedInput& input);
+    void resetTypedExpansion() override { feedExpander({TypedInput::Kind::other, {}}); }
 
     // ---- Name and title information ----
     // The pane's name, its colour label and its launch warning are the workspace pane's (model()).

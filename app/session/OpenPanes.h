@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/session/PaneControls.h"
+#include "app/session/TabControls.h"
 
 namespace Ombry {
 
@@ -34,6 +35,8 @@ class OpenPanes {
     virtual void refreshTabBadge(PaneControls& pane) = 0;
     // The frontmost terminal window; null when none is open.
     virtual TabbedWindow* frontWindow() const = 0;
+    // The tab content the terminal window shows; null for no terminal window.
+    virtual TabControls* tabIn(TabbedWindow& window) const = 0;
 };
 
 }  // namespace Ombry

@@ -77,6 +77,8 @@ class PaneControls {
     virtual bool splitRemotePane(const OmbryLibrary::SSHTarget& target) = 0;
     // Tells the pane's window that the pane's host tint changed, so its tab's badge is redrawn.
     virtual void hostTintChanged() = 0;
+    // Forgets what the typed-text expander has seen (the command line was changed from outside).
+    virtual void resetTypedExpansion() = 0;
 };
 
 }  // namespace Ombry

@@ -16,13 +16,12 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/PaneOpening.h"
+#include "app/session/WeakPane.h"
 #include "app/settings/RemoteSettingsView.h"
 #include "app/settings/SMBShareMount.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
-#include "app/window/TerminalWindowRegistry.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -57,7 +56,7 @@ class RemoteSettingsWindow final : public QWidget {
 // Waits for a pane's prompt on the main thread's timer, then pastes the command once.
 class PromptTyping final : public QObject {
   public:
-    PromptTyping(std::string command, PaneView* pane)
+    PromptTyping(std::string command, PaneControls* pane)
         : QObject(QCoreApplication::instance()), command_(std::move(command)), pane_(pane) {
         QTimer::singleShot(0, this, [this] { check(); });
     }
@@ -84,7 +83,7 @@ class PromptTyping final : public QObject {
     }
 
     std::string command_;
-    QPointer<PaneView> pane_;
+    WeakPane pane_;
     int checks_ = 0;
 };
 
@@ -191,26 +190,18 @@ void RemoteSettingsPanel::windowWillClose() {
     model_ = nullptr;
 }
 
-PaneView* RemoteSettingsPanel::openLocalTab(const std::optional<std::string>& directory) {
-    PaneLaunchRequest request;
+PaneControls* RemoteSettingsPanel::openLocalTab(const std::optional<std::string>& directory) {
+    TermMux::PaneLaunchRequest request;
     request.directory = directory;
-    const auto windows = TerminalWindow::allTerminalWindows();
-    TerminalWindow* made = nullptr;
-    if (!windows.isEmpty()) {
-        made = windows.front()->addTab(request);
-    } else if ((made = TerminalWindow::make(request))) {
-        if (windows_) windows_->addWindow(made);
-        made->makeKeyAndOrderFront();
-        made->content()->focus(made->content()->focused(), true);
-    }
-    return made ? made->content()->focused() : nullptr;
+    if (TabbedWindow* front = panes_.frontWindow()) return opening_.openInTab(*front, request);
+    return opening_.openInWindow(request);
 }
 
 void RemoteSettingsPanel::typeInNewTab(const std::string& command) {
-    if (PaneView* pane = openLocalTab(std::nullopt)) typeCommand(command, pane);
+    if (PaneControls* pane = openLocalTab(std::nullopt)) typeCommand(command, pane);
 }
 
-void RemoteSettingsPanel::typeCommand(const std::string& command, PaneView* pane) {
+void RemoteSettingsPanel::typeCommand(const std::string& command, PaneControls* pane) {
     new PromptTyping(command, pane);
 }
 

@@ -22,8 +22,9 @@ class QWidget;
 
 namespace Ombry {
 
-class PaneView;
-class TerminalWindowRegistry;
+class OpenPanes;
+class PaneControls;
+class PaneOpening;
 
 class RemoteSettingsPanel final : public QObject, public ActionResponder {
     Q_OBJECT
@@ -53,8 +54,10 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     };
     static Seams& seams();
 
-    // Answers the Remote menu's items once registered under menuTargetName.
-    RemoteSettingsPanel() = default;
+    // Answers the Remote menu's items once registered under menuTargetName; its tabs open through
+    // the opening, in the frontmost of the open panes' windows.
+    RemoteSettingsPanel(OpenPanes& panes, PaneOpening& opening)
+        : panes_(panes), opening_(opening) {}
     // An open window goes with the panel.
     ~RemoteSettingsPanel() override;
     RemoteSettingsPanel(const RemoteSettingsPanel&) = delete;
@@ -66,18 +69,16 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     QWidget* window() const { return window_; }
     RemoteSettingsModel* model() const { return model_; }
 
-    // Where a window of its own goes (none: kept nowhere).
-    void setWindows(TerminalWindowRegistry* windows) { windows_ = windows; }
     // Opens a new local tab and types the command at its prompt without running it.
     void typeInNewTab(const std::string& command);
     // Waits for the pane's prompt (at most promptChecks checks), then pastes the command.
-    static void typeCommand(const std::string& command, PaneView* pane);
+    static void typeCommand(const std::string& command, PaneControls* pane);
     // Asks for a share, mounts it and opens a local tab in the mounted folder (none once the
     // panel is gone).
     void connectSMB();
-    // A new local tab in the frontmost terminal window's group (a window of its own, handed to
-    // the registry, when there is none), made key; its focused pane, or null after an alert.
-    PaneView* openLocalTab(const std::optional<std::string>& directory);
+    // A new local tab in the frontmost terminal window's group (a window of its own when there is
+    // none), made key; its focused pane, or null after an alert.
+    PaneControls* openLocalTab(const std::optional<std::string>& directory);
 
     bool respondsTo(std::string_view action) const override;
     void perform(std::string_view action, int tag) override;
@@ -85,7 +86,8 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
   private:
     void windowWillClose();
 
-    TerminalWindowRegistry* windows_ = nullptr;
+    OpenPanes& panes_;
+    PaneOpening& opening_;
     QPointer<QWidget> window_;
     QPointer<RemoteSettingsModel> model_;
 };

@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "OmbryLibrary/themes/AppleTerminalThemePreview.h"
 #include "OmbryLibrary/themes/ITerm2ThemePreview.h"
@@ -21,10 +20,9 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermSession/session/TesseltThemeColors.h"
 #include "TermView/view/TerminalSurfaceView.h"
-#include "app/pane/PaneView.h"
+#include "app/session/OpenPanes.h"
 #include "app/settings/ColorTable.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry::TesseltThemeImport {
 namespace {
@@ -33,24 +31,18 @@ QString localized(const char* english) {
     return QCoreApplication::translate("TesseltTheme", english);
 }
 
-TermSession::TerminalSurfaceSession* sessionOf(PaneView* pane) {
+TermSession::TerminalSurfaceSession* sessionOf(PaneControls* pane) {
     return dynamic_cast<TermSession::TerminalSurfaceSession*>(&pane->session());
 }
 
-void redraw(PaneView* pane) {
+void redraw(PaneControls* pane) {
     if (auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()))
         surface->redrawAll();
 }
 
-bool isInPlace(TabContentView* tab, PaneView* pane) {
-    if (pane->parentWidget() != tab) return false;
-    const auto panes = tab->panes();
-    return std::find(panes.begin(), panes.end(), pane) != panes.end();
-}
-
 // Shows the widget as the window's sheet until it finishes.
 template <typename Dialog>
-void showAsSheet(TerminalWindow* window, Dialog* sheet) {
+void showAsSheet(TabbedWindow* window, Dialog* sheet) {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     window->attachSheet(sheet);
     QObject::connect(sheet, &QDialog::finished, window, [window, sheet] {
@@ -59,7 +51,7 @@ void showAsSheet(TerminalWindow* window, Dialog* sheet) {
     sheet->open();
 }
 
-void showFailure(TerminalWindow* window, const char* title, const char* detail) {
+void showFailure(TabbedWindow* window, const char* title, const char* detail) {
     auto* alert = new QMessageBox;
     alert->setIcon(QMessageBox::Warning);
     alert->setText(localized(title));
@@ -70,7 +62,7 @@ void showFailure(TerminalWindow* window, const char* title, const char* detail) 
 
 void showPreview(const std::shared_ptr<Target>& target, Source source, const ReadResult& result,
                  std::vector<TesseltColorRows::Row> rows) {
-    TerminalWindow* window = target->window();
+    TabbedWindow* window = target->window();
     auto table = std::make_shared<ColorTable>(std::move(rows));
     auto* preview = new QDialog;
     preview->setObjectName(QStringLiteral("themePreview"));
@@ -170,20 +162,21 @@ std::optional<ReadResult> read(const std::filesystem::path& file, Source source)
     return std::nullopt;
 }
 
-Target::Target(TerminalWindow* window, TabContentView* tab)
-    : window_(window), tab_(tab), pane_(tab->focused()), focusRevision_(tab->focusRevision()) {}
+Target::Target(TabbedWindow& window, TabControls& tab)
+    : window_(&window), tab_(&tab), pane_(tab.focusedPane()), focusRevision_(tab.focusRevision()) {}
 
-PaneView* Target::resolve() const {
-    if (!window_ || !tab_ || !pane_) return nullptr;
-    if (!window_->isVisible() || window_->content() != tab_) return nullptr;
-    if (tab_->focusRevision() != focusRevision_ || tab_->focused() != pane_) return nullptr;
-    if (pane_->window() != tab_->window() || !isInPlace(tab_, pane_)) return nullptr;
-    return pane_;
+PaneControls* Target::resolve() const {
+    PaneControls* pane = pane_.get();
+    if (!window_ || !tab_ || !pane) return nullptr;
+    if (!window_->isVisible()) return nullptr;
+    if (tab_->focusRevision() != focusRevision_ || tab_->focusedPane() != pane) return nullptr;
+    if (pane->widget().window() != tab_->widget().window() || !tab_->laysOut(*pane)) return nullptr;
+    return pane;
 }
 
-void begin(Source source, TerminalWindow* window, TabContentView* tab) {
+void begin(Source source, TabbedWindow* window, TabControls* tab) {
     if (!window || !tab || window->attachedSheet()) return;
-    auto target = std::make_shared<Target>(window, tab);
+    auto target = std::make_shared<Target>(*window, *tab);
     auto* chooser = new QFileDialog;
     chooser->setObjectName(QStringLiteral("themeChooser"));
     chooser->setOption(QFileDialog::DontUseNativeDialog);
@@ -213,7 +206,7 @@ void begin(Source source, TerminalWindow* window, TabContentView* tab) {
 void showResult(const std::shared_ptr<Target>& target, Source source,
                 const std::optional<ReadResult>& result) {
     if (!target->resolve()) return;
-    TerminalWindow* window = target->window();
+    TabbedWindow* window = target->window();
     if (window->attachedSheet()) return;
     if (!result)
         return showFailure(window, textsOf(source).failureTitle, textsOf(source).failureDetail);
@@ -225,7 +218,7 @@ void showResult(const std::shared_ptr<Target>& target, Source source,
 }
 
 void apply(const Target& target, const TermEngine::TerminalThemeColors& colors) {
-    PaneView* pane = target.resolve();
+    PaneControls* pane = target.resolve();
     if (!pane) return;
     auto* session = sessionOf(pane);
     if (session && session->applyThemeColors(colors))
@@ -234,28 +227,28 @@ void apply(const Target& target, const TermEngine::TerminalThemeColors& colors) 
         pane->showToast(localized("Couldn’t apply these colors."));
 }
 
-PaneView* paneForUndo() {
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
-    if (!window || window->attachedSheet() || !window->content()) return nullptr;
-    TabContentView* tab = window->content();
-    PaneView* pane = tab->focused();
-    if (!pane || !isInPlace(tab, pane)) return nullptr;
+PaneControls* paneForUndo(const OpenPanes& panes) {
+    TabbedWindow* window = panes.keyWindow();
+    if (!window || window->attachedSheet()) return nullptr;
+    TabControls* tab = panes.tabIn(*window);
+    PaneControls* pane = tab ? tab->focusedPane() : nullptr;
+    if (!pane || !tab->laysOut(*pane)) return nullptr;
     return pane;
 }
 
-bool canUndo(PaneView* pane) {
+bool canUndo(PaneControls* pane) {
     auto* session = pane ? sessionOf(pane) : nullptr;
     return session && session->canRestoreThemeColors();
 }
 
 MenuItemState UndoTarget::validate(std::string_view) {
     MenuItemState state;
-    state.enabled = canUndo(paneForUndo());
+    state.enabled = canUndo(paneForUndo(panes_));
     return state;
 }
 
 void UndoTarget::perform(std::string_view, int) {
-    PaneView* pane = paneForUndo();
+    PaneControls* pane = paneForUndo(panes_);
     if (!canUndo(pane)) return;
     if (sessionOf(pane)->restoreThemeColors())
         redraw(pane);

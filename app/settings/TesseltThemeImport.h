@@ -17,14 +17,15 @@
 
 #include "TermFrame/frame/TerminalThemeColors.h"
 #include "app/menu/ActionResponder.h"
+#include "app/session/TabControls.h"
+#include "app/session/WeakPane.h"
 
 class QDialog;
 
 namespace Ombry {
 
-class PaneView;
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class TabbedWindow;
 
 namespace TesseltThemeImport {
 
@@ -51,23 +52,24 @@ struct ReadResult {
 // Reads and parses the file with the source's reader; none on any failure. Any thread.
 std::optional<ReadResult> read(const std::filesystem::path& file, Source source);
 
-// Where an import started, held weakly; resolves to the pane only while the user has not moved
-// on.
+// Where an import started (a terminal window and the tab it shows for life), held weakly;
+// resolves to the pane only while the user has not moved on.
 class Target {
   public:
-    Target(TerminalWindow* window, TabContentView* tab);
-    PaneView* resolve() const;
-    TerminalWindow* window() const { return window_; }
+    Target(TabbedWindow& window, TabControls& tab);
+    PaneControls* resolve() const;
+    TabbedWindow* window() const { return window_; }
 
   private:
-    QPointer<TerminalWindow> window_;
-    QPointer<TabContentView> tab_;
-    QPointer<PaneView> pane_;
+    QPointer<TabbedWindow> window_;
+    WeakTab tab_;
+    WeakPane pane_;
     std::uint64_t focusRevision_;
 };
 
-// Shows the chooser on the window and runs the whole import; nothing while it shows a sheet.
-void begin(Source source, TerminalWindow* window, TabContentView* tab);
+// Shows the chooser on the terminal window, about its tab content, and runs the whole import;
+// nothing while it shows a sheet.
+void begin(Source source, TabbedWindow* window, TabControls* tab);
 // The steps after the read, on the main thread: the failure alert, or the preview.
 void showResult(const std::shared_ptr<Target>& target, Source source,
                 const std::optional<ReadResult>& result);
@@ -76,16 +78,20 @@ void apply(const Target& target, const TermEngine::TerminalThemeColors& colors);
 
 // The pane "Undo Color Import" acts on: the key terminal window's focused pane, in place,
 // with no sheet on the window; null otherwise.
-PaneView* paneForUndo();
-bool canUndo(PaneView* pane);
+PaneControls* paneForUndo(const OpenPanes& panes);
+bool canUndo(PaneControls* pane);
 
-// The target of "Undo Color Import".
+// The target of "Undo Color Import", on the focused pane of the open panes.
 class UndoTarget final : public ActionResponder {
   public:
     static constexpr const char* name = "TesseltThemeImport.undoTarget";
+    explicit UndoTarget(const OpenPanes& panes) : panes_(panes) {}
     bool respondsTo(std::string_view action) const override { return action == "undo:"; }
     MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;
+
+  private:
+    const OpenPanes& panes_;
 };
 
 }  // namespace TesseltThemeImport

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "app/attention/AttentionCenter.h"
@@ -153,6 +154,21 @@ bool TabContentView::contains(const PaneView* pane) const {
     for (const auto& [workspacePane, view] : views_)
         if (view.data() == pane) return model_.tree().contains(workspacePane);
     return false;
+}
+
+std::vector<PaneControls*> TabContentView::shownPanes() const {
+    const auto views = panes();
+    return {views.begin(), views.end()};
+}
+
+bool TabContentView::laysOut(PaneControls& pane) const {
+    if (pane.widget().parentWidget() != this) return false;
+    const auto views = panes();
+    return std::find(views.begin(), views.end(), &pane) != views.end();
+}
+
+void TabContentView::focusPane(PaneControls& pane) {
+    if (auto* view = dynamic_cast<PaneView*>(&pane)) focus(view, true);
 }
 
 std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const LayoutRect& in,

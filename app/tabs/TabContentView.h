@@ -26,6 +26,7 @@
 #include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
+#include "app/session/TabControls.h"
 #include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
 
@@ -50,7 +51,10 @@ class FindBar;
 class PaneGrabHandle;
 class PaneTitleBar;
 
-class TabContentView final : public QWidget, public PaneTab, private TermMux::TabObserver {
+class TabContentView final : public QWidget,
+                             public PaneTab,
+                             public TabControls,
+                             private TermMux::TabObserver {
     Q_OBJECT
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
@@ -103,7 +107,14 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
     std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
                                                              double gap) const;
-    std::uint64_t focusRevision() const { return model_.focusRevision(); }
+    std::uint64_t focusRevision() const override { return model_.focusRevision(); }
+    // The tab as the application's features see it (TabControls).
+    QWidget& widget() override { return *this; }
+    std::vector<PaneControls*> shownPanes() const override;
+    PaneControls* focusedPane() const override { return focused(); }
+    std::uint64_t layoutRevision() const override { return model_.tree().revision(); }
+    bool laysOut(PaneControls& pane) const override;
+    void focusPane(PaneControls& pane) override;
     const QList<DividerView*>& dividerViews() const { return dividers_; }
     bool isKeyWindow() const;
 

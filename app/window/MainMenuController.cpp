@@ -56,7 +56,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     PaneDragController::install();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
-    undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>();
+    undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>(openPanes_);
     registrations_ = std::make_unique<MenuRegistrations>(dispatcher);
     registrations_->add(TesseltThemeImport::UndoTarget::name, *undoColorImport_);
 

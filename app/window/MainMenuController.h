@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/menu/MenuModel.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace TesseltThemeImport {
@@ -56,6 +57,7 @@ class MainMenuController final : public QObject {
 
     std::shared_ptr<Menu> bar_;
     // The bar's own targets, registered while it is installed.
+    TerminalWindowPanes openPanes_;  // what the bar's own targets act on
     std::unique_ptr<TesseltThemeImport::UndoTarget> undoColorImport_;
     std::unique_ptr<MenuRegistrations> registrations_;
     std::vector<QPointer<MenuBarView>> views_;

@@ -64,4 +64,9 @@ TabbedWindow* TerminalWindowPanes::frontWindow() const {
     return windows.isEmpty() ? nullptr : windows.front();
 }
 
+TabControls* TerminalWindowPanes::tabIn(TabbedWindow& window) const {
+    auto* terminal = qobject_cast<TerminalWindow*>(&window);
+    return terminal ? terminal->content() : nullptr;
+}
+
 }  // namespace Ombry

@@ -17,6 +17,7 @@ class TerminalWindowPanes final : public OpenPanes {
     PaneControls* focusedIn(TabbedWindow& window) const override;
     void refreshTabBadge(PaneControls& pane) override;
     TabbedWindow* frontWindow() const override;
+    TabControls* tabIn(TabbedWindow& window) const override;
 };
 
 }  // namespace Ombry

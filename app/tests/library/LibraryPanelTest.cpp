@@ -66,7 +66,7 @@ struct LibraryPanelTest : ::testing::Test {
         folder = fs::temp_directory_path() / ("ombry-library-panel-" + std::to_string(::getpid()) +
                                               "-" + std::to_string(++counter));
         fs::create_directories(folder);
-        panel.insertAtPrompt = [this](PaneView&, const std::string& text) {
+        panel.insertAtPrompt = [this](PaneControls&, const std::string& text) {
             inserted.push_back(text);
         };
         panel.commandStore = [this] { return store; };
@@ -107,7 +107,8 @@ struct LibraryPanelTest : ::testing::Test {
     std::vector<std::string> inserted;
     std::shared_ptr<Menu> bar = MainMenu::make(false);
     QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
-    LibraryPanel panel;
+    TerminalWindowPanes openPanes;
+    LibraryPanel panel{openPanes};
     AppDelegate delegate{std::make_unique<LibraryServices>(panel)};
     TerminalWindow* window = nullptr;
 };

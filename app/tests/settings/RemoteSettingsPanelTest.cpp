@@ -19,6 +19,8 @@
 #include "app/settings/RemoteSettingsView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindowOpening.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
@@ -73,7 +75,9 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     OmbryDefaults::UserDefaults defaults{folder.path / "defaults.json"};
     RemoteSettingsPanel::Seams saved;
     std::vector<std::string> alerts;
-    RemoteSettingsPanel panel;
+    Ombry::TerminalWindowPanes openPanes;
+    Ombry::TerminalWindowOpening opening;
+    RemoteSettingsPanel panel{openPanes, opening};
 };
 
 TEST_F(RemoteSettingsPanelTest, WindowHoldsItsFourSectionsAndAFreshModelEachOpening) {

@@ -21,6 +21,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -101,7 +102,8 @@ struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     }
 
     QTemporaryDir folder;
-    Import::UndoTarget undo;  // "Undo Color Import"
+    TerminalWindowPanes openPanes;
+    Import::UndoTarget undo{openPanes};  // "Undo Color Import"
 };
 
 }  // namespace
@@ -179,7 +181,7 @@ TEST_F(ThemeImportFixture, AWarpThemeIsPreviewedAppliedAndUndone) {
     ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() == nullptr; }));
     EXPECT_EQ(background(pane), (RGB{0x28, 0x2a, 0x36}));
     ASSERT_TRUE(becomeKey());
-    EXPECT_EQ(Import::paneForUndo(), pane);
+    EXPECT_EQ(Import::paneForUndo(openPanes), pane);
     EXPECT_TRUE(undo.validate("undo:").enabled);
 
     undo.perform("undo:", 0);
@@ -200,13 +202,13 @@ TEST_F(ThemeImportFixture, UndoGoesBackOneImportOfThatPaneOnly) {
     PaneView* other = tab->focused();
     ASSERT_NE(other, pane);
     ASSERT_TRUE(becomeKey());
-    EXPECT_EQ(Import::paneForUndo(), other);
+    EXPECT_EQ(Import::paneForUndo(openPanes), other);
     EXPECT_FALSE(undo.validate("undo:").enabled);
     undo.perform("undo:", 0);
     EXPECT_EQ(background(pane), (RGB{255, 255, 255}));
 
     tab->focus(pane, true);
-    EXPECT_EQ(Import::paneForUndo(), pane);
+    EXPECT_EQ(Import::paneForUndo(openPanes), pane);
     undo.perform("undo:", 0);
     EXPECT_EQ(background(pane), (RGB{1, 2, 3}));
     EXPECT_FALSE(undo.validate("undo:").enabled);
@@ -258,14 +260,14 @@ TEST_F(ThemeImportFixture, AnImportEndsSilentlyOnceTheUserMovedOn) {
     const Import::ReadResult result{{std::nullopt, RGB{1, 2, 3}, std::nullopt, {}}, 0};
 
     // The focus moved to another pane and back before the read ended.
-    auto moved = std::make_shared<Import::Target>(window, tab);
+    auto moved = std::make_shared<Import::Target>(*window, *tab);
     tab->splitFocusedPane(LayoutAxis::horizontal);
     tab->focus(pane, true);
     Import::showResult(moved, Import::Source::warp, result);
     EXPECT_EQ(window->attachedSheet(), nullptr);
 
     // A sheet is already up: the command and a late result do nothing.
-    auto target = std::make_shared<Import::Target>(window, tab);
+    auto target = std::make_shared<Import::Target>(*window, *tab);
     window->importTheme(Import::Source::warp);
     QWidget* chooser = window->attachedSheet();
     ASSERT_NE(chooser, nullptr);
@@ -288,7 +290,7 @@ TEST_F(ThemeImportFixture, AnImportEndsSilentlyOnceTheUserMovedOn) {
 
     // Escape cancels a preview.
     tab->focus(pane, true);
-    auto again = std::make_shared<Import::Target>(window, tab);
+    auto again = std::make_shared<Import::Target>(*window, *tab);
     Import::showResult(again, Import::Source::warp, result);
     shown = preview();
     ASSERT_NE(shown, nullptr);

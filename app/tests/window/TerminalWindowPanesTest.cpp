@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "app/session/TabControls.h"
 #include "app/session/WeakPane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -27,7 +29,7 @@ struct TerminalWindowPanesTest : Ombry::Testing::EngineWindowFixture {
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
-        behind->close();
+        if (behind) behind->close();
         EngineWindowFixture::TearDown();
     }
 
@@ -98,6 +100,52 @@ TEST_F(TerminalWindowPanesTest, APaneOutsideATabOpensNoSplitAndAWeakHoldLetsGo) 
     EXPECT_EQ(tab->panes().size(), before + 1);
     ASSERT_TRUE(spinUntil([&] { return status->has_value(); }));
     EXPECT_EQ(**status, 0);
+}
+
+// A terminal window's tab through its controls: its panes in order and the focused one, the
+// revisions that move with the layout and with the focus, and the panes it lays out now (not one
+// of another tab, not one taken out of its tree); a weak hold lets go once its window is gone.
+TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
+    TabControls* controls = panes.tabIn(*window);
+    ASSERT_EQ(controls, static_cast<TabControls*>(tab));
+    EXPECT_EQ(panes.tabIn(*behind), static_cast<TabControls*>(behindTab));
+    TabbedWindow other(new QWidget);
+    EXPECT_EQ(panes.tabIn(other), nullptr);
+    EXPECT_EQ(&controls->widget(), tab);
+    EXPECT_EQ(controls->shownPanes(), (std::vector<PaneControls*>{first, second}));
+    EXPECT_EQ(controls->focusedPane(), second);
+
+    const auto layout = controls->layoutRevision();
+    const auto focus = controls->focusRevision();
+    controls->focusPane(*first);
+    EXPECT_EQ(controls->focusedPane(), first);
+    EXPECT_NE(controls->focusRevision(), focus);
+    EXPECT_EQ(controls->layoutRevision(), layout);
+    ASSERT_TRUE(spinUntil([&] { return first->surfaceHasFocus(); }));
+    tab->splitFocusedPane(LayoutAxis::vertical);
+    PaneView* third = tab->focused();
+    EXPECT_NE(controls->layoutRevision(), layout);
+
+    EXPECT_TRUE(controls->laysOut(*first));
+    EXPECT_TRUE(controls->laysOut(*third));
+    EXPECT_FALSE(controls->laysOut(*behindTab->focused()));
+    ASSERT_TRUE(tab->detachPane(third, false));
+    EXPECT_FALSE(controls->laysOut(*third));
+    EXPECT_EQ(controls->shownPanes(), (std::vector<PaneControls*>{first, second}));
+    tab->attachPane(third, first, SplitDirection::down);
+    EXPECT_TRUE(controls->laysOut(*third));
+    // A pane's widget put in the tab's widget is not in its tree.
+    std::unique_ptr<PaneView> loose(TabContentView::paneFactory()(PaneLaunchRequest{}));
+    ASSERT_NE(loose, nullptr);
+    loose->setParent(tab);
+    EXPECT_FALSE(controls->laysOut(*loose));
+
+    WeakTab weak(panes.tabIn(*behind));
+    EXPECT_EQ(weak.get(), behindTab);
+    behind->close();
+    behind = nullptr;  // gone once closed
+    ASSERT_TRUE(spinUntil([&] { return !weak; }));
+    EXPECT_EQ(weak.get(), nullptr);
 }
 
 }  // namespace

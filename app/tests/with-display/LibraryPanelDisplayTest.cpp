@@ -16,6 +16,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -37,7 +38,7 @@ struct LibraryBashTest : ::testing::Test {
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
         home = bash->home.path().toStdString();
-        panel.insertAtPrompt = [](PaneView& pane, const std::string& text) {
+        panel.insertAtPrompt = [](PaneControls& pane, const std::string& text) {
             pane.insertCommandAtPrompt(text);
         };
         store = std::make_shared<OmbryLibrary::CommandStore>(home / "commands.json", false);
@@ -65,7 +66,8 @@ struct LibraryBashTest : ::testing::Test {
     fs::path home;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
-    LibraryPanel panel;
+    TerminalWindowPanes openPanes;
+    LibraryPanel panel{openPanes};
 };
 
 TEST_F(LibraryBashTest, SecretTemplateIsInsertedWithALeadingSpaceAndStaysOutOfHistory) {

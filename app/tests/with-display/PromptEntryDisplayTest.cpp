@@ -27,6 +27,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -74,7 +75,9 @@ struct PromptEntryBashTest : ::testing::Test {
 struct HandoffTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
-        ApplicationService::openURLs() = CommandHandoffReview::openURLs;
+        ApplicationService::openURLs() = [this](const QStringList& uris) {
+            return CommandHandoffReview::openURLs(openPanes, uris);
+        };
         // An alert without a key window would wait for a person: recorded instead.
         CommandHandoffReview::runModal() = [this](QMessageBox& alert) {
             modalAlerts << alert.text();
@@ -85,6 +88,7 @@ struct HandoffTest : PromptEntryBashTest {
     void TearDown() override {
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         connection->unregisterService(ApplicationService::busName());
+        ApplicationService::openURLs() = nullptr;  // it holds this test's open panes
         PromptEntryBashTest::TearDown();
     }
     // Opens the URLs from another process, as a browser or another program would.
@@ -107,6 +111,7 @@ struct HandoffTest : PromptEntryBashTest {
     }
 
     Testing::PrivateBus bus;
+    TerminalWindowPanes openPanes;
     QStringList modalAlerts;
     std::unique_ptr<QDBusConnection> connection;
     ApplicationService service{[](const std::string&) { return false; }};
@@ -209,13 +214,13 @@ TEST_F(HandoffTest, PromptChangedWhileTheSheetWasUpIsUnavailable) {
 TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     const QString focusToast = QString::fromUtf8(Texts::focusEmptyPrompt);
     // No terminal window: the alert, as a sheet on the key window or modal without one.
-    CommandHandoffReview::presentHandoffReview("echo none", nullptr);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo none", nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet() || !modalAlerts.isEmpty(); }));
     EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(), QString::fromUtf8(Texts::selectPrompt));
     // A window that shows a sheet: nothing more.
     ASSERT_TRUE(sheet());
     QMessageBox* shown = sheet();
-    CommandHandoffReview::presentHandoffReview("echo again", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo again", window);
     EXPECT_EQ(sheet(), shown);
     EXPECT_TRUE(pane->toastText().isEmpty());
     shown->buttons().front()->click();
@@ -228,7 +233,7 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     other->show();
     other->setFocus();
     ASSERT_TRUE(spinUntil([&] { return other->hasFocus(); }));
-    CommandHandoffReview::presentHandoffReview("echo focus", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo focus", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     delete other;
@@ -239,21 +244,21 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     pane->showToast(QString());
     typeLine("sleep 30");
     ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
-    CommandHandoffReview::presentHandoffReview("echo busy", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
     pane->togglePrivateSession();
     pane->showToast(QString());
-    CommandHandoffReview::presentHandoffReview("echo private", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo private", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     pane->togglePrivateSession();
 
     // An empty local prompt with the focus: the review sheet.
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }));
-    CommandHandoffReview::presentHandoffReview("echo reviewed", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, "echo reviewed", window);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->text(), QString::fromUtf8(Texts::reviewMessage));
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");

@@ -20,6 +20,8 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowOpening.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Testing::spinUntil;
@@ -50,7 +52,9 @@ struct RemoteSettingsTypingTest : ::testing::Test {
 
     QTemporaryDir home;
     Testing::RecordingWindowRegistry windows;
-    RemoteSettingsPanel panel;
+    TerminalWindowPanes openPanes;
+    TerminalWindowOpening opening;
+    RemoteSettingsPanel panel{openPanes, opening};
 };
 
 TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
@@ -87,7 +91,7 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
 
 TEST_F(RemoteSettingsTypingTest, WithNoTerminalWindowTheTabStandsAlone) {
     ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
-    panel.setWindows(&windows);
+    opening.setRegistry(&windows);
     panel.typeInNewTab("echo alone");
     ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
     // A window of its own goes to the registry the panel was handed.

@@ -41,6 +41,8 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/VirtualFileSystemBus.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowOpening.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
@@ -147,7 +149,9 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
             completion(folder, failure);
         });
     };
-    RemoteSettingsPanel panel;
+    TerminalWindowPanes openPanes;
+    TerminalWindowOpening opening;
+    RemoteSettingsPanel panel{openPanes, opening};
     MenuRegistrations registered(MenuDispatcher::shared());
     registered.add(RemoteSettingsPanel::menuTargetName, panel);
 

@@ -33,14 +33,15 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/tests/with-display/gallery/WindowInspection.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using namespace Ombry::Testing;
@@ -359,7 +360,8 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
                 [&] { return second->isAtEmptyLocalPrompt() && second->surfaceHasFocus(); }))
                 << "the pane is not at an empty prompt for the hand-off";
             gallery.fromOutside("command hand-off review", [&] {
-                CommandHandoffReview::presentHandoffReview("echo handed-over", window);
+                const TerminalWindowPanes openPanes;
+                CommandHandoffReview::presentHandoffReview(openPanes, "echo handed-over", window);
             });
         }
         QMenuBar* bar = window->tabGroup()->menuBar();
