@@ -48,6 +48,8 @@ class PaneTab {
     virtual bool openEditorSplit(PaneView* origin, const std::string& path,
                                  const std::string& program,
                                  std::function<void(std::int32_t status)> completion) = 0;
+    // Bumped on every change of the focused pane.
+    virtual std::uint64_t focusRevision() const = 0;
 };
 
 }  // namespace Ombry

@@ -186,6 +186,8 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool isInTab() const override;
     bool openEditorSplit(const std::string& path, const std::string& program,
                          std::function<void(std::int32_t status)> completion) override;
+    bool isFocusedInTab() const override;
+    std::uint64_t tabFocusRevision() const override;
 
     // ---- Screenshot mode and the sticky command header ----
     PaneScreenshotMode& screenshotMode() const { return *screenshot_; }

@@ -14,4 +14,14 @@ bool PaneView::openEditorSplit(const std::string& path, const std::string& progr
     return tab && tab->openEditorSplit(this, path, program, std::move(completion));
 }
 
+bool PaneView::isFocusedInTab() const {
+    const PaneTab* tab = PaneTab::of(*this);
+    return tab && tab->contains(this) && tab->focused() == this;
+}
+
+std::uint64_t PaneView::tabFocusRevision() const {
+    const PaneTab* tab = PaneTab::of(*this);
+    return tab ? tab->focusRevision() : 0;
+}
+
 }  // namespace Ombry

@@ -64,6 +64,10 @@ class PaneControls {
     virtual void hideStickyHeader() = 0;
     // Tells the pane's tab that its title or spoken label may have changed.
     virtual void metadataChanged() = 0;
+    // Whether the tab that lays the pane out shows it and focuses it.
+    virtual bool isFocusedInTab() const = 0;
+    // The focus revision of the pane's tab (bumped on every focus change); 0 in no tab.
+    virtual std::uint64_t tabFocusRevision() const = 0;
 };
 
 }  // namespace Ombry

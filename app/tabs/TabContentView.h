@@ -103,7 +103,7 @@ class TabContentView final : public QWidget, public PaneTab, private TermMux::Ta
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
     std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
                                                              double gap) const;
-    std::uint64_t focusRevision() const { return model_.focusRevision(); }
+    std::uint64_t focusRevision() const override { return model_.focusRevision(); }
     const QList<DividerView*>& dividerViews() const { return dividers_; }
     bool isKeyWindow() const;
 
