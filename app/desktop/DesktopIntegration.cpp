@@ -4,8 +4,8 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 

@@ -1,7 +1,7 @@
 #include "app/remote/RemotePanes.h"
 
-#include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 
