@@ -26,7 +26,8 @@ void installDesktopIntegration(PaneEffects& effects,
         live->center.notify(OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body},
                             pane);
     };
-    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate, services](PaneView& pane) {
+    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate,
+                                 services](PaneControls& pane) {
         if (earlier) earlier(pane);
         if (const auto live = services.lock())
             live->agents.board().removeStatus(PaneAttention::paneID(pane));

@@ -30,7 +30,7 @@ struct PaneEffects {
         revokeAgentShareOfCommand;
     // The pane turned private: drop its AI answers, agent status, directory history and pending
     // ghost-text proposal.
-    std::function<void(PaneView&)> paneTurnedPrivate;
+    std::function<void(PaneControls&)> paneTurnedPrivate;
     // A command finished in a pane whose events are allowed (long-command notifications).
     std::function<void(PaneView&, const TermSession::CommandLog::Entry&)> commandFinished;
     // A program notification of an allowed pane.

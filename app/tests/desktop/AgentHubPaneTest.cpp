@@ -104,3 +104,11 @@ TEST_F(AgentHubPaneTest, AProgramNotNamedLikeAnAgentGivesNoStatus) {
         << Ombry::Testing::viewportOf(pane);
     EXPECT_FALSE(paneStatus() != nullptr);
 }
+
+TEST_F(AgentHubPaneTest, TurningThePanePrivateDropsItsStatus) {
+    engineSessionOf(pane).sendText("claude --resume\r");
+    ASSERT_TRUE(spinUntil([&] { return paneStatus() != nullptr; }, std::chrono::seconds(30)))
+        << Ombry::Testing::viewportOf(pane);
+    pane->togglePrivateSession();
+    EXPECT_EQ(paneStatus(), nullptr);
+}
