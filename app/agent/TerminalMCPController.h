@@ -3,9 +3,9 @@
 // process may hold, the read request's answer (constant-time token test, every condition tested
 // again, one take), the 60-second expiry, and the revocations on pane, window, privacy and
 // secure-input changes. Each decision leaves a "shareApproval" record in the activity log.
-// The grant belongs to the process's one broker, whose read handler is deliver; it keeps the open
-// panes it was approved among, which the composition root revokes every grant before dropping.
-// Main thread only.
+// The grant belongs to the process's one broker, whose read handler is deliver, so it is the
+// process's; it keeps the open panes it was approved among (the composition root revokes every
+// grant at shut-down, before those go). Main thread only.
 #pragma once
 
 #include <QString>

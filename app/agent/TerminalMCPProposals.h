@@ -3,8 +3,9 @@
 // user reviews the exact draft in a sheet and may copy it to the clipboard; it is never typed into
 // a pane nor run. The grant closes on every pane, window, privacy or secure-input change, after
 // its deadlines, and after one review. The grant belongs to the process's one broker, whose
-// proposal handler is receive; it keeps the open panes its window was opened among, which the
-// composition root closes every grant before dropping. Main thread only.
+// proposal handler is receive, so it is the process's; it keeps the open panes its window was
+// opened among (the composition root closes every grant at shut-down, before those go). Main
+// thread only.
 #pragma once
 
 #include <QPointer>
