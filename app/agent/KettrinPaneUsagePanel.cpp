@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <thread>
 
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/OpenPanes.h"
 #include "app/session/TerminalMCPSecureState.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/WeakPane.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -24,29 +24,24 @@ QString text(const char* english) {
     return QCoreApplication::translate(KettrinPaneUsagePanel::table, english);
 }
 
-OmbrySession* sessionOf(PaneView* pane) {
+OmbrySession* sessionOf(PaneControls* pane) {
     return pane ? dynamic_cast<OmbrySession*>(&pane->session()) : nullptr;
 }
 
-std::optional<Transport::ProcessIdentity> identityOf(PaneView* pane) {
+std::optional<Transport::ProcessIdentity> identityOf(PaneControls* pane) {
     auto* session = sessionOf(pane);
     if (!session) return std::nullopt;
     const auto pid = session->processID();
     return pid ? Transport::ProcessIdentity::lookup(*pid) : std::nullopt;
 }
 
-TerminalWindow* showableWindow() {
-    auto* window = TerminalWindow::keyTerminalWindow();
-    if (!window || !window->content() || window->attachedSheet()) return nullptr;
-    return window;
-}
-
 }  // namespace
 
+// The key terminal window, its tab and its focused pane as the lookup started.
 struct KettrinPaneUsagePanel::Lookup {
-    QPointer<TerminalWindow> window;
-    QPointer<TabContentView> content;
-    QPointer<PaneView> pane;
+    QPointer<TabbedWindow> window;
+    QPointer<QWidget> content;
+    WeakPane pane;
     Identity identity;
     std::uint64_t focusRevision = 0;
     TermMux::SessionPrivacyStamp privacy;
@@ -57,9 +52,16 @@ KettrinPaneUsagePanel::Fetch KettrinPaneUsagePanel::companionFetch() {
     return [](const Identity& identity) { return Transport::fetchUsage(identity); };
 }
 
-KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch) : fetch_(std::move(fetch)) {}
+KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes)
+    : fetch_(std::move(fetch)), panes_(panes) {}
 
-bool KettrinPaneUsagePanel::isEligible(PaneView* pane) {
+TabbedWindow* KettrinPaneUsagePanel::showableWindow() const {
+    auto* window = panes_.keyWindow();
+    if (!window || !window->contentWidget() || window->attachedSheet()) return nullptr;
+    return window;
+}
+
+bool KettrinPaneUsagePanel::isEligible(PaneControls* pane) {
     auto* session = sessionOf(pane);
     if (!session || AppValidationProfile::active()) return false;
     if (session->privacyState().stamp().isPrivate) return false;
@@ -71,7 +73,7 @@ bool KettrinPaneUsagePanel::isEligible(PaneView* pane) {
 bool KettrinPaneUsagePanel::canShow() const {
     if (reading_) return false;
     auto* window = showableWindow();
-    return window && isEligible(window->content()->focused());
+    return window && isEligible(panes_.focusedIn(*window));
 }
 
 MenuItemState KettrinPaneUsagePanel::validate(std::string_view) {
@@ -88,17 +90,16 @@ void KettrinPaneUsagePanel::show() {
     if (reading_) return;
     auto* window = showableWindow();
     if (!window) return;
-    auto* content = window->content();
-    auto* pane = content->focused();
+    auto* pane = panes_.focusedIn(*window);
     if (!isEligible(pane)) return;
     const auto identity = identityOf(pane);
     if (!identity) return;
 
     Lookup lookup{window,
-                  content,
+                  window->contentWidget(),
                   pane,
                   *identity,
-                  content->focusRevision(),
+                  pane->tabFocusRevision(),
                   pane->session().privacyState().stamp(),
                   TerminalMCPSecureState::current()};
     reading_ = true;
@@ -121,22 +122,23 @@ void KettrinPaneUsagePanel::show() {
     }).detach();
 }
 
-bool KettrinPaneUsagePanel::stillShowable(const Lookup& lookup) {
-    if (!lookup.window || !lookup.content || !lookup.pane) return false;
-    if (TerminalWindow::keyTerminalWindow() != lookup.window) return false;
+bool KettrinPaneUsagePanel::stillShowable(const Lookup& lookup) const {
+    PaneControls* pane = lookup.pane.get();
+    if (!lookup.window || !lookup.content || !pane) return false;
+    if (panes_.keyWindow() != lookup.window) return false;
     if (lookup.window->attachedSheet()) return false;
-    if (lookup.window->content() != lookup.content) return false;
-    if (lookup.content->focused() != lookup.pane) return false;
-    if (lookup.pane->parentWidget() != lookup.content) return false;
-    if (!lookup.content->contains(lookup.pane.data())) return false;
-    if (lookup.content->focusRevision() != lookup.focusRevision) return false;
-    if (!isEligible(lookup.pane)) return false;
-    const auto privacy = lookup.pane->session().privacyState().stamp();
+    if (lookup.window->contentWidget() != lookup.content) return false;
+    if (panes_.focusedIn(*lookup.window) != pane) return false;
+    if (pane->widget().parentWidget() != lookup.content) return false;
+    if (!pane->isFocusedInTab()) return false;
+    if (pane->tabFocusRevision() != lookup.focusRevision) return false;
+    if (!isEligible(pane)) return false;
+    const auto privacy = pane->session().privacyState().stamp();
     if (lookup.privacy.isPrivate || privacy.isPrivate ||
         privacy.generation != lookup.privacy.generation)
         return false;
     if (!(TerminalMCPSecureState::current() == lookup.secure)) return false;
-    return identityOf(lookup.pane) == lookup.identity;
+    return identityOf(pane) == lookup.identity;
 }
 
 void KettrinPaneUsagePanel::finish(const Lookup& lookup, const Outcome& outcome) {
@@ -167,7 +169,7 @@ KettrinPaneUsagePanel::Alert KettrinPaneUsagePanel::alert(const Outcome& outcome
             lines};
 }
 
-void KettrinPaneUsagePanel::present(const Alert& alert, TerminalWindow* window) {
+void KettrinPaneUsagePanel::present(const Alert& alert, TabbedWindow* window) {
     auto* box = new QMessageBox();
     box->setIcon(QMessageBox::Information);
     box->setText(alert.message);

@@ -18,9 +18,9 @@
 
 namespace Ombry {
 
-class PaneView;
-class TabContentView;
-class TerminalWindow;
+class OpenPanes;
+class PaneControls;
+class TabbedWindow;
 
 class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
   public:
@@ -45,13 +45,13 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
     static Fetch companionFetch();
 
     // A lookup still running when the panel goes drops its outcome. The panel answers "show:"
-    // of the Pane menu item once registered under menuTargetName.
-    explicit KettrinPaneUsagePanel(Fetch fetch);
+    // of the Pane menu item once registered under menuTargetName. The open panes must outlive it.
+    KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes);
 
     bool reading() const { return reading_; }
     // A local, non-private, non-editor pane without SSH or a reported remote host, outside the
     // QA profile, with secure keyboard entry off.
-    static bool isEligible(PaneView* pane);
+    static bool isEligible(PaneControls* pane);
     // Not reading, and the key terminal window, without a sheet, focuses an eligible pane.
     bool canShow() const;
     // Starts a lookup for the key window's focused pane.
@@ -60,7 +60,7 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
     // The sheet's texts for an outcome, in the user's current locale.
     static Alert alert(const Outcome& outcome);
     // One alert with a single "Close" button, attached to the window as a sheet.
-    static void present(const Alert& alert, TerminalWindow* window);
+    static void present(const Alert& alert, TabbedWindow* window);
 
     bool respondsTo(std::string_view action) const override { return action == "show:"; }
     MenuItemState validate(std::string_view action) override;
@@ -69,9 +69,11 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
   private:
     struct Lookup;
     void finish(const Lookup& lookup, const Outcome& outcome);
-    static bool stillShowable(const Lookup& lookup);
+    bool stillShowable(const Lookup& lookup) const;
+    TabbedWindow* showableWindow() const;
 
     Fetch fetch_;
+    OpenPanes& panes_;
     bool reading_ = false;
 };
 

@@ -11,13 +11,11 @@
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/editor/EditorServer.h"
 #include "app/library/PromptSheets.h"
-#include "app/pane/LastPublicCommand.h"
-#include "app/pane/PaneEffects.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/WindowLayoutActions.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 namespace {
@@ -44,30 +42,21 @@ bool secureKeyboardEntryOn() {
     return AppDefaults::shared().boolean("secureKeyboardEntry") == true;
 }
 
-OmbrySession* sessionOf(const PaneView& pane) {
+OmbrySession* sessionOf(const PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
 
-bool inputKnownVisible(const PaneView& pane) {
+bool inputKnownVisible(const PaneControls& pane) {
     auto* terminal = pane.surfaceSession();
     return terminal && terminal->isInputHidden() == false;
 }
 
-bool isInAWindow(PaneView& pane) {
-    return WindowLayoutActions::windowOfTab(qobject_cast<TabContentView*>(pane.parentWidget()));
-}
-
-bool isFocusedInItsTab(PaneView& pane) {
-    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
-    return tab && tab->focused() == &pane;
-}
-
-bool mayShareFrom(PaneView& pane) {
+bool mayShareFrom(PaneControls& pane) {
     auto* session = sessionOf(pane);
-    return session && session->terminalMCPToken() && isFocusedInItsTab(pane) &&
-           !pane.isPrivate() && !secureKeyboardEntryOn() && !session->isEditorPane() &&
-           !session->remote() && !session->remoteContext()->currentHost() &&
-           pane.isAtEmptyLocalPrompt() && inputKnownVisible(pane);
+    return session && session->terminalMCPToken() && pane.isFocusedInTab() && !pane.isPrivate() &&
+           !secureKeyboardEntryOn() && !session->isEditorPane() && !session->remote() &&
+           !session->remoteContext()->currentHost() && pane.isAtEmptyLocalPrompt() &&
+           inputKnownVisible(pane);
 }
 
 bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::Entry& entry,
@@ -79,7 +68,8 @@ bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::
 
 // What the user reviewed, tested again after "Allow One Read".
 struct Review {
-    QPointer<PaneView> pane;
+    WeakPane pane;
+    OpenPanes* panes = nullptr;
     TermSession::CommandLog::Entry entry;
     std::string rawOutput;
     std::string packet;
@@ -87,8 +77,8 @@ struct Review {
     TerminalMCPSecureState::Stamp secure;
 
     bool stillHolds() const {
-        PaneView* now = pane;
-        if (!now || secureKeyboardEntryOn() || !isFocusedInItsTab(*now) || !isInAWindow(*now) ||
+        PaneControls* now = pane.get();
+        if (!now || secureKeyboardEntryOn() || !now->isFocusedInTab() || !panes->windowOf(*now) ||
             !now->isAtEmptyLocalPrompt() || !inputKnownVisible(*now))
             return false;
         auto* session = sessionOf(*now);
@@ -99,16 +89,19 @@ struct Review {
 };
 
 void approve(const Review& review) {
-    PaneView& pane = *review.pane;
+    PaneControls& pane = *review.pane;
     TerminalMCPController::revokeShare(true);
     auto approval = std::make_shared<TerminalMCPApproval>(
         AgentBridgeUI::now()() + TerminalMCPController::readWindow, review.packet);
-    grant() = TerminalMCPController::Grant{&pane,
-                                           *sessionOf(pane)->terminalMCPToken(),
-                                           review.privacy,
-                                           review.secure,
-                                           review.entry.started,
-                                           approval};
+    grant() = TerminalMCPController::Grant{
+        .pane = &pane,
+        .panes = review.panes,
+        .token = *sessionOf(pane)->terminalMCPToken(),
+        .privacy = review.privacy,
+        .secure = review.secure,
+        .commandStart = review.entry.started,
+        .approval = approval,
+    };
     record(Outcome::approved);
     AgentBridgeUI::schedule()(TerminalMCPController::readWindow,
                               [weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
@@ -137,9 +130,8 @@ void askAndApprove(const Review& review, const std::string& filtered) {
 }
 
 // The grant's conditions at the time of a read; the token tests come first.
-bool grantStillHolds(const TerminalMCPController::Grant& held, PaneView& pane) {
-    auto* tab = qobject_cast<TabContentView*>(pane.parentWidget());
-    if (!tab || !isInAWindow(pane)) return false;
+bool grantStillHolds(const TerminalMCPController::Grant& held, PaneControls& pane) {
+    if (!pane.isInTab() || !held.panes->windowOf(pane)) return false;
     const auto privacy = pane.session().privacyState().stamp();
     if (held.privacy.isPrivate || privacy.isPrivate || held.privacy.generation != privacy.generation)
         return false;
@@ -153,7 +145,7 @@ const std::optional<TerminalMCPController::Grant>& TerminalMCPController::active
     return grant();
 }
 
-std::string TerminalMCPController::maskedOutput(std::string output, PaneView& pane) {
+std::string TerminalMCPController::maskedOutput(std::string output, PaneControls& pane) {
     std::vector<std::string> tokens;
     if (auto* session = sessionOf(pane)) {
         if (session->terminalMCPToken()) tokens.push_back(*session->terminalMCPToken());
@@ -171,7 +163,7 @@ std::string TerminalMCPController::maskedOutput(std::string output, PaneView& pa
     return output;
 }
 
-void TerminalMCPController::shareLastOutput(PaneView& pane) {
+void TerminalMCPController::shareLastOutput(PaneControls& pane, OpenPanes& panes) {
     if (!mayShareFrom(pane)) {
         pane.showToast(localized(Texts::notEligible));
         return;
@@ -179,6 +171,7 @@ void TerminalMCPController::shareLastOutput(PaneView& pane) {
     auto* session = sessionOf(pane);
     Review review;
     review.pane = &pane;
+    review.panes = &panes;
     review.privacy = session->privacyState().stamp();
     review.secure = TerminalMCPSecureState::current();
     if (const auto entries = session->history().entries();
@@ -213,7 +206,7 @@ std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
     auto& held = grant();
     if (!held || !held->pane) return std::nullopt;
     if (!VarekSecurity::ConstantTime::equal(held->token, token)) return std::nullopt;
-    PaneView& pane = *held->pane;
+    PaneControls& pane = *held->pane;
     auto* session = sessionOf(pane);
     if (!session || !session->terminalMCPToken() || *session->terminalMCPToken() != token)
         return std::nullopt;
@@ -245,13 +238,13 @@ void TerminalMCPController::revokeShare(bool recorded) {
     if (recorded) record(Outcome::revoked);
 }
 
-void TerminalMCPController::revokeShare(PaneView& pane) {
-    if (grant() && grant()->pane == &pane) revokeShare(true);
+void TerminalMCPController::revokeShare(PaneControls& pane) {
+    if (grant() && grant()->pane.get() == &pane) revokeShare(true);
 }
 
-void TerminalMCPController::revokeShare(PaneView& pane,
+void TerminalMCPController::revokeShare(PaneControls& pane,
                                         std::chrono::system_clock::time_point commandStart) {
-    if (grant() && grant()->pane == &pane && grant()->commandStart == commandStart)
+    if (grant() && grant()->pane.get() == &pane && grant()->commandStart == commandStart)
         revokeShare(true);
 }
 
@@ -260,13 +253,16 @@ void TerminalMCPController::revokeAllGrants() {
     TerminalMCPProposals::closeActive();
 }
 
-void TerminalMCPController::installRevocations(PaneEffects& effects) {
-    effects.revokeAgentShare = [](PaneView& pane) {
+void TerminalMCPController::installPaneEffects(PaneEffects& effects, OpenPanes& panes) {
+    effects.shareLastOutputWithAgent = [&panes](PaneControls& pane) {
+        shareLastOutput(pane, panes);
+    };
+    effects.revokeAgentShare = [](PaneControls& pane) {
         revokeShare(pane);
         TerminalMCPProposals::closeProposal(pane);
     };
     effects.revokeAgentShareOfCommand =
-        [](PaneView& pane, const TermSession::CommandLog::Clock::time_point& started) {
+        [](PaneControls& pane, const TermSession::CommandLog::Clock::time_point& started) {
             revokeShare(pane, started);
         };
 }

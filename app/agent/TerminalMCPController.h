@@ -3,10 +3,11 @@
 // process may hold, the read request's answer (constant-time token test, every condition tested
 // again, one take), the 60-second expiry, and the revocations on pane, window, privacy and
 // secure-input changes. Each decision leaves a "shareApproval" record in the activity log.
-// Main thread only.
+// The grant belongs to the process's one broker, whose read handler is deliver, so it is the
+// process's; it keeps the open panes it was approved among (the composition root revokes every
+// grant at shut-down, before those go). Main thread only.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -18,11 +19,13 @@
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/session/TerminalMCPSecureState.h"
+#include "app/session/WeakPane.h"
 
 namespace Ombry {
 
+class OpenPanes;
+class PaneControls;
 struct PaneEffects;
-class PaneView;
 
 class TerminalMCPController final {
   public:
@@ -48,7 +51,9 @@ class TerminalMCPController final {
     };
 
     struct Grant {
-        QPointer<PaneView> pane;
+        WeakPane pane;
+        // Where the read tests that the pane is still shown in a terminal window.
+        OpenPanes* panes = nullptr;
         std::string token;
         TermMux::SessionPrivacyStamp privacy;
         TerminalMCPSecureState::Stamp secure;
@@ -56,25 +61,26 @@ class TerminalMCPController final {
         std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;
     };
 
-    static void shareLastOutput(PaneView& pane);
+    static void shareLastOutput(PaneControls& pane, OpenPanes& panes);
     // The broker's read handler.
     static std::optional<OmbryLibrary::TerminalMCPDelivery> deliver(const std::string& token);
     static void expire(const std::shared_ptr<OmbryLibrary::TerminalMCPApproval>& approval);
     static void revokeShare(bool record);
     // Revokes (recorded) when the grant belongs to the pane.
-    static void revokeShare(PaneView& pane);
+    static void revokeShare(PaneControls& pane);
     // Revokes (recorded) when the grant is of that command of the pane.
-    static void revokeShare(PaneView& pane, std::chrono::system_clock::time_point commandStart);
+    static void revokeShare(PaneControls& pane, std::chrono::system_clock::time_point commandStart);
     // The share grant and the proposal window.
     static void revokeAllGrants();
-    // Fills the pane effects (clear, private toggle, window close, hide and exclude) with this
-    // share's and the proposal window's revocations (the secure keyboard entry switch reaches
-    // them through SecureKeyboardEntry::connectAgentBridge).
-    static void installRevocations(PaneEffects& effects);
+    // Fills the pane effects with the pane's share action among the panes, and with this
+    // share's and the proposal window's revocations on clear, private toggle, window close, hide
+    // and exclude (the secure keyboard entry switch reaches them through
+    // SecureKeyboardEntry::connectAgentBridge). The panes must outlive the effects.
+    static void installPaneEffects(PaneEffects& effects, OpenPanes& panes);
 
     static const std::optional<Grant>& activeGrant();
     // The output with the pane's read and proposal tokens and the editor bridge token masked.
-    static std::string maskedOutput(std::string output, PaneView& pane);
+    static std::string maskedOutput(std::string output, PaneControls& pane);
 };
 
 }  // namespace Ombry

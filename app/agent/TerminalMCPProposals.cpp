@@ -16,13 +16,11 @@
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/library/PromptSheets.h"
-#include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
-#include "app/tabs/TabContentView.h"
-#include "app/window/TerminalWindow.h"
-#include "app/window/TerminalWindowRegistry.h"
-#include "app/window/WindowLayoutActions.h"
+#include "app/session/OpenPanes.h"
+#include "app/session/PaneOpening.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -48,11 +46,7 @@ void record(TerminalMCPActivity::Outcome outcome) {
                                          std::chrono::system_clock::now());
 }
 
-TerminalWindow* windowOf(PaneView& pane) {
-    return WindowLayoutActions::windowOfTab(qobject_cast<TabContentView*>(pane.parentWidget()));
-}
-
-OmbrySession* sessionOf(PaneView& pane) {
+OmbrySession* sessionOf(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
 
@@ -86,34 +80,37 @@ bool askToOpen() {
 }
 
 // Tells the proposals when the proposal pane is moved to another parent (another tab, window or
-// none): the grant closes unless the pane is still in its window.
+// none): the grant closes unless the pane is still in its window. A child of the pane's widget.
 class PaneMoveWatcher final : public QObject {
   public:
-    explicit PaneMoveWatcher(PaneView& pane) : QObject(&pane) {}
+    explicit PaneMoveWatcher(PaneControls& pane) : QObject(&pane.widget()), pane_(pane) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ParentChange)
-            if (auto* pane = qobject_cast<PaneView*>(watched))
-                TerminalMCPProposals::paneDidMoveToWindow(*pane);
+        if (event->type() == QEvent::ParentChange && watched == parent())
+            TerminalMCPProposals::paneDidMoveToWindow(pane_);
         return false;
     }
+
+  private:
+    PaneControls& pane_;
 };
 
 }  // namespace
 
-TerminalMCPProposals::Grant::Grant(PaneView& pane, TerminalWindow& proposalWindow,
-                                   std::string proposalToken)
+TerminalMCPProposals::Grant::Grant(PaneControls& pane, TabbedWindow& proposalWindow,
+                                   std::string proposalToken, OpenPanes& openPanes)
     : source(&pane),
       window(&proposalWindow),
+      panes(openPanes),
       token(std::move(proposalToken)),
       privacy(pane.session().privacyState().stamp()),
       secure(TerminalMCPSecureState::current()),
       slot(AgentBridgeUI::now()() + openWindowFor) {}
 
 bool TerminalMCPProposals::Grant::isStillValid() const {
-    PaneView* pane = source;
-    TerminalWindow* held = window;
-    if (!pane || !held || windowOf(*pane) != held) return false;
-    if (!qobject_cast<TabContentView*>(pane->parentWidget())) return false;
+    PaneControls* pane = source.get();
+    TabbedWindow* held = window;
+    if (!pane || !held || panes.windowOf(*pane) != held) return false;
+    if (!pane->isInTab()) return false;
     auto* session = sessionOf(*pane);
     if (!session || session->remote() || session->remoteContext()->currentHost() ||
         session->isEditorPane())
@@ -131,14 +128,14 @@ const std::shared_ptr<TerminalMCPProposals::Grant>& TerminalMCPProposals::active
     return activeGrant();
 }
 
-void TerminalMCPProposals::openWindow(TerminalWindowRegistry* windows) {
+void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
     if (activeIsOpen()) {
-        report(localized(Texts::alreadyActive));
+        report(panes, localized(Texts::alreadyActive));
         return;
     }
     closeActive();
     if (secureKeyboardEntryOn()) {
-        report(localized(Texts::unavailable));
+        report(panes, localized(Texts::unavailable));
         return;
     }
     if (!askToOpen() || secureKeyboardEntryOn() || activeGrant()) return;
@@ -146,31 +143,30 @@ void TerminalMCPProposals::openWindow(TerminalWindowRegistry* windows) {
         TerminalMCPBrokerShared::broker() ? OmbryLibrary::TerminalMCPBroker::makeToken()
                                           : std::nullopt;
     if (!generated) {
-        report(localized(Texts::unavailable));
+        report(panes, localized(Texts::unavailable));
         return;
     }
     const std::string token =
         std::string(OmbryLibrary::TerminalMCPWire::proposalTokenPrefix) + *generated;
-    PaneLaunchRequest request;
+    TermMux::PaneLaunchRequest request;
     request.proposalToken = token;
-    TerminalWindow* window = TerminalWindow::make(request);  // an alert when the pane fails
-    if (!window) return;
-    PaneView* pane = window->content()->focused();
-    auto* session = pane ? sessionOf(*pane) : nullptr;
-    if (!session || session->terminalMCPProposalToken() != token) {
-        window->close();
-        report(localized(Texts::needsIntegration));
-        return;
-    }
-    auto grant = std::make_shared<Grant>(*pane, *window, token);
-    activeGrant() = grant;
-    pane->installEventFilter(new PaneMoveWatcher(*pane));
-    scheduleCheck(grant, openWindowFor);
-    if (windows) windows->addWindow(window);
-    window->center();
-    window->makeKeyAndOrderFront();
-    window->content()->focus(pane, true);
-    pane->showToast(localized(Texts::ready));
+    // The grant is made before the window shows; a shell without the token closes it unseen.
+    bool refused = false;
+    PaneControls* pane =
+        opening.openInWindowIf(request, [&](PaneControls* made, TabbedWindow& window) {
+            auto* session = made ? sessionOf(*made) : nullptr;
+            if (!session || session->terminalMCPProposalToken() != token) {
+                refused = true;
+                return false;
+            }
+            auto grant = std::make_shared<Grant>(*made, window, token, panes);
+            activeGrant() = grant;
+            made->widget().installEventFilter(new PaneMoveWatcher(*made));
+            scheduleCheck(grant, openWindowFor);
+            return true;
+        });  // an alert when the pane fails
+    if (refused) report(panes, localized(Texts::needsIntegration));
+    if (pane) pane->showToast(localized(Texts::ready));
 }
 
 bool TerminalMCPProposals::receive(const std::string& token, const std::string& command) {
@@ -183,19 +179,19 @@ bool TerminalMCPProposals::receive(const std::string& token, const std::string& 
     }
     if (!grant->slot.enqueue(command, now)) return false;
     scheduleCheck(grant, OmbryLibrary::TerminalMCPProposalSlot::reviewWindow);
-    if (PaneView* pane = grant->source) pane->showToast(localized(Texts::draftReady));
+    if (PaneControls* pane = grant->source.get()) pane->showToast(localized(Texts::draftReady));
     return true;
 }
 
-void TerminalMCPProposals::reviewDraft() {
-    TerminalWindow* window = TerminalWindow::keyTerminalWindow();
+void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
+    TabbedWindow* window = panes.keyWindow();
     if (!window || window->attachedSheet()) return;
     const auto grant = activeGrant();
     const auto draft = grant && grant->isStillValid()
                            ? grant->slot.beginReview(AgentBridgeUI::now()())
                            : std::nullopt;
     if (!draft) {
-        report(localized(Texts::noDraft));
+        report(panes, localized(Texts::noDraft));
         return;
     }
     const auto review = PromptSheets::makeReviewAlert(
@@ -207,15 +203,15 @@ void TerminalMCPProposals::reviewDraft() {
         view->setTextInteractionFlags(Qt::NoTextInteraction);
     grant->sheet = review.alert;
     QObject::connect(review.alert, &QDialog::finished, review.alert,
-                     [alert = review.alert, act = review.act,
-                      weak = std::weak_ptr<Grant>(grant), held = QPointer<TerminalWindow>(window)] {
+                     [alert = review.alert, act = review.act, weak = std::weak_ptr<Grant>(grant),
+                      held = QPointer<TabbedWindow>(window)] {
                          completeReview(alert->clickedButton() == act, weak, held);
                      });
     AgentBridgeUI::showSheet()(*window, review.alert);
 }
 
 void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>& weak,
-                                          const QPointer<TerminalWindow>& window) {
+                                          const QPointer<TabbedWindow>& window) {
     const auto grant = weak.lock();
     if (!grant || grant != activeGrant()) return;
     grant->sheet = nullptr;
@@ -248,24 +244,23 @@ void TerminalMCPProposals::closeActive() {
     if (QMessageBox* sheet = grant->sheet; sheet && sheet->isVisible()) sheet->done(0);
 }
 
-void TerminalMCPProposals::closeProposal(PaneView& pane) {
-    if (activeGrant() && activeGrant()->source == &pane) closeActive();
+void TerminalMCPProposals::closeProposal(PaneControls& pane) {
+    if (activeGrant() && activeGrant()->source.get() == &pane) closeActive();
 }
 
-void TerminalMCPProposals::paneDidMoveToWindow(PaneView& pane) {
+void TerminalMCPProposals::paneDidMoveToWindow(PaneControls& pane) {
     const auto& grant = activeGrant();
-    if (!grant || grant->source != &pane) return;
-    TerminalWindow* now = windowOf(pane);
-    TerminalWindow* held = grant->window;
+    if (!grant || grant->source.get() != &pane) return;
+    TabbedWindow* now = grant->panes.windowOf(pane);
+    TabbedWindow* held = grant->window;
     if (now != held) closeActive();
 }
 
-void TerminalMCPProposals::report(const QString& message) {
-    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow())
-        if (PaneView* pane = key->content() ? key->content()->focused() : nullptr) {
-            pane->showToast(message);
-            return;
-        }
+void TerminalMCPProposals::report(OpenPanes& panes, const QString& message) {
+    if (PaneControls* pane = panes.focused()) {
+        pane->showToast(message);
+        return;
+    }
     QMessageBox alert(QMessageBox::Information, message, message);
     alert.setTextFormat(Qt::PlainText);
     AgentBridgeUI::runModal()(alert);

@@ -2,7 +2,10 @@
 // proposal token, through which a program may propose one command draft within two minutes. The
 // user reviews the exact draft in a sheet and may copy it to the clipboard; it is never typed into
 // a pane nor run. The grant closes on every pane, window, privacy or secure-input change, after
-// its deadlines, and after one review. Main thread only.
+// its deadlines, and after one review. The grant belongs to the process's one broker, whose
+// proposal handler is receive, so it is the process's; it keeps the open panes its window was
+// opened among (the composition root closes every grant at shut-down, before those go). Main
+// thread only.
 #pragma once
 
 #include <QPointer>
@@ -14,15 +17,17 @@
 #include "OmbryLibrary/agent/TerminalMCPProposalSlot.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/session/TerminalMCPSecureState.h"
+#include "app/session/WeakPane.h"
 
 class QAbstractButton;
 class QMessageBox;
 
 namespace Ombry {
 
-class PaneView;
-class TerminalWindow;
-class TerminalWindowRegistry;
+class OpenPanes;
+class PaneControls;
+class PaneOpening;
+class TabbedWindow;
 
 class TerminalMCPProposals final {
   public:
@@ -53,11 +58,12 @@ class TerminalMCPProposals final {
 
     class Grant final {
       public:
-        Grant(PaneView& source, TerminalWindow& window, std::string token);
+        Grant(PaneControls& source, TabbedWindow& window, std::string token, OpenPanes& panes);
         bool isStillValid() const;
 
-        QPointer<PaneView> source;
-        QPointer<TerminalWindow> window;
+        WeakPane source;
+        QPointer<TabbedWindow> window;
+        OpenPanes& panes;
         const std::string token;
         const TermMux::SessionPrivacyStamp privacy;
         const TerminalMCPSecureState::Stamp secure;
@@ -65,21 +71,22 @@ class TerminalMCPProposals final {
         QPointer<QMessageBox> sheet;
     };
 
-    // The window, once its pane holds the token, goes to the registry (none: kept nowhere).
-    static void openWindow(TerminalWindowRegistry* windows);
+    // Asks, then opens the window through the opening once its pane holds the token.
+    static void openWindow(PaneOpening& opening, OpenPanes& panes);
     // The broker's proposal handler: whether the draft was queued for review.
     static bool receive(const std::string& token, const std::string& command);
-    static void reviewDraft();
+    // The draft as a sheet on the key terminal window.
+    static void reviewDraft(OpenPanes& panes);
     static void completeReview(bool copy, const std::weak_ptr<Grant>& grant,
-                               const QPointer<TerminalWindow>& window);
+                               const QPointer<TabbedWindow>& window);
     static void scheduleCheck(const std::shared_ptr<Grant>& grant, std::chrono::seconds after);
     static void checkExpiry(const std::weak_ptr<Grant>& grant);
     static void closeActive();
     // Closes the grant when it belongs to the pane.
-    static void closeProposal(PaneView& pane);
-    static void paneDidMoveToWindow(PaneView& pane);
+    static void closeProposal(PaneControls& pane);
+    static void paneDidMoveToWindow(PaneControls& pane);
     // A toast in the key terminal window's focused pane, else a modal alert.
-    static void report(const QString& message);
+    static void report(OpenPanes& panes, const QString& message);
 
     static const std::shared_ptr<Grant>& active();
 };

@@ -4,8 +4,8 @@
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 
@@ -26,7 +26,8 @@ void installDesktopIntegration(PaneEffects& effects,
         live->center.notify(OmbryLibrary::NotificationPrivacy::ProgramNotification{title, body},
                             pane);
     };
-    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate, services](PaneView& pane) {
+    effects.paneTurnedPrivate = [earlier = effects.paneTurnedPrivate,
+                                 services](PaneControls& pane) {
         if (earlier) earlier(pane);
         if (const auto live = services.lock())
             live->agents.board().removeStatus(PaneAttention::paneID(pane));

@@ -87,6 +87,10 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
 
+    // The agent proposal window's commands, which the services carry out.
+    void openAgentProposalWindow() { services_->openAgentProposalWindow(); }
+    void reviewAgentProposal() { services_->reviewAgentProposal(); }
+
     void toggleSecureInput();
     void toggleExplainOnHover();
     void toggleBidi();

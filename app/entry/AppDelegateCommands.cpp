@@ -7,7 +7,6 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/agent/TerminalMCPProposals.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
@@ -77,9 +76,8 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:",
          [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorWindows()); }},
-        {"newAgentProposalWindow:",
-         [](AppDelegate& delegate) { TerminalMCPProposals::openWindow(&delegate); }},
-        {"reviewAgentProposal:", [](AppDelegate&) { TerminalMCPProposals::reviewDraft(); }},
+        {"newAgentProposalWindow:", [](AppDelegate& d) { d.openAgentProposalWindow(); }},
+        {"reviewAgentProposal:", [](AppDelegate& d) { d.reviewAgentProposal(); }},
     };
     return table;
 }

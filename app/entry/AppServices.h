@@ -54,6 +54,9 @@ class AppServices {
     // Where the windows the services' panels open go: the delegate hands itself in when it is
     // made, and outlives the services.
     virtual void setWindowRegistry(TerminalWindowRegistry& windows) = 0;
+    // "New Agent Proposal Window…" and "Review Agent Command Draft…".
+    virtual void openAgentProposalWindow() = 0;
+    virtual void reviewAgentProposal() = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -86,6 +89,8 @@ class AbsentAppServices : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
+    void openAgentProposalWindow() override {}
+    void reviewAgentProposal() override {}
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

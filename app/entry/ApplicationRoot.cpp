@@ -8,6 +8,7 @@
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/agent/TerminalMCPController.h"
+#include "app/agent/TerminalMCPProposals.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/ai/SharedLocalModel.h"
 #include "app/desktop/AgentSocketRouting.h"
@@ -34,7 +35,6 @@
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
 #include "app/pane/GhostTextPrediction.h"
-#include "app/pane/PaneEffects.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/quick/QuickTerminalController.h"
@@ -43,6 +43,7 @@
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
@@ -93,8 +94,8 @@ ApplicationRoot::ApplicationRoot()
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>()),
       remoteSettings_(std::make_unique<RemoteSettingsPanel>(openPanes_, paneOpening_)),
-      kettrinUsage_(
-          std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch())),
+      kettrinUsage_(std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch(),
+                                                            openPanes_)),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
@@ -118,8 +119,8 @@ ApplicationRoot::ApplicationRoot()
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
     SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
-    // What the panes' events and actions reach here; the agent bridge's revocations and the
-    // desktop's hooks join in the launch steps that start those.
+    // What the panes' events and actions reach here; the agent bridge's share and revocations and
+    // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
@@ -297,7 +298,7 @@ void ApplicationRoot::installMainMenu() {
     };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
-    TerminalMCPController::installRevocations(*paneEffects_);
+    TerminalMCPController::installPaneEffects(*paneEffects_, openPanes_);
     SecureKeyboardEntry::connectAgentBridge();
 }
 
@@ -328,6 +329,14 @@ void ApplicationRoot::registerFinderService() {
         return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
     });
     folderService_->registerOn(QDBusConnection::sessionBus());
+}
+
+void ApplicationRoot::openAgentProposalWindow() {
+    TerminalMCPProposals::openWindow(paneOpening_, openPanes_);
+}
+
+void ApplicationRoot::reviewAgentProposal() {
+    TerminalMCPProposals::reviewDraft(openPanes_);
 }
 
 void ApplicationRoot::revokeAgentGrants() {

@@ -98,6 +98,8 @@ class ApplicationRoot final : public AbsentAppServices {
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
     TailnetPanel* tailnetPanel() override { return &tailnet(); }
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
+    void openAgentProposalWindow() override;
+    void reviewAgentProposal() override;
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;

@@ -15,12 +15,12 @@
 #include "ai-core/base/UnicodeText.h"
 #include "app/ai/MainThreadAnswer.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 namespace {

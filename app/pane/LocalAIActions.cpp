@@ -15,13 +15,13 @@
 #include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/ai/MainThreadAnswer.h"
-#include "app/pane/LastPublicCommand.h"
 #include "app/pane/OutputSecretWarning.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/session/TerminalMCPSource.h"
 
 namespace Ombry {

@@ -9,13 +9,13 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/CommandHoverController.h"
 #include "app/pane/FoldPeekController.h"
-#include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/PaneEffects.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {

@@ -1,5 +1,5 @@
-// A pane's weak reference to its effects.
-#include "app/pane/PaneEffects.h"
+// A pane's weak reference to its effects (the set itself is declared in app/session).
+#include "app/session/PaneEffects.h"
 
 #include "app/pane/PaneView.h"
 

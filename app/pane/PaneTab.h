@@ -62,6 +62,8 @@ class PaneTab {
     virtual PaneView* restartPane(PaneView* pane, ExitBanner* banner) = 0;
     // One of its panes' host tint changed (the window redraws the tab's badge).
     virtual void paneHostTintChanged() = 0;
+    // Bumped on every change of the focused pane.
+    virtual std::uint64_t focusRevision() const = 0;
 };
 
 }  // namespace Ombry

@@ -192,6 +192,8 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     void showExitBannerInTab(std::int32_t status) override;
     bool splitRemotePane(const OmbryLibrary::SSHTarget& target) override;
     void hostTintChanged() override;
+    bool isFocusedInTab() const override;
+    std::uint64_t tabFocusRevision() const override;
 
     // ---- Screenshot mode and the sticky command header ----
     PaneScreenshotMode& screenshotMode() const { return *screenshot_; }

@@ -7,20 +7,19 @@
 #include <QPushButton>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/agent/TerminalMCPController.h"
 #include "app/ai/CommandHoverController.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/FixLastCommandController.h"
-#include "app/pane/LastPublicCommand.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/screenshot/PaneScreenshotMode.h"
+#include "app/session/LastPublicCommand.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 namespace {
@@ -67,7 +66,11 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
         {"explainLastError:", [](PaneView& p) { LocalAIActions::explainLastError(p); }},
         {"summarizeLastOutput:", [](PaneView& p) { LocalAIActions::summarizeLastOutput(p); }},
         {"shareLastOutputWithAgent:",
-         [](PaneView& p) { TerminalMCPController::shareLastOutput(p); }},
+         [](PaneView& p) {
+             if (const auto effects = PaneEffects::of(p);
+                 effects && effects->shareLastOutputWithAgent)
+                 effects->shareLastOutputWithAgent(p);
+         }},
         {"fixLastCommand:", [](PaneView& p) { FixLastCommandController::fixLastCommand(p); }},
         {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
         {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},

@@ -38,4 +38,14 @@ void PaneView::hostTintChanged() {
     if (PaneTab* tab = PaneTab::of(*this)) tab->paneHostTintChanged();
 }
 
+bool PaneView::isFocusedInTab() const {
+    const PaneTab* tab = PaneTab::of(*this);
+    return tab && tab->contains(this) && tab->focused() == this;
+}
+
+std::uint64_t PaneView::tabFocusRevision() const {
+    const PaneTab* tab = PaneTab::of(*this);
+    return tab ? tab->focusRevision() : 0;
+}
+
 }  // namespace Ombry

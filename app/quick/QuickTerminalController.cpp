@@ -9,10 +9,10 @@
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MenuModel.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/quick/QuickTerminalPanel.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

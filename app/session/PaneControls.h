@@ -79,6 +79,10 @@ class PaneControls {
     virtual void hostTintChanged() = 0;
     // Forgets what the typed-text expander has seen (the command line was changed from outside).
     virtual void resetTypedExpansion() = 0;
+    // Whether the tab that lays the pane out shows it and focuses it.
+    virtual bool isFocusedInTab() const = 0;
+    // The focus revision of the pane's tab (bumped on every focus change); 0 in no tab.
+    virtual std::uint64_t tabFocusRevision() const = 0;
 };
 
 }  // namespace Ombry

@@ -4,6 +4,8 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+
 #include "TermMux/launch/PaneLaunch.h"
 #include "app/session/PaneControls.h"
 
@@ -23,6 +25,11 @@ class PaneOpening {
     // A new terminal window holding the request, kept by the application, made key with its pane
     // focused. Its pane; null when the request could not open (an alert said why).
     virtual PaneControls* openInWindow(const TermMux::PaneLaunchRequest& request) = 0;
+    // As openInWindow, but first asks admit with the new pane (null when the tab focuses none)
+    // and its window while that is neither shown nor kept; a refused window closes unseen (null).
+    using Admission = std::function<bool(PaneControls* pane, TabbedWindow& window)>;
+    virtual PaneControls* openInWindowIf(const TermMux::PaneLaunchRequest& request,
+                                         const Admission& admit) = 0;
 };
 
 }  // namespace Ombry

@@ -17,12 +17,12 @@
 #include "app/attention/PaneAttention.h"
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/ExitBanner.h"
-#include "app/pane/LastPublicCommand.h"
 #include "app/pane/OutputSecretWarning.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/remote/PaneHostTint.h"
+#include "app/session/LastPublicCommand.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

@@ -6,13 +6,13 @@
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/LineEditingKeys.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneHovers.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppHighlights.h"
 #include "app/tabs/TabContentView.h"
 

@@ -15,8 +15,17 @@ PaneControls* TerminalWindowOpening::openInTab(TabbedWindow& window,
 }
 
 PaneControls* TerminalWindowOpening::openInWindow(const TermMux::PaneLaunchRequest& request) {
+    return openInWindowIf(request, nullptr);
+}
+
+PaneControls* TerminalWindowOpening::openInWindowIf(const TermMux::PaneLaunchRequest& request,
+                                                    const Admission& admit) {
     TerminalWindow* window = TerminalWindow::make(request);
     if (!window) return nullptr;
+    if (admit && !admit(window->content()->focused(), *window)) {
+        window->close();
+        return nullptr;
+    }
     if (windows_) windows_->addWindow(window);
     window->makeKeyAndOrderFront();
     TabContentView* content = window->content();

@@ -16,6 +16,8 @@ class TerminalWindowOpening final : public PaneOpening {
     PaneControls* openInTab(TabbedWindow& window,
                             const TermMux::PaneLaunchRequest& request) override;
     PaneControls* openInWindow(const TermMux::PaneLaunchRequest& request) override;
+    PaneControls* openInWindowIf(const TermMux::PaneLaunchRequest& request,
+                                 const Admission& admit) override;
 
   private:
     TerminalWindowRegistry* windows_ = nullptr;

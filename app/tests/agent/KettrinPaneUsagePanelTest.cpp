@@ -15,9 +15,11 @@
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/OpenPanes.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -102,6 +104,7 @@ struct KettrinPaneUsagePanelTest : Testing::EngineWindowFixture {
         ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
     }
 
+    TerminalWindowPanes openPanes;
     OmbryLibrary::Testing::TemporaryFolder root{"ombry-kettrin-panel"};
     std::filesystem::path folder = root.path / "LocalAPI";
 };
@@ -110,7 +113,7 @@ TEST_F(KettrinPaneUsagePanelTest, ClaudeCodeUsageShowsTokensAndEuroCost) {
     const auto identity = *shellIdentity();
     OmbryLibrary::Testing::KettrinStandIn standIn(
         folder, {{{helloLine()}}, {{matchLine(identity, false, 1'234'567)}}});
-    Panel panel(standInFetch());
+    Panel panel(standInFetch(), openPanes);
     auto* box = lookUp(panel);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Claude Code");
@@ -153,7 +156,7 @@ TEST_F(KettrinPaneUsagePanelTest, CodexNoMatchAndAnAbsentCompanion) {
     {
         OmbryLibrary::Testing::KettrinStandIn standIn(
             folder, {{{helloLine()}}, {{matchLine(identity, true, 77)}}});
-        Panel panel(standInFetch());
+        Panel panel(standInFetch(), openPanes);
         auto* box = lookUp(panel);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "Codex");
@@ -164,21 +167,22 @@ TEST_F(KettrinPaneUsagePanelTest, CodexNoMatchAndAnAbsentCompanion) {
     {
         OmbryLibrary::Testing::KettrinStandIn standIn(
             folder, {{{helloLine()}}, {{matchLine(identity, false, 5, false)}}});
-        Panel panel(standInFetch());
+        Panel panel(standInFetch(), openPanes);
         auto* box = lookUp(panel);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "No Matched Agent Usage");
         closeSheet();
     }
     std::filesystem::remove_all(folder);
-    Panel panel(standInFetch());  // no socket at all
+    Panel panel(standInFetch(), openPanes);  // no socket at all
     auto* box = lookUp(panel);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Agent Usage Unavailable");
     closeSheet();
 
     // The default configuration trusts no companion.
-    Panel defaults([](const Panel::Identity& identity) { return Transport::fetchUsage(identity); });
+    Panel defaults([](const Panel::Identity& identity) { return Transport::fetchUsage(identity); },
+                   openPanes);
     box = lookUp(defaults);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Agent Usage Unavailable");
@@ -209,7 +213,7 @@ struct HeldFetch {
 
 TEST_F(KettrinPaneUsagePanelTest, OneLookupAtATime) {
     HeldFetch held;
-    Panel panel(held.fetch());
+    Panel panel(held.fetch(), openPanes);
     panel.show();
     panel.show();
     EXPECT_TRUE(panel.reading());
@@ -224,7 +228,7 @@ TEST_F(KettrinPaneUsagePanelTest, OneLookupAtATime) {
 
 TEST_F(KettrinPaneUsagePanelTest, PrivateModeDuringTheLookupDropsTheOutcome) {
     HeldFetch held;
-    Panel panel(held.fetch());
+    Panel panel(held.fetch(), openPanes);
     panel.show();
     ASSERT_TRUE(panel.reading());
     Testing::sessionOf(pane).setPrivate(true);
@@ -238,7 +242,7 @@ TEST_F(KettrinPaneUsagePanelTest, PrivateModeDuringTheLookupDropsTheOutcome) {
 
 TEST_F(KettrinPaneUsagePanelTest, FocusChangeDuringTheLookupDropsTheOutcome) {
     HeldFetch held;
-    Panel panel(held.fetch());
+    Panel panel(held.fetch(), openPanes);
     panel.show();
     ASSERT_TRUE(panel.reading());
     tab->splitFocusedPane(LayoutAxis::horizontal);
@@ -248,8 +252,44 @@ TEST_F(KettrinPaneUsagePanelTest, FocusChangeDuringTheLookupDropsTheOutcome) {
     EXPECT_FALSE(window->attachedSheet());
 }
 
+// The terminal windows' panes, except that the test says which window is key.
+struct ChosenKeyWindow final : OpenPanes {
+    std::vector<PaneControls*> all() const override { return real.all(); }
+    PaneControls* focused() const override { return key ? real.focusedIn(*key) : nullptr; }
+    TabbedWindow* keyWindow() const override { return key; }
+    TabbedWindow* windowOf(PaneControls& pane) const override { return real.windowOf(pane); }
+    void reveal(PaneControls& pane) override { real.reveal(pane); }
+    void refreshPaneChrome() override { real.refreshPaneChrome(); }
+    PaneControls* focusedIn(TabbedWindow& window) const override { return real.focusedIn(window); }
+    void refreshTabBadge(PaneControls& pane) override { real.refreshTabBadge(pane); }
+    TabbedWindow* frontWindow() const override { return real.frontWindow(); }
+
+    TerminalWindowPanes real;
+    TabbedWindow* key = nullptr;
+};
+
+// The panel asks the open panes for the key window: none key shows nothing, and a lookup whose
+// window stopped being key drops its outcome.
+TEST_F(KettrinPaneUsagePanelTest, TheKeyWindowOfTheOpenPanesDecides) {
+    ChosenKeyWindow panes;
+    HeldFetch held;
+    Panel panel(held.fetch(), panes);
+    EXPECT_FALSE(panel.canShow());
+    panel.show();
+    EXPECT_FALSE(panel.reading());
+    panes.key = window;
+    EXPECT_TRUE(panel.canShow());
+    panel.show();
+    ASSERT_TRUE(panel.reading());
+    panes.key = nullptr;
+    held.release();
+    ASSERT_TRUE(spinUntil([&] { return !panel.reading(); }));
+    EXPECT_FALSE(window->attachedSheet());
+    EXPECT_EQ(held.calls, 1);
+}
+
 TEST_F(KettrinPaneUsagePanelTest, IneligiblePanesAndOpenSheets) {
-    Panel panel([](const Panel::Identity&) { return std::optional<Panel::Usage>(); });
+    Panel panel([](const Panel::Identity&) { return std::optional<Panel::Usage>(); }, openPanes);
     EXPECT_TRUE(panel.canShow());
     window->showSheetMessage("another sheet");
     EXPECT_FALSE(panel.canShow());

@@ -8,10 +8,10 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/PaneAttention.h"
-#include "app/pane/PaneEffects.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/NotificationServer.h"
 #include "app/tests/support/PrivateBus.h"

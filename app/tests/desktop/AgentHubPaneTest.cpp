@@ -8,9 +8,9 @@
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/MenuBarActivity.h"
-#include "app/pane/PaneEffects.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
@@ -103,4 +103,12 @@ TEST_F(AgentHubPaneTest, AProgramNotNamedLikeAnAgentGivesNoStatus) {
         spinUntil([&] { return attention->panes.isFlagged(pane); }, std::chrono::seconds(30)))
         << Ombry::Testing::viewportOf(pane);
     EXPECT_FALSE(paneStatus() != nullptr);
+}
+
+TEST_F(AgentHubPaneTest, TurningThePanePrivateDropsItsStatus) {
+    engineSessionOf(pane).sendText("claude --resume\r");
+    ASSERT_TRUE(spinUntil([&] { return paneStatus() != nullptr; }, std::chrono::seconds(30)))
+        << Ombry::Testing::viewportOf(pane);
+    pane->togglePrivateSession();
+    EXPECT_EQ(paneStatus(), nullptr);
 }

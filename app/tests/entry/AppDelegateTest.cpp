@@ -45,6 +45,8 @@ class RecordingServices final : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     TailnetPanel* tailnetPanel() override { return nullptr; }
+    void openAgentProposalWindow() override { note("openAgentProposalWindow"); }
+    void reviewAgentProposal() override { note("reviewAgentProposal"); }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }
@@ -145,6 +147,21 @@ TEST_F(DelegateFixture, HotKeyOnlyWhenTheDefaultIsOn) {
     delegate->applicationDidFinishLaunching();
     AppDefaults::shared().remove("quickTerminal.globalShortcut");
     EXPECT_NE(std::find(serviceLog.begin(), serviceLog.end(), "hotKey"), serviceLog.end());
+}
+
+// The agent proposal window's menu actions are the delegate's, carried out by the services.
+TEST_F(DelegateFixture, AgentProposalActionsReachTheServices) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"newAgentProposalWindow:", "openAgentProposalWindow"},
+        {"reviewAgentProposal:", "reviewAgentProposal"},
+    };
+    for (const auto& [action, step] : cases) {
+        SCOPED_TRACE(action);
+        serviceLog.clear();
+        ASSERT_TRUE(delegate->respondsTo(action));
+        delegate->perform(action, 0);
+        EXPECT_EQ(serviceLog, std::vector<std::string>{step});
+    }
 }
 
 TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {

@@ -7,10 +7,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry::Testing {

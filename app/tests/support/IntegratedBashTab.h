@@ -9,9 +9,9 @@
 #include <string>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 

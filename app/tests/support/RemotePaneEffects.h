@@ -8,9 +8,9 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/entry/ApplicationPaneCleanup.h"
-#include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemotePanes.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry::Testing {
 

@@ -14,8 +14,8 @@
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/entry/ApplicationPaneCleanup.h"
-#include "app/pane/PaneEffects.h"
 #include "app/remote/ReconnectSupervisor.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindowPanes.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/ai/LocalAIModels.h"
-#include "app/pane/PaneEffects.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/PaneEffects.h"
 #include "platform/async/OneShot.h"
 
 namespace Ombry::Testing {

@@ -8,6 +8,8 @@
 #include "app/session/TabControls.h"
 #include "app/session/WeakPane.h"
 #include "app/tests/support/EngineWindowFixture.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
@@ -146,6 +148,60 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     behind = nullptr;  // gone once closed
     ASSERT_TRUE(spinUntil([&] { return !weak; }));
     EXPECT_EQ(weak.get(), nullptr);
+// A pane knows whether its tab focuses it and the tab's focus revision, which every focus change
+// bumps; a pane in no tab is focused in none.
+TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
+    EXPECT_FALSE(first->isFocusedInTab());
+    EXPECT_TRUE(second->isFocusedInTab());
+    const auto before = second->tabFocusRevision();
+    EXPECT_EQ(first->tabFocusRevision(), before);
+    tab->focus(first, true);
+    EXPECT_TRUE(first->isFocusedInTab());
+    EXPECT_FALSE(second->isFocusedInTab());
+    EXPECT_GT(first->tabFocusRevision(), before);
+    EXPECT_EQ(second->tabFocusRevision(), first->tabFocusRevision());
+    std::unique_ptr<PaneView> loose(TabContentView::paneFactory()(PaneLaunchRequest{}));
+    ASSERT_TRUE(loose);
+    EXPECT_FALSE(loose->isFocusedInTab());
+    EXPECT_EQ(loose->tabFocusRevision(), 0u);
+}
+
+// A window opened on admission: the admission sees the new pane and its window before either is
+// shown or kept; a refused window closes unseen, an admitted one is kept, key, its pane focused.
+TEST_F(TerminalWindowPanesTest, AWindowOpensOnlyOnceAdmitted) {
+    Testing::RecordingWindowRegistry registry;
+    TerminalWindowOpening opening;
+    opening.setRegistry(&registry);
+    for (const bool admitted : {false, true}) {
+        SCOPED_TRACE(admitted ? "admitted" : "refused");
+        const auto windowsBefore = TerminalWindow::allTerminalWindows().size();
+        PaneControls* seen = nullptr;
+        TabbedWindow* seenWindow = nullptr;
+        bool shownWhenAsked = true;
+        PaneControls* opened = opening.openInWindowIf(
+            PaneLaunchRequest{}, [&](PaneControls* pane, TabbedWindow& window) {
+                seen = pane;
+                seenWindow = &window;
+                shownWhenAsked = window.tabGroup() || !registry.added.empty() ||
+                                 (pane && panes.windowOf(*pane) != nullptr);
+                return admitted;
+            });
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(shownWhenAsked);
+        if (!admitted) {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_TRUE(registry.added.empty());
+            EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windowsBefore);
+            continue;
+        }
+        ASSERT_EQ(opened, seen);
+        ASSERT_EQ(registry.added.size(), 1u);
+        EXPECT_EQ(registry.added.front(), seenWindow);
+        EXPECT_EQ(panes.windowOf(*opened), seenWindow);
+        EXPECT_TRUE(opened->isFocusedInTab());
+        ASSERT_TRUE(spinUntil([&] { return panes.keyWindow() == seenWindow; }));
+        seenWindow->close();
+    }
 }
 
 }  // namespace

@@ -23,12 +23,15 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/entry/SecureKeyboardEntry.h"
-#include "app/pane/LastPublicCommand.h"
-#include "app/pane/PaneEffects.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/LastPublicCommand.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/window/TerminalWindowOpening.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 namespace {
@@ -111,12 +114,14 @@ class AgentSharingTest : public ::testing::Test {
   public:
     static bool readyPane(PaneView* in) { return ready(in); }
     QString answer;
+    TerminalWindowPanes openPanes;
+    TerminalWindowOpening opening;
 
   protected:
     void SetUp() override {
         Testing::qtApp();
         installTabTools();
-        TerminalMCPController::installRevocations(*effects);
+        TerminalMCPController::installPaneEffects(*effects, openPanes);
         SecureKeyboardEntry::connectAgentBridge();
         savedNow = AgentBridgeUI::now();
         savedSchedule = AgentBridgeUI::schedule();
@@ -231,10 +236,10 @@ class AgentSharingTest : public ::testing::Test {
     std::string tokenOf(PaneView* in) const {
         return Testing::sessionOf(in).terminalMCPToken().value_or("");
     }
-    // Shares the pane's last output, allowing the read.
+    // Shares the pane's last output through its menu action, allowing the read.
     void allow(PaneView* in) {
         answer = QStringLiteral("Allow One Read");
-        TerminalMCPController::shareLastOutput(*in);
+        in->perform("shareLastOutputWithAgent:", 0);
     }
 
     ManualTime time;
@@ -350,7 +355,7 @@ TEST_F(AgentSharingTest, OutputThatMayNotLeaveThePaneIsRefused) {
         ASSERT_TRUE(each.setUp());
         answer = QStringLiteral("Allow One Read");
         questions.clear();
-        TerminalMCPController::shareLastOutput(*pane);
+        TerminalMCPController::shareLastOutput(*pane, openPanes);
         EXPECT_EQ(pane->toastText(), each.toast);
         EXPECT_TRUE(questions.isEmpty());
         EXPECT_FALSE(TerminalMCPController::activeGrant());
@@ -363,7 +368,7 @@ TEST_F(AgentSharingTest, OutputChangedDuringTheReviewOrCanceledIsNotShared) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(run(pane, "echo reviewed"));
     answer = QStringLiteral("Cancel");
-    TerminalMCPController::shareLastOutput(*pane);
+    TerminalMCPController::shareLastOutput(*pane, openPanes);
     EXPECT_EQ(shareOutcomes(), std::vector{Outcome::canceled});
     // Another command finishes while the question is up.
     whileAsked = [&](QMessageBox&) { EXPECT_TRUE(run(pane, "echo changed")); };
@@ -439,10 +444,11 @@ PaneView* openProposalWindow(AgentSharingTest& test);
 TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
     ASSERT_TRUE(ready(pane));
     answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow(nullptr);
+    TerminalMCPProposals::openWindow(opening, openPanes);
     ASSERT_EQ(questions, QStringList{QStringLiteral("Open Agent Proposal Window?")});
     ASSERT_TRUE(TerminalMCPProposals::active());
-    TerminalWindow* proposalWindow = TerminalMCPProposals::active()->window;
+    auto* proposalWindow =
+        qobject_cast<TerminalWindow*>(TerminalMCPProposals::active()->window.data());
     ASSERT_TRUE(proposalWindow);
     EXPECT_NE(proposalWindow, window);
     PaneView* proposalPane = proposalWindow->content()->focused();
@@ -454,7 +460,7 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
 
     // Asking again while it is open only says so.
     questions.clear();
-    TerminalMCPProposals::openWindow(nullptr);
+    TerminalMCPProposals::openWindow(opening, openPanes);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(TerminalMCPProposals::active()->window, proposalWindow);
 
@@ -477,7 +483,7 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
               "{\"error\":\"The draft was not accepted.\"}\n");
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    TerminalMCPProposals::reviewDraft();
+    TerminalMCPProposals::reviewDraft(openPanes);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("Review Agent Command Draft"));
     auto* preview = sheet->findChild<QPlainTextEdit*>();
@@ -505,6 +511,27 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
     EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
 }
 
+// A shell without integration never holds the proposal token: its window closes before it is
+// shown or kept, and the pane of the key window says why.
+TEST_F(AgentSharingTest, AShellWithoutIntegrationOpensNoProposalWindow) {
+    ASSERT_TRUE(ready(pane));
+    ASSERT_TRUE(spinUntil([&] { return openPanes.keyWindow() == window; }));
+    Testing::useShellPanes("sh", home.string(), &AgentBridgeSessionServices::shared(), effects);
+    Testing::RecordingWindowRegistry registry;
+    opening.setRegistry(&registry);
+    const auto windowsBefore = TerminalWindow::allTerminalWindows();
+    answer = QStringLiteral("Open Window");
+    TerminalMCPProposals::openWindow(opening, openPanes);
+    opening.setRegistry(nullptr);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Open Agent Proposal Window?")});
+    EXPECT_FALSE(TerminalMCPProposals::active());
+    EXPECT_EQ(pane->toastText(),
+              QStringLiteral("Agent proposals require a local shell with shell integration."));
+    EXPECT_TRUE(registry.added.empty());
+    spinFor(50ms);
+    EXPECT_EQ(TerminalWindow::allTerminalWindows(), windowsBefore);
+}
+
 TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     ASSERT_TRUE(ready(pane));
     PaneView* proposalPane = openProposalWindow(*this);
@@ -517,7 +544,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     EXPECT_TRUE(TerminalMCPProposals::active());
     time.advance(59s);
     EXPECT_FALSE(TerminalMCPProposals::active());
-    TerminalMCPProposals::reviewDraft();
+    TerminalMCPProposals::reviewDraft(openPanes);
     EXPECT_FALSE(sheet);
     EXPECT_EQ(proposalPane->toastText(), QStringLiteral("No command draft is ready for review."));
 
@@ -534,7 +561,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     ASSERT_TRUE(proposalPane);
     token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();
     ASSERT_TRUE(TerminalMCPProposals::receive(token, "ls"));
-    TerminalMCPProposals::reviewDraft();
+    TerminalMCPProposals::reviewDraft(openPanes);
     ASSERT_TRUE(sheet);
     Testing::keepPicture(sheet->grab().toImage(), "agent-draft-review-cancel");
     QTest::keyClick(sheet, Qt::Key_Return);
@@ -543,14 +570,14 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
 
     // Private mode, secure keyboard entry and closing the window each close the grant.
-    const std::vector<std::pair<const char*, std::function<void(PaneView&, TerminalWindow&)>>>
+    const std::vector<std::pair<const char*, std::function<void(PaneView&, TabbedWindow&)>>>
         events = {
-            {"private toggle", [](PaneView& in, TerminalWindow&) { in.togglePrivateSession(); }},
+            {"private toggle", [](PaneView& in, TabbedWindow&) { in.togglePrivateSession(); }},
             {"secure keyboard entry",
-             [](PaneView&, TerminalWindow&) { SecureKeyboardEntry::set(true); }},
-            {"window closes", [](PaneView&, TerminalWindow& in) { in.close(); }},
+             [](PaneView&, TabbedWindow&) { SecureKeyboardEntry::set(true); }},
+            {"window closes", [](PaneView&, TabbedWindow& in) { in.close(); }},
             {"pane moves to another window",
-             [this](PaneView& in, TerminalWindow&) {
+             [this](PaneView& in, TabbedWindow&) {
                  LayoutCommands::movePaneToTab(&in, window->content(), nullptr,
                                                SplitDirection::right);
              }},
@@ -569,11 +596,12 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
 
 PaneView* openProposalWindow(AgentSharingTest& test) {
     test.answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow(nullptr);
+    TerminalMCPProposals::openWindow(test.opening, test.openPanes);
     const auto& grant = TerminalMCPProposals::active();
     if (!grant || !grant->source) return nullptr;
-    PaneView* proposalPane = grant->source;
-    TerminalWindow* proposalWindow = grant->window;
+    auto* proposalPane = dynamic_cast<PaneView*>(grant->source.get());
+    TabbedWindow* proposalWindow = grant->window;
+    if (!proposalPane || !proposalWindow) return nullptr;
     if (!spinUntil([&] { return proposalWindow->isKeyWindow(); })) return nullptr;
     return AgentSharingTest::readyPane(proposalPane) ? proposalPane : nullptr;
 }

@@ -18,9 +18,9 @@
 #include "OmbryLibrary/prediction/PredictionRanker.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/pane/GhostTextPrediction.h"
-#include "app/pane/PaneEffects.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ProfileTree.h"

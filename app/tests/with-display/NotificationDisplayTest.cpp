@@ -7,17 +7,17 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/entry/AppDelegate.h"
-#include "app/pane/PaneEffects.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/window/MainMenuController.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/NotificationServer.h"
+#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/ScopedAttention.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/WindowManager.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

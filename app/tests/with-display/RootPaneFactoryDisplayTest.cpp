@@ -9,7 +9,7 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/entry/ApplicationRoot.h"
 #include "app/pane/LocalAIActions.h"
-#include "app/pane/PaneEffects.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"

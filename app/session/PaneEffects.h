@@ -3,7 +3,8 @@
 // models behind the AI actions. Each is one hook the feature fills in; an empty hook does nothing
 // (the feature is not in this build). One set belongs to the composition root, which fills it
 // and hands it to every pane its pane factory builds; a pane holds it weakly, so a pane that
-// outlives the root reaches none. Main thread only.
+// outlives the root reaches none. The pane view keeps the reference (of and handTo are defined
+// beside it, in app/pane/PaneEffects.cpp). Main thread only.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@
 namespace Ombry {
 
 struct LocalAIModels;
+class PaneControls;
 class PaneView;
 
 struct PaneEffects {
@@ -22,22 +24,24 @@ struct PaneEffects {
     std::function<void(PaneView&)> withdrawGhostText;
     // Clear and the private switch: revoke the agent bridge's share grant bound to the pane and
     // close its command proposal under review.
-    std::function<void(PaneView&)> revokeAgentShare;
+    std::function<void(PaneControls&)> revokeAgentShare;
     // "Hide and Exclude Last Output": revoke the share grant of that command of the pane.
-    std::function<void(PaneView&, const TermSession::CommandLog::Clock::time_point& started)>
+    std::function<void(PaneControls&, const TermSession::CommandLog::Clock::time_point& started)>
         revokeAgentShareOfCommand;
     // The pane turned private: drop its AI answers, agent status, directory history and pending
     // ghost-text proposal.
-    std::function<void(PaneView&)> paneTurnedPrivate;
+    std::function<void(PaneControls&)> paneTurnedPrivate;
     // A command finished in a pane whose events are allowed (long-command notifications).
     std::function<void(PaneView&, const TermSession::CommandLog::Entry&)> commandFinished;
     // A program notification of an allowed pane.
     std::function<void(PaneView&, const std::string& title, const std::string& body)> notification;
     // The pane's program ended: true when the remote reconnect logic takes over.
-    std::function<bool(PaneView&, int code, double elapsed)> reconnectTakesExit;
+    std::function<bool(PaneControls&, int code, double elapsed)> reconnectTakesExit;
     // The models the AI actions (Explain Error, Summarize Output, Fix Last Command) ask, kept by
     // whoever fills the hook for as long as this set lives; empty or null: none, so no backend.
     std::function<const LocalAIModels*()> aiModels;
+    // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
+    std::function<void(PaneControls&)> shareLastOutputWithAgent;
 
     // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
     // for the call only.

@@ -1,26 +1,29 @@
 // The pane's last public command and the check of its shareable output. Each read takes one
 // lock of its own (log, output record, engine); callers repeat their own checks later.
-#include "app/pane/LastPublicCommand.h"
+#include "app/session/LastPublicCommand.h"
 
-#include "app/pane/PaneView.h"
+#include <QWidget>
+
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneControls.h"
 
 namespace Ombry {
 
-LastPublicCommand::LastPublicCommand(PaneView& pane) : QObject(&pane) {}
+LastPublicCommand::LastPublicCommand(QWidget& pane) : QObject(&pane) {}
 
-LastPublicCommand& LastPublicCommand::of(PaneView& pane) {
-    if (auto* found = pane.findChild<LastPublicCommand*>(QString(), Qt::FindDirectChildrenOnly))
+LastPublicCommand& LastPublicCommand::of(PaneControls& pane) {
+    QWidget& widget = pane.widget();
+    if (auto* found = widget.findChild<LastPublicCommand*>(QString(), Qt::FindDirectChildrenOnly))
         return *found;
-    return *new LastPublicCommand(pane);
+    return *new LastPublicCommand(widget);
 }
 
-const LastPublicCommand* LastPublicCommand::find(const PaneView& pane) {
-    return pane.findChild<LastPublicCommand*>(QString(), Qt::FindDirectChildrenOnly);
+const LastPublicCommand* LastPublicCommand::find(PaneControls& pane) {
+    return pane.widget().findChild<LastPublicCommand*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 std::optional<std::pair<TermSession::CommandLog::Entry, std::string>> lastPublicCommandOutput(
-    const PaneView& pane) {
+    PaneControls& pane) {
     const auto* record = LastPublicCommand::find(pane);
     if (!record || !record->entry()) return std::nullopt;
     auto* local = dynamic_cast<OmbrySession*>(&pane.session());

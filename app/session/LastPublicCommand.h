@@ -12,26 +12,28 @@
 
 #include "TermSession/session/CommandLog.h"
 
+class QWidget;
+
 namespace Ombry {
 
-class PaneView;
+class PaneControls;
 
 class LastPublicCommand final : public QObject {
     Q_OBJECT
   public:
     using Entry = TermSession::CommandLog::Entry;
 
-    // The pane's record, made on first use.
-    static LastPublicCommand& of(PaneView& pane);
+    // The pane's record (a child of its widget), made on first use.
+    static LastPublicCommand& of(PaneControls& pane);
     // The pane's record; none before a command was recorded.
-    static const LastPublicCommand* find(const PaneView& pane);
+    static const LastPublicCommand* find(PaneControls& pane);
 
     const std::optional<Entry>& entry() const { return entry_; }
     void record(const Entry& entry) { entry_ = entry; }
     void clear() { entry_.reset(); }
 
   private:
-    explicit LastPublicCommand(PaneView& pane);
+    explicit LastPublicCommand(QWidget& pane);
     std::optional<Entry> entry_;
 };
 
@@ -39,6 +41,6 @@ class LastPublicCommand final : public QObject {
 // last public command and still the log's last entry, the user did not exclude it, the public
 // output record promoted it, it was not typed with a leading space or tab, and it finished.
 std::optional<std::pair<TermSession::CommandLog::Entry, std::string>> lastPublicCommandOutput(
-    const PaneView& pane);
+    PaneControls& pane);
 
 }  // namespace Ombry

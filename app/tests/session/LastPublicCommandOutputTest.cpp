@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
-#include "app/pane/LastPublicCommand.h"
+#include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
