@@ -279,6 +279,10 @@ void ApplicationRoot::installMainMenu() {
     // are taken from the start.
     registrations_.add(RecentClosedTab::targetName, *recentClosedTab_);
     registrations_.add(MenuBarActivity::targetName, *menuBarActivity_);
+    // The session archive and layout overview items go down the responder chain to the
+    // terminal windows.
+    for (const WindowMenuActions* actions : windowMenuActions())
+        MenuDispatcher::shared().registerChainActions(actions->actions());
     mainMenu_->install(AppConfiguration::shared());
     // "SSH Hosts…" on the Remote menu's shared target.
     auto& dispatcher = MenuDispatcher::shared();

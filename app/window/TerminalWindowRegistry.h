@@ -4,12 +4,15 @@
 // keeps reaches the panels of its commands through it.
 #pragma once
 
+#include <vector>
+
 namespace Ombry {
 
 class LayoutsPanel;
 class RecentClosedTab;
 class TailnetPanel;
 class TerminalWindow;
+class WindowMenuActions;
 
 class TerminalWindowRegistry {
   public:
@@ -21,6 +24,8 @@ class TerminalWindowRegistry {
     virtual RecentClosedTab* recentClosedTab() const = 0;
     virtual LayoutsPanel* layoutsPanel() const = 0;
     virtual TailnetPanel* tailnetPanel() const = 0;
+    // The menu actions that features above the windows answer on each window it keeps.
+    virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
 };
 
 }  // namespace Ombry

@@ -14,7 +14,6 @@
 #include "app/layout/SaveLayoutSheet.h"
 #include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
-#include "app/overview/LayoutOverviewView.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
@@ -88,7 +87,6 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
         {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content()); }},
-        {"showLayoutOverview:", [](TerminalWindow& w, int) { LayoutOverviewView::toggle(w); }},
     };
     return table;
 }

@@ -45,6 +45,7 @@ class RecordingServices final : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     TailnetPanel* tailnetPanel() override { return nullptr; }
+    std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }
