@@ -312,6 +312,7 @@ void ApplicationRoot::startMenuBarActivity() {
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
     remoteSettings_->setWindows(&windows);
+    recentClosedTab_->setWindows(&windows);
     paneOpening_.setRegistry(&windows);
 }
 

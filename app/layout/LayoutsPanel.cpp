@@ -176,6 +176,7 @@ QString LayoutsPanel::accessibleLabel(const LayoutSpec& spec) {
 
 void LayoutsPanel::show(TerminalWindow* origin) {
     origin_ = origin;
+    windows_ = origin ? origin->registry() : nullptr;
     reload();
     search_->clear();
     filter();
@@ -253,7 +254,7 @@ void LayoutsPanel::openSelected() {
         const auto windows = TerminalWindow::allTerminalWindows();
         window = windows.isEmpty() ? nullptr : windows.front();
     }
-    SavedLayouts::open(spec, window);
+    SavedLayouts::open(spec, window, std::nullopt, windows_);
 }
 
 void LayoutsPanel::deleteSelected() {

@@ -60,6 +60,9 @@ TEST(ClosedTabLayoutTest, ShapeRules) {
 struct ClosedTabServices final : AbsentAppServices {
     explicit ClosedTabServices(RecentClosedTab& memory) : memory(memory) {}
     RecentClosedTab* recentClosedTab() override { return &memory; }
+    void setWindowRegistry(TerminalWindowRegistry& windows) override {
+        memory.setWindows(&windows);
+    }
     RecentClosedTab& memory;
 };
 
@@ -131,6 +134,8 @@ TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) 
     const auto tabs = anchor->tabbedWindows();
     auto* reopened = qobject_cast<TerminalWindow*>(tabs[tabs.indexOf(anchor) + 1]);
     ASSERT_NE(reopened, nullptr);
+    // The anchor's registry keeps the reopened tab.
+    EXPECT_EQ(delegate.windows().back(), reopened);
     const auto panes = reopened->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(reopened->content()->layoutSnapshot().map([](PaneView*) { return true; }), shape);
