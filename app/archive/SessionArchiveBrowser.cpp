@@ -15,10 +15,10 @@
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveViewer.h"
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/library/PromptSheets.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::SessionArchiveActions {

@@ -24,8 +24,6 @@
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
-#include "app/layout/LayoutsPanel.h"
-#include "app/layout/RecentClosedTab.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
 #include "app/library/LibraryPanel.h"
@@ -52,7 +50,9 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/window/LayoutsPanel.h"
 #include "app/window/MainMenuController.h"
+#include "app/window/RecentClosedTab.h"
 
 namespace Ombry {
 namespace {

@@ -11,8 +11,6 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/layout/LayoutToolbar.h"
-#include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneEffects.h"
@@ -23,6 +21,8 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/LayoutToolbar.h"
+#include "app/window/RecentClosedTab.h"
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
 #include "app/window/WindowMenuActions.h"

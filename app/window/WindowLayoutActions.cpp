@@ -9,10 +9,6 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/arrange/ArrangeModeView.h"
-#include "app/layout/LayoutToolbar.h"
-#include "app/layout/LayoutsPanel.h"
-#include "app/layout/SaveLayoutSheet.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
@@ -22,6 +18,10 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/LayoutToolbar.h"
+#include "app/window/LayoutsPanel.h"
+#include "app/window/SaveLayoutSheet.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 

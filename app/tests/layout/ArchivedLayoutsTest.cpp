@@ -3,12 +3,12 @@
 // outside the archived layout.
 #include <gtest/gtest.h>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

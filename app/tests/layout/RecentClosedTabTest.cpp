@@ -6,18 +6,18 @@
 #include <memory>
 
 #include "app/entry/AppDelegate.h"
-#include "app/layout/RecentClosedTab.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
-#include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/MainMenuController.h"
+#include "app/window/RecentClosedTab.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

@@ -5,13 +5,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

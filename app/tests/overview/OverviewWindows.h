@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/arrange/DisplayAccessibility.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -16,6 +15,7 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "app/entry/AppDelegate.h"
-#include "app/layout/LayoutsPanel.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/remote/TailnetView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/LayoutsPanel.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

@@ -1,4 +1,4 @@
-#include "app/layout/LayoutsPanel.h"
+#include "app/window/LayoutsPanel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "OmbryLibrary/library/FuzzyMatcher.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

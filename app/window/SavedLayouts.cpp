@@ -1,4 +1,4 @@
-#include "app/layout/SavedLayouts.h"
+#include "app/window/SavedLayouts.h"
 
 #include <QApplication>
 #include <QMessageBox>

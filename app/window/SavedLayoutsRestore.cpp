@@ -3,10 +3,10 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 

@@ -1,14 +1,14 @@
-#include "app/layout/RecentClosedTab.h"
+#include "app/window/RecentClosedTab.h"
 
 #include <algorithm>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 
