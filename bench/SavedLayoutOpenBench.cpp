@@ -15,12 +15,12 @@
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneEventMailbox.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "bench/QtBenchApplication.h"
 #include "pty/process/PTYProcess.h"

@@ -15,10 +15,10 @@
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveViewer.h"
 #include "app/history/HistoryPrivacyAlerts.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/library/PromptSheets.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::SessionArchiveActions {
@@ -70,12 +70,12 @@ void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record
             decoded<ArchivedWindowLayout>([&] { return ArchivedWindowLayout(payload); });
         std::vector<OmbryLibrary::LayoutShape<OmbryLibrary::PaneSpec>> tabs;
         for (const auto& tab : layout.tabs()) tabs.push_back(freshPanes(tab));
-        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()));
+        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()), window.registry());
     } else if (payload.engineBuild == ArchivedReviewedTab::engineBuild) {
         const auto reviewed =
             decoded<ArchivedTabLayout>([&] { return ArchivedReviewedTab(payload); });
-        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(freshPanes(reviewed.root()),
-                                                                   int(reviewed.paneOrdinal()));
+        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(
+            freshPanes(reviewed.root()), int(reviewed.paneOrdinal()), window.registry());
         showViewer(payload, record.id, opened ? opened->tabGroup() : nullptr);
     } else if (payload.engineBuild == ArchivedTabLayout::engineBuild) {
         const auto spec =

@@ -7,7 +7,6 @@
 // that leaves the application. The application's one is its root's; main thread only.
 #pragma once
 
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +24,7 @@ namespace Ombry {
 
 class DockProgress;
 class PaneAttention;
-class PaneView;
+class PaneControls;
 
 // What other features keep per pane and release when it leaves; each does nothing until its
 // feature is part of the build.
@@ -33,13 +32,13 @@ class PaneCleanup {
   public:
     virtual ~PaneCleanup() = default;
     // The agent bridge's one-read output share granted for the pane (revoked and logged).
-    virtual void revokeShare(PaneView&) {}
+    virtual void revokeShare(PaneControls&) {}
     // A pending agent command proposal bound to the pane.
-    virtual void closeProposal(PaneView&) {}
+    virtual void closeProposal(PaneControls&) {}
     // The AI answer panel kept for the pane's identifier.
     virtual void closeAnswerPanel(const std::string& /*paneID*/) {}
     // The pane's scheduled reconnection and its reconnect supervisor entry.
-    virtual void cancelReconnect(PaneView&) {}
+    virtual void cancelReconnect(PaneControls&) {}
 };
 
 class AttentionCenter final {
@@ -60,12 +59,12 @@ class AttentionCenter final {
     AttentionCenter& operator=(const AttentionCenter&) = delete;
 
     // Every finished command of a pane whose events are current.
-    void commandDidFinish(const TermSession::CommandLog::Entry& entry, PaneView& pane);
+    void commandDidFinish(const TermSession::CommandLog::Entry& entry, PaneControls& pane);
     // A program's notification, or a long command's.
-    void notify(const Event& event, PaneView& pane);
+    void notify(const Event& event, PaneControls& pane);
     // Releases everything kept for the pane; keepReconnect: the program ended and the pane
     // stays, so a reconnection may follow.
-    void forgetPane(PaneView& pane, bool keepReconnect);
+    void forgetPane(PaneControls& pane, bool keepReconnect);
 
     // A desktop notification needs no installed desktop entry here, only the session bus: without
     // one, only the window's urgency hint is raised (the delivery says why, for Settings).
@@ -81,7 +80,7 @@ class AttentionCenter final {
     std::function<void()> activityChanged;
 
   private:
-    void deliver(OmbryLibrary::NotificationAdmission::Permit permit, QPointer<PaneView> pane,
+    void deliver(OmbryLibrary::NotificationAdmission::Permit permit, PaneControls* pane,
                  Event event, std::uint64_t generation, bool contentChosen);
 
     PaneAttention& attention_;

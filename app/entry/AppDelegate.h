@@ -64,7 +64,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     // The window a reopened tab goes to (see PreferredTerminalWindow.h); null when none is
     // usable.
     TerminalWindow* preferredTerminalWindow(TerminalWindow* excluding,
-                                            const QList<TabbedWindow*>& candidates) const;
+                                            const QList<TabbedWindow*>& candidates) const override;
 
     // The toggles' settings: the configuration they write through and the user defaults they
     // read (the application's own when not set).
@@ -86,6 +86,9 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
+    std::vector<WindowMenuActions*> windowMenuActions() const override {
+        return services_->windowMenuActions();
+    }
 
     // The agent proposal window's commands, which the services carry out.
     void openAgentProposalWindow() { services_->openAgentProposalWindow(); }

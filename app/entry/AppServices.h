@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/editor/EditorWindowServices.h"
 
@@ -18,6 +19,7 @@ struct PaneEffects;
 class RecentClosedTab;
 class TailnetPanel;
 class TerminalWindowRegistry;
+class WindowMenuActions;
 
 class AppServices {
   public:
@@ -51,6 +53,8 @@ class AppServices {
     // The panels of "Saved Layouts…" and "Connect to Tailnet Host…" (null: none).
     virtual LayoutsPanel* layoutsPanel() = 0;
     virtual TailnetPanel* tailnetPanel() = 0;
+    // The menu actions the terminal windows answer for features above them.
+    virtual std::vector<WindowMenuActions*> windowMenuActions() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
     // made, and outlives the services.
     virtual void setWindowRegistry(TerminalWindowRegistry& windows) = 0;
@@ -88,6 +92,7 @@ class AbsentAppServices : public AppServices {
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
+    std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}
     void reviewAgentProposal() override {}

@@ -9,6 +9,7 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/attention/AttentionCenter.h"
+#include "app/pane/PaneView.h"
 #include "app/remote/ReconnectSupervisor.h"
 
 namespace Ombry {
@@ -16,9 +17,16 @@ namespace Ombry {
 class ApplicationPaneCleanup final : public PaneCleanup {
   public:
     explicit ApplicationPaneCleanup(ReconnectSupervisor& supervisor) : supervisor_(supervisor) {}
-    void revokeShare(PaneView& pane) override { TerminalMCPController::revokeShare(pane); }
-    void closeProposal(PaneView& pane) override { TerminalMCPProposals::closeProposal(pane); }
-    void cancelReconnect(PaneView& pane) override { supervisor_.cancel(pane); }
+    // The features below keep something only for a pane view: any other pane holds nothing.
+    void revokeShare(PaneControls& pane) override {
+        if (auto* view = dynamic_cast<PaneView*>(&pane)) TerminalMCPController::revokeShare(*view);
+    }
+    void closeProposal(PaneControls& pane) override {
+        if (auto* view = dynamic_cast<PaneView*>(&pane)) TerminalMCPProposals::closeProposal(*view);
+    }
+    void cancelReconnect(PaneControls& pane) override {
+        if (auto* view = dynamic_cast<PaneView*>(&pane)) supervisor_.cancel(*view);
+    }
 
   private:
     ReconnectSupervisor& supervisor_;

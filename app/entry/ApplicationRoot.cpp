@@ -25,8 +25,6 @@
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/files/FilesPanel.h"
 #include "app/history/HistoryPrivacyPanel.h"
-#include "app/layout/LayoutsPanel.h"
-#include "app/layout/RecentClosedTab.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandHandoffReview.h"
 #include "app/library/LibraryPanel.h"
@@ -53,7 +51,9 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
+#include "app/window/LayoutsPanel.h"
 #include "app/window/MainMenuController.h"
+#include "app/window/RecentClosedTab.h"
 
 namespace Ombry {
 namespace {
@@ -283,6 +283,10 @@ void ApplicationRoot::installMainMenu() {
     // are taken from the start.
     registrations_.add(RecentClosedTab::targetName, *recentClosedTab_);
     registrations_.add(MenuBarActivity::targetName, *menuBarActivity_);
+    // The session archive and layout overview items go down the responder chain to the
+    // terminal windows.
+    for (const WindowMenuActions* actions : windowMenuActions())
+        MenuDispatcher::shared().registerChainActions(actions->actions());
     mainMenu_->install(AppConfiguration::shared());
     // "SSH Hosts…" on the Remote menu's shared target.
     auto& dispatcher = MenuDispatcher::shared();
@@ -313,6 +317,7 @@ void ApplicationRoot::startMenuBarActivity() {
 }
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
+    recentClosedTab_->setWindows(&windows);
     paneOpening_.setRegistry(&windows);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/ai/LocalAIModels.h"
+#include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
@@ -35,6 +36,7 @@
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
+#include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -97,6 +99,9 @@ class ApplicationRoot final : public AbsentAppServices {
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
     TailnetPanel* tailnetPanel() override { return &tailnet(); }
+    std::vector<WindowMenuActions*> windowMenuActions() override {
+        return {&archiveMenu_, &overviewMenu_};
+    }
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void openAgentProposalWindow() override;
     void reviewAgentProposal() override;
@@ -183,6 +188,9 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<SSHTmuxPreviewPanel> tmuxPreview_;
     std::unique_ptr<LayoutsPanel> savedLayouts_;
     std::unique_ptr<TailnetPanel> tailnet_;
+    // The terminal windows' session archive and layout overview actions.
+    SessionArchiveMenuActions archiveMenu_;
+    LayoutOverviewMenuActions overviewMenu_;
     std::unique_ptr<ApplicationService> folderService_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* table = "Files";
 constexpr int progressScale = 1000;
 
-QString localized(const char* text) {
+QString transfersText(const char* text) {
     return QCoreApplication::translate(table, text);
 }
 
@@ -38,8 +38,8 @@ QToolButton* controlButton(QWidget* parent, const char* themeIcon, const QString
         button->setText(fallback);
     else
         button->setIcon(icon);
-    button->setToolTip(localized(tooltip));
-    button->setAccessibleName(localized(tooltip));
+    button->setToolTip(transfersText(tooltip));
+    button->setAccessibleName(transfersText(tooltip));
     QObject::connect(button, &QToolButton::clicked, parent,
                      [action = std::move(action)] { action(); });
     return button;
@@ -63,9 +63,9 @@ TransfersView::TransfersView(
     layout->setSpacing(4);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(localized("Transfers"), this);
+    auto* title = new QLabel(transfersText("Transfers"), this);
     title->setFont(scaledFont(this, 0.85, QFont::DemiBold));
-    auto* clear = new QPushButton(localized("Clear Finished"), this);
+    auto* clear = new QPushButton(transfersText("Clear Finished"), this);
     clear->setObjectName(Names::clearFinished);
     clear->setFlat(true);
     clear->setFont(scaledFont(this, 0.85));

@@ -23,7 +23,7 @@ constexpr double starOpacity = 0.35;
 // Characters kept from each end of a long template before eliding it to the row's width.
 constexpr qsizetype elisionKeep = 512;
 
-QFont monospaced(int pointDelta) {
+QFont rowMonospacedFont(int pointDelta) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QApplication::font().pointSizeF() + pointDelta);
     return font;
@@ -84,7 +84,7 @@ void LibraryCommandRow::paint(QPainter* painter, const QStyleOptionViewItem& opt
         right -= w + spacing;
     }
     if (command.abbreviation) {
-        const QFont badgeFont = monospaced(-2);
+        const QFont badgeFont = rowMonospacedFont(-2);
         const QFontMetrics badgeMetrics(badgeFont);
         const QString text = QString::fromStdString(*command.abbreviation);
         const int w = badgeMetrics.horizontalAdvance(text) + 10;
@@ -111,7 +111,7 @@ void LibraryCommandRow::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(
         QRect(left, textTop, width, titleMetrics.height()), Qt::AlignLeft,
         titleMetrics.elidedText(QString::fromStdString(command.title), Qt::ElideRight, width));
-    const QFont templateFont = monospaced(-1);
+    const QFont templateFont = rowMonospacedFont(-1);
     painter->setFont(templateFont);
     painter->setPen(secondary);
     const QFontMetrics templateMetrics(templateFont);

@@ -17,7 +17,6 @@
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutGlass.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/overview/OverviewGrid.h"
 #include "app/overview/OverviewPaneInfo.h"
@@ -26,6 +25,7 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

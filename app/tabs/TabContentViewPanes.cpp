@@ -182,7 +182,8 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (current && effects && effects->notification)
             effects->notification(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
-        if (const auto* services = attention()) services->progress.report(pane, progress->state);
+        if (const auto* services = attention())
+            services->progress.report(&pane->widget(), progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
         if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {

@@ -11,9 +11,6 @@
 #include <map>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-#include "app/archive/SessionArchiveActions.h"
-#include "app/layout/LayoutToolbar.h"
-#include "app/layout/RecentClosedTab.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -24,8 +21,11 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/LayoutToolbar.h"
+#include "app/window/RecentClosedTab.h"
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
+#include "app/window/WindowMenuActions.h"
 
 namespace Ombry {
 
@@ -284,19 +284,26 @@ std::set<std::string> TerminalWindow::menuActions() {
         if (hookAnswers(name)) actions.insert(name);
     actions.merge(LayoutCommands::actions());
     actions.merge(WindowLayoutActions::actions());
-    actions.merge(SessionArchiveActions::actions());
     return actions;
+}
+
+WindowMenuActions* TerminalWindow::registryActionsFor(std::string_view action) const {
+    if (auto* windows = registry())
+        for (WindowMenuActions* actions : windows->windowMenuActions())
+            if (actions->answers(action)) return actions;
+    return nullptr;
 }
 
 bool TerminalWindow::respondsTo(std::string_view action) const {
     return windowActions().contains(action) || hookAnswers(action) ||
            LayoutCommands::answers(action) || WindowLayoutActions::answers(action) ||
-           SessionArchiveActions::answers(action);
+           registryActionsFor(action);
 }
 
 MenuItemState TerminalWindow::validate(std::string_view action) {
     if (LayoutCommands::answers(action)) return LayoutCommands::validate(content_, action);
     if (WindowLayoutActions::answers(action)) return WindowLayoutActions::validate(*this, action);
+    if (auto* actions = registryActionsFor(action)) return actions->validate(*this, action);
     MenuItemState state;
     if (action == "toggleAlwaysOnTop:") {
         state.checked = level() == floatingLevel;
@@ -328,8 +335,8 @@ void TerminalWindow::perform(std::string_view action, int tag) {
         WindowLayoutActions::perform(*this, action, tag);
         return;
     }
-    if (SessionArchiveActions::answers(action)) {
-        SessionArchiveActions::perform(*this, action);
+    if (auto* actions = registryActionsFor(action)) {
+        actions->perform(*this, action, tag);
         return;
     }
     auto& hooks = tabToolHooks();

@@ -23,6 +23,7 @@ namespace Ombry {
 class PaneView;
 class TabContentView;
 class TerminalWindowRegistry;
+class WindowMenuActions;
 namespace TesseltThemeImport {
 enum class Source;
 }
@@ -49,7 +50,7 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
         std::function<bool(const TerminalWindow&)> canExcludeLastOutput;
     };
     static TabToolHooks& tabToolHooks();
-    // The menu actions a terminal window answers in this build.
+    // The menu actions every terminal window answers in this build (its registry's come on top).
     static std::set<std::string> menuActions();
 
     // Around a tab's content (which it owns from now on).
@@ -132,6 +133,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
 
   private:
     explicit TerminalWindow(TabContentView* content, QSize size);
+    // The registry's menu actions that answer the action; null when none does.
+    WindowMenuActions* registryActionsFor(std::string_view action) const;
 
     TabContentView* content_;
     bool explicitTabClose_ = false;

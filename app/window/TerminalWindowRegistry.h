@@ -4,12 +4,17 @@
 // keeps reaches the panels of its commands through it.
 #pragma once
 
+#include <QList>
+#include <vector>
+
 namespace Ombry {
 
 class LayoutsPanel;
 class RecentClosedTab;
+class TabbedWindow;
 class TailnetPanel;
 class TerminalWindow;
+class WindowMenuActions;
 
 class TerminalWindowRegistry {
   public:
@@ -21,6 +26,12 @@ class TerminalWindowRegistry {
     virtual RecentClosedTab* recentClosedTab() const = 0;
     virtual LayoutsPanel* layoutsPanel() const = 0;
     virtual TailnetPanel* tailnetPanel() const = 0;
+    // The menu actions that features above the windows answer on each window it keeps.
+    virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
+    // The window a reopened tab goes to among those it keeps (the candidates first, then the key
+    // window, then the newest); null when none is usable.
+    virtual TerminalWindow* preferredTerminalWindow(
+        TerminalWindow* excluding, const QList<TabbedWindow*>& candidates) const = 0;
 };
 
 }  // namespace Ombry

@@ -9,12 +9,7 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/arrange/ArrangeModeView.h"
-#include "app/layout/LayoutToolbar.h"
-#include "app/layout/LayoutsPanel.h"
-#include "app/layout/SaveLayoutSheet.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
-#include "app/overview/LayoutOverviewView.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
@@ -23,6 +18,10 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/LayoutToolbar.h"
+#include "app/window/LayoutsPanel.h"
+#include "app/window/SaveLayoutSheet.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 
@@ -88,7 +87,6 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
         {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content()); }},
-        {"showLayoutOverview:", [](TerminalWindow& w, int) { LayoutOverviewView::toggle(w); }},
     };
     return table;
 }

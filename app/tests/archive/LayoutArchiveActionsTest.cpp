@@ -9,9 +9,11 @@
 
 #include "OmbryLibrary/archive/ArchivedWindowLayout.h"
 #include "app/archive/SessionArchiveActions.h"
+#include "app/archive/SessionArchiveMenuActions.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/TerminalWindow.h"
 
@@ -35,6 +37,8 @@ struct StubWindow {
             leaves, OmbryLibrary::LayoutAxis::horizontal));
         tab->focus(leaves.front(), true);
         window = TerminalWindow::make(tab, {1200, 900});
+        windows.menuActions = {&archiveMenu};
+        windows.addWindow(window);
         window->makeKeyAndOrderFront();
         SessionArchiveActions::sheetShown() = [this](QMessageBox& sheet) { this->sheet = &sheet; };
     }
@@ -58,6 +62,9 @@ struct StubWindow {
         return other;
     }
     TabContentView::PaneFactory previousFactory;
+    // Keeps the window and hands it the archive actions, as the application's delegate does.
+    SessionArchiveMenuActions archiveMenu;
+    Ombry::Testing::RecordingWindowRegistry windows;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     std::vector<QPointer<TerminalWindow>> others;

@@ -155,10 +155,10 @@ namespace {
 
 class RecordingCleanup final : public PaneCleanup {
   public:
-    void revokeShare(PaneView&) override { calls.push_back("share"); }
-    void closeProposal(PaneView&) override { calls.push_back("proposal"); }
+    void revokeShare(PaneControls&) override { calls.push_back("share"); }
+    void closeProposal(PaneControls&) override { calls.push_back("proposal"); }
     void closeAnswerPanel(const std::string& id) override { calls.push_back("panel " + id); }
-    void cancelReconnect(PaneView&) override { calls.push_back("reconnect"); }
+    void cancelReconnect(PaneControls&) override { calls.push_back("reconnect"); }
     std::vector<std::string> calls;
 };
 

@@ -47,6 +47,7 @@ class RecordingServices final : public AppServices {
     TailnetPanel* tailnetPanel() override { return nullptr; }
     void openAgentProposalWindow() override { note("openAgentProposalWindow"); }
     void reviewAgentProposal() override { note("reviewAgentProposal"); }
+    std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }

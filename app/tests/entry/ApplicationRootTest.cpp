@@ -32,6 +32,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/editor/EditorRecoveryFixture.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
@@ -184,6 +185,35 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->recoveryToggle()->isEnabled());
     }
+}
+
+// The session archive and layout overview items of the main menu go down the responder chain,
+// and a terminal window kept by the root's delegate answers them with the root's window actions.
+TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDelegateKeeps) {
+    Testing::qtApp();
+    ApplicationRoot root;
+    root.installMainMenu();
+    Testing::RecordingWindowRegistry windows;
+    windows.menuActions = root.windowMenuActions();
+    auto session = std::make_shared<Testing::StubPaneSession>();
+    TabContentView::setPaneFactory(
+        [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
+    QPointer<TerminalWindow> window =
+        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    windows.addWindow(window);
+    const std::set<std::string> windowItems = {
+        "saveLastOutputArchive:", "saveReviewedTabArchive:",  "archiveReviewedTabAndClose:",
+        "saveTabLayoutArchive:",  "saveWindowLayoutArchive:", "openSessionArchives:",
+        "showLayoutOverview:"};
+    std::set<std::string> inMenu;
+    for (const auto& item : allItems(*root.mainMenu().bar())) {
+        if (!windowItems.contains(item->action)) continue;
+        inMenu.insert(item->action);
+        EXPECT_TRUE(MenuDispatcher::shared().hasHandler(*item)) << item->action;
+        EXPECT_TRUE(window->respondsTo(item->action)) << item->action;
+    }
+    EXPECT_EQ(inMenu, windowItems);
+    window->close();
 }
 
 // A menu item reaches the window the root owns, and that window goes with the root.

@@ -3,11 +3,12 @@
 // outside the archived layout.
 #include <gtest/gtest.h>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -49,14 +50,17 @@ struct ArchivedLayoutsTest : ::testing::Test {
         return window;
     }
 
+    // Keeps the restored windows, as the application's delegate does.
+    Ombry::Testing::RecordingWindowRegistry windows;
     qsizetype before = 0;
     int made = 0;
     std::vector<std::weak_ptr<Ombry::Testing::StubPaneSession>> sessions;
 };
 
 TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
-    TerminalWindow* window = SavedLayouts::openTabLayoutWindow(panes(3), 2);
+    TerminalWindow* window = SavedLayouts::openTabLayoutWindow(panes(3), 2, &windows);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windows.added, std::vector<TerminalWindow*>{window});
     const auto shown = window->content()->panes();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(window->content()->focused(), shown[2]);
@@ -64,20 +68,24 @@ TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
 }
 
 TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
-    SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1);
-    const auto windows = TerminalWindow::allTerminalWindows();
-    ASSERT_EQ(windows.size(), before + 3);
-    TabGroupWindow* group = windows.front()->tabGroup();
+    SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1, &windows);
+    const auto open = TerminalWindow::allTerminalWindows();
+    ASSERT_EQ(open.size(), before + 3);
+    TabGroupWindow* group = open.front()->tabGroup();
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->windows().size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(qobject_cast<TerminalWindow*>(group->windows()[i])->content()->panes().size(),
                   std::size_t(i + 1));
     EXPECT_EQ(group->selectedWindow(), group->windows()[1]);
+    // The registry keeps them in tab order.
+    ASSERT_EQ(windows.added.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(windows.added[std::size_t(i)], group->windows()[i]);
 
     // One tab: one window, no grouping.
-    SavedLayouts::openWindowLayout({panes(2)}, 0);
+    SavedLayouts::openWindowLayout({panes(2)}, 0, &windows);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before + 4);
+    EXPECT_EQ(windows.added.size(), 4u);
 }
 
 TEST_F(ArchivedLayoutsTest, GroupingRefusesForeignGroupsAndAbsentSelection) {
@@ -100,8 +108,10 @@ TEST_F(ArchivedLayoutsTest, GroupingRefusesForeignGroupsAndAbsentSelection) {
 
 TEST_F(ArchivedLayoutsTest, SecondTabFailingLeavesNoWindowAndEndsTheFirst) {
     useStubs(3);
-    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0), TabContentView::Failure);
+    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0, &windows),
+                 TabContentView::Failure);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_TRUE(windows.added.empty());
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_TRUE(
         Ombry::Testing::spinUntil([&] { return sessions[0].expired() && sessions[1].expired(); }));
@@ -113,14 +123,14 @@ TEST_F(ArchivedLayoutsTest, PositionsOutsideTheLayoutFailBeforeAnythingIsMade) {
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"pane past the end", [] { SavedLayouts::openTabLayoutWindow(panes(2), 2); }},
-        {"negative pane", [] { SavedLayouts::openTabLayoutWindow(panes(2), -1); }},
+        {"pane past the end", [this] { SavedLayouts::openTabLayoutWindow(panes(2), 2, &windows); }},
+        {"negative pane", [this] { SavedLayouts::openTabLayoutWindow(panes(2), -1, &windows); }},
         {"tab past the end",
-         [] {
-             SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2);
+         [this] {
+             SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2, &windows);
          }},
-        {"negative tab", [] { SavedLayouts::openWindowLayout({panes(1)}, -1); }},
-        {"no tabs", [] { SavedLayouts::openWindowLayout({}, 0); }},
+        {"negative tab", [this] { SavedLayouts::openWindowLayout({panes(1)}, -1, &windows); }},
+        {"no tabs", [this] { SavedLayouts::openWindowLayout({}, 0, &windows); }},
     };
     for (const Case& c : cases) {
         try {

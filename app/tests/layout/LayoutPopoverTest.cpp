@@ -11,13 +11,13 @@
 #include <QToolButton>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
-#include "app/layout/LayoutPopover.h"
-#include "app/layout/LayoutToolbar.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/LayoutPopover.h"
+#include "app/window/LayoutToolbar.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/layout/LayoutsPanel.h"
-#include "app/layout/SaveLayoutSheet.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/LayoutsPanel.h"
+#include "app/window/SaveLayoutSheet.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

@@ -6,18 +6,18 @@
 #include <memory>
 
 #include "app/entry/AppDelegate.h"
-#include "app/layout/RecentClosedTab.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
-#include "app/window/MainMenuController.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/window/MainMenuController.h"
+#include "app/window/RecentClosedTab.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -60,6 +60,9 @@ TEST(ClosedTabLayoutTest, ShapeRules) {
 struct ClosedTabServices final : AbsentAppServices {
     explicit ClosedTabServices(RecentClosedTab& memory) : memory(memory) {}
     RecentClosedTab* recentClosedTab() override { return &memory; }
+    void setWindowRegistry(TerminalWindowRegistry& windows) override {
+        memory.setWindows(&windows);
+    }
     RecentClosedTab& memory;
 };
 
@@ -131,6 +134,8 @@ TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) 
     const auto tabs = anchor->tabbedWindows();
     auto* reopened = qobject_cast<TerminalWindow*>(tabs[tabs.indexOf(anchor) + 1]);
     ASSERT_NE(reopened, nullptr);
+    // The anchor's registry keeps the reopened tab.
+    EXPECT_EQ(delegate.windows().back(), reopened);
     const auto panes = reopened->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(reopened->content()->layoutSnapshot().map([](PaneView*) { return true; }), shape);

@@ -5,12 +5,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
+#include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -94,9 +95,11 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
                             threePanes(paneSpec("echo ready-$((40+2))", true),
                                        paneSpec("echo one\necho two", true), paneSpec()));
     const auto before = TerminalWindow::allTerminalWindows().size();
-    SavedLayouts::open(layout, nullptr);
+    Ombry::Testing::RecordingWindowRegistry kept;
+    SavedLayouts::open(layout, nullptr, std::nullopt, &kept);
     const auto windows = TerminalWindow::allTerminalWindows();
     ASSERT_EQ(windows.size(), before + 1);
+    EXPECT_EQ(kept.added, std::vector<TerminalWindow*>{windows.front()});
     TabContentView* tab = windows.front()->content();
     const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 3u);

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/arrange/DisplayAccessibility.h"
-#include "app/layout/SavedLayouts.h"
+#include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {
@@ -21,6 +23,7 @@ namespace Ombry::Testing {
 struct OverviewWindows : ::testing::Test {
     void SetUp() override {
         qtApp();
+        windows.menuActions = {&overviewMenu};
         previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
         AppDefaults::shared().set("pane.titleBar", "never");
@@ -54,6 +57,7 @@ struct OverviewWindows : ::testing::Test {
         }
         for (PaneView* each : tab->panes()) each->setTitle(title);
         auto* made = TerminalWindow::make(tab, QSize(900, 600));
+        windows.addWindow(made);
         if (group) group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
         made->makeKeyAndOrderFront();
         made->setTitle(title);
@@ -63,6 +67,9 @@ struct OverviewWindows : ::testing::Test {
         return window->content()->panes().at(index);
     }
 
+    // Keeps the windows and hands them the overview's command, as the application's delegate does.
+    LayoutOverviewMenuActions overviewMenu;
+    RecordingWindowRegistry windows;
     QTemporaryDir root;
     std::string previousConfig;
     int beeps = 0;

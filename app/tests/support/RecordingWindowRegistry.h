@@ -19,8 +19,16 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     RecentClosedTab* recentClosedTab() const override { return nullptr; }
     LayoutsPanel* layoutsPanel() const override { return nullptr; }
     TailnetPanel* tailnetPanel() const override { return nullptr; }
+    std::vector<WindowMenuActions*> windowMenuActions() const override { return menuActions; }
+    // No window is usable for a reopened tab.
+    TerminalWindow* preferredTerminalWindow(TerminalWindow*,
+                                            const QList<TabbedWindow*>&) const override {
+        return nullptr;
+    }
 
     std::vector<TerminalWindow*> added, removed;
+    // What its windows answer beyond their own actions.
+    std::vector<WindowMenuActions*> menuActions;
 };
 
 }  // namespace Ombry::Testing

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/tabs/TabContentView.h"
@@ -13,6 +14,7 @@
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
+#include "app/window/WindowMenuActions.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -41,6 +43,27 @@ struct TerminalWindowRegistryTest : ::testing::Test {
         if (window) window->makeKeyAndOrderFront();
         return window;
     }
+};
+
+// Answers one action, disabled, and records what it performed on which window.
+struct RecordingMenuActions final : WindowMenuActions {
+    std::set<std::string> actions() const override { return {"archiveSomething:"}; }
+    bool answers(std::string_view action) const override { return action == "archiveSomething:"; }
+    MenuItemState validate(TerminalWindow&, std::string_view) override {
+        MenuItemState state;
+        state.enabled = false;
+        return state;
+    }
+    void perform(TerminalWindow& window, std::string_view action, int tag) override {
+        performed.push_back({&window, std::string(action), tag});
+    }
+    struct Call {
+        TerminalWindow* window;
+        std::string action;
+        int tag;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> performed;
 };
 
 }  // namespace
@@ -83,4 +106,28 @@ TEST_F(TerminalWindowRegistryTest, AWindowNoRegistryKeepsAddsItsTabsNowhere) {
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->registry(), nullptr);
     alone->close();
+}
+
+// The menu actions a registry hands in are answered by each window it keeps, after the window's
+// own; a window no registry keeps answers none of them.
+TEST_F(TerminalWindowRegistryTest, AWindowAnswersTheMenuActionsOfItsRegistry) {
+    RecordingMenuActions extra;
+    RecordingRegistry registry;
+    registry.menuActions = {&extra};
+    TerminalWindow* kept = shownWindow();
+    TerminalWindow* alone = shownWindow();
+    ASSERT_TRUE(kept && alone);
+    registry.addWindow(kept);
+
+    EXPECT_TRUE(kept->respondsTo("archiveSomething:"));
+    EXPECT_EQ(kept->validate("archiveSomething:").enabled, false);
+    kept->perform("archiveSomething:", 4);
+    EXPECT_TRUE(kept->respondsTo("splitRight:"));  // its own actions stay its own
+    EXPECT_FALSE(kept->respondsTo("archiveNothing:"));
+
+    EXPECT_FALSE(alone->respondsTo("archiveSomething:"));
+    alone->perform("archiveSomething:", 5);
+    EXPECT_EQ(extra.performed,
+              (std::vector<RecordingMenuActions::Call>{{kept, "archiveSomething:", 4}}));
+    EXPECT_FALSE(TerminalWindow::menuActions().contains("archiveSomething:"));
 }

@@ -11,8 +11,6 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/arrange/ArrangeModeView.h"
-#include "app/layout/SaveLayoutSheet.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
@@ -24,6 +22,8 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/UnreadableSharedSettings.h"
+#include "app/window/SaveLayoutSheet.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 

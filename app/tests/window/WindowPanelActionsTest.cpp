@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/entry/AppDelegate.h"
-#include "app/layout/LayoutsPanel.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/remote/TailnetPanel.h"
 #include "app/remote/TailnetView.h"
@@ -15,6 +14,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/WindowRemoteConnector.h"
+#include "app/window/LayoutsPanel.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
 
@@ -16,6 +18,11 @@ using Ombry::Testing::spinUntil;
 
 TEST(LayoutOverviewDisplayTest, OverviewWithLiveThumbnailsAsAPicture) {
     Ombry::Testing::ShellWindow shell{"bash", {1100, 700}};
+    // The delegate's part: the window answers the overview's command.
+    LayoutOverviewMenuActions overviewMenu;
+    Ombry::Testing::RecordingWindowRegistry windows;
+    windows.menuActions = {&overviewMenu};
+    windows.addWindow(shell.window);
     TabContentView* tab = shell.tab;
     shell.pane->model().customName = "build";
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

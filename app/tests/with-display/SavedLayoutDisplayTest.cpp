@@ -1,9 +1,9 @@
 // A saved three-pane layout opened on real bash panes with real terminal surfaces: the first
 // runs its one-line start command at the prompt, the second holds a two-line command with its
 // toast, the third waits while less holds the alternate screen. The picture is kept.
-#include "app/layout/SavedLayouts.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/window/SavedLayouts.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;

@@ -23,10 +23,12 @@
 #include "OmbryLibrary/tests/support/LoopbackSSHD.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/archive/SessionArchiveActions.h"
+#include "app/archive/SessionArchiveMenuActions.h"
 #include "app/archive/SessionArchiveViewer.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -66,6 +68,8 @@ struct ArchiveShell {
         request.directory = homeFolder;
         tab = TabContentView::makeWithFirstPane(request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
+        windows.menuActions = {&archiveMenu};
+        windows.addWindow(window);
         window->makeKeyAndOrderFront();
         pane = tab->focused();
         Actions::sheetShown() = [this](QMessageBox& shown) { sheet = &shown; };
@@ -134,6 +138,9 @@ struct ArchiveShell {
     OmbryLibrary::Testing::ScopedEnvironment environment;
     QTemporaryDir home;
     std::unique_ptr<BrokerServices> services;
+    // Keeps the window and hands it the archive actions, as the application's delegate does.
+    SessionArchiveMenuActions archiveMenu;
+    Testing::RecordingWindowRegistry windows;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     QPointer<PaneView> pane;

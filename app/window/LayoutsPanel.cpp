@@ -1,4 +1,4 @@
-#include "app/layout/LayoutsPanel.h"
+#include "app/window/LayoutsPanel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "OmbryLibrary/library/FuzzyMatcher.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
@@ -176,6 +176,7 @@ QString LayoutsPanel::accessibleLabel(const LayoutSpec& spec) {
 
 void LayoutsPanel::show(TerminalWindow* origin) {
     origin_ = origin;
+    windows_ = origin ? origin->registry() : nullptr;
     reload();
     search_->clear();
     filter();
@@ -253,7 +254,7 @@ void LayoutsPanel::openSelected() {
         const auto windows = TerminalWindow::allTerminalWindows();
         window = windows.isEmpty() ? nullptr : windows.front();
     }
-    SavedLayouts::open(spec, window);
+    SavedLayouts::open(spec, window, std::nullopt, windows_);
 }
 
 void LayoutsPanel::deleteSelected() {

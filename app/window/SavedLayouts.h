@@ -27,6 +27,7 @@ namespace Ombry {
 class PaneView;
 class TabContentView;
 class TerminalWindow;
+class TerminalWindowRegistry;
 
 using OmbryLibrary::LayoutShape;
 using OmbryLibrary::LayoutSpec;
@@ -62,8 +63,10 @@ inline constexpr int startCommandRetryMilliseconds = 200;
 inline constexpr std::size_t longestCapturedCommand = 4096;
 
 // Opens the layout; every failure is handled here. target: overrides the layout's openIn.
+// windows: the registry a new window goes to; none: the origin's.
 void open(const LayoutSpec& layout, TerminalWindow* origin,
-          std::optional<LayoutSpec::OpenTarget> target = std::nullopt);
+          std::optional<LayoutSpec::OpenTarget> target = std::nullopt,
+          TerminalWindowRegistry* windows = nullptr);
 
 // Builds one pane per leaf; on a failure ends the panes made so far and rethrows.
 StagedLayout stage(const LayoutShape<PaneSpec>& shape);
@@ -91,18 +94,21 @@ PaneSpec capturePaneSpec(PaneView& pane);
 // A pane description with a fresh id and nothing else: a local shell in the default folder.
 PaneSpec blankPaneSpec();
 // A closed tab's shape as fresh shells in a new tab above the anchor, the focused position
-// focused; the shells start once the tab joined the anchor's group. Throws when a pane cannot
-// be made or the tab cannot join (WindowLayoutFailure), leaving nothing open.
+// focused; the shells start once the tab joined the anchor's group, and the tab goes to the
+// anchor's registry. Throws when a pane cannot be made or the tab cannot join
+// (WindowLayoutFailure), leaving nothing open.
 void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor);
 
 // Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
 // a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
-// WindowLayoutFailure before anything is made.
+// WindowLayoutFailure before anything is made. The windows go to the registry (none: nowhere).
 // A tab as a window of its own, centred; its shells start once it is shown.
-TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane);
+TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
+                                    TerminalWindowRegistry* windows);
 // A window of several tabs as one tab group in order, the selected tab in front; every pane and
 // window is made and grouped before any shell starts, and a failure leaves nothing open.
-void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab);
+void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
+                      TerminalWindowRegistry* windows);
 // Puts the windows into one tab group in this order and selects one; throws
 // WindowLayoutFailure when the group does not hold exactly these windows in this order.
 void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting);

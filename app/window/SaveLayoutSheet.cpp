@@ -1,4 +1,4 @@
-#include "app/layout/SaveLayoutSheet.h"
+#include "app/window/SaveLayoutSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {

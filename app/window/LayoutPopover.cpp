@@ -1,4 +1,4 @@
-#include "app/layout/LayoutPopover.h"
+#include "app/window/LayoutPopover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +11,9 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "OmbryLibrary/layout/LayoutTemplate.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
@@ -34,8 +34,8 @@ std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
 
 // The menu shortcut of the layout template with this number (1: two columns).
 QString templateShortcut(int number) {
-    static constexpr std::array<const char*, 4> actions{"applyTwoColumns:", "applyThreeColumns:",
-                                                        "applyGrid:", "applyMainSidebar:"};
+    static constexpr std::array<const char*, 4> actions{
+        "applyTwoColumns:", "applyThreeColumns:", "applyGrid:", "applyMainSidebar:"};
     if (number < 1 || number > int(actions.size())) return {};
     return MainMenu::shortcutLabelOf(actions[std::size_t(number - 1)]);
 }

@@ -1,4 +1,4 @@
-#include "app/layout/SavedLayouts.h"
+#include "app/window/SavedLayouts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,12 +12,12 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "TermSession/session/TerminalSession.h"
 #include "TermView/view/TerminalSurfaceView.h"
-#include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 #include "privacy/redaction/Redactor.h"
 
 namespace Ombry::SavedLayouts {
@@ -164,7 +164,7 @@ bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
 }
 
 void open(const LayoutSpec& layout, TerminalWindow* origin,
-          std::optional<LayoutSpec::OpenTarget> target) {
+          std::optional<LayoutSpec::OpenTarget> target, TerminalWindowRegistry* windows) {
     if (const auto hosts = productionHosts(layout);
         !hosts.empty() &&
         !question()(origin ? origin->content() : nullptr, QStringLiteral("Connect to production?"),
@@ -195,7 +195,8 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
     TerminalWindow* window = TerminalWindow::make(staged->panes.front().second, size);
     wirePanes(staged->panes, *window->content());
     install(staged->shape, *window->content());
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (!windows && origin) windows = origin->registry();
+    if (windows) windows->addWindow(window);
     if (destination == LayoutSpec::OpenTarget::newWindow || !origin) {
         window->center();
     } else {

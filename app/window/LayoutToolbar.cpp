@@ -1,4 +1,4 @@
-#include "app/layout/LayoutToolbar.h"
+#include "app/window/LayoutToolbar.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <set>
 
-#include "app/layout/LayoutPopover.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/window/LayoutPopover.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {

@@ -3,12 +3,12 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "app/entry/AppDelegate.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry::SavedLayouts {
 
@@ -30,7 +30,7 @@ void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWind
         window->close();  // ends the staged panes before their shells started
         throw WindowLayoutFailure();
     }
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (auto* windows = anchor.registry()) windows->addWindow(window);
     wirePanes(staged.panes, *window->content());
     window->makeKeyAndOrderFront();
     if (focusedPane >= 0 && std::size_t(focusedPane) < staged.panes.size())
@@ -59,20 +59,22 @@ bool sameOrder(const QList<TabbedWindow*>& group, const std::vector<TerminalWind
 
 }  // namespace
 
-TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane) {
+TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
+                                    TerminalWindowRegistry* windows) {
     const auto leaves = root.leaves().size();
     if (focusedPane < 0 || std::size_t(focusedPane) >= leaves) throw WindowLayoutFailure();
     StagedLayout staged = stage(blankShape(root));
     TerminalWindow* window = TerminalWindow::make(staged.panes.front().second);
     install(staged.shape, *window->content());
-    if (auto* delegate = AppDelegate::shared()) delegate->addWindow(window);
+    if (windows) windows->addWindow(window);
     showAlone(window);
     wirePanes(staged.panes, *window->content());
     window->content()->focus(staged.panes[std::size_t(focusedPane)].second, true);
     return window;
 }
 
-void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab) {
+void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
+                      TerminalWindowRegistry* registry) {
     if (tabs.empty() || selectedTab < 0 || std::size_t(selectedTab) >= tabs.size())
         throw WindowLayoutFailure();
     std::vector<StagedLayout> staged;
@@ -100,9 +102,8 @@ void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int select
         for (auto* window : windows) window->close();  // ends the panes before they started
         throw;
     }
-    auto* delegate = AppDelegate::shared();
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (delegate) delegate->addWindow(windows[i]);
+        if (registry) registry->addWindow(windows[i]);
         wirePanes(staged[i].panes, *windows[i]->content());
     }
     selected->makeKeyAndOrderFront();

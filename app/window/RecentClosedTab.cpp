@@ -1,16 +1,16 @@
-#include "app/layout/RecentClosedTab.h"
+#include "app/window/RecentClosedTab.h"
 
 #include <algorithm>
 
-#include "app/entry/AppDelegate.h"
-#include "app/layout/SavedLayouts.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry {
 namespace {
@@ -38,11 +38,10 @@ void RecentClosedTab::record(TerminalWindow& window) {
     if (secureKeyboardEntry()) return;
     TabContentView* tab = window.content();
     if (!tab || tab->isArranging || window.attachedSheet()) return;
-    auto* delegate = AppDelegate::shared();
-    if (!delegate) return;
+    if (!windows_) return;
     QList<TabbedWindow*> candidates;
     if (window.tabGroup()) candidates = window.tabGroup()->windows();
-    TerminalWindow* anchor = delegate->preferredTerminalWindow(&window, candidates);
+    TerminalWindow* anchor = windows_->preferredTerminalWindow(&window, candidates);
     if (!anchor) return;
     const auto snapshot = tab->layoutSnapshot();
     const auto panes = snapshot.leaves();
@@ -61,8 +60,7 @@ TerminalWindow* RecentClosedTab::reopenTarget(const Entry& entry) const {
     if (secureKeyboardEntry()) return nullptr;
     QList<TabbedWindow*> candidates;
     if (entry.anchor) candidates.append(entry.anchor.data());
-    auto* delegate = AppDelegate::shared();
-    return delegate ? delegate->preferredTerminalWindow(nullptr, candidates) : nullptr;
+    return windows_ ? windows_->preferredTerminalWindow(nullptr, candidates) : nullptr;
 }
 
 bool RecentClosedTab::canReopen() const {

@@ -17,6 +17,7 @@ namespace Ombry {
 class PaneView;
 class TabContentView;
 class TerminalWindow;
+class TerminalWindowRegistry;
 
 class RecentClosedTab final : public ActionResponder {
   public:
@@ -29,6 +30,9 @@ class RecentClosedTab final : public ActionResponder {
         QPointer<TerminalWindow> anchor;
     };
 
+    // The registry whose windows a closed tab is reopened beside (the delegate, which outlives
+    // the memory); none: nothing is recorded or reopened.
+    void setWindows(TerminalWindowRegistry* windows) { windows_ = windows; }
     // The closing window's tab, before its panes end; only for an explicit close.
     void record(TerminalWindow& window);
     void reopenLatest();
@@ -44,6 +48,7 @@ class RecentClosedTab final : public ActionResponder {
     void perform(std::string_view action, int tag) override;
 
   private:
+    TerminalWindowRegistry* windows_ = nullptr;
     std::shared_ptr<Entry> latest_;
     bool reopening_ = false;
 };

@@ -20,6 +20,7 @@ class QListWidget;
 namespace Ombry {
 
 class TerminalWindow;
+class TerminalWindowRegistry;
 
 class LayoutsPanel final : public QWidget {
   public:
@@ -67,6 +68,8 @@ class LayoutsPanel final : public QWidget {
     std::vector<OmbryLibrary::LayoutLibrary::Entry> all_;
     std::vector<OmbryLibrary::LayoutLibrary::Entry> shown_;
     QPointer<TerminalWindow> origin_;
+    // The origin's registry, where a layout opened in a new window goes.
+    TerminalWindowRegistry* windows_ = nullptr;
 };
 
 }  // namespace Ombry
