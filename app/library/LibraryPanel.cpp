@@ -19,6 +19,7 @@
 #include "app/session/OpenPanes.h"
 #include "app/session/WeakPane.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 

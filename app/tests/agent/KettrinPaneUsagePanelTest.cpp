@@ -263,6 +263,7 @@ struct ChosenKeyWindow final : OpenPanes {
     PaneControls* focusedIn(TabbedWindow& window) const override { return real.focusedIn(window); }
     void refreshTabBadge(PaneControls& pane) override { real.refreshTabBadge(pane); }
     TabbedWindow* frontWindow() const override { return real.frontWindow(); }
+    TabControls* tabIn(TabbedWindow& window) const override { return real.tabIn(window); }
 
     TerminalWindowPanes real;
     TabbedWindow* key = nullptr;

@@ -148,6 +148,8 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     behind = nullptr;  // gone once closed
     ASSERT_TRUE(spinUntil([&] { return !weak; }));
     EXPECT_EQ(weak.get(), nullptr);
+}
+
 // A pane knows whether its tab focuses it and the tab's focus revision, which every focus change
 // bumps; a pane in no tab is focused in none.
 TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
