@@ -9,7 +9,6 @@
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "ai-core/locale/AILocalePolicy.h"
 #include "ai-on-device/support/AppleModelSupport.h"
-#include "app/ai/SharedLocalModel.h"
 #include "app/profile/AppDefaults.h"
 
 namespace Ombry {
@@ -41,10 +40,6 @@ OmbryAsync::Awaitable<std::optional<std::string>> textOn(const Local& local, Bac
 }
 
 }  // namespace
-
-LocalAIModels LocalAIModels::application() {
-    return over(sharedLocalModel());
-}
 
 LocalAIModels LocalAIModels::over(std::shared_ptr<OmbryLibrary::LocalModelController> local) {
     LocalAIModels models;

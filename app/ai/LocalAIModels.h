@@ -45,8 +45,6 @@ struct LocalAIModels {
         std::string prompt, std::string failedCommand)>
         systemFix;
 
-    // The application's own models: the system model and the shared local model.
-    static LocalAIModels application();
     // The system model and the given local model controller.
     static LocalAIModels over(std::shared_ptr<OmbryLibrary::LocalModelController> local);
 

@@ -17,7 +17,6 @@
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
-#include "app/ai/SharedLocalModel.h"
 
 namespace Ombry {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/ai/LocalModelPanel.h"
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/desktop/AgentSocketRouting.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
@@ -158,7 +158,7 @@ EditorRecoveryService& ApplicationRoot::editorRecovery() {
 }
 
 const LocalAIModels& ApplicationRoot::localAIModels() {
-    if (!localAIModels_) localAIModels_ = LocalAIModels::application();
+    if (!localAIModels_) localAIModels_ = LocalAIModels::over(sharedLocalModel());
     return *localAIModels_;
 }
 

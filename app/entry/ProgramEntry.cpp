@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "TermRender/fonts/SystemFonts.h"
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"

@@ -1,7 +1,7 @@
 // Building a pane: session, surface view, pane view.
 #include "app/tabs/TerminalPaneFactory.h"
 
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"

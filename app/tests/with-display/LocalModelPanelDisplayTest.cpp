@@ -20,7 +20,7 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "app/ai/LocalModelPanel.h"
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/foundation_models/SystemLanguageModel.h"

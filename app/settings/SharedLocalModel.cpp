@@ -1,5 +1,5 @@
 // The shared local model controller's wiring into the application.
-#include "app/ai/SharedLocalModel.h"
+#include "app/settings/SharedLocalModel.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
