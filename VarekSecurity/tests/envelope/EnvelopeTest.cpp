@@ -57,7 +57,9 @@ TEST(EnvelopeTest, SealsInPlaceWhatOpensLikeASealedEnvelope) {
         Envelope::sealInPlace(buffer, masterKey, context, associatedData);
         EXPECT_EQ(buffer[0], 1);
         EXPECT_EQ(buffer[1], 1);
-        if (length > 0) {
+        // Encrypted in place: a byte or a few may equal the plaintext by chance (one byte in
+        // 256 runs), so only a long one is compared.
+        if (length >= 16) {
             EXPECT_NE(std::vector<std::uint8_t>(buffer.begin() + Envelope::plaintextOffset,
                                                 buffer.end() - Envelope::tagLength),
                       plaintext);
