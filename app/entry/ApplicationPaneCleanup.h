@@ -9,7 +9,6 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 #include "app/attention/AttentionCenter.h"
-#include "app/pane/PaneView.h"
 #include "app/remote/ReconnectSupervisor.h"
 
 namespace Ombry {
@@ -17,16 +16,9 @@ namespace Ombry {
 class ApplicationPaneCleanup final : public PaneCleanup {
   public:
     explicit ApplicationPaneCleanup(ReconnectSupervisor& supervisor) : supervisor_(supervisor) {}
-    // The features below keep something only for a pane view: any other pane holds nothing.
-    void revokeShare(PaneControls& pane) override {
-        if (auto* view = dynamic_cast<PaneView*>(&pane)) TerminalMCPController::revokeShare(*view);
-    }
-    void closeProposal(PaneControls& pane) override {
-        if (auto* view = dynamic_cast<PaneView*>(&pane)) TerminalMCPProposals::closeProposal(*view);
-    }
-    void cancelReconnect(PaneControls& pane) override {
-        if (auto* view = dynamic_cast<PaneView*>(&pane)) supervisor_.cancel(*view);
-    }
+    void revokeShare(PaneControls& pane) override { TerminalMCPController::revokeShare(pane); }
+    void closeProposal(PaneControls& pane) override { TerminalMCPProposals::closeProposal(pane); }
+    void cancelReconnect(PaneControls& pane) override { supervisor_.cancel(pane); }
 
   private:
     ReconnectSupervisor& supervisor_;
