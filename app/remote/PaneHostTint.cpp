@@ -38,10 +38,14 @@ CachedTable& cachedTable() {
     return cached;
 }
 
+// The panes are gathered before any is refreshed: a refresh replaces the pane's overlay widget,
+// which a list of every widget would still hold.
 void refreshEveryTint() {
+    std::vector<PaneControls*> panes;
     for (QWidget* window : QApplication::topLevelWidgets())
         for (QWidget* widget : window->findChildren<QWidget*>())
-            if (auto* pane = dynamic_cast<PaneControls*>(widget)) refreshHostTint(*pane);
+            if (auto* pane = dynamic_cast<PaneControls*>(widget)) panes.push_back(pane);
+    for (PaneControls* pane : panes) refreshHostTint(*pane);
 }
 
 // The table in use; once it is older than its lifetime, or a saved profile changed since it

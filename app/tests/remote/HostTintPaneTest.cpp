@@ -117,6 +117,24 @@ TEST_F(HostTintPaneTest, AHostSavedAfterTheTableWasMadeTintsWithoutWaiting) {
     EXPECT_TRUE(tintedAtOnce);
 }
 
+// A table made anew refreshes every open pane's tint, and takes the tint of a host that lost its
+// environment away: the walk over the windows goes on after a pane's overlay was deleted.
+TEST_F(HostTintPaneTest, ANewTableTakesTheTintOfAHostThatLostItsEnvironmentAway) {
+    auto& store = OmbryLibrary::HostProfileStore::shared();
+    OmbryLibrary::HostProfile gone;
+    gone.destination = "gone.example";
+    gone.environment = HostEnvironment::production();
+    store.save(gone);
+    reportHost(a, "gone.example");
+    const bool tintedFirst = tinted(a, HostEnvironment::Kind::production);
+    store.deleteProfile("gone.example");
+    ASSERT_TRUE(tintedFirst);
+    // The other pane's report asks for the table: the saved hosts changed, so it is made anew.
+    reportHost(b, "devbox.example");
+    ASSERT_TRUE(tinted(b, HostEnvironment::Kind::development));
+    EXPECT_TRUE(spinUntil([&] { return overlayOf(a) == nullptr; }, std::chrono::seconds(20)));
+}
+
 TEST(TabAccessory, DotFirstThenTheBadgeOnItsColourOrGrey) {
     Ombry::Testing::qtApp();
     struct Case {
