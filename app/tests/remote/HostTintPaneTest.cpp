@@ -34,20 +34,19 @@ QString badgeText(TerminalWindow* window) {
 struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         // Saved before any pane reports a host, so the host table is built with them.
-        auto& store = OmbryLibrary::HostProfileStore::shared();
-        OmbryLibrary::HostProfile production;
-        production.destination = "deploy@web-1.prod.example";
-        production.environment = HostEnvironment::production();
-        store.save(production);
-        OmbryLibrary::HostProfile development;
-        development.destination = "devbox.example";
-        development.environment = HostEnvironment::development();
-        store.save(development);
+        saveHost("deploy@web-1.prod.example", HostEnvironment::production());
+        saveHost("devbox.example", HostEnvironment::development());
 
         EngineWindowFixture::SetUp();
         a = pane;
         tab->splitFocusedPane(LayoutAxis::horizontal);
         b = tab->focused();
+    }
+    static void saveHost(const std::string& destination, HostEnvironment environment) {
+        OmbryLibrary::HostProfile profile;
+        profile.destination = destination;
+        profile.environment = environment;
+        OmbryLibrary::HostProfileStore::shared().save(profile);
     }
     // The shell reports a folder on `host`, as a shell on that host would (this bash has no
     // integration of its own, so no report of this machine follows at its prompt).
@@ -106,28 +105,20 @@ TEST_F(HostTintPaneTest, AHostSavedAfterTheTableWasMadeTintsWithoutWaiting) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(500));
     EXPECT_EQ(overlayOf(a), nullptr);
 
-    auto& store = OmbryLibrary::HostProfileStore::shared();
-    OmbryLibrary::HostProfile later;
-    later.destination = "later.example";
-    later.environment = HostEnvironment::production();
-    store.save(later);
+    saveHost("later.example", HostEnvironment::production());
     reportHost(b, "later.example");
     const bool tintedAtOnce = tinted(b, HostEnvironment::Kind::production);
-    store.deleteProfile("later.example");
+    OmbryLibrary::HostProfileStore::shared().deleteProfile("later.example");
     EXPECT_TRUE(tintedAtOnce);
 }
 
 // A table made anew refreshes every open pane's tint, and takes the tint of a host that lost its
 // environment away: the walk over the windows goes on after a pane's overlay was deleted.
 TEST_F(HostTintPaneTest, ANewTableTakesTheTintOfAHostThatLostItsEnvironmentAway) {
-    auto& store = OmbryLibrary::HostProfileStore::shared();
-    OmbryLibrary::HostProfile gone;
-    gone.destination = "gone.example";
-    gone.environment = HostEnvironment::production();
-    store.save(gone);
+    saveHost("gone.example", HostEnvironment::production());
     reportHost(a, "gone.example");
     const bool tintedFirst = tinted(a, HostEnvironment::Kind::production);
-    store.deleteProfile("gone.example");
+    OmbryLibrary::HostProfileStore::shared().deleteProfile("gone.example");
     ASSERT_TRUE(tintedFirst);
     // The other pane's report asks for the table: the saved hosts changed, so it is made anew.
     reportHost(b, "devbox.example");
