@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
-#include <algorithm>
 #include <utility>
 
 #include "app/attention/AttentionCenter.h"
@@ -162,9 +161,7 @@ std::vector<PaneControls*> TabContentView::shownPanes() const {
 }
 
 bool TabContentView::laysOut(PaneControls& pane) const {
-    if (pane.widget().parentWidget() != this) return false;
-    const auto views = panes();
-    return std::find(views.begin(), views.end(), &pane) != views.end();
+    return pane.widget().parentWidget() == this && contains(dynamic_cast<PaneView*>(&pane));
 }
 
 void TabContentView::focusPane(PaneControls& pane) {

@@ -7,6 +7,7 @@
 #include "TermSession/session/TerminalSession.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermView/view/TerminalSurfaceView.h"
+#include "app/profile/TerminalWindowTitle.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {
@@ -97,7 +98,7 @@ std::optional<OmbryLibrary::TimelinePanes::Hit> LivePaneIndex::hit(
     if (!found) return std::nullopt;
     Hit result;
     if (found->window)
-        result.windowTitle = TerminalWindow::windowTitle(found->window->title()).toStdString();
+        result.windowTitle = terminalWindowTitle(found->window->title()).toStdString();
     result.paneIsOpen = !found->pane.isNull();
     return result;
 }

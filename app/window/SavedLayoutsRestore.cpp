@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/pane/PaneView.h"
+#include "app/profile/TerminalWindowTitle.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/SavedLayouts.h"
@@ -90,7 +91,7 @@ void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int select
             new TabContentView(tab.panes.front().second,
                                {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
         auto* window = TerminalWindow::make(content);
-        window->setTitle(TerminalWindow::windowTitle(tab.panes.front().second->title()));
+        window->setTitle(terminalWindowTitle(tab.panes.front().second->title()));
         install(tab.shape, *content);
         windows.push_back(window);
     }

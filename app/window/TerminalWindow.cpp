@@ -40,10 +40,10 @@ TerminalWindow::TerminalWindow(TabContentView* content, QSize size)
 
 TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     auto* window = new TerminalWindow(content, size);
-    window->setTitle(windowTitle(QString()));
+    window->setTitle(terminalWindowTitle(QString()));
     QPointer<TerminalWindow> weak(window);
     content->onTitleChange = [weak](const QString& title) {
-        if (weak) weak->setTitle(windowTitle(title));
+        if (weak) weak->setTitle(terminalWindowTitle(title));
     };
     content->onHostTintChange = [weak] {
         if (weak) weak->refreshTabBadge();
@@ -62,12 +62,8 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
 TerminalWindow* TerminalWindow::make(PaneView* pane, std::optional<QSize> size) {
     auto* content = new TabContentView(pane, size.value_or(QSize(defaultWidth, defaultHeight)));
     auto* window = make(content, content->size());
-    window->setTitle(windowTitle(pane->title()));
+    window->setTitle(terminalWindowTitle(pane->title()));
     return window;
-}
-
-QString TerminalWindow::windowTitle(const QString& title) {
-    return terminalWindowTitle(title);
 }
 
 QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {

@@ -75,8 +75,6 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     TerminalWindowRegistry* registry() const;
     void setRegistry(TerminalWindowRegistry* registry);
     bool explicitTabClose() const { return explicitTabClose_; }
-    // "Ombry", or "[Isolated QA] Ombry" under the QA profile, for an empty title.
-    static QString windowTitle(const QString& title);
     // The directory a new tab or window starts in: the focused pane's last reported directory,
     // never that of a remote pane.
     std::optional<std::string> inheritedDirectory() const;

@@ -51,8 +51,8 @@ void TerminalWindowPanes::refreshPaneChrome() {
 }
 
 PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
-    auto* terminal = qobject_cast<TerminalWindow*>(&window);
-    return terminal && terminal->content() ? terminal->content()->focused() : nullptr;
+    TabControls* tab = tabIn(window);
+    return tab ? tab->focusedPane() : nullptr;
 }
 
 void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
