@@ -16,6 +16,7 @@
 #include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 
 namespace Ombry {
 namespace {
@@ -52,13 +53,8 @@ class AgentBridgePaneTest : public ::testing::Test {
 
     std::shared_ptr<OmbrySession> bash(const TermMux::SessionServices* services,
                                        std::map<std::string, std::string> inherited = {}) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
+        auto context = Testing::shellContext(root.string());
         context.applicationEnvironment.merge(inherited);
-        context.loginShell = "/bin/bash";
-        context.homeFolder = root.string();
-        context.shellIntegrationDefault = true;
         context.services = services;
         auto session = OmbrySession::make({}, context);
         session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});

@@ -12,6 +12,7 @@
 #include "app/files/FilesPaneDescription.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 
 namespace Ombry {
 namespace {
@@ -39,12 +40,7 @@ class FilesPaneDescriptionTest : public ::testing::Test {
     }
 
     std::shared_ptr<OmbrySession> bash(bool integrated) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
-        context.loginShell = "/bin/bash";
-        context.homeFolder = root.string();
-        context.shellIntegrationDefault = integrated;
+        auto context = Testing::shellContext(root.string(), "/bin/bash", integrated);
         TermMux::PaneLaunchRequest request;
         request.directory = root.string();
         auto session = OmbrySession::make(request, context);

@@ -31,6 +31,7 @@
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/files/FilesTestSupport.h"
+#include "app/tests/support/ShellContext.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
@@ -90,12 +91,7 @@ class FilesPanelTest : public ::testing::Test {
     OmbryLibrary::FilesModel& model() { return *panel().model(); }
 
     PaneView* paneIn(const fs::path& folder) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
-        context.loginShell = "/bin/bash";
-        context.homeFolder = root.string();
-        context.shellIntegrationDefault = false;
+        auto context = Testing::shellContext(root.string(), "/bin/bash", false);
         PaneLaunchRequest request;
         request.directory = folder.string();
         auto session = OmbrySession::make(request, context);

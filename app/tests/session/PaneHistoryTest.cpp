@@ -12,6 +12,7 @@
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"
+#include "app/tests/support/ShellContext.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -64,12 +65,7 @@ class PaneHistoryChild : public ::testing::Test {
     }
 
     std::shared_ptr<OmbrySession> pane(const std::string& shell) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", root.string()}, {"LANG", "C.UTF-8"}};
-        context.loginShell = shell;
-        context.homeFolder = root.string();
-        context.shellIntegrationDefault = true;
+        auto context = Testing::shellContext(root.string(), shell, true);
         auto session = OmbrySession::make({}, context);
         session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
         return session;

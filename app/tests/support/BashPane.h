@@ -23,6 +23,7 @@ class BashPaneSession final : public TermMux::PaneSession {
     explicit BashPaneSession(const Ombry::PaneLaunchRequest& request) : target(request.remote) {
         std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
                                                {"HOME", "/tmp"},
+                                               {"HISTFILE", ""},
                                                {"PS1", "$ "},
                                                {"TERM", "dumb"},
                                                {"LANG", "C.UTF-8"}};

@@ -12,29 +12,21 @@
 #include "app/session/OmbrySession.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/ShellContext.h"
 
 namespace Ombry::Testing {
 
 inline TermMux::PaneLaunchContext engineBashContext() {
     static QTemporaryDir home;
-    TermMux::PaneLaunchContext context;
     const std::string folder = home.path().toStdString();
-    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", folder}};
-    context.loginShell = "/bin/bash";
-    context.homeFolder = folder;
-    context.shellIntegrationDefault = false;
+    auto context = shellContext(folder, "/bin/bash", false);
     applyApplicationLaunchRules(context);
     return context;
 }
 
 // Bash through the engine with shell integration, its home in the given folder.
 inline TermMux::PaneLaunchContext integratedBashContext(const std::string& home) {
-    TermMux::PaneLaunchContext context;
-    context.applicationEnvironment = {
-        {"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C.UTF-8"}};
-    context.loginShell = "/bin/bash";
-    context.homeFolder = home;
-    context.shellIntegrationDefault = true;
+    auto context = shellContext(home);
     applyApplicationLaunchRules(context);
     return context;
 }

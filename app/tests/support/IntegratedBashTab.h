@@ -14,6 +14,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 
 namespace Ombry::Testing {
 
@@ -23,12 +24,7 @@ struct IntegratedBashTab {
         const std::string homeFolder = home.path().toStdString();
         const std::weak_ptr<const PaneEffects> handed = effects;
         TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = shell;
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
+            auto context = shellContext(homeFolder, shell);
             auto session = OmbrySession::make(request, context);
             auto* made = new PaneView(session, new PaneSurfaceView(session));
             if (auto held = handed.lock()) PaneEffects::handTo(*made, held);

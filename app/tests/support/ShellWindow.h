@@ -18,6 +18,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 #include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
@@ -29,12 +30,7 @@ inline void useShellPanes(const std::string& shell, const std::string& homeFolde
                           const TermMux::SessionServices* services = nullptr,
                           std::weak_ptr<const PaneEffects> effects = {}) {
     TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-        context.loginShell = "/usr/bin/" + shell;
-        context.homeFolder = homeFolder;
-        context.shellIntegrationDefault = true;
+        auto context = shellContext(homeFolder, "/usr/bin/" + shell);
         context.services = services;
         auto session = OmbrySession::make(request, context);
         auto* pane = new PaneView(session, new PaneSurfaceView(session));

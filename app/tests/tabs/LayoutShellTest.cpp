@@ -10,6 +10,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 #include "pty/process/PTYProcess.h"
 
 using namespace Ombry;
@@ -34,13 +35,8 @@ struct LayoutShellTest : ::testing::Test {
     // Every pane runs this shell through the engine, with shell integration asked for.
     void useShell(const std::string& shell) {
         TabContentView::setPaneFactory([this, shell](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
             const std::string folder = home.path().toStdString();
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = shell;
-            context.homeFolder = folder;
-            context.shellIntegrationDefault = true;
+            auto context = Testing::shellContext(folder, shell);
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
     }

@@ -39,6 +39,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellContext.h"
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
@@ -103,12 +104,7 @@ struct ClipboardPastePane : ::testing::Test {
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
         TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/usr/bin/bash";
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
+            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
             auto session = OmbrySession::make(request, context);
             return new PaneView(session, new PaneSurfaceView(session));
         });

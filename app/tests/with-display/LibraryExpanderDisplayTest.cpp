@@ -16,6 +16,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/ShellContext.h"
 
 using namespace Ombry;
 using Ombry::Testing::sessionOf;
@@ -65,12 +66,7 @@ struct LibraryExpanderPane : ::testing::Test {
         const std::string homeFolder = folder.string();
         auto shared = loader;
         TabContentView::setPaneFactory([homeFolder, shared](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/usr/bin/bash";
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
+            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
             auto session = OmbrySession::make(request, context);
             auto* pane = new PaneView(session, new PaneSurfaceView(session));
             LibraryAbbreviationExpander::install(*pane, shared);

@@ -25,6 +25,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellContext.h"
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
@@ -61,12 +62,7 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         const std::string shell = GetParam();
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = "/usr/bin/" + shell;
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
+            auto context = Testing::shellContext(homeFolder, "/usr/bin/" + shell);
             auto session = OmbrySession::make(request, context);
             return new PaneView(session, new PaneSurfaceView(session));
         });
@@ -307,11 +303,7 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     const std::string homeFolder = home.path().toStdString();
     AppDefaults::shared().set("pane.titleBar", "always");
     TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}};
-        context.loginShell = "/usr/bin/bash";
-        context.homeFolder = homeFolder;
-        context.shellIntegrationDefault = true;
+        auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
         auto session = OmbrySession::make(request, context);
         return new PaneView(session, new PaneSurfaceView(session));
     });

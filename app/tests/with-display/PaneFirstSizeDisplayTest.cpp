@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellContext.h"
 #include "app/tests/support/ShellWindow.h"
-#include "app/tabgroup/TabGroupWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;
@@ -29,12 +30,7 @@ struct PaneFirstSizeDisplay : ::testing::Test {
         std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
         const std::string homeFolder = home.path().toStdString();
         TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.applicationEnvironment = {
-                {"PATH", "/usr/bin:/bin"}, {"HOME", homeFolder}, {"LANG", "C.UTF-8"}};
-            context.loginShell = shell.string();
-            context.homeFolder = homeFolder;
-            context.shellIntegrationDefault = true;
+            auto context = Testing::shellContext(homeFolder, shell.string(), true);
             auto session = OmbrySession::make(request, context);
             return new PaneView(session, new PaneSurfaceView(session));
         });

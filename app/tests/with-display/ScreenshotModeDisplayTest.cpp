@@ -25,6 +25,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/ShellContext.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -42,13 +43,8 @@ QTemporaryDir& bashHome() {
 // Every pane runs bash with its integration, drawn by the real surface view.
 void useIntegratedBashPanes() {
     TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
-        TermMux::PaneLaunchContext context;
         const std::string home = bashHome().path().toStdString();
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", home}, {"LANG", "C.UTF-8"}};
-        context.loginShell = "/bin/bash";
-        context.homeFolder = home;
-        context.shellIntegrationDefault = true;
+        auto context = Testing::shellContext(home);
         auto session = OmbrySession::make(request, context);
         auto* surface = new PaneSurfaceView(session);
         return new PaneView(session, surface);
