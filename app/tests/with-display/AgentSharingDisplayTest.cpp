@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -19,6 +20,7 @@
 #include "OmbryLibrary/agent/TerminalMCPResponse.h"
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "app/agent/AgentBridgeUI.h"
+#include "app/archive/SessionArchiveActions.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
@@ -594,6 +596,54 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
         EXPECT_FALSE(proposals().active());
         EXPECT_FALSE(proposals().receive(token, "ls"));
     }
+}
+
+// A grant is its bridge's own: another bridge's broker does not hand it out nor does its
+// revocation touch it; when the bridge goes its approval is revoked, so a read already handed
+// out fails, and the expiry it scheduled reaches nothing.
+TEST_F(AgentSharingTest, AGrantIsItsBridgesOwnAndGoesWithIt) {
+    ASSERT_TRUE(ready(pane));
+    ASSERT_TRUE(run(pane, "echo kept"));
+    auto other = std::make_unique<Testing::PaneSessionServices>();
+    answer = QStringLiteral("Allow One Read");
+    other->bridge.share().shareLastOutput(*pane, openPanes);
+    ASSERT_TRUE(other->bridge.share().activeGrant());
+    EXPECT_FALSE(share().activeGrant());
+    EXPECT_FALSE(share().deliver(tokenOf(pane)));
+    services->bridge.revokeAllGrants();
+    ASSERT_TRUE(other->bridge.share().activeGrant());
+    const auto approval = other->bridge.share().activeGrant()->approval;
+    other.reset();
+    EXPECT_FALSE(approval->take(time.now));
+    time.advance(TerminalMCPController::readWindow);
+    EXPECT_EQ(shareOutcomes(), std::vector{Outcome::approved});
+}
+
+// The editor socket's token, which every local shell holds while the server listens, is masked
+// in what a pane hands on: in the share its bridge reviews and in an archive, which masks the
+// token the pane's effects name.
+TEST_F(AgentSharingTest, TheEditorTokenIsMaskedInTheShareAndTheArchive) {
+    services->editor.start();
+    ASSERT_TRUE(services->editor.isListening());
+    const std::string editorToken = services->editor.token();
+    ASSERT_FALSE(editorToken.empty());
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* shell = tab->focused();
+    ASSERT_TRUE(ready(shell));
+    const std::string line = "echo \"editor $OMBRY_TOKEN end\"";
+    ASSERT_TRUE(run(shell, line));
+    const auto raw = lastPublicCommandOutput(*shell);
+    ASSERT_TRUE(raw);
+    ASSERT_NE(raw->second.find(editorToken), std::string::npos);
+    const std::string masked = "editor \u2039masked\u203A end";
+    allow(shell);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(masked))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QString::fromStdString(editorToken)));
+    effects->editorBridgeToken = [editorToken] { return editorToken; };
+    const std::string archived = SessionArchiveActions::maskedOutput(raw->second, *shell);
+    EXPECT_NE(archived.find(masked), std::string::npos) << archived;
+    EXPECT_EQ(archived.find(editorToken), std::string::npos);
+    services->editor.stop();
 }
 
 PaneView* openProposalWindow(AgentSharingTest& test) {
