@@ -1,17 +1,18 @@
-// The session services of this build with the agent bridge's answer: the shared broker's socket
-// path (the broker is made on this first ask). Every other answer comes from the services it
-// wraps.
+// The session services of this build with the agent bridge's answer: its broker's socket path
+// (the broker is made on this first ask). Every other answer comes from the services it wraps.
+// The inner services and the bridge must outlive them.
 #pragma once
 
 #include "TermMux/launch/SessionServices.h"
 
 namespace Ombry {
 
+class AgentBridge;
+
 class AgentBridgeSessionServices final : public TermMux::SessionServices {
   public:
-    explicit AgentBridgeSessionServices(const TermMux::SessionServices& inner) : inner_(inner) {}
-    // Around the editor server's services.
-    static const AgentBridgeSessionServices& shared();
+    AgentBridgeSessionServices(const TermMux::SessionServices& inner, AgentBridge& bridge)
+        : inner_(inner), bridge_(bridge) {}
 
     Environment editorShellEnvironment(const Environment& environment) const override {
         return inner_.editorShellEnvironment(environment);
@@ -24,6 +25,7 @@ class AgentBridgeSessionServices final : public TermMux::SessionServices {
 
   private:
     const TermMux::SessionServices& inner_;
+    AgentBridge& bridge_;
 };
 
 }  // namespace Ombry

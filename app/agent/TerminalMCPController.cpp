@@ -2,20 +2,19 @@
 #include "app/agent/TerminalMCPController.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
-#include "app/agent/TerminalMCPProposals.h"
 #include "app/editor/EditorServer.h"
 #include "app/library/PromptSheets.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"
 #include "app/session/OpenPanes.h"
-#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 namespace {
@@ -23,11 +22,6 @@ namespace {
 using OmbryLibrary::TerminalMCPActivity;
 using OmbryLibrary::TerminalMCPApproval;
 using Outcome = TerminalMCPActivity::Outcome;
-
-std::optional<TerminalMCPController::Grant>& grant() {
-    static std::optional<TerminalMCPController::Grant> active;
-    return active;
-}
 
 void record(Outcome outcome) {
     TerminalMCPActivity::shared().record(TerminalMCPActivity::Kind::shareApproval, outcome,
@@ -66,8 +60,20 @@ bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::
                                        secure.enabled, secure.generation);
 }
 
+// The grant's conditions at the time of a read; the token tests come first.
+bool grantStillHolds(const TerminalMCPController::Grant& held, PaneControls& pane) {
+    if (!pane.isInTab() || !held.panes->windowOf(pane)) return false;
+    const auto privacy = pane.session().privacyState().stamp();
+    if (held.privacy.isPrivate || privacy.isPrivate || held.privacy.generation != privacy.generation)
+        return false;
+    return !secureKeyboardEntryOn() && TerminalMCPSecureState::current() == held.secure &&
+           inputKnownVisible(pane);
+}
+
+}  // namespace
+
 // What the user reviewed, tested again after "Allow One Read".
-struct Review {
+struct TerminalMCPController::Review {
     WeakPane pane;
     OpenPanes* panes = nullptr;
     TermSession::CommandLog::Entry entry;
@@ -88,12 +94,16 @@ struct Review {
     }
 };
 
-void approve(const Review& review) {
+TerminalMCPController::~TerminalMCPController() {
+    if (grant_) grant_->approval->revoke();
+}
+
+void TerminalMCPController::approve(const Review& review) {
     PaneControls& pane = *review.pane;
-    TerminalMCPController::revokeShare(true);
-    auto approval = std::make_shared<TerminalMCPApproval>(
-        AgentBridgeUI::now()() + TerminalMCPController::readWindow, review.packet);
-    grant() = TerminalMCPController::Grant{
+    revokeShare(true);
+    auto approval = std::make_shared<TerminalMCPApproval>(AgentBridgeUI::now()() + readWindow,
+                                                          review.packet);
+    grant_ = Grant{
         .pane = &pane,
         .panes = review.panes,
         .token = *sessionOf(pane)->terminalMCPToken(),
@@ -103,15 +113,14 @@ void approve(const Review& review) {
         .approval = approval,
     };
     record(Outcome::approved);
-    AgentBridgeUI::schedule()(TerminalMCPController::readWindow,
-                              [weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
-                                  if (auto held = weak.lock()) TerminalMCPController::expire(held);
-                              });
-    pane.showToast(localized(TerminalMCPController::Texts::approved));
+    AgentBridgeUI::schedule()(readWindow, [this, alive = QPointer<QObject>(&lifetime_),
+                                           weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
+        if (auto held = weak.lock(); held && alive) expire(held);
+    });
+    pane.showToast(localized(Texts::approved));
 }
 
-void askAndApprove(const Review& review, const std::string& filtered) {
-    using Texts = TerminalMCPController::Texts;
+void TerminalMCPController::askAndApprove(const Review& review, const std::string& filtered) {
     const auto alert = PromptSheets::makeReviewAlert(
         localized(Texts::message), localized(Texts::informative), QString::fromStdString(filtered),
         localized(Texts::outputLabel), localized(Texts::cancel), localized(Texts::allow));
@@ -129,30 +138,19 @@ void askAndApprove(const Review& review, const std::string& filtered) {
     approve(review);
 }
 
-// The grant's conditions at the time of a read; the token tests come first.
-bool grantStillHolds(const TerminalMCPController::Grant& held, PaneControls& pane) {
-    if (!pane.isInTab() || !held.panes->windowOf(pane)) return false;
-    const auto privacy = pane.session().privacyState().stamp();
-    if (held.privacy.isPrivate || privacy.isPrivate || held.privacy.generation != privacy.generation)
-        return false;
-    return !secureKeyboardEntryOn() && TerminalMCPSecureState::current() == held.secure &&
-           inputKnownVisible(pane);
+std::string TerminalMCPController::maskedOutput(std::string output, PaneControls& pane) const {
+    return maskedOutput(std::move(output), pane, editor_.token());
 }
 
-}  // namespace
-
-const std::optional<TerminalMCPController::Grant>& TerminalMCPController::activeGrant() {
-    return grant();
-}
-
-std::string TerminalMCPController::maskedOutput(std::string output, PaneControls& pane) {
+std::string TerminalMCPController::maskedOutput(std::string output, PaneControls& pane,
+                                                const std::string& editorToken) {
     std::vector<std::string> tokens;
     if (auto* session = sessionOf(pane)) {
         if (session->terminalMCPToken()) tokens.push_back(*session->terminalMCPToken());
         if (session->terminalMCPProposalToken())
             tokens.push_back(*session->terminalMCPProposalToken());
     }
-    tokens.push_back(EditorServer::shared().token());
+    tokens.push_back(editorToken);
     const std::string mask(OmbryLibrary::ModelInput::maskToken);
     for (const auto& token : tokens) {
         if (token.empty()) continue;
@@ -203,7 +201,7 @@ void TerminalMCPController::shareLastOutput(PaneControls& pane, OpenPanes& panes
 
 std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
     const std::string& token) {
-    auto& held = grant();
+    auto& held = grant_;
     if (!held || !held->pane) return std::nullopt;
     if (!VarekSecurity::ConstantTime::equal(held->token, token)) return std::nullopt;
     PaneControls& pane = *held->pane;
@@ -223,7 +221,7 @@ std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
 }
 
 void TerminalMCPController::expire(const std::shared_ptr<TerminalMCPApproval>& approval) {
-    auto& held = grant();
+    auto& held = grant_;
     if (!held || held->approval != approval) return;
     held->approval->revoke();
     held.reset();
@@ -231,7 +229,7 @@ void TerminalMCPController::expire(const std::shared_ptr<TerminalMCPApproval>& a
 }
 
 void TerminalMCPController::revokeShare(bool recorded) {
-    auto& held = grant();
+    auto& held = grant_;
     if (!held) return;
     held->approval->revoke();
     held.reset();
@@ -239,32 +237,13 @@ void TerminalMCPController::revokeShare(bool recorded) {
 }
 
 void TerminalMCPController::revokeShare(PaneControls& pane) {
-    if (grant() && grant()->pane.get() == &pane) revokeShare(true);
+    if (grant_ && grant_->pane.get() == &pane) revokeShare(true);
 }
 
 void TerminalMCPController::revokeShare(PaneControls& pane,
                                         std::chrono::system_clock::time_point commandStart) {
-    if (grant() && grant()->pane.get() == &pane && grant()->commandStart == commandStart)
+    if (grant_ && grant_->pane.get() == &pane && grant_->commandStart == commandStart)
         revokeShare(true);
-}
-
-void TerminalMCPController::revokeAllGrants() {
-    revokeShare(true);
-    TerminalMCPProposals::closeActive();
-}
-
-void TerminalMCPController::installPaneEffects(PaneEffects& effects, OpenPanes& panes) {
-    effects.shareLastOutputWithAgent = [&panes](PaneControls& pane) {
-        shareLastOutput(pane, panes);
-    };
-    effects.revokeAgentShare = [](PaneControls& pane) {
-        revokeShare(pane);
-        TerminalMCPProposals::closeProposal(pane);
-    };
-    effects.revokeAgentShareOfCommand =
-        [](PaneControls& pane, const TermSession::CommandLog::Clock::time_point& started) {
-            revokeShare(pane, started);
-        };
 }
 
 }  // namespace Ombry

@@ -1,13 +1,15 @@
 // Letting a program in a pane read the pane's last command output once: the pane action that
 // masks and filters the output and shows the user exactly what will be read, the one grant the
-// process may hold, the read request's answer (constant-time token test, every condition tested
+// bridge holds, the read request's answer (constant-time token test, every condition tested
 // again, one take), the 60-second expiry, and the revocations on pane, window, privacy and
 // secure-input changes. Each decision leaves a "shareApproval" record in the activity log.
-// The grant belongs to the process's one broker, whose read handler is deliver, so it is the
-// process's; it keeps the open panes it was approved among (the composition root revokes every
-// grant at shut-down, before those go). Main thread only.
+// The agent bridge owns it and makes deliver its broker's read handler; the grant keeps the open
+// panes it was approved among (the composition root revokes every grant at shut-down, before
+// those go). The expiry scheduled for a grant does nothing once the controller went. Main thread
+// only.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -23,9 +25,9 @@
 
 namespace Ombry {
 
+class EditorServer;
 class OpenPanes;
 class PaneControls;
-struct PaneEffects;
 
 class TerminalMCPController final {
   public:
@@ -61,26 +63,39 @@ class TerminalMCPController final {
         std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;
     };
 
-    static void shareLastOutput(PaneControls& pane, OpenPanes& panes);
-    // The broker's read handler.
-    static std::optional<OmbryLibrary::TerminalMCPDelivery> deliver(const std::string& token);
-    static void expire(const std::shared_ptr<OmbryLibrary::TerminalMCPApproval>& approval);
-    static void revokeShare(bool record);
-    // Revokes (recorded) when the grant belongs to the pane.
-    static void revokeShare(PaneControls& pane);
-    // Revokes (recorded) when the grant is of that command of the pane.
-    static void revokeShare(PaneControls& pane, std::chrono::system_clock::time_point commandStart);
-    // The share grant and the proposal window.
-    static void revokeAllGrants();
-    // Fills the pane effects with the pane's share action among the panes, and with this
-    // share's and the proposal window's revocations on clear, private toggle, window close, hide
-    // and exclude (the secure keyboard entry switch reaches them through
-    // SecureKeyboardEntry::connectAgentBridge). The panes must outlive the effects.
-    static void installPaneEffects(PaneEffects& effects, OpenPanes& panes);
+    // Masks the editor server's token in what it shares; the server must outlive it.
+    explicit TerminalMCPController(const EditorServer& editor) : editor_(editor) {}
+    // A grant still held is revoked (unrecorded), so a read already handed out fails.
+    ~TerminalMCPController();
+    TerminalMCPController(const TerminalMCPController&) = delete;
+    TerminalMCPController& operator=(const TerminalMCPController&) = delete;
 
-    static const std::optional<Grant>& activeGrant();
+    void shareLastOutput(PaneControls& pane, OpenPanes& panes);
+    // The broker's read handler.
+    std::optional<OmbryLibrary::TerminalMCPDelivery> deliver(const std::string& token);
+    void expire(const std::shared_ptr<OmbryLibrary::TerminalMCPApproval>& approval);
+    void revokeShare(bool record);
+    // Revokes (recorded) when the grant belongs to the pane.
+    void revokeShare(PaneControls& pane);
+    // Revokes (recorded) when the grant is of that command of the pane.
+    void revokeShare(PaneControls& pane, std::chrono::system_clock::time_point commandStart);
+
+    const std::optional<Grant>& activeGrant() const { return grant_; }
     // The output with the pane's read and proposal tokens and the editor bridge token masked.
-    static std::string maskedOutput(std::string output, PaneControls& pane);
+    std::string maskedOutput(std::string output, PaneControls& pane) const;
+    // The same with the editor bridge token given (empty: none to mask).
+    static std::string maskedOutput(std::string output, PaneControls& pane,
+                                    const std::string& editorToken);
+
+  private:
+    struct Review;
+    void askAndApprove(const Review& review, const std::string& filtered);
+    void approve(const Review& review);
+
+    const EditorServer& editor_;
+    std::optional<Grant> grant_;
+    // Goes with the controller: the scheduled expiry checks it first.
+    QObject lifetime_;
 };
 
 }  // namespace Ombry

@@ -13,8 +13,6 @@
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
-#include "app/agent/TerminalMCPBrokerShared.h"
-#include "app/agent/TerminalMCPController.h"
 #include "app/library/PromptSheets.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
@@ -27,11 +25,6 @@ namespace {
 
 using OmbryLibrary::TerminalMCPActivity;
 using Texts = TerminalMCPProposals::Texts;
-
-std::shared_ptr<TerminalMCPProposals::Grant>& activeGrant() {
-    static std::shared_ptr<TerminalMCPProposals::Grant> active;
-    return active;
-}
 
 QString localized(const char* english) {
     return QCoreApplication::translate("Menu", english);
@@ -48,11 +41,6 @@ void record(TerminalMCPActivity::Outcome outcome) {
 
 OmbrySession* sessionOf(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
-}
-
-bool activeIsOpen() {
-    const auto& grant = activeGrant();
-    return grant && grant->isStillValid() && grant->slot.isOpen(AgentBridgeUI::now()());
 }
 
 // Puts the draft on the clipboard and reads it back: whether the clipboard took it.
@@ -80,18 +68,22 @@ bool askToOpen() {
 }
 
 // Tells the proposals when the proposal pane is moved to another parent (another tab, window or
-// none): the grant closes unless the pane is still in its window. A child of the pane's widget.
+// none): the grant closes unless the pane is still in its window. A child of the pane's widget;
+// once the proposals went it tells nobody.
 class PaneMoveWatcher final : public QObject {
   public:
-    explicit PaneMoveWatcher(PaneControls& pane) : QObject(&pane.widget()), pane_(pane) {}
+    PaneMoveWatcher(PaneControls& pane, TerminalMCPProposals& proposals, QObject& lifetime)
+        : QObject(&pane.widget()), pane_(pane), proposals_(proposals), alive_(&lifetime) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ParentChange && watched == parent())
-            TerminalMCPProposals::paneDidMoveToWindow(pane_);
+        if (event->type() == QEvent::ParentChange && watched == parent() && alive_)
+            proposals_.paneDidMoveToWindow(pane_);
         return false;
     }
 
   private:
     PaneControls& pane_;
+    TerminalMCPProposals& proposals_;
+    QPointer<QObject> alive_;
 };
 
 }  // namespace
@@ -124,8 +116,12 @@ bool TerminalMCPProposals::Grant::isStillValid() const {
     return terminal && terminal->isInputHidden() == false;
 }
 
-const std::shared_ptr<TerminalMCPProposals::Grant>& TerminalMCPProposals::active() {
-    return activeGrant();
+TerminalMCPProposals::~TerminalMCPProposals() {
+    closeActive();
+}
+
+bool TerminalMCPProposals::activeIsOpen() const {
+    return active_ && active_->isStillValid() && active_->slot.isOpen(AgentBridgeUI::now()());
 }
 
 void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
@@ -138,10 +134,9 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
         report(panes, localized(Texts::unavailable));
         return;
     }
-    if (!askToOpen() || secureKeyboardEntryOn() || activeGrant()) return;
+    if (!askToOpen() || secureKeyboardEntryOn() || active_) return;
     const auto generated =
-        TerminalMCPBrokerShared::broker() ? OmbryLibrary::TerminalMCPBroker::makeToken()
-                                          : std::nullopt;
+        brokerListens_() ? OmbryLibrary::TerminalMCPBroker::makeToken() : std::nullopt;
     if (!generated) {
         report(panes, localized(Texts::unavailable));
         return;
@@ -160,8 +155,8 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
                 return false;
             }
             auto grant = std::make_shared<Grant>(*made, window, token, panes);
-            activeGrant() = grant;
-            made->widget().installEventFilter(new PaneMoveWatcher(*made));
+            active_ = grant;
+            made->widget().installEventFilter(new PaneMoveWatcher(*made, *this, lifetime_));
             scheduleCheck(grant, openWindowFor);
             return true;
         });  // an alert when the pane fails
@@ -170,7 +165,7 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
 }
 
 bool TerminalMCPProposals::receive(const std::string& token, const std::string& command) {
-    const auto grant = activeGrant();
+    const auto grant = active_;
     if (!grant || !VarekSecurity::ConstantTime::equal(grant->token, token)) return false;
     const auto now = AgentBridgeUI::now()();
     if (!grant->isStillValid() || !grant->slot.isOpen(now)) {
@@ -186,7 +181,7 @@ bool TerminalMCPProposals::receive(const std::string& token, const std::string& 
 void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
     TabbedWindow* window = panes.keyWindow();
     if (!window || window->attachedSheet()) return;
-    const auto grant = activeGrant();
+    const auto grant = active_;
     const auto draft = grant && grant->isStillValid()
                            ? grant->slot.beginReview(AgentBridgeUI::now()())
                            : std::nullopt;
@@ -203,9 +198,10 @@ void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
         view->setTextInteractionFlags(Qt::NoTextInteraction);
     grant->sheet = review.alert;
     QObject::connect(review.alert, &QDialog::finished, review.alert,
-                     [alert = review.alert, act = review.act, weak = std::weak_ptr<Grant>(grant),
+                     [this, alive = QPointer<QObject>(&lifetime_), alert = review.alert,
+                      act = review.act, weak = std::weak_ptr<Grant>(grant),
                       held = QPointer<TabbedWindow>(window)] {
-                         completeReview(alert->clickedButton() == act, weak, held);
+                         if (alive) completeReview(alert->clickedButton() == act, weak, held);
                      });
     AgentBridgeUI::showSheet()(*window, review.alert);
 }
@@ -213,7 +209,7 @@ void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
 void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>& weak,
                                           const QPointer<TabbedWindow>& window) {
     const auto grant = weak.lock();
-    if (!grant || grant != activeGrant()) return;
+    if (!grant || grant != active_) return;
     grant->sheet = nullptr;
     const bool accepted = copy && window && window->isVisible() && grant->isStillValid();
     const auto draft = grant->slot.finishReview(accepted, AgentBridgeUI::now()());
@@ -227,29 +223,32 @@ void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>&
 
 void TerminalMCPProposals::scheduleCheck(const std::shared_ptr<Grant>& grant,
                                          std::chrono::seconds after) {
-    AgentBridgeUI::schedule()(after, [weak = std::weak_ptr<Grant>(grant)] { checkExpiry(weak); });
+    AgentBridgeUI::schedule()(after, [this, alive = QPointer<QObject>(&lifetime_),
+                                      weak = std::weak_ptr<Grant>(grant)] {
+        if (alive) checkExpiry(weak);
+    });
 }
 
 void TerminalMCPProposals::checkExpiry(const std::weak_ptr<Grant>& weak) {
     const auto grant = weak.lock();
-    if (grant && grant == activeGrant() && !grant->slot.isOpen(AgentBridgeUI::now()()))
+    if (grant && grant == active_ && !grant->slot.isOpen(AgentBridgeUI::now()()))
         closeActive();
 }
 
 void TerminalMCPProposals::closeActive() {
-    auto grant = std::move(activeGrant());
-    activeGrant() = nullptr;
+    auto grant = std::move(active_);
+    active_ = nullptr;
     if (!grant) return;
     grant->slot.spend();
     if (QMessageBox* sheet = grant->sheet; sheet && sheet->isVisible()) sheet->done(0);
 }
 
 void TerminalMCPProposals::closeProposal(PaneControls& pane) {
-    if (activeGrant() && activeGrant()->source.get() == &pane) closeActive();
+    if (active_ && active_->source.get() == &pane) closeActive();
 }
 
 void TerminalMCPProposals::paneDidMoveToWindow(PaneControls& pane) {
-    const auto& grant = activeGrant();
+    const auto& grant = active_;
     if (!grant || grant->source.get() != &pane) return;
     TabbedWindow* now = grant->panes.windowOf(pane);
     TabbedWindow* held = grant->window;

@@ -1,16 +1,18 @@
-// The one agent proposal window of the process: a new terminal window whose shell holds a
+// The one agent proposal window of the agent bridge: a new terminal window whose shell holds a
 // proposal token, through which a program may propose one command draft within two minutes. The
 // user reviews the exact draft in a sheet and may copy it to the clipboard; it is never typed into
 // a pane nor run. The grant closes on every pane, window, privacy or secure-input change, after
-// its deadlines, and after one review. The grant belongs to the process's one broker, whose
-// proposal handler is receive, so it is the process's; it keeps the open panes its window was
-// opened among (the composition root closes every grant at shut-down, before those go). Main
-// thread only.
+// its deadlines, and after one review. The agent bridge owns it and makes receive its broker's
+// proposal handler; the grant keeps the open panes its window was opened among (the composition
+// root closes every grant at shut-down, before those go). The timers, sheet and pane watcher a
+// grant leaves behind do nothing once the proposals went. Main thread only.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,24 +73,41 @@ class TerminalMCPProposals final {
         QPointer<QMessageBox> sheet;
     };
 
+    // Whether the broker listens (asked, and the broker made, only when a window is to open).
+    using BrokerCheck = std::function<bool()>;
+    explicit TerminalMCPProposals(BrokerCheck brokerListens)
+        : brokerListens_(std::move(brokerListens)) {}
+    // A grant still open is closed.
+    ~TerminalMCPProposals();
+    TerminalMCPProposals(const TerminalMCPProposals&) = delete;
+    TerminalMCPProposals& operator=(const TerminalMCPProposals&) = delete;
+
     // Asks, then opens the window through the opening once its pane holds the token.
-    static void openWindow(PaneOpening& opening, OpenPanes& panes);
+    void openWindow(PaneOpening& opening, OpenPanes& panes);
     // The broker's proposal handler: whether the draft was queued for review.
-    static bool receive(const std::string& token, const std::string& command);
+    bool receive(const std::string& token, const std::string& command);
     // The draft as a sheet on the key terminal window.
-    static void reviewDraft(OpenPanes& panes);
-    static void completeReview(bool copy, const std::weak_ptr<Grant>& grant,
-                               const QPointer<TabbedWindow>& window);
-    static void scheduleCheck(const std::shared_ptr<Grant>& grant, std::chrono::seconds after);
-    static void checkExpiry(const std::weak_ptr<Grant>& grant);
-    static void closeActive();
+    void reviewDraft(OpenPanes& panes);
+    void completeReview(bool copy, const std::weak_ptr<Grant>& grant,
+                        const QPointer<TabbedWindow>& window);
+    void scheduleCheck(const std::shared_ptr<Grant>& grant, std::chrono::seconds after);
+    void checkExpiry(const std::weak_ptr<Grant>& grant);
+    void closeActive();
     // Closes the grant when it belongs to the pane.
-    static void closeProposal(PaneControls& pane);
-    static void paneDidMoveToWindow(PaneControls& pane);
+    void closeProposal(PaneControls& pane);
+    void paneDidMoveToWindow(PaneControls& pane);
     // A toast in the key terminal window's focused pane, else a modal alert.
     static void report(OpenPanes& panes, const QString& message);
 
-    static const std::shared_ptr<Grant>& active();
+    const std::shared_ptr<Grant>& active() const { return active_; }
+
+  private:
+    bool activeIsOpen() const;
+
+    BrokerCheck brokerListens_;
+    std::shared_ptr<Grant> active_;
+    // Goes with the proposals: the timers, the review sheet and the pane watcher check it first.
+    QObject lifetime_;
 };
 
 }  // namespace Ombry

@@ -15,10 +15,10 @@
 #include "app/agent/TerminalMCPController.h"
 #include "app/archive/ArchiveSheets.h"
 #include "app/archive/SessionArchiveActions.h"
-#include "app/editor/EditorServer.h"
 #include "app/pane/PaneView.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
@@ -185,7 +185,10 @@ ReviewedLayout::ReviewedLayout(TabContentView& tab, PaneView& pane) : source(&ta
 }
 
 std::string maskedOutput(std::string output, PaneView& pane) {
-    return TerminalMCPController::maskedOutput(std::move(output), pane);
+    const auto effects = PaneEffects::of(pane);
+    const std::string editorToken =
+        effects && effects->editorBridgeToken ? effects->editorBridgeToken() : std::string();
+    return TerminalMCPController::maskedOutput(std::move(output), pane, editorToken);
 }
 
 bool isValidArchiveName(const QString& trimmedName) {

@@ -164,7 +164,8 @@ class ReviewedClose {
 // Captures, masks and filters the pane's last output and shows the review sheet; a refusal is
 // a toast on the pane.
 void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClose> closing);
-// The masked output: every agent-bridge token and the editor server's token replaced.
+// The masked output: every agent-bridge token and the editor server's token (the one the pane's
+// effects name) replaced.
 std::string maskedOutput(std::string output, PaneView& pane);
 // The trimmed name is not empty, at most 256 bytes and free of control characters.
 bool isValidArchiveName(const QString& trimmedName);

@@ -222,11 +222,6 @@ void acceptAll(int listenFD, OmbryLibrary::BridgeLineGate& gate) {
     }
 }
 
-std::optional<std::filesystem::path> profileRuntimeFolder() {
-    if (const auto* profile = AppValidationProfile::active()) return profile->runtime;
-    return std::nullopt;
-}
-
 void postToMainThread(std::function<void()> work) {
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
@@ -241,13 +236,9 @@ double EditorServer::clampedTimeout(double seconds) {
     return std::clamp(seconds, minimumRequestTimeout, maximumRequestTimeout);
 }
 
-EditorServer& EditorServer::shared() {
-    static EditorServer server(profileRuntimeFolder(), defaultRequestTimeout);
-    return server;
-}
-
-std::filesystem::path EditorServer::sharedFolder() {
-    return profileRuntimeFolder().value_or(OmbryLibrary::RuntimeFolder::path());
+std::filesystem::path EditorServer::applicationFolder() {
+    if (const auto* profile = AppValidationProfile::active()) return profile->runtime;
+    return OmbryLibrary::RuntimeFolder::path();
 }
 
 void EditorServer::sweepAbandoned(const std::filesystem::path& folder) {

@@ -66,10 +66,6 @@ class EditorServer final {
     // The folder holding an executable "ombry", when there is one.
     using HelperLookup = std::function<std::optional<std::filesystem::path>()>;
 
-    // The process's server: the QA profile's runtime folder when that profile is active, else
-    // the user's runtime folder; five seconds to receive a request.
-    static EditorServer& shared();
-
     // No directory: the user's runtime folder. The folder is made (0700) when missing; the
     // server does not listen yet.
     EditorServer(std::optional<std::filesystem::path> directory, double requestTimeout,
@@ -105,8 +101,9 @@ class EditorServer final {
     // Removes the sockets in the folder that instances which have ended left behind (named as the
     // server names its own, owned by this user, nobody answering on them); others stay.
     static void sweepAbandoned(const std::filesystem::path& folder);
-    // The folder the process's server listens in.
-    static std::filesystem::path sharedFolder();
+    // The folder the application's server listens in: the QA profile's runtime folder when that
+    // profile is active, else the user's runtime folder.
+    static std::filesystem::path applicationFolder();
 
     // The time-out clamped to its bounds; a value that is not finite gives the default.
     static double clampedTimeout(double seconds);

@@ -7,14 +7,9 @@
 
 namespace Ombry {
 
-const EditorSessionServices& EditorSessionServices::shared() {
-    static const EditorSessionServices services;
-    return services;
-}
-
 TermMux::SessionServices::Environment EditorSessionServices::editorShellEnvironment(
     const Environment& environment) const {
-    return EditorServer::shared().shellEnvironment(environment);
+    return server_.shellEnvironment(environment);
 }
 
 void EditorSessionServices::applyAgentSocket(Environment& environment) const {

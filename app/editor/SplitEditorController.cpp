@@ -42,7 +42,7 @@ std::string SplitEditorController::editorCommand() {
 }
 
 std::filesystem::path SplitEditorController::draftsFolder() {
-    return EditorServer::shared().socketPath().parent_path() / draftsFolderName;
+    return EditorServer::applicationFolder() / draftsFolderName;
 }
 
 std::optional<std::string> SplitEditorController::launchSearchPath(const PaneControls& pane) {

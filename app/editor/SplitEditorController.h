@@ -36,7 +36,7 @@ struct SplitEditorController {
 
     // OMBRY_SPLIT_EDITOR, else the user default "splitEditor", else "vim".
     static std::string editorCommand();
-    // "command-drafts" beside the editor socket.
+    // "command-drafts" in the folder the application's editor socket is in.
     static std::filesystem::path draftsFolder();
     // The PATH the pane's shell was launched with, when known.
     static std::optional<std::string> launchSearchPath(const PaneControls& pane);

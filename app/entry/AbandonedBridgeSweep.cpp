@@ -6,7 +6,7 @@
 namespace Ombry {
 
 void sweepAbandonedBridges() {
-    EditorServer::sweepAbandoned(EditorServer::sharedFolder());
+    EditorServer::sweepAbandoned(EditorServer::applicationFolder());
     OmbryLibrary::TerminalMCPBrokerFolder::sweepAbandoned();
 }
 

@@ -10,6 +10,10 @@
 
 #include "app/editor/EditorWindowServices.h"
 
+namespace TermMux {
+class SessionServices;
+}
+
 namespace Ombry {
 
 class AppHighlights;
@@ -46,6 +50,9 @@ class AppServices {
     virtual const AppHighlights* highlights() const = 0;
     // What each new pane's events and actions reach in the other features (null: nothing).
     virtual std::shared_ptr<const PaneEffects> paneEffects() const = 0;
+    // What each new pane's shell is launched with: the editor socket and the agent bridge (null:
+    // neither).
+    virtual const TermMux::SessionServices* sessionServices() const = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
     // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
@@ -88,6 +95,7 @@ class AbsentAppServices : public AppServices {
     EditorWindowServices editorWindows() override { return {}; }
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
+    const TermMux::SessionServices* sessionServices() const override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

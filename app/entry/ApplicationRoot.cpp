@@ -6,9 +6,6 @@
 
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
-#include "app/agent/TerminalMCPBrokerShared.h"
-#include "app/agent/TerminalMCPController.h"
-#include "app/agent/TerminalMCPProposals.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/settings/SharedLocalModel.h"
 #include "app/desktop/AgentSocketRouting.h"
@@ -17,7 +14,6 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorRecoveryService.h"
-#include "app/editor/EditorServer.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationPaneCleanup.h"
@@ -75,7 +71,8 @@ MenuTarget::Actions delegateActions() {
 }  // namespace
 
 ApplicationRoot::ApplicationRoot()
-    : editorSpelling_(QLocale::system().name().toStdString(),
+    : editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
+      editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
       dockProgress_(DockProgress::launcherOnSessionBus()),
@@ -122,19 +119,19 @@ ApplicationRoot::ApplicationRoot()
     // What the panes' events and actions reach here; the agent bridge's share and revocations and
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
+    paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.
-    attentionCenter_.setCleanup(applicationPaneCleanup(reconnect_));
+    attentionCenter_.setCleanup(applicationPaneCleanup(agentBridge_, reconnect_));
     TabContentView::setAttention(attention_.get());
 }
 
 ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
-    if (editorServerStarted_) {
-        EditorServer::shared().setOnRequest({});
-        EditorServer::shared().setOnAgentRequest({});
-    }
+    editorServer_.setOnRequest({});
+    editorServer_.setOnAgentRequest({});
+    SecureKeyboardEntry::disconnectAgentBridge();
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
@@ -234,20 +231,19 @@ void ApplicationRoot::startHistory() {
 
 // The editor socket, with its request handler set before it listens.
 void ApplicationRoot::startEditorServer() {
-    EditorServer::shared().setOnRequest(
+    editorServer_.setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
             routeEditRequest(request, reply, editorWindows(), paneAttention_, openPanes_);
         });
-    EditorServer::shared().setOnAgentRequest(
+    editorServer_.setOnAgentRequest(
         [this](const OmbryLibrary::AgentSocketRequest& request) {
             return routeAgentSocketRequest(request, agentHub_);
         });
-    editorServerStarted_ = true;
-    EditorServer::shared().start();
+    editorServer_.start();
 }
 
 void ApplicationRoot::stopEditorServer() {
-    EditorServer::shared().stop();
+    editorServer_.stop();
 }
 
 void ApplicationRoot::flushEditorRecovery() {
@@ -302,8 +298,8 @@ void ApplicationRoot::installMainMenu() {
     };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
-    TerminalMCPController::installPaneEffects(*paneEffects_, openPanes_);
-    SecureKeyboardEntry::connectAgentBridge();
+    agentBridge_.installPaneEffects(*paneEffects_, openPanes_);
+    SecureKeyboardEntry::connectAgentBridge(agentBridge_);
 }
 
 void ApplicationRoot::startMenuBarActivity() {
@@ -337,19 +333,19 @@ void ApplicationRoot::registerFinderService() {
 }
 
 void ApplicationRoot::openAgentProposalWindow() {
-    TerminalMCPProposals::openWindow(paneOpening_, openPanes_);
+    agentBridge_.proposals().openWindow(paneOpening_, openPanes_);
 }
 
 void ApplicationRoot::reviewAgentProposal() {
-    TerminalMCPProposals::reviewDraft(openPanes_);
+    agentBridge_.proposals().reviewDraft(openPanes_);
 }
 
 void ApplicationRoot::revokeAgentGrants() {
-    TerminalMCPController::revokeAllGrants();
+    agentBridge_.revokeAllGrants();
 }
 
 void ApplicationRoot::stopAgentBroker() {
-    TerminalMCPBrokerShared::stop();
+    agentBridge_.stopBroker();
 }
 
 void ApplicationRoot::enableQuickTerminalHotKey() {

@@ -3,11 +3,11 @@
 // delegate that runs the launch and shut-down steps goes (before the application object).
 // Members are declared in dependency order, so C++ destroys them in reverse; the menu targets'
 // registrations are declared last and withdrawn first, so no menu item reaches a service that
-// is gone, and the hooks that reach a service (the editor server's request handlers, the pane's
-// command-line editor, the tmux preview's "Open SSH Hosts…", the tabs' attention services) are
+// is gone, and the hooks that reach a service (the editor server's request handlers, the secure
+// keyboard entry's agent grant revocation, the pane's command-line editor, the tmux preview's "Open SSH Hosts…", the tabs' attention services) are
 // taken down before the services go, and the pane hooks that tell the attention services hold
-// them weakly; the pane factory, which hands each pane the root's highlight rules and pane
-// effects, is taken down by the program's entry before the root goes, and the panes hold the
+// them weakly; the pane factory, which hands each pane the root's highlight rules, pane effects
+// and session services, is taken down by the program's entry before the root goes, and the panes hold the
 // effects weakly, so a pane that outlives the root reaches none of its services. Some panels are
 // made on first use, by the root, and kept until the root goes.
 //
@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "app/agent/AgentBridge.h"
+#include "app/agent/AgentBridgeSessionServices.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
@@ -31,6 +33,8 @@
 #include "app/attention/PaneAttention.h"
 #include "app/desktop/AgentHub.h"
 #include "app/desktop/ApplicationService.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/EditorSessionServices.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -95,6 +99,7 @@ class ApplicationRoot final : public AbsentAppServices {
     EditorWindowServices editorWindows() override { return {&editorSpelling_, &editorRecovery()}; }
     const AppHighlights* highlights() const override { return &highlights_; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
+    const TermMux::SessionServices* sessionServices() const override { return &sessionServices_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
@@ -131,6 +136,8 @@ class ApplicationRoot final : public AbsentAppServices {
     OpenPanes& openPanes() { return openPanes_; }
     PaneOpening& paneOpening() { return paneOpening_; }
     RemoteConnector& remoteConnector() { return remoteConnector_; }
+    EditorServer& editorServer() { return editorServer_; }
+    AgentBridge& agentBridge() { return agentBridge_; }
     AppHighlights& appHighlights() { return highlights_; }
     DockProgress& dockProgress() { return dockProgress_; }
     PaneAttention& paneAttention() { return paneAttention_; }
@@ -156,6 +163,13 @@ class ApplicationRoot final : public AbsentAppServices {
     TerminalWindowOpening paneOpening_;
     // Opens remote panes through the two above.
     RemoteConnector remoteConnector_{openPanes_, paneOpening_};
+    // The editor socket every local shell is given, the agent bridge (its broker and its share
+    // and proposal grants, which keep the open panes above), and the session services each new
+    // pane's shell is launched with, over both.
+    EditorServer editorServer_;
+    EditorSessionServices editorSessionServices_{editorServer_};
+    AgentBridge agentBridge_{editorServer_};
+    AgentBridgeSessionServices sessionServices_{editorSessionServices_, agentBridge_};
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
@@ -194,9 +208,6 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
-    // Whether the editor server's request handlers, which reach the editor's services and the
-    // agents' board, were set.
-    bool editorServerStarted_ = false;
     // Whether the application's configuration was started (and updates the root's open panes).
     bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.

@@ -9,7 +9,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/agent/TerminalMCPController.h"
+#include "app/agent/AgentBridge.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/TerminalMCPSecureState.h"
 #include "platform/keyboard/KeyboardGrab.h"
@@ -59,13 +59,17 @@ SecureKeyboardEntry::System& SecureKeyboardEntry::system() {
     return system;
 }
 
-SecureKeyboardEntry::AgentBridge& SecureKeyboardEntry::agentBridge() {
-    static AgentBridge bridge;
-    return bridge;
+SecureKeyboardEntry::AgentBridgeHooks& SecureKeyboardEntry::agentBridge() {
+    static AgentBridgeHooks hooks;
+    return hooks;
 }
 
-void SecureKeyboardEntry::connectAgentBridge() {
-    agentBridge() = {TerminalMCPSecureState::update, TerminalMCPController::revokeAllGrants};
+void SecureKeyboardEntry::connectAgentBridge(AgentBridge& bridge) {
+    agentBridge() = {TerminalMCPSecureState::update, [&bridge] { bridge.revokeAllGrants(); }};
+}
+
+void SecureKeyboardEntry::disconnectAgentBridge() {
+    agentBridge() = {};
 }
 
 bool SecureKeyboardEntry::isEnabled() {

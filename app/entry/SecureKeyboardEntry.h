@@ -10,6 +10,8 @@
 
 namespace Ombry {
 
+class AgentBridge;
+
 struct SecureKeyboardEntry {
     static constexpr const char* defaultsKey = "secureKeyboardEntry";
 
@@ -23,13 +25,15 @@ struct SecureKeyboardEntry {
     static System& system();
     // Filled by the agent bridge: its secure-state stamp (enabled, bumped on change) and the
     // revocation of its grants.
-    struct AgentBridge {
+    struct AgentBridgeHooks {
         std::function<void(bool enabled)> stampSecureState;
         std::function<void()> revokeAllGrants;
     };
-    static AgentBridge& agentBridge();
-    // Fills it with the agent bridge's own: its secure state's stamp and its grants' revocation.
-    static void connectAgentBridge();
+    static AgentBridgeHooks& agentBridge();
+    // Fills it with the agent bridge's own: its secure state's stamp and the bridge's revocation
+    // of its grants, until disconnectAgentBridge, which the bridge's owner calls before it goes.
+    static void connectAgentBridge(AgentBridge& bridge);
+    static void disconnectAgentBridge();
 
     // Activation changes sync; quitting releases. Calls sync once.
     static void installObservers();

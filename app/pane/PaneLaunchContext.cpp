@@ -5,7 +5,6 @@
 
 #include "TermMux/launch/CommandLineToolFolder.h"
 #include "TermSession/session/TerminalLaunch.h"
-#include "app/agent/AgentBridgeSessionServices.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/remote/RemoteConnector.h"
@@ -17,7 +16,7 @@ void applyApplicationLaunchRules(TermMux::PaneLaunchContext& context) {
     context.refuse = [] { throw AppValidationProfile::Failure(); };
 }
 
-TermMux::PaneLaunchContext currentPaneLaunchContext() {
+TermMux::PaneLaunchContext currentPaneLaunchContext(const TermMux::SessionServices* services) {
     auto& defaults = AppDefaults::shared();
     TermMux::PaneLaunchContext context;
     context.applicationEnvironment = processEnvironment();
@@ -31,7 +30,7 @@ TermMux::PaneLaunchContext currentPaneLaunchContext() {
     context.homeFolder = home && *home ? home : "/";
     if (auto folder = TermMux::commandLineToolFolder())
         context.commandLineToolFolder = folder->string();
-    context.services = &AgentBridgeSessionServices::shared();
+    context.services = services;
     applyApplicationLaunchRules(context);
     return context;
 }

@@ -10,7 +10,8 @@ namespace Ombry {
 void applyApplicationLaunchRules(TermMux::PaneLaunchContext& context);
 
 // The context of this process: its environment, the user defaults, the QA profile, the locale,
-// the login shell, the command-line tool, the agent bridge and the application's rules.
-TermMux::PaneLaunchContext currentPaneLaunchContext();
+// the login shell, the command-line tool, the session services given (the editor socket and the
+// agent bridge; null: none) and the application's rules.
+TermMux::PaneLaunchContext currentPaneLaunchContext(const TermMux::SessionServices* services);
 
 }  // namespace Ombry

@@ -42,6 +42,8 @@ struct PaneEffects {
     std::function<const LocalAIModels*()> aiModels;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
+    // The editor socket's token, masked in every output a pane hands on; empty hook: none.
+    std::function<std::string()> editorBridgeToken;
 
     // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
     // for the call only.

@@ -19,9 +19,10 @@
 namespace Ombry {
 
 void installTerminalPaneFactory(const AppHighlights* highlights,
-                                std::weak_ptr<const PaneEffects> effects) {
+                                std::weak_ptr<const PaneEffects> effects,
+                                const TermMux::SessionServices* sessionServices) {
     TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
-        auto session = OmbrySession::make(request, currentPaneLaunchContext());
+        auto session = OmbrySession::make(request, currentPaneLaunchContext(sessionServices));
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);

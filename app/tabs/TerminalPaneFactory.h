@@ -1,12 +1,16 @@
 // The application's pane builder: the per-pane session from the launch request, then the
 // terminal surface view that draws it (the surface's failure, no OpenGL, ends the build), and
 // the pane's abbreviation expander over the application's command library, its highlight
-// callback from the highlight rules it is handed (their owner takes the factory down before
-// they go), the pane effects it is handed (held weakly), and the production-host question before
-// its clipboard pastes.
+// callback from the highlight rules it is handed, its shell launched with the session services it
+// is handed (the owner of both takes the factory down before they go), the pane effects it is
+// handed (held weakly), and the production-host question before its clipboard pastes.
 #pragma once
 
 #include <memory>
+
+namespace TermMux {
+class SessionServices;
+}
 
 namespace Ombry {
 
@@ -14,8 +18,10 @@ class AppHighlights;
 struct PaneEffects;
 
 // Installs the builder as the tab content view's pane factory; without highlights the panes
-// have no highlight callback, without effects their events and actions reach no other feature.
+// have no highlight callback, without effects their events and actions reach no other feature,
+// without session services their shells get neither the editor socket nor the agent bridge.
 void installTerminalPaneFactory(const AppHighlights* highlights = nullptr,
-                                std::weak_ptr<const PaneEffects> effects = {});
+                                std::weak_ptr<const PaneEffects> effects = {},
+                                const TermMux::SessionServices* sessionServices = nullptr);
 
 }  // namespace Ombry

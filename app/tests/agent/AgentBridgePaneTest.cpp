@@ -7,14 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-#include "app/agent/AgentBridgeSessionServices.h"
-#include "app/agent/TerminalMCPBrokerShared.h"
 #include "app/session/OmbrySession.h"
+#include "app/tests/support/PaneSessionServices.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
 
@@ -42,10 +42,11 @@ class AgentBridgePaneTest : public ::testing::Test {
         fs::create_directory(root / "runtime");
         fs::permissions(root / "runtime", fs::perms::owner_all);
         environment.set("XDG_RUNTIME_DIR", (root / "runtime").string());
+        services.emplace();
     }
     void TearDown() override {
         for (auto& session : sessions) session->terminate();
-        TerminalMCPBrokerShared::stop();
+        services.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
         environment.restore();
@@ -93,13 +94,14 @@ class AgentBridgePaneTest : public ::testing::Test {
 
     OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
+    std::optional<Testing::PaneSessionServices> services;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
 };
 
 TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {
-    auto session = bash(&AgentBridgeSessionServices::shared());
+    auto session = bash(&services->services);
     ASSERT_TRUE(session->terminalMCPToken());
-    const auto broker = TerminalMCPBrokerShared::broker();
+    const auto broker = services->bridge.broker();
     ASSERT_TRUE(broker);
     const fs::path answer = root / "answer";
     const std::string client =
@@ -127,14 +129,14 @@ TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {
 }
 
 TEST_F(AgentBridgePaneTest, WithoutABrokerTheShellHasNoneOfTheVariables) {
-    // No runtime folder: the shared broker is unavailable for this process.
+    // No runtime folder: the bridge's broker is unavailable.
     environment.unset("XDG_RUNTIME_DIR");
     const std::map<std::string, std::string> inherited = {
         {"OMBRY_MCP_SOCKET", "/tmp/stale"},
         {"OMBRY_MCP_TOKEN", std::string(64, 'a')},
         {"OMBRY_MCP_PROPOSAL_TOKEN", "ombry-proposal-" + std::string(64, 'a')}};
     for (const TermMux::SessionServices* services :
-         {static_cast<const TermMux::SessionServices*>(&AgentBridgeSessionServices::shared()),
+         {static_cast<const TermMux::SessionServices*>(&services->services),
           static_cast<const TermMux::SessionServices*>(nullptr)}) {
         auto session = bash(services, inherited);
         EXPECT_FALSE(session->terminalMCPToken());
@@ -144,7 +146,7 @@ TEST_F(AgentBridgePaneTest, WithoutABrokerTheShellHasNoneOfTheVariables) {
         EXPECT_NE(environment.find("OMBRY_PANE_ID="), std::string::npos);
         EXPECT_EQ(environment.find("OMBRY_MCP_"), std::string::npos) << environment;
     }
-    EXPECT_FALSE(TerminalMCPBrokerShared::broker());
+    EXPECT_FALSE(services->bridge.broker());
 }
 
 TEST_F(AgentBridgePaneTest, AFinishedPublicCommandBecomesShareable) {

@@ -21,6 +21,7 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/ApplicationRoot.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/profile/AppDefaults.h"
@@ -283,6 +284,20 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
+}
+
+// The secure keyboard entry switch revokes the grants of the root's agent bridge, which the
+// menu's install connects, and reaches no bridge once the root went.
+TEST(ApplicationRootTest, SecureKeyboardEntryReachesTheRootsAgentBridgeUntilItGoes) {
+    Testing::qtApp();
+    {
+        ApplicationRoot root;
+        root.installMainMenu();
+        EXPECT_TRUE(SecureKeyboardEntry::agentBridge().revokeAllGrants);
+        EXPECT_TRUE(SecureKeyboardEntry::agentBridge().stampSecureState);
+    }
+    EXPECT_FALSE(SecureKeyboardEntry::agentBridge().revokeAllGrants);
+    EXPECT_FALSE(SecureKeyboardEntry::agentBridge().stampSecureState);
 }
 
 // A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask

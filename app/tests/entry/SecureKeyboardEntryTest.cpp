@@ -42,7 +42,7 @@ struct SecureKeyboardEntryTest : ::testing::Test {
     bool active = true;
     std::vector<std::string> calls;
     SecureKeyboardEntry::System saved;
-    SecureKeyboardEntry::AgentBridge savedBridge;
+    SecureKeyboardEntry::AgentBridgeHooks savedBridge;
 };
 
 using Calls = std::vector<std::string>;

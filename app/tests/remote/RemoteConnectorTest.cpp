@@ -16,6 +16,7 @@
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/ssh/RemoteShellBootstrap.h"
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
+#include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/profile/AppDefaults.h"
 #include "app/remote/RemoteConnector.h"
@@ -297,6 +298,8 @@ std::map<std::string, std::string> environmentFile(const std::filesystem::path& 
 // through the application's session services, and the typed-ssh switches; read with env.
 TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
     const std::string socket = (server.folder() / "agent.sock").string();
+    const EditorServer editor(server.folder() / "editor", EditorServer::defaultRequestTimeout);
+    const EditorSessionServices editorServices(editor);
     AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey, std::string("custom"));
     AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::pathKey, socket);
     struct Case {
@@ -320,7 +323,7 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         context.wrapTypedSSHDefault = c.wrap;
         context.remoteShellIntegrationDefault = c.integration;
         context.commandLineToolFolder = c.helper;
-        context.services = &EditorSessionServices::shared();
+        context.services = &editorServices;
         TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });

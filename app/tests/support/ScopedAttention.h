@@ -1,6 +1,7 @@
 // A test's own attention services, made in the order the application's root makes them (the
 // launcher's progress, sending nowhere unless told, the flagged panes, the agents' board and the
-// attention center with the remote panes' clean-up through a supervisor of its own), handed to
+// attention center with a leaving pane's clean-up through an agent bridge, over an editor server
+// that never listens, and a reconnection supervisor of its own), handed to
 // the tabs while it lives (the tabs get back what they had before) and to the hooks of the pane
 // effects it integrates.
 #pragma once
@@ -17,6 +18,7 @@
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/PaneSessionServices.h"
 #include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry::Testing {
@@ -25,7 +27,7 @@ class ScopedAttention final {
   public:
     explicit ScopedAttention(DockProgress::Send send = {})
         : progress(std::move(send)), previous_(TabContentView::attention()) {
-        center.setCleanup(applicationPaneCleanup(supervisor));
+        center.setCleanup(applicationPaneCleanup(sessionServices.bridge, supervisor));
         TabContentView::setAttention(services_.get());
     }
     ~ScopedAttention() { TabContentView::setAttention(previous_); }
@@ -35,6 +37,7 @@ class ScopedAttention final {
     // The pane hooks of these services, in the effects the test's panes are handed.
     void integrate(PaneEffects& effects) { installDesktopIntegration(effects, services_); }
 
+    PaneSessionServices sessionServices;
     ReconnectSupervisor supervisor;
     DockProgress progress;
     TerminalWindowPanes openPanes;

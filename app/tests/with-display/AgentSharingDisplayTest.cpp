@@ -1,5 +1,5 @@
 // Sharing a pane's last output with an agent and agent command proposals, over real bash panes
-// with shell integration and the process's real agent bridge socket: python3 clients in the
+// with shell integration and a real agent bridge socket of the test's own: python3 clients in the
 // panes read and propose with the tokens of their environment. The review questions are
 // answered here, and time runs on a manual clock.
 #include <gtest/gtest.h>
@@ -11,22 +11,22 @@
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/agent/TerminalMCPResponse.h"
 #include "OmbryLibrary/ai/ModelInput.h"
-#include "app/agent/AgentBridgeSessionServices.h"
 #include "app/agent/AgentBridgeUI.h"
-#include "app/agent/TerminalMCPBrokerShared.h"
-#include "app/agent/TerminalMCPController.h"
-#include "app/agent/TerminalMCPProposals.h"
+#include "app/archive/SessionArchiveActions.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/tests/support/PaneSessionServices.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
@@ -51,8 +51,8 @@ std::string contentsOf(const fs::path& file) {
     return out.str();
 }
 
-// The process's broker lives in a private runtime folder and stops after the last test.
-class SharedBrokerEnvironment final : public ::testing::Environment {
+// Each test's broker lives in a private runtime folder, removed after the last test.
+class BrokerRuntimeEnvironment final : public ::testing::Environment {
   public:
     void SetUp() override {
         char pattern[] = "/tmp/ombry-agent-share-XXXXXX";
@@ -62,7 +62,6 @@ class SharedBrokerEnvironment final : public ::testing::Environment {
         ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
     }
     void TearDown() override {
-        TerminalMCPBrokerShared::stop();
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
@@ -71,7 +70,7 @@ class SharedBrokerEnvironment final : public ::testing::Environment {
     fs::path root_;
 };
 [[maybe_unused]] auto* const brokerEnvironment =
-    ::testing::AddGlobalTestEnvironment(new SharedBrokerEnvironment);
+    ::testing::AddGlobalTestEnvironment(new BrokerRuntimeEnvironment);
 
 constexpr const char* readClient = R"(import os, socket, sys
 s = socket.socket(socket.AF_UNIX)
@@ -113,6 +112,8 @@ struct ManualTime {
 class AgentSharingTest : public ::testing::Test {
   public:
     static bool readyPane(PaneView* in) { return ready(in); }
+    TerminalMCPController& share() { return services->bridge.share(); }
+    TerminalMCPProposals& proposals() { return services->bridge.proposals(); }
     QString answer;
     TerminalWindowPanes openPanes;
     TerminalWindowOpening opening;
@@ -121,8 +122,10 @@ class AgentSharingTest : public ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         installTabTools();
-        TerminalMCPController::installPaneEffects(*effects, openPanes);
-        SecureKeyboardEntry::connectAgentBridge();
+        home = fs::path(homeFolder.path().toStdString());
+        services.emplace();
+        services->bridge.installPaneEffects(*effects, openPanes);
+        SecureKeyboardEntry::connectAgentBridge(services->bridge);
         savedNow = AgentBridgeUI::now();
         savedSchedule = AgentBridgeUI::schedule();
         savedModal = AgentBridgeUI::runModal();
@@ -155,10 +158,9 @@ class AgentSharingTest : public ::testing::Test {
             savedSheet(window, alert);
             sheet = alert;
         };
-        ASSERT_TRUE(TerminalMCPBrokerShared::broker());
-        home = fs::path(homeFolder.path().toStdString());
+        ASSERT_TRUE(services->bridge.broker());
         std::ofstream(home / "client.py") << readClient;
-        Testing::useShellPanes("bash", home.string(), &AgentBridgeSessionServices::shared(),
+        Testing::useShellPanes("bash", home.string(), &services->services,
                                effects);
         PaneLaunchRequest request;
         request.directory = home.string();
@@ -170,11 +172,12 @@ class AgentSharingTest : public ::testing::Test {
     }
     void TearDown() override {
         if (sheet) sheet->reject();
-        TerminalMCPController::revokeShare(false);
-        TerminalMCPProposals::closeActive();
+        share().revokeShare(false);
+        proposals().closeActive();
         if (SecureKeyboardEntry::isEnabled() ||
             AppDefaults::shared().boolean(SecureKeyboardEntry::defaultsKey) == true)
             SecureKeyboardEntry::set(false);
+        SecureKeyboardEntry::disconnectAgentBridge();
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         spinFor(50ms);
         AgentBridgeUI::now() = savedNow;
@@ -243,8 +246,9 @@ class AgentSharingTest : public ::testing::Test {
     }
 
     ManualTime time;
-    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     QTemporaryDir homeFolder;
+    std::optional<Testing::PaneSessionServices> services;
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     fs::path home;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
@@ -281,7 +285,7 @@ TEST_F(AgentSharingTest, TheReviewedTextIsReadOnceAndTheGrantExpires) {
     ASSERT_EQ(questions, QStringList{QStringLiteral("Share Last Output with Agent?")});
     const std::string expected =
         OmbryLibrary::ModelInput::filteredOutput(
-            TerminalMCPController::maskedOutput(raw->second, *pane), line, 5000)
+            share().maskedOutput(raw->second, *pane), line, 5000)
             .text;
     EXPECT_EQ(shown.toStdString(), expected);
     EXPECT_TRUE(shown.contains(QString::fromUtf8("pane token \u2039masked\u203A end")));
@@ -298,11 +302,11 @@ TEST_F(AgentSharingTest, TheReviewedTextIsReadOnceAndTheGrantExpires) {
     EXPECT_EQ(first->text, expected);
     EXPECT_EQ(client(pane, "OMBRY_MCP_TOKEN"), refusedRead);
     // A new command does not withdraw the grant; the expiry does.
-    ASSERT_TRUE(TerminalMCPController::activeGrant());
+    ASSERT_TRUE(share().activeGrant());
     time.advance(59s);
-    EXPECT_TRUE(TerminalMCPController::activeGrant());
+    EXPECT_TRUE(share().activeGrant());
     time.advance(1s);
-    EXPECT_FALSE(TerminalMCPController::activeGrant());
+    EXPECT_FALSE(share().activeGrant());
     EXPECT_EQ(shareOutcomes(), (std::vector{Outcome::approved, Outcome::expired}));
 }
 
@@ -355,10 +359,10 @@ TEST_F(AgentSharingTest, OutputThatMayNotLeaveThePaneIsRefused) {
         ASSERT_TRUE(each.setUp());
         answer = QStringLiteral("Allow One Read");
         questions.clear();
-        TerminalMCPController::shareLastOutput(*pane, openPanes);
+        share().shareLastOutput(*pane, openPanes);
         EXPECT_EQ(pane->toastText(), each.toast);
         EXPECT_TRUE(questions.isEmpty());
-        EXPECT_FALSE(TerminalMCPController::activeGrant());
+        EXPECT_FALSE(share().activeGrant());
     }
     SecureKeyboardEntry::set(false);
     EXPECT_TRUE(shareOutcomes().empty());
@@ -368,14 +372,14 @@ TEST_F(AgentSharingTest, OutputChangedDuringTheReviewOrCanceledIsNotShared) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(run(pane, "echo reviewed"));
     answer = QStringLiteral("Cancel");
-    TerminalMCPController::shareLastOutput(*pane, openPanes);
+    share().shareLastOutput(*pane, openPanes);
     EXPECT_EQ(shareOutcomes(), std::vector{Outcome::canceled});
     // Another command finishes while the question is up.
     whileAsked = [&](QMessageBox&) { EXPECT_TRUE(run(pane, "echo changed")); };
     allow(pane);
     EXPECT_EQ(pane->toastText(),
               QStringLiteral("The pane changed while you reviewed the output."));
-    EXPECT_FALSE(TerminalMCPController::activeGrant());
+    EXPECT_FALSE(share().activeGrant());
     EXPECT_EQ(shareOutcomes(), (std::vector{Outcome::canceled, Outcome::unavailable}));
 }
 
@@ -383,17 +387,17 @@ TEST_F(AgentSharingTest, WrongTokensAreRefusedAndLeaveTheGrant) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(run(pane, "echo shared"));
     allow(pane);
-    ASSERT_TRUE(TerminalMCPController::activeGrant());
+    ASSERT_TRUE(share().activeGrant());
     std::string offByOne = tokenOf(pane);
     offByOne.back() = offByOne.back() == 'a' ? 'b' : 'a';
-    const auto otherPaneToken = TerminalMCPBrokerShared::broker()->makeToken();
+    const auto otherPaneToken = services->bridge.broker()->makeToken();
     for (const std::string& wrong : {offByOne, *otherPaneToken, std::string(), tokenOf(pane) + "0"})
-        EXPECT_FALSE(TerminalMCPController::deliver(wrong));
-    ASSERT_TRUE(TerminalMCPController::activeGrant());
-    const auto delivery = TerminalMCPController::deliver(tokenOf(pane));
+        EXPECT_FALSE(share().deliver(wrong));
+    ASSERT_TRUE(share().activeGrant());
+    const auto delivery = share().deliver(tokenOf(pane));
     ASSERT_TRUE(delivery);
     EXPECT_NE(delivery->packet.find("shared"), std::string::npos);
-    EXPECT_FALSE(TerminalMCPController::deliver(tokenOf(pane)));
+    EXPECT_FALSE(share().deliver(tokenOf(pane)));
 }
 
 TEST_F(AgentSharingTest, EveryListedEventRevokesTheGrant) {
@@ -410,7 +414,7 @@ TEST_F(AgentSharingTest, EveryListedEventRevokesTheGrant) {
     // The older grant is recorded revoked before the newer one is approved.
     EXPECT_EQ(shareOutcomes(),
               (std::vector{Outcome::approved, Outcome::revoked, Outcome::approved}));
-    EXPECT_FALSE(TerminalMCPController::deliver(tokenOf(second)));
+    EXPECT_FALSE(share().deliver(tokenOf(second)));
 
     const std::vector<std::pair<const char*, std::function<void()>>> events = {
         {"private toggle", [&] { pane->togglePrivateSession(); }},
@@ -426,15 +430,15 @@ TEST_F(AgentSharingTest, EveryListedEventRevokesTheGrant) {
             SecureKeyboardEntry::set(false);
         ASSERT_TRUE(run(pane, std::string("echo before ") + name));
         allow(pane);
-        ASSERT_TRUE(TerminalMCPController::activeGrant());
+        ASSERT_TRUE(share().activeGrant());
         const std::string token = tokenOf(pane);
         const auto before = shareOutcomes().size();
         event();
-        EXPECT_FALSE(TerminalMCPController::activeGrant());
+        EXPECT_FALSE(share().activeGrant());
         const auto after = shareOutcomes();
         ASSERT_GE(after.size(), before + 1);
         EXPECT_EQ(after.back(), Outcome::revoked);
-        EXPECT_FALSE(TerminalMCPController::deliver(token));
+        EXPECT_FALSE(share().deliver(token));
     }
 }
 
@@ -444,11 +448,11 @@ PaneView* openProposalWindow(AgentSharingTest& test);
 TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
     ASSERT_TRUE(ready(pane));
     answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow(opening, openPanes);
+    proposals().openWindow(opening, openPanes);
     ASSERT_EQ(questions, QStringList{QStringLiteral("Open Agent Proposal Window?")});
-    ASSERT_TRUE(TerminalMCPProposals::active());
+    ASSERT_TRUE(proposals().active());
     auto* proposalWindow =
-        qobject_cast<TerminalWindow*>(TerminalMCPProposals::active()->window.data());
+        qobject_cast<TerminalWindow*>(proposals().active()->window.data());
     ASSERT_TRUE(proposalWindow);
     EXPECT_NE(proposalWindow, window);
     PaneView* proposalPane = proposalWindow->content()->focused();
@@ -460,18 +464,18 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
 
     // Asking again while it is open only says so.
     questions.clear();
-    TerminalMCPProposals::openWindow(opening, openPanes);
+    proposals().openWindow(opening, openPanes);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(TerminalMCPProposals::active()->window, proposalWindow);
+    EXPECT_EQ(proposals().active()->window, proposalWindow);
 
     // Refused drafts leave the slot open; the share token of the pane is no proposal token.
     for (const std::string& refused : {std::string(769, 'a'), std::string(), std::string("ls\x01")})
-        EXPECT_FALSE(TerminalMCPProposals::receive(token, refused));
-    EXPECT_FALSE(TerminalMCPProposals::receive(tokenOf(proposalPane), "ls"));
+        EXPECT_FALSE(proposals().receive(token, refused));
+    EXPECT_FALSE(proposals().receive(tokenOf(proposalPane), "ls"));
     std::string offByOne = token;
     offByOne.back() = offByOne.back() == 'a' ? 'b' : 'a';
-    EXPECT_FALSE(TerminalMCPProposals::receive(offByOne, "ls"));
-    ASSERT_TRUE(TerminalMCPProposals::active());
+    EXPECT_FALSE(proposals().receive(offByOne, "ls"));
+    ASSERT_TRUE(proposals().active());
 
     const std::string draft = "  git log --oneline -3  ";
     const std::string queued = client(proposalPane, "OMBRY_MCP_PROPOSAL_TOKEN", draft);
@@ -483,7 +487,7 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
               "{\"error\":\"The draft was not accepted.\"}\n");
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    TerminalMCPProposals::reviewDraft(openPanes);
+    proposals().reviewDraft(openPanes);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("Review Agent Command Draft"));
     auto* preview = sheet->findChild<QPlainTextEdit*>();
@@ -501,14 +505,14 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
     ASSERT_TRUE(spinUntil([] {
         return QGuiApplication::clipboard()->text().toStdString() == "  git log --oneline -3  ";
     }));
-    EXPECT_FALSE(TerminalMCPProposals::active());
+    EXPECT_FALSE(proposals().active());
     ASSERT_FALSE(decisions().empty());
     EXPECT_EQ(decisions().back(), std::pair(Kind::draftReview, Outcome::copied));
     // Nothing was typed anywhere.
     EXPECT_TRUE(proposalPane->isAtEmptyLocalPrompt());
     EXPECT_TRUE(pane->isAtEmptyLocalPrompt());
     // One draft in the window's lifetime.
-    EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
+    EXPECT_FALSE(proposals().receive(token, "ls"));
 }
 
 // A shell without integration never holds the proposal token: its window closes before it is
@@ -516,15 +520,15 @@ TEST_F(AgentSharingTest, AProposalWindowTakesOneDraftThatIsReviewedAndCopied) {
 TEST_F(AgentSharingTest, AShellWithoutIntegrationOpensNoProposalWindow) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(spinUntil([&] { return openPanes.keyWindow() == window; }));
-    Testing::useShellPanes("sh", home.string(), &AgentBridgeSessionServices::shared(), effects);
+    Testing::useShellPanes("sh", home.string(), &services->services, effects);
     Testing::RecordingWindowRegistry registry;
     opening.setRegistry(&registry);
     const auto windowsBefore = TerminalWindow::allTerminalWindows();
     answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow(opening, openPanes);
+    proposals().openWindow(opening, openPanes);
     opening.setRegistry(nullptr);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Open Agent Proposal Window?")});
-    EXPECT_FALSE(TerminalMCPProposals::active());
+    EXPECT_FALSE(proposals().active());
     EXPECT_EQ(pane->toastText(),
               QStringLiteral("Agent proposals require a local shell with shell integration."));
     EXPECT_TRUE(registry.added.empty());
@@ -539,12 +543,12 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     std::string token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();
     // A draft just before the window's 120 seconds is kept for 60 seconds of review.
     time.advance(119s);
-    ASSERT_TRUE(TerminalMCPProposals::receive(token, "make test"));
+    ASSERT_TRUE(proposals().receive(token, "make test"));
     time.advance(1s);
-    EXPECT_TRUE(TerminalMCPProposals::active());
+    EXPECT_TRUE(proposals().active());
     time.advance(59s);
-    EXPECT_FALSE(TerminalMCPProposals::active());
-    TerminalMCPProposals::reviewDraft(openPanes);
+    EXPECT_FALSE(proposals().active());
+    proposals().reviewDraft(openPanes);
     EXPECT_FALSE(sheet);
     EXPECT_EQ(proposalPane->toastText(), QStringLiteral("No command draft is ready for review."));
 
@@ -553,21 +557,21 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     ASSERT_TRUE(proposalPane);
     token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();
     time.advance(120s);
-    EXPECT_FALSE(TerminalMCPProposals::active());
-    EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
+    EXPECT_FALSE(proposals().active());
+    EXPECT_FALSE(proposals().receive(token, "ls"));
 
     // Return in the review cancels; the slot is spent.
     proposalPane = openProposalWindow(*this);
     ASSERT_TRUE(proposalPane);
     token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();
-    ASSERT_TRUE(TerminalMCPProposals::receive(token, "ls"));
-    TerminalMCPProposals::reviewDraft(openPanes);
+    ASSERT_TRUE(proposals().receive(token, "ls"));
+    proposals().reviewDraft(openPanes);
     ASSERT_TRUE(sheet);
     Testing::keepPicture(sheet->grab().toImage(), "agent-draft-review-cancel");
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_TRUE(spinUntil([&] { return !sheet; }));
     EXPECT_EQ(decisions().back(), std::pair(Kind::draftReview, Outcome::canceled));
-    EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
+    EXPECT_FALSE(proposals().receive(token, "ls"));
 
     // Private mode, secure keyboard entry and closing the window each close the grant.
     const std::vector<std::pair<const char*, std::function<void(PaneView&, TabbedWindow&)>>>
@@ -588,16 +592,64 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
         proposalPane = openProposalWindow(*this);
         ASSERT_TRUE(proposalPane);
         token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();
-        event(*proposalPane, *TerminalMCPProposals::active()->window);
-        EXPECT_FALSE(TerminalMCPProposals::active());
-        EXPECT_FALSE(TerminalMCPProposals::receive(token, "ls"));
+        event(*proposalPane, *proposals().active()->window);
+        EXPECT_FALSE(proposals().active());
+        EXPECT_FALSE(proposals().receive(token, "ls"));
     }
+}
+
+// A grant is its bridge's own: another bridge's broker does not hand it out nor does its
+// revocation touch it; when the bridge goes its approval is revoked, so a read already handed
+// out fails, and the expiry it scheduled reaches nothing.
+TEST_F(AgentSharingTest, AGrantIsItsBridgesOwnAndGoesWithIt) {
+    ASSERT_TRUE(ready(pane));
+    ASSERT_TRUE(run(pane, "echo kept"));
+    auto other = std::make_unique<Testing::PaneSessionServices>();
+    answer = QStringLiteral("Allow One Read");
+    other->bridge.share().shareLastOutput(*pane, openPanes);
+    ASSERT_TRUE(other->bridge.share().activeGrant());
+    EXPECT_FALSE(share().activeGrant());
+    EXPECT_FALSE(share().deliver(tokenOf(pane)));
+    services->bridge.revokeAllGrants();
+    ASSERT_TRUE(other->bridge.share().activeGrant());
+    const auto approval = other->bridge.share().activeGrant()->approval;
+    other.reset();
+    EXPECT_FALSE(approval->take(time.now));
+    time.advance(TerminalMCPController::readWindow);
+    EXPECT_EQ(shareOutcomes(), std::vector{Outcome::approved});
+}
+
+// The editor socket's token, which every local shell holds while the server listens, is masked
+// in what a pane hands on: in the share its bridge reviews and in an archive, which masks the
+// token the pane's effects name.
+TEST_F(AgentSharingTest, TheEditorTokenIsMaskedInTheShareAndTheArchive) {
+    services->editor.start();
+    ASSERT_TRUE(services->editor.isListening());
+    const std::string editorToken = services->editor.token();
+    ASSERT_FALSE(editorToken.empty());
+    tab->splitFocusedPane(LayoutAxis::horizontal);
+    PaneView* shell = tab->focused();
+    ASSERT_TRUE(ready(shell));
+    const std::string line = "echo \"editor $OMBRY_TOKEN end\"";
+    ASSERT_TRUE(run(shell, line));
+    const auto raw = lastPublicCommandOutput(*shell);
+    ASSERT_TRUE(raw);
+    ASSERT_NE(raw->second.find(editorToken), std::string::npos);
+    const std::string masked = "editor \u2039masked\u203A end";
+    allow(shell);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(masked))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QString::fromStdString(editorToken)));
+    effects->editorBridgeToken = [editorToken] { return editorToken; };
+    const std::string archived = SessionArchiveActions::maskedOutput(raw->second, *shell);
+    EXPECT_NE(archived.find(masked), std::string::npos) << archived;
+    EXPECT_EQ(archived.find(editorToken), std::string::npos);
+    services->editor.stop();
 }
 
 PaneView* openProposalWindow(AgentSharingTest& test) {
     test.answer = QStringLiteral("Open Window");
-    TerminalMCPProposals::openWindow(test.opening, test.openPanes);
-    const auto& grant = TerminalMCPProposals::active();
+    test.proposals().openWindow(test.opening, test.openPanes);
+    const auto& grant = test.proposals().active();
     if (!grant || !grant->source) return nullptr;
     auto* proposalPane = dynamic_cast<PaneView*>(grant->source.get());
     TabbedWindow* proposalWindow = grant->window;

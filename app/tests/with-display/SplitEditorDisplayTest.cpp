@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
@@ -40,9 +41,8 @@ std::string replyLine(Result result, std::optional<std::string> message = std::n
     return EditResponse{result, std::move(message)}.encode() + "\n";
 }
 
-// The test process has its own runtime folder, one for all its tests: the editor server's socket
-// stays in the folder the server was first made in, whichever test made it. Each test starts with
-// no drafts.
+// The test process has its own runtime folder, one for all its tests; each test makes its own
+// editor server there, as the composition root does, and starts with no drafts.
 class SplitEditorDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -52,9 +52,10 @@ class SplitEditorDisplay : public ::testing::Test {
         std::error_code error;
         std::filesystem::remove_all(draftsFolder(), error);
         ASSERT_FALSE(error) << error.message();
+        editor.emplace(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout);
     }
-    // The server's handler holds this test's pane attention.
-    void TearDown() override { EditorServer::shared().setOnRequest({}); }
+    // Its handler holds this test's pane attention: it goes first.
+    void TearDown() override { editor.reset(); }
 
     static std::optional<std::string> commandLine(PaneView* pane) {
         return pane->surfaceSession()->promptCommandLine();
@@ -99,6 +100,7 @@ class SplitEditorDisplay : public ::testing::Test {
     DockProgress progress{{}};
     TerminalWindowPanes panes;
     PaneAttention attention{progress, panes};
+    std::optional<EditorServer> editor;
     static inline QTemporaryDir runtime;
     // Put back when the test ends: later suites keep their own runtime folder.
     OmbryLibrary::Testing::ScopedEnvironment environment;
@@ -214,7 +216,7 @@ struct WaitingClient {
 TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ShellWindow shell("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-    auto& server = EditorServer::shared();
+    auto& server = *editor;
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
         routeEditRequest(request, reply, {}, attention, panes);
     });
@@ -278,7 +280,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 // pane's environment names: the split opens below B, a second request for B is refused, and
 // vim's exit answers the first request and gives the focus back to B.
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
-    auto& server = EditorServer::shared();
+    auto& server = *editor;
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
         routeEditRequest(request, reply, {}, attention, panes);
     });
@@ -287,8 +289,8 @@ TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     ShellWindow shell("bash");
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     PaneView* a = shell.pane;
-    Testing::useShellPanes("bash", shell.home.path().toStdString(),
-                           &EditorSessionServices::shared());
+    const EditorSessionServices editorServices(server);
+    Testing::useShellPanes("bash", shell.home.path().toStdString(), &editorServices);
     shell.tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = shell.tab->focused();
     ASSERT_TRUE(ShellWindow::waitForPrompt(b));

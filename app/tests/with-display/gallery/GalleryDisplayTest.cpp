@@ -325,7 +325,7 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     ApplicationRoot& root = *services;
     AppDelegate delegate(std::move(services));
     // The panes reach the root's services, as the application's do.
-    installTerminalPaneFactory(nullptr, delegate.paneEffects());
+    installTerminalPaneFactory(nullptr, delegate.paneEffects(), delegate.sessionServices());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();

@@ -1,0 +1,25 @@
+// The session services a test's panes are launched with, made as the composition root makes
+// them: an editor server of the test's own in a temporary folder (listening once the test starts
+// it), the editor's services over it, an agent bridge of the test's own (its broker made on the
+// first pane's ask, in $XDG_RUNTIME_DIR) and the agent bridge's services over both.
+#pragma once
+
+#include <QTemporaryDir>
+
+#include "app/agent/AgentBridge.h"
+#include "app/agent/AgentBridgeSessionServices.h"
+#include "app/editor/EditorServer.h"
+#include "app/editor/EditorSessionServices.h"
+
+namespace Ombry::Testing {
+
+struct PaneSessionServices {
+    QTemporaryDir editorFolder;
+    EditorServer editor{editorFolder.filePath(QStringLiteral("editor")).toStdString(),
+                        EditorServer::defaultRequestTimeout};
+    EditorSessionServices editorServices{editor};
+    AgentBridge bridge{editor};
+    AgentBridgeSessionServices services{editorServices, bridge};
+};
+
+}  // namespace Ombry::Testing
