@@ -1,20 +1,20 @@
 // The composition root: the application's services, built once in dependency order, owned here,
-// handed to the views that need them by reference, and torn down in reverse order when the
-// delegate that runs the launch and shut-down steps goes (before the application object).
-// Members are declared in dependency order, so C++ destroys them in reverse; the menu targets'
-// registrations are declared last and withdrawn first, so no menu item reaches a service that
-// is gone, and the hooks that reach a service (the editor server's request handlers, the secure
-// keyboard entry's agent grant revocation, the pane's command-line editor, the tmux preview's "Open SSH Hosts…", the tabs' attention services) are
-// taken down before the services go, and the pane hooks that tell the attention services hold
-// them weakly; the pane factory, which hands each pane the root's highlight rules, pane effects
-// and session services, is taken down by the program's entry before the root goes, and the panes hold the
-// effects weakly, so a pane that outlives the root reaches none of its services. Some panels are
-// made on first use, by the root, and kept until the root goes.
+// handed to the views that need them by reference, and torn down in reverse order when the delegate
+// that runs the launch and shut-down steps goes (before the application object). Members are
+// declared in dependency order, so C++ destroys them in reverse; the menu targets' registrations
+// are declared last and withdrawn first, so no menu item reaches a service that is gone, and the
+// hooks that reach a service (the editor server's request handlers, the secure keyboard entry's
+// agent grant revocation, the pane's command-line editor, the tmux preview's "Open SSH Hosts…", the
+// tabs' attention services) are taken down before the services go, and the pane hooks that tell the
+// attention services hold them weakly; the pane factory, which hands each pane the root's highlight
+// rules, pane effects and session services, is taken down by the program's entry before the root
+// goes, and the panes hold the effects weakly, so a pane that outlives the root reaches none of its
+// services. Some panels are made on first use, by the root, and kept until the root goes.
 //
-// Adding a service: a member below, after the services it needs and before the registrations;
-// it receives what it needs in its constructor; its menu target is a MenuTarget member
-// registered in installMainMenu. The services of this build that are still shared() singletons
-// are named in README.md ("Services and singletons") with the reason each stays.
+// Adding a service: a member below, after the services it needs and before the registrations; it
+// receives what it needs in its constructor; its menu target is a MenuTarget member registered in
+// installMainMenu. The services of this build that are still shared() singletons are named in
+// README.md ("Services and singletons") with the reason each stays.
 #pragma once
 
 #include <functional>
