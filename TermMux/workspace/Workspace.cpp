@@ -8,7 +8,8 @@
 namespace TermMux {
 
 Workspace::~Workspace() {
-    while (!windows_.empty()) closeTab(*windows_.front()->tabs.front());
+    for (const WindowId window : windows())
+        for (TabModel* tab : tabs(window)) closeTab(*tab);
 }
 
 TabModel& Workspace::openWindow(std::shared_ptr<WorkspacePane> first) {

@@ -117,7 +117,7 @@ TEST(WorkspaceTest, RefusesANullPaneAndAWindowNotOpenWithoutChangingAnything) {
 
 TEST(WorkspaceTest, ClosingATabEndsItsPanesMovesTheSelectionAndClosesAnEmptyWindow) {
     Workspace workspace;
-    Counted a, b, c, split;
+    Counted a, b, c, e, split;
     TabModel& tabA = workspace.openWindow(countedPane("a", a.calls));
     const WindowId one = *workspace.windowOf(tabA);
     TabModel& tabB = workspace.openTab(one, 1, countedPane("b", b.calls));
@@ -125,6 +125,7 @@ TEST(WorkspaceTest, ClosingATabEndsItsPanesMovesTheSelectionAndClosesAnEmptyWind
                          OmbryLibrary::LayoutAxis::horizontal),
               nullptr);
     TabModel& tabC = workspace.openTab(one, 2, countedPane("c", c.calls));
+    TabModel& tabE = workspace.openTab(one, 3, countedPane("e", e.calls));
     Recorder recorder;
     workspace.addObserver(recorder);
 
@@ -135,22 +136,23 @@ TEST(WorkspaceTest, ClosingATabEndsItsPanesMovesTheSelectionAndClosesAnEmptyWind
     EXPECT_TRUE(split.ended());
     EXPECT_TRUE(a.alive());
     EXPECT_TRUE(c.alive());
+    EXPECT_EQ(layout(workspace, one), "a [c] e");
+    workspace.select(tabE);
+    workspace.closeTab(tabE);
     EXPECT_EQ(layout(workspace, one), "a [c]");
-    workspace.closeTab(tabC);
-    EXPECT_EQ(layout(workspace, one), "[a]");
     // Closing an unselected tab keeps the selection.
-    TabModel& tabD = workspace.openTab(one, 0, countedPane("d"));
-    workspace.closeTab(tabD);
-    EXPECT_EQ(layout(workspace, one), "[a]");
-
     workspace.closeTab(tabA);
+    EXPECT_EQ(layout(workspace, one), "[c]");
+
+    workspace.closeTab(tabC);
     EXPECT_TRUE(a.ended());
+    EXPECT_TRUE(c.ended());
+    EXPECT_TRUE(e.ended());
     EXPECT_TRUE(workspace.windows().empty());
     EXPECT_EQ(workspace.tabCount(), 0u);
-    const std::string w1 = std::to_string(one);
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{
-                                  "tab b closed", "tab c closed", "tab d opened in " + w1,
-                                  "tab d closed", "tab a closed", "window " + w1 + " closed"}));
+                                  "tab b closed", "tab e closed", "tab a closed", "tab c closed",
+                                  "window " + std::to_string(one) + " closed"}));
     workspace.removeObserver(recorder);
 }
 
