@@ -75,7 +75,8 @@ MenuTarget::Actions delegateActions() {
 }  // namespace
 
 ApplicationRoot::ApplicationRoot()
-    : editorSpelling_(QLocale::system().name().toStdString(),
+    : paneOpening_(workspace()),
+      editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
       dockProgress_(DockProgress::launcherOnSessionBus()),
@@ -127,6 +128,8 @@ ApplicationRoot::ApplicationRoot()
     // A pane that leaves drops its remote reconnection and agent grants too.
     attentionCenter_.setCleanup(applicationPaneCleanup(reconnect_));
     TabContentView::setAttention(attention_.get());
+    QuickTerminalController::shared().setMakeContent(
+        QuickTerminalController::tabContentMaker(workspace()));
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -136,6 +139,7 @@ ApplicationRoot::~ApplicationRoot() {
         EditorServer::shared().setOnAgentRequest({});
     }
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    QuickTerminalController::shared().setMakeContent({});
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);

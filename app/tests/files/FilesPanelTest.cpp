@@ -32,6 +32,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/files/FilesTestSupport.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -448,7 +449,7 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));

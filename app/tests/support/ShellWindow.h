@@ -18,6 +18,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
@@ -52,7 +53,7 @@ struct ShellWindow {
         useShellPanes(shell, home.path().toStdString());
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();
-        tab = TabContentView::makeWithFirstPane(request, size);
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
         window = TerminalWindow::make(tab, size);
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
-#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;
@@ -68,7 +69,8 @@ TEST_F(PaneFirstSizeDisplay, APanesProgramFirstSeesThePanesSize) {
     const QSize size(700, 420);
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    TabContentView* tab = TabContentView::makeWithFirstPane(request, size);
+    TabContentView* tab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
     window = TerminalWindow::make(tab, size);
     window->makeKeyAndOrderFront();
     PaneView* first = tab->focused();
