@@ -63,21 +63,25 @@ TEST_F(TerminalWindowWorkspaceTest, AGroupsTerminalTabsAreOneWorkspaceWindowInIt
     ASSERT_TRUE(a);
     TerminalWindow* b = a->addTab(TermMux::PaneLaunchRequest{});
     ASSERT_TRUE(b);
+    TerminalWindow* d = b->addTab(TermMux::PaneLaunchRequest{});
+    ASSERT_TRUE(d);
     TerminalWindow* c = shownWindow();
     ASSERT_TRUE(c);
-    ASSERT_EQ(a->tabGroup(), b->tabGroup());
+    ASSERT_EQ(a->tabGroup()->windows(), (QList<TabbedWindow*>{a, b, d}));
 
     EXPECT_EQ(workspace->windows().size(), 2u);
-    EXPECT_EQ(tabsBeside(a), (std::vector<TabModel*>{modelOf(a), modelOf(b)}));
+    EXPECT_EQ(tabsBeside(a), (std::vector<TabModel*>{modelOf(a), modelOf(b), modelOf(d)}));
     EXPECT_EQ(tabsBeside(c), std::vector<TabModel*>{modelOf(c)});
-    // The new tab was made key, so its group selected it.
-    EXPECT_EQ(workspace->selected(*workspace->windowOf(*modelOf(a))), modelOf(b));
+    // The newest tab was made key, so its group selected it.
+    const TermMux::WindowId window = *workspace->windowOf(*modelOf(a));
+    EXPECT_EQ(workspace->selected(window), modelOf(d));
     a->tabGroup()->select(a);
-    EXPECT_EQ(workspace->selected(*workspace->windowOf(*modelOf(a))), modelOf(a));
-    // The user drags a tab along the bar.
-    a->tabGroup()->tabBar()->moveTab(0, 1);
-    ASSERT_EQ(a->tabGroup()->windows().front(), b);
-    EXPECT_EQ(tabsBeside(a), (std::vector<TabModel*>{modelOf(b), modelOf(a)}));
+    EXPECT_EQ(workspace->selected(window), modelOf(a));
+    // The user drags the last tab along the bar, the selected one staying where it is.
+    a->tabGroup()->tabBar()->moveTab(2, 1);
+    ASSERT_EQ(a->tabGroup()->windows(), (QList<TabbedWindow*>{a, d, b}));
+    EXPECT_EQ(tabsBeside(a), (std::vector<TabModel*>{modelOf(a), modelOf(d), modelOf(b)}));
+    EXPECT_EQ(workspace->selected(window), modelOf(a));
 }
 
 TEST_F(TerminalWindowWorkspaceTest, ATabMovedToAnotherGroupOrOutOnItsOwnKeepsItsModelAndPanes) {
