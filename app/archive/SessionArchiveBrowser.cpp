@@ -65,17 +65,21 @@ auto decoded(Read read) {
 
 void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record& record,
                 TerminalWindow& window) {
+    TermMux::Workspace* workspace = window.workspace();
+    if (!workspace) return;  // the application is going
     if (payload.engineBuild == ArchivedWindowLayout::engineBuild) {
         const auto layout =
             decoded<ArchivedWindowLayout>([&] { return ArchivedWindowLayout(payload); });
         std::vector<OmbryLibrary::LayoutShape<OmbryLibrary::PaneSpec>> tabs;
         for (const auto& tab : layout.tabs()) tabs.push_back(freshPanes(tab));
-        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()), window.registry());
+        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()), *workspace,
+                                       window.registry());
     } else if (payload.engineBuild == ArchivedReviewedTab::engineBuild) {
         const auto reviewed =
             decoded<ArchivedTabLayout>([&] { return ArchivedReviewedTab(payload); });
-        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(
-            freshPanes(reviewed.root()), int(reviewed.paneOrdinal()), window.registry());
+        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(freshPanes(reviewed.root()),
+                                                                   int(reviewed.paneOrdinal()),
+                                                                   *workspace, window.registry());
         showViewer(payload, record.id, opened ? opened->tabGroup() : nullptr);
     } else if (payload.engineBuild == ArchivedTabLayout::engineBuild) {
         const auto spec =

@@ -19,7 +19,7 @@ bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows) {
     const QSize frame{TerminalWindow::defaultWidth, TerminalWindow::defaultHeight};
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(request, frame);
+        tab = TabContentView::makeWithFirstPane(windows->workspace(), request, frame);
     } catch (const std::exception&) {
         return false;
     }

@@ -88,6 +88,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
+    TermMux::Workspace& workspace() override { return services_->workspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override {
         return services_->windowMenuActions();
     }

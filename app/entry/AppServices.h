@@ -1,13 +1,15 @@
 // The application's services that the launch and shut-down sequences start and stop, one
 // operation per step, in the order the delegate runs them (some of the launch's after the first
 // window showed). AbsentAppServices stands for the
-// services that are not part of this build: each of its steps has nothing to start or stop.
+// services that are not part of this build: each of its steps has nothing to start or stop; it
+// still owns the workspace, as every build has tabs (the composition root's is this one).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "TermMux/workspace/Workspace.h"
 #include "app/editor/EditorWindowServices.h"
 
 namespace TermMux {
@@ -62,6 +64,8 @@ class AppServices {
     virtual TailnetPanel* tailnetPanel() = 0;
     // The menu actions the terminal windows answer for features above them.
     virtual std::vector<WindowMenuActions*> windowMenuActions() = 0;
+    // The owner of every tab, made before and gone after every service that makes tabs.
+    virtual TermMux::Workspace& workspace() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
     // made, and outlives the services.
     virtual void setWindowRegistry(TerminalWindowRegistry& windows) = 0;
@@ -101,6 +105,7 @@ class AbsentAppServices : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
+    TermMux::Workspace& workspace() override { return workspace_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}
     void reviewAgentProposal() override {}
@@ -110,6 +115,9 @@ class AbsentAppServices : public AppServices {
     void stopAgentBroker() override {}
     void flushEditorRecovery() override {}
     void stopEditorServer() override {}
+
+  private:
+    TermMux::Workspace workspace_;
 };
 
 }  // namespace Ombry

@@ -71,7 +71,8 @@ MenuTarget::Actions delegateActions() {
 }  // namespace
 
 ApplicationRoot::ApplicationRoot()
-    : editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
+    : paneOpening_(workspace()),
+      editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
       editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
@@ -125,6 +126,8 @@ ApplicationRoot::ApplicationRoot()
     // A pane that leaves drops its remote reconnection and agent grants too.
     attentionCenter_.setCleanup(applicationPaneCleanup(agentBridge_, reconnect_));
     TabContentView::setAttention(attention_.get());
+    QuickTerminalController::shared().setMakeContent(
+        QuickTerminalController::tabContentMaker(workspace()));
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -133,6 +136,7 @@ ApplicationRoot::~ApplicationRoot() {
     editorServer_.setOnAgentRequest({});
     SecureKeyboardEntry::disconnectAgentBridge();
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
+    QuickTerminalController::shared().setMakeContent({});
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);

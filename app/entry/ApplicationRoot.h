@@ -157,6 +157,9 @@ class ApplicationRoot final : public AbsentAppServices {
 
     // Services, in dependency order (the configuration, the defaults and the dispatcher they
     // use are still process-wide: see README.md).
+    // Every tab's model, grouped into the windows, is the workspace() of the base: made before
+    // every member here and gone after them. A tab view that outlives it (a window left open at
+    // exit) loses its panes with it and shows nothing.
     std::optional<LocalAIModels> localAIModels_;
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_;

@@ -18,7 +18,7 @@
 namespace Ombry {
 
 QuickTerminalController& QuickTerminalController::shared() {
-    static auto* controller = new QuickTerminalController(&QuickTerminalController::makeTabContent);
+    static auto* controller = new QuickTerminalController({});
     return *controller;
 }
 
@@ -36,8 +36,8 @@ QuickTerminalController::~QuickTerminalController() {
 }
 
 QuickTerminalController::Content QuickTerminalController::makeTabContent(
-    std::function<void()> onEmpty, QRect frame) {
-    TabContentView* tab = TabContentView::makeWithFirstPane({}, frame.size());
+    TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame) {
+    TabContentView* tab = TabContentView::makeWithFirstPane(workspace, {}, frame.size());
     tab->onEmpty = std::move(onEmpty);
     QPointer<TabContentView> guarded(tab);
     // The panes that are in the tab now (a pane being moved out is not).
@@ -111,6 +111,7 @@ void QuickTerminalController::makePanel() {
     auto onEmpty = [this, madePanel] {
         if (panel() == madePanel.data() || (!madePanel && !panel())) close();
     };
+    if (!makeContent_) throw std::logic_error("the quick terminal has no content maker");
     Content content = makeContent_(onEmpty, frame);
     QString shownTitle = localizedTitle(table, title);
     if (AppValidationProfile::active())

@@ -13,6 +13,10 @@
 
 #include "app/menu/ActionResponder.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class QuickTerminalPanel;
@@ -37,14 +41,23 @@ class QuickTerminalController final : public ActionResponder {
     // Builds the content for the frame; onEmpty runs when the tab's last pane closed. Throws.
     using MakeContent = std::function<Content(std::function<void()> onEmpty, QRect frame)>;
 
+    // Makes no content (its panel cannot open) until it is handed a content maker.
     static QuickTerminalController& shared();
     explicit QuickTerminalController(MakeContent makeContent);
     ~QuickTerminalController() override;
     QuickTerminalController(const QuickTerminalController&) = delete;
     QuickTerminalController& operator=(const QuickTerminalController&) = delete;
 
-    // The content maker of the shared controller: a tab with one new local pane.
-    static Content makeTabContent(std::function<void()> onEmpty, QRect frame);
+    // The content maker of the shared controller: a tab of the workspace with one new local pane.
+    static Content makeTabContent(TermMux::Workspace& workspace, std::function<void()> onEmpty,
+                                  QRect frame);
+    static MakeContent tabContentMaker(TermMux::Workspace& workspace) {
+        return [&workspace](std::function<void()> onEmpty, QRect frame) {
+            return makeTabContent(workspace, std::move(onEmpty), frame);
+        };
+    }
+    // Replaces the content maker (empty: none; opening the panel fails until one is handed in).
+    void setMakeContent(MakeContent makeContent) { makeContent_ = std::move(makeContent); }
 
     // Shows or hides the panel; with showOnly a visible panel is focused, never hidden. Throws
     // what the content maker throws (nothing is kept then).

@@ -86,12 +86,15 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
         if (index >= 0 && index < windows_.size())
             stack_->setCurrentWidget(windows_[index]->contentWidget());
         refreshFromSelection();
+        tellTabs();
     });
     connect(tabBar_, &QTabBar::tabCloseRequested, this, [this](int index) {
         if (index >= 0 && index < windows_.size()) windows_[index]->performClose();
     });
-    connect(tabBar_, &QTabBar::tabMoved, this,
-            [this](int from, int to) { windows_.move(from, to); });
+    connect(tabBar_, &QTabBar::tabMoved, this, [this](int from, int to) {
+        windows_.move(from, to);
+        tellTabs();
+    });
     connect(newTabButton_, &QToolButton::clicked, this, [this] {
         if (onNewTab) onNewTab(selectedWindow());
     });
@@ -122,6 +125,7 @@ void TabGroupWindow::insert(TabbedWindow* window, int index) {
     tabBar_->insertTab(index, literalTitle(window->title()));
     if (windows_.size() == 1) refreshFromSelection();
     if (window->sheet_) window->sheet_->setParent(this, Qt::Sheet);
+    tellTabs();
 }
 
 void TabGroupWindow::remove(TabbedWindow* window) {
@@ -129,6 +133,7 @@ void TabGroupWindow::remove(TabbedWindow* window) {
     if (index < 0) return;
     windows_.removeAt(index);
     window->group_ = nullptr;
+    window->tabGroupChanged();
     if (window->contentWidget()) {
         stack_->removeWidget(window->contentWidget());
         window->contentWidget()->setParent(nullptr);
@@ -141,6 +146,13 @@ void TabGroupWindow::remove(TabbedWindow* window) {
         return;
     }
     refreshFromSelection();
+    tellTabs();
+}
+
+void TabGroupWindow::tellTabs() {
+    // A copy: a tab may change the group while it is told.
+    const auto tabs = windows_;
+    for (auto* window : tabs) window->tabGroupChanged();
 }
 
 void TabGroupWindow::refreshTab(TabbedWindow* window) {

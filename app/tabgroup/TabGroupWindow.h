@@ -51,6 +51,8 @@ class TabGroupWindow final : public QMainWindow {
     void remove(TabbedWindow* window);
     void refreshFromSelection();
     void refreshTab(TabbedWindow* window);
+    // Tells each tab of the group that it changed.
+    void tellTabs();
 
     QList<TabbedWindow*> windows_;
     QWidget* bar_;

@@ -72,6 +72,9 @@ class TabbedWindow : public QObject {
     // Answer false to keep the window open.
     virtual bool shouldClose() { return true; }
     virtual void willClose() {}
+    // Its group changed: this tab joined or left it, or the group's order or selected tab
+    // changed. Told to every tab of the group, and to a tab that left it.
+    virtual void tabGroupChanged() {}
 
   private:
     friend class TabGroupWindow;

@@ -69,8 +69,10 @@ double TabContentView::defaultFontSize() {
     return defaultTerminalFontSize();
 }
 
-TabContentView::TabContentView(PaneView* pane, QSize size) : model_(enter(pane)) {
-    model_.addObserver(*this);
+TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size)
+    : workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
+    model_->addObserver(*this);
+    workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -85,18 +87,40 @@ TabContentView::TabContentView(PaneView* pane, QSize size) : model_(enter(pane))
 }
 
 TabContentView::~TabContentView() {
+    if (!workspace_) return;  // the workspace went first, and the panes with it
+    workspace_->removeObserver(*this);
+    model_->removeObserver(*this);
+    releasePaneViews();
+    // Then their workspace panes end with this tab.
+    workspace_->closeTab(*model_);
+}
+
+void TabContentView::releasePaneViews() {
     // The tab or its window closes with editors still open: each split still completes once.
     for (auto& [editor, split] : std::exchange(editorSplits_, {}))
         if (split.completion) split.completion(-1);
-    // The panes' views go first, then their workspace panes end with this tab. Only the views
-    // shown here: the tree may still name a last pane that moved away (and may be gone).
+    // Only the views shown here: the tree may still name a last pane that moved away (and may
+    // be gone).
     for (PaneView* pane : findChildren<PaneView*>(Qt::FindDirectChildrenOnly)) delete pane;
 }
 
-TabContentView* TabContentView::makeWithFirstPane(const PaneLaunchRequest& request, QSize size) {
+void TabContentView::tabClosed(TermMux::TabModel& tab) {
+    if (&tab != model_) return;
+    workspace_->removeObserver(*this);
+    model_->removeObserver(*this);
+    releasePaneViews();
+    idleTimer_->stop();
+    if (chromeTimer_) chromeTimer_->stop();
+    views_.clear();
+    workspace_ = nullptr;
+    model_ = nullptr;
+}
+
+TabContentView* TabContentView::makeWithFirstPane(TermMux::Workspace& workspace,
+                                                  const PaneLaunchRequest& request, QSize size) {
     if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
     PaneView* pane = paneFactory()(request);
-    auto* tab = new TabContentView(pane, size);
+    auto* tab = new TabContentView(workspace, pane, size);
     try {
         tab->wirePane(pane);  // the program's start can fail
     } catch (...) {
@@ -121,7 +145,7 @@ bool TabContentView::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePa
 void TabContentView::endPane(PaneView* pane) {
     const TermMux::WorkspacePane& workspacePane = pane->model();
     views_.erase(&workspacePane);
-    model_.end(workspacePane);
+    model_->end(workspacePane);
 }
 
 PaneView* TabContentView::viewOf(const TermMux::WorkspacePane* pane) const {
@@ -143,7 +167,8 @@ PaneView* TabContentView::findView(const TermMux::WorkspacePane* pane) const {
 
 std::vector<PaneView*> TabContentView::panes() const {
     std::vector<PaneView*> out;
-    for (TermMux::WorkspacePane* pane : model_.tree().panes())
+    if (!model_) return out;
+    for (TermMux::WorkspacePane* pane : model_->tree().panes())
         if (PaneView* view = viewOf(pane)) out.push_back(view);
     return out;
 }
@@ -151,7 +176,7 @@ std::vector<PaneView*> TabContentView::panes() const {
 bool TabContentView::contains(const PaneView* pane) const {
     if (!pane) return false;
     for (const auto& [workspacePane, view] : views_)
-        if (view.data() == pane) return model_.tree().contains(workspacePane);
+        if (view.data() == pane) return model_->tree().contains(workspacePane);
     return false;
 }
 
@@ -171,7 +196,7 @@ void TabContentView::focusPane(PaneControls& pane) {
 std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const LayoutRect& in,
                                                                          double gap) const {
     std::vector<std::pair<PaneView*, LayoutRect>> frames;
-    model_.tree().root()->forEachLeafFrame(
+    model_->tree().root()->forEachLeafFrame(
         in, gap, [&](TermMux::WorkspacePane* pane, const LayoutRect& frame) {
             if (PaneView* view = viewOf(pane)) frames.emplace_back(view, frame);
         });
@@ -179,11 +204,12 @@ std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const L
 }
 
 TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
-    return model_.tree().shape().map([this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
+    return model_->tree().shape().map(
+        [this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
 }
 
 void TabContentView::placeNewPane(PaneView* pane) {
-    model_.adopt(enter(pane));
+    model_->adopt(enter(pane));
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -205,7 +231,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
             previous->session().reportFocus(false);
         pane->session().reportFocus(true);
     }
-    model_.focus(&pane->model());
+    model_->focus(&pane->model());
     const auto shown = panes();
     for (auto* q : shown) {
         q->setActivePane(q == pane || shown.size() == 1);
@@ -252,7 +278,7 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
 }
 
 bool TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
-    if (!placed(pane, model_.split(model_.focused(), enter(pane), axis))) {
+    if (!placed(pane, model_->split(model_->focused(), enter(pane), axis))) {
         QApplication::beep();
         delete pane;
         return false;
@@ -268,7 +294,7 @@ void TabContentView::closePane(PaneView* pane) {
     endEditorSplit(pane);
     pane->session().terminate();
     if (const auto* services = attention()) services->center.forgetPane(*pane, false);
-    const auto removal = model_.remove(
+    const auto removal = model_->remove(
         &pane->model(), bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
     if (!removal.removed) {
@@ -292,22 +318,22 @@ void TabContentView::closePane(PaneView* pane) {
 }
 
 void TabContentView::toggleZoom() {
-    model_.toggleZoom();
+    model_->toggleZoom();
     layoutPanes();
 }
 
 void TabContentView::equalize() {
-    model_.tree().equalize();
+    model_->tree().equalize();
     layoutPanes();
 }
 
 PaneView* TabContentView::neighborPane(PaneView* pane, SplitDirection direction) {
-    return viewOf(model_.tree().neighbor(&pane->model(), direction, bounds()));
+    return viewOf(model_->tree().neighbor(&pane->model(), direction, bounds()));
 }
 
 void TabContentView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutPanes();
+    if (model_) layoutPanes();
 }
 
 void TabContentView::layoutPanes() {
@@ -325,7 +351,7 @@ void TabContentView::layoutPanes() {
             pane->show();
             pane->setGeometry(chromeFrame(pane, toQRect(frame)));
         }
-        model_.tree().root()->collectDividers(bounds(), gap, entries);
+        model_->tree().root()->collectDividers(bounds(), gap, entries);
     }
     // Divider views are reused in place, so a drag in progress keeps its view.
     while (dividers_.size() > qsizetype(entries.size())) {
@@ -359,7 +385,7 @@ void TabContentView::layoutPanes() {
                 vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
             const double length = vertical ? splitFrame.height : splitFrame.width;
             if (length <= 0) return;
-            self->model_.tree().setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
+            self->model_->tree().setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
             self->layoutPanes();
         };
         divider->onDoubleClick = [self] {
@@ -383,9 +409,10 @@ void TabContentView::changeEvent(QEvent* event) {
 }
 
 void TabContentView::compressIdleScrollback() {
+    if (!model_) return;
     static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
     std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
-    for (auto* pane : model_.tree().panes()) sessions.push_back(pane->sharedSession());
+    for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
     queue->async([sessions] {
         for (const auto& session : sessions)
             for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {

@@ -1,11 +1,14 @@
 // The content of one window tab: the view of the tab's model (its split tree of workspace panes,
 // focused and zoomed pane, layout history, and the panes it owns), which it sends the user's
-// splits, closes, zoom and moves to and observes. It owns the widgets only: the pane view that
-// shows each workspace pane of the tree (found by viewOf(), and back by PaneView::model()), the
-// panes' chrome and the 1-point dividers that drag or equalise. The panes' programs: their host
-// events reach the main thread in order under the privacy rule, and their exits close the pane,
-// or show the exit banner with Restart and Close. Its panes' features reach it as their PaneTab.
-// Main thread only.
+// splits, closes, zoom and moves to and observes. The model is the workspace's: the view opens
+// it (in a workspace window of its own, until its window joins a group) and closes it when it
+// goes. Should the workspace go first (at exit), the view's pane views go with the tab and the
+// view is left without a model: it shows nothing and ignores its events. It owns the widgets only:
+// the pane view that shows each workspace pane of the tree (found by viewOf(), and back by
+// PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
+// programs: their host events reach the main thread in order under the privacy rule, and their
+// exits close the pane, or show the exit banner with Restart and Close. Its panes' features reach
+// it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +27,7 @@
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/TabModel.h"
+#include "TermMux/workspace/Workspace.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
@@ -54,7 +58,8 @@ class PaneTitleBar;
 class TabContentView final : public QWidget,
                              public PaneTab,
                              public TabControls,
-                             private TermMux::TabObserver {
+                             private TermMux::TabObserver,
+                             private TermMux::WorkspaceObserver {
     Q_OBJECT
   public:
     // rendererUnavailable: no OpenGL; noPaneBuilder: this build has no terminal surface.
@@ -82,37 +87,42 @@ class TabContentView final : public QWidget,
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;
 
-    // Around an existing pane, which the caller wires (or was wired before).
-    TabContentView(PaneView* pane, QSize size);
+    // Around an existing pane, which the caller wires (or was wired before), in a new tab of
+    // the workspace.
+    TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size);
     ~TabContentView() override;
     // Builds the first pane with the factory and wires it; throws the factory's error, or the
     // error of starting its program.
-    static TabContentView* makeWithFirstPane(const PaneLaunchRequest& request, QSize size);
+    static TabContentView* makeWithFirstPane(TermMux::Workspace& workspace,
+                                             const PaneLaunchRequest& request, QSize size);
 
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
 
     using Model = TermMux::TabModel;
-    Model& model() { return model_; }
+    // The tab's model in the workspace; only while the workspace lives.
+    Model& model() { return *model_; }
+    // The workspace that holds the tab; null once it went.
+    TermMux::Workspace* workspace() const { return workspace_; }
     // The tab's split tree of workspace panes; edits go through the tab's commands.
-    const Model::Tree& tree() const { return model_.tree(); }
+    const Model::Tree& tree() const { return model_->tree(); }
     // The pane views of the tree, in its leaf order.
     std::vector<PaneView*> panes() const;
     // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
     bool contains(const PaneView* pane) const override;
     // The view that shows a workspace pane of this tab; null for another pane.
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
-    PaneView* focused() const override { return viewOf(model_.focused()); }
-    PaneView* zoomed() const override { return viewOf(model_.zoomed()); }
+    PaneView* focused() const override { return model_ ? viewOf(model_->focused()) : nullptr; }
+    PaneView* zoomed() const override { return model_ ? viewOf(model_->zoomed()) : nullptr; }
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
     std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
                                                              double gap) const;
-    std::uint64_t focusRevision() const override { return model_.focusRevision(); }
+    std::uint64_t focusRevision() const override { return model_->focusRevision(); }
     // The tab as the application's features see it (TabControls).
     QWidget& widget() override { return *this; }
     std::vector<PaneControls*> shownPanes() const override;
     PaneControls* focusedPane() const override { return focused(); }
-    std::uint64_t layoutRevision() const override { return model_.tree().revision(); }
+    std::uint64_t layoutRevision() const override { return model_->tree().revision(); }
     bool laysOut(PaneControls& pane) const override;
     void focusPane(PaneControls& pane) override;
     const QList<DividerView*>& dividerViews() const { return dividers_; }
@@ -186,7 +196,7 @@ class TabContentView final : public QWidget,
     // The tree's shape with the pane views at its leaves.
     LayoutSnapshot layoutSnapshot() const;
     using PaneLayoutHistory = Model::History;
-    PaneLayoutHistory& layoutHistory() { return model_.history(); }
+    PaneLayoutHistory& layoutHistory() { return model_->history(); }
     // The panes a recorded change made, by the undo depth right after it was recorded.
     const std::map<std::size_t, std::vector<QPointer<PaneView>>>& templateSpawned() const {
         return templateSpawned_;
@@ -295,6 +305,11 @@ class TabContentView final : public QWidget,
     struct PaneWiring;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view.
     void paneLeft(TermMux::WorkspacePane& pane) override;
+    // The workspace closed this tab on its own (it goes): the pane views go while their
+    // workspace panes still live, and the view is left without a model.
+    void tabClosed(TermMux::TabModel& tab) override;
+    // Completes the open editor splits and deletes the pane views shown here.
+    void releasePaneViews();
     // The view shows its workspace pane here from now on; answers the workspace pane the view
     // held, for the model to own (null when the view holds none).
     std::shared_ptr<TermMux::WorkspacePane> enter(PaneView* pane);
@@ -327,7 +342,9 @@ class TabContentView final : public QWidget,
 
     // Made before the model: the first pane's view is entered while the model is made.
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
-    Model model_;
+    // Both null once the workspace went.
+    TermMux::Workspace* workspace_;
+    Model* model_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
     std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;

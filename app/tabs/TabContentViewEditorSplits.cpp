@@ -41,7 +41,7 @@ bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
         return false;
     }
     if (!editor) return false;
-    if (!placed(editor, model_.split(&origin->model(), enter(editor), LayoutAxis::vertical))) {
+    if (!placed(editor, model_->split(&origin->model(), enter(editor), LayoutAxis::vertical))) {
         delete editor;
         return false;
     }

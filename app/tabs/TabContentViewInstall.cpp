@@ -13,7 +13,7 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     const auto stays = [&](PaneView* pane) {
         return std::find(incoming.begin(), incoming.end(), pane) != incoming.end();
     };
-    model_.leaveZoom();
+    model_->leaveZoom();
     for (PaneView* old : panes()) {
         if (stays(old)) continue;
         endEditorSplit(old);
@@ -22,19 +22,19 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
             services->progress.remove(old);
         }
         removeChrome(old);
-        model_.releaseFocus(&old->model());
+        model_->releaseFocus(&old->model());
         endPane(old);  // its program ends
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    model_.tree().replaceRoot(
+    model_->tree().replaceRoot(
         shape.map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : incoming)
         if (pane->parentWidget() != this) placeNewPane(pane);
-    model_.history().clear();
+    model_->history().clear();
     templateSpawned_.clear();
-    if (!model_.focused()) model_.focus(&incoming.front()->model());
+    if (!model_->focused()) model_->focus(&incoming.front()->model());
     layoutPanes();
     refreshPaneChrome();
 }

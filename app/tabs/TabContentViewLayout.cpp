@@ -37,20 +37,20 @@ QString TabContentView::paneCountPhrase() const {
 bool TabContentView::performLayoutChange(const QString& summary,
                                          const std::vector<PaneView*>& spawned,
                                          const std::function<bool(TabContentView&)>& change) {
-    const auto before = model_.tree().shape();
+    const auto before = model_->tree().shape();
     if (!change(*this)) {
         QApplication::beep();
         return false;
     }
-    model_.leaveZoom();
-    model_.history().record(before);
+    model_->leaveZoom();
+    model_->history().record(before);
     // Keyed by the history's depth, which keeps counting past its limit; steps that fell off the
     // undo stack or were replaced by this one keep no panes to end.
-    const auto depth = std::size_t(model_.history().depth());
+    const auto depth = std::size_t(model_->history().depth());
     templateSpawned_.erase(templateSpawned_.lower_bound(depth), templateSpawned_.end());
     templateSpawned_.erase(
         templateSpawned_.begin(),
-        templateSpawned_.upper_bound(depth - model_.history().undoStack().size()));
+        templateSpawned_.upper_bound(depth - model_->history().undoStack().size()));
     if (!spawned.empty())
         templateSpawned_[depth] = std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
     layoutPanes();
@@ -60,8 +60,8 @@ bool TabContentView::performLayoutChange(const QString& summary,
 }
 
 bool TabContentView::undoLayoutChange() {
-    const auto depth = std::size_t(model_.history().depth());
-    auto restored = model_.history().undo(model_.tree().shape());
+    const auto depth = std::size_t(model_->history().depth());
+    auto restored = model_->history().undo(model_->tree().shape());
     if (!restored) {
         QApplication::beep();
         return false;
@@ -78,7 +78,7 @@ bool TabContentView::undoLayoutChange() {
 }
 
 bool TabContentView::redoLayoutChange() {
-    auto restored = model_.history().redo(model_.tree().shape());
+    auto restored = model_->history().redo(model_->tree().shape());
     if (!restored) {
         QApplication::beep();
         return false;
@@ -116,7 +116,7 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
     std::vector<PaneView*> leftOver;
     for (PaneView* pane : panes())
         if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
-    model_.tree().replaceRoot(
+    model_->tree().replaceRoot(
         kept->map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : wanted)
         if (pane->parentWidget() != this) placeNewPane(pane);
@@ -126,22 +126,22 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
         if (mayEnd && isIdleShell(pane)) {
             if (const auto* services = attention()) services->progress.remove(pane);
             removeChrome(pane);
-            model_.releaseFocus(&pane->model());
+            model_->releaseFocus(&pane->model());
             endPane(pane);  // its program ends
             pane->hide();
             pane->setParent(nullptr);
             pane->deleteLater();
             continue;
         }
-        model_.tree().insert(&pane->model(), model_.tree().panes().back(), SplitDirection::down);
+        model_->tree().insert(&pane->model(), model_->tree().panes().back(), SplitDirection::down);
     }
-    model_.leaveZoom();
+    model_->leaveZoom();
     layoutPanes();
     refreshPaneChrome();
     PaneView* current = focused();
     PaneView* next =
         current && current->parentWidget() == this && contains(current) ? current : panes().front();
-    model_.focus(&next->model());
+    model_->focus(&next->model());
     focus(next, isKeyWindow());
 }
 

@@ -269,7 +269,7 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     for (auto& [editor, split] : editorSplits_)
         if (split.origin == pane) split.origin = fresh;
     // Its zoom and focus follow; its chrome and session go.
-    model_.replace(&pane->model(), enter(fresh));
+    model_->replace(&pane->model(), enter(fresh));
     fresh->setGeometry(pane->geometry());
     fresh->setTitle(pane->title());
     fresh->model().customName = std::move(name);

@@ -73,8 +73,8 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
         for (PaneView* pane : made) {
             // A fresh pane beside the last one: always placed.
             if (!tab.placed(pane,
-                            tab.model_.insert(tab.enter(pane), tab.model_.tree().panes().back(),
-                                              SplitDirection::right)))
+                            tab.model_->insert(tab.enter(pane), tab.model_->tree().panes().back(),
+                                               SplitDirection::right)))
                 continue;
             PaneInputWitness::watch(pane);
             tab.placeNewPane(pane);
@@ -86,7 +86,7 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
             if (frames[i].first == remembered) focusedAt = i;
         const auto ordered = OmbryLibrary::paneReadingOrder(frames, focusedAt);
         const auto shape = OmbryLibrary::layoutTemplateShape(layoutTemplate, int(ordered.size()));
-        tab.model_.tree().replaceRoot(shape.map([&](int slot) -> TermMux::WorkspacePane* {
+        tab.model_->tree().replaceRoot(shape.map([&](int slot) -> TermMux::WorkspacePane* {
             return &ordered[std::size_t(slot)]->model();
         }));
         // Started once the shape is final: each program starts at its pane's size.
@@ -109,7 +109,7 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
     const QString summary =
         pane->displayName() + QStringLiteral(" swapped with ") + neighbour->displayName();
     performLayoutChange(summary, {}, [pane, neighbour](TabContentView& tab) {
-        tab.model_.tree().swap(&pane->model(), &neighbour->model());
+        tab.model_->tree().swap(&pane->model(), &neighbour->model());
         return true;
     });
     focus(pane, true);
@@ -117,7 +117,7 @@ void TabContentView::swapPane(PaneView* pane, SplitDirection direction) {
 
 void TabContentView::swapPanes(PaneView* a, PaneView* b, const QString& summary) {
     performLayoutChange(summary, {}, [a, b](TabContentView& tab) {
-        tab.model_.tree().swap(&a->model(), &b->model());
+        tab.model_->tree().swap(&a->model(), &b->model());
         return true;
     });
 }
@@ -128,19 +128,19 @@ void TabContentView::placePane(PaneView* pane, PaneView* target, SplitDirection 
                             target->displayName() + QStringLiteral(". ") +
                             QString::number(panes().size()) + QStringLiteral(" panes.");
     performLayoutChange(summary, {}, [pane, target, direction](TabContentView& tab) {
-        return tab.model_.tree().move(&pane->model(), &target->model(), direction);
+        return tab.model_->tree().move(&pane->model(), &target->model(), direction);
     });
 }
 
 bool TabContentView::moveDivider(PaneView* pane, SplitDirection direction, const QString& summary) {
     return performLayoutChange(summary, {}, [pane, direction](TabContentView& tab) {
-        return tab.model_.tree().nudge(&pane->model(), direction, dividerStep);
+        return tab.model_->tree().nudge(&pane->model(), direction, dividerStep);
     });
 }
 
 void TabContentView::equalizePanes(const QString& summary) {
     performLayoutChange(summary, {}, [](TabContentView& tab) {
-        tab.model_.tree().equalize();
+        tab.model_->tree().equalize();
         return true;
     });
 }

@@ -192,10 +192,18 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
     }
     std::optional<QSize> size;
     if (origin) size = origin->content()->size();
-    TerminalWindow* window = TerminalWindow::make(staged->panes.front().second, size);
+    if (!windows && origin) windows = origin->registry();
+    TermMux::Workspace* workspace = origin    ? origin->workspace()
+                                    : windows ? &windows->workspace()
+                                              : nullptr;
+    if (!workspace) {  // no tab to open beside and no registry: nowhere to put the panes
+        discard(staged->panes);
+        beep()();
+        return;
+    }
+    TerminalWindow* window = TerminalWindow::make(*workspace, staged->panes.front().second, size);
     wirePanes(staged->panes, *window->content());
     install(staged->shape, *window->content());
-    if (!windows && origin) windows = origin->registry();
     if (windows) windows->addWindow(window);
     if (destination == LayoutSpec::OpenTarget::newWindow || !origin) {
         window->center();

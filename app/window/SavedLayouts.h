@@ -22,6 +22,10 @@
 
 class QWidget;
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class PaneView;
@@ -101,14 +105,15 @@ void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWind
 
 // Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
 // a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
-// WindowLayoutFailure before anything is made. The windows go to the registry (none: nowhere).
+// WindowLayoutFailure before anything is made. The tabs are the workspace's; the windows go to
+// the registry (none: nowhere).
 // A tab as a window of its own, centred; its shells start once it is shown.
 TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
-                                    TerminalWindowRegistry* windows);
+                                    TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
 // A window of several tabs as one tab group in order, the selected tab in front; every pane and
 // window is made and grouped before any shell starts, and a failure leaves nothing open.
 void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
-                      TerminalWindowRegistry* windows);
+                      TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
 // Puts the windows into one tab group in this order and selects one; throws
 // WindowLayoutFailure when the group does not hold exactly these windows in this order.
 void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting);

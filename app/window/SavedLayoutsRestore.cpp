@@ -22,8 +22,13 @@ PaneSpec blankPaneSpec() {
 
 void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor) {
     StagedLayout staged = stage(shape.map([](bool) { return blankPaneSpec(); }));
+    TermMux::Workspace* workspace = anchor.workspace();
+    if (!workspace) {
+        discard(staged.panes);
+        throw WindowLayoutFailure();
+    }
     TerminalWindow* window =
-        TerminalWindow::make(staged.panes.front().second, anchor.content()->size());
+        TerminalWindow::make(*workspace, staged.panes.front().second, anchor.content()->size());
     install(staged.shape, *window->content());
     window->setLevel(anchor.level());
     anchor.addTabbedWindow(window, TabbedWindow::Order::above);
@@ -61,11 +66,12 @@ bool sameOrder(const QList<TabbedWindow*>& group, const std::vector<TerminalWind
 }  // namespace
 
 TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
+                                    TermMux::Workspace& workspace,
                                     TerminalWindowRegistry* windows) {
     const auto leaves = root.leaves().size();
     if (focusedPane < 0 || std::size_t(focusedPane) >= leaves) throw WindowLayoutFailure();
     StagedLayout staged = stage(blankShape(root));
-    TerminalWindow* window = TerminalWindow::make(staged.panes.front().second);
+    TerminalWindow* window = TerminalWindow::make(workspace, staged.panes.front().second);
     install(staged.shape, *window->content());
     if (windows) windows->addWindow(window);
     showAlone(window);
@@ -75,7 +81,7 @@ TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focus
 }
 
 void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
-                      TerminalWindowRegistry* registry) {
+                      TermMux::Workspace& workspace, TerminalWindowRegistry* registry) {
     if (tabs.empty() || selectedTab < 0 || std::size_t(selectedTab) >= tabs.size())
         throw WindowLayoutFailure();
     std::vector<StagedLayout> staged;
@@ -88,7 +94,7 @@ void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int select
     std::vector<TerminalWindow*> windows;
     for (const auto& tab : staged) {
         auto* content =
-            new TabContentView(tab.panes.front().second,
+            new TabContentView(workspace, tab.panes.front().second,
                                {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
         auto* window = TerminalWindow::make(content);
         window->setTitle(terminalWindowTitle(tab.panes.front().second->title()));

@@ -59,8 +59,10 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     return window;
 }
 
-TerminalWindow* TerminalWindow::make(PaneView* pane, std::optional<QSize> size) {
-    auto* content = new TabContentView(pane, size.value_or(QSize(defaultWidth, defaultHeight)));
+TerminalWindow* TerminalWindow::make(TermMux::Workspace& workspace, PaneView* pane,
+                                     std::optional<QSize> size) {
+    auto* content =
+        new TabContentView(workspace, pane, size.value_or(QSize(defaultWidth, defaultHeight)));
     auto* window = make(content, content->size());
     window->setTitle(terminalWindowTitle(pane->title()));
     return window;
@@ -75,6 +77,10 @@ QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {
 
 TerminalWindow* TerminalWindow::keyTerminalWindow() {
     return qobject_cast<TerminalWindow*>(TabGroupWindow::keyWindow());
+}
+
+TermMux::Workspace* TerminalWindow::workspace() const {
+    return content_->workspace();
 }
 
 std::optional<std::string> TerminalWindow::inheritedDirectory() const {
@@ -94,10 +100,11 @@ void TerminalWindow::newWindowForTab() {
     addTab(request);
 }
 
-TerminalWindow* TerminalWindow::make(const PaneLaunchRequest& request) {
+TerminalWindow* TerminalWindow::make(TermMux::Workspace& workspace,
+                                     const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(request, {defaultWidth, defaultHeight});
+        tab = TabContentView::makeWithFirstPane(workspace, request, {defaultWidth, defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
         return nullptr;
@@ -106,7 +113,8 @@ TerminalWindow* TerminalWindow::make(const PaneLaunchRequest& request) {
 }
 
 TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
-    auto* window = make(request);
+    TermMux::Workspace* workspace = content_->workspace();
+    auto* window = workspace ? make(*workspace, request) : nullptr;
     if (!window) return nullptr;
     TabContentView* tab = window->content();
     if (auto* windows = registry()) windows->addWindow(window);

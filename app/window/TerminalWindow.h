@@ -18,6 +18,10 @@
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/SplitLayout.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class PaneView;
@@ -56,11 +60,13 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     // Around a tab's content (which it owns from now on).
     static TerminalWindow* make(TabContentView* content,
                                 QSize size = {defaultWidth, defaultHeight});
-    // Around a new tab whose first pane the request describes; null after an alert when the
-    // pane cannot be made.
-    static TerminalWindow* make(const TermMux::PaneLaunchRequest& request);
-    // Around an existing pane, titled with its title (or "Ombry").
-    static TerminalWindow* make(PaneView* pane, std::optional<QSize> size = std::nullopt);
+    // Around a new tab of the workspace whose first pane the request describes; null after an
+    // alert when the pane cannot be made.
+    static TerminalWindow* make(TermMux::Workspace& workspace,
+                                const TermMux::PaneLaunchRequest& request);
+    // Around an existing pane in a new tab of the workspace, titled with its title (or "Ombry").
+    static TerminalWindow* make(TermMux::Workspace& workspace, PaneView* pane,
+                                std::optional<QSize> size = std::nullopt);
 
     // Every terminal window, front to back.
     static QList<TerminalWindow*> allTerminalWindows();
@@ -68,6 +74,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     static TerminalWindow* keyTerminalWindow();
 
     TabContentView* content() const { return content_; }
+    // The workspace that holds the tab; null once it went.
+    TermMux::Workspace* workspace() const;
     // The registry that keeps this window, set when it adds the window; a QObject (the delegate),
     // held weakly. The window's new tabs and the windows its panes move to go to it, the window
     // leaves it when it closes, and its panel commands reach the registry's panels. Null while
@@ -83,8 +91,8 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
 
     // Actions.
     void newWindowForTab();
-    // A new tab of this window's group whose first pane the request describes, made key; null
-    // after an alert when the pane cannot be made.
+    // A new tab of this window's group (and workspace) whose first pane the request describes,
+    // made key; null after an alert when the pane cannot be made.
     TerminalWindow* addTab(const TermMux::PaneLaunchRequest& request);
     void toggleAlwaysOnTop();
     void splitRight();
@@ -128,6 +136,9 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
   protected:
     bool shouldClose() override;
     void willClose() override;
+    // The tab's model follows its group: the group's terminal tabs, in order, are one window of
+    // the workspace, with its selected tab (TerminalWindowWorkspace.cpp).
+    void tabGroupChanged() override;
 
   private:
     explicit TerminalWindow(TabContentView* content, QSize size);

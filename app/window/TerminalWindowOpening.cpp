@@ -20,7 +20,7 @@ PaneControls* TerminalWindowOpening::openInWindow(const TermMux::PaneLaunchReque
 
 PaneControls* TerminalWindowOpening::openInWindowIf(const TermMux::PaneLaunchRequest& request,
                                                     const Admission& admit) {
-    TerminalWindow* window = TerminalWindow::make(request);
+    TerminalWindow* window = TerminalWindow::make(workspace_, request);
     if (!window) return nullptr;
     if (admit && !admit(window->content()->focused(), *window)) {
         window->close();

@@ -4,12 +4,19 @@
 
 #include "app/session/PaneOpening.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class TerminalWindowRegistry;
 
 class TerminalWindowOpening final : public PaneOpening {
   public:
+    // The windows it opens are tabs of the workspace.
+    explicit TerminalWindowOpening(TermMux::Workspace& workspace) : workspace_(workspace) {}
+
     // The registry a new window is handed to; none before launching has finished.
     void setRegistry(TerminalWindowRegistry* windows) { windows_ = windows; }
 
@@ -20,6 +27,7 @@ class TerminalWindowOpening final : public PaneOpening {
                                  const Admission& admit) override;
 
   private:
+    TermMux::Workspace& workspace_;
     TerminalWindowRegistry* windows_ = nullptr;
 };
 

@@ -1,11 +1,15 @@
 // Where the application keeps its open terminal windows: a feature that makes a terminal window
 // of its own hands it here once made (the application delegate keeps them, oldest first, for the
 // last-window rule and the reopened tab's target), and a closing window leaves it. A window it
-// keeps reaches the panels of its commands through it.
+// keeps reaches the panels of its commands through it; the tabs it opens are its workspace's.
 #pragma once
 
 #include <QList>
 #include <vector>
+
+namespace TermMux {
+class Workspace;
+}
 
 namespace Ombry {
 
@@ -26,6 +30,8 @@ class TerminalWindowRegistry {
     virtual RecentClosedTab* recentClosedTab() const = 0;
     virtual LayoutsPanel* layoutsPanel() const = 0;
     virtual TailnetPanel* tailnetPanel() const = 0;
+    // The workspace that holds the tabs of the windows it keeps.
+    virtual TermMux::Workspace& workspace() = 0;
     // The menu actions that features above the windows answer on each window it keeps.
     virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
     // The window a reopened tab goes to among those it keeps (the candidates first, then the key

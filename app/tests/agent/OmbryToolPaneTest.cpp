@@ -21,6 +21,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -85,7 +86,7 @@ struct ToolPane {
         TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
     }

@@ -15,6 +15,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -29,7 +30,8 @@ struct StubWindow {
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
         });
-        tab = TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {1200, 900});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(),
+                                                PaneLaunchRequest{}, {1200, 900});
         std::vector<PaneView*> leaves{tab->focused()};
         for (std::size_t i = 1; i < panes; ++i)
             leaves.push_back(new PaneView(std::make_shared<StubPaneSession>(), new QWidget));
@@ -55,8 +57,10 @@ struct StubWindow {
     }
     // Adds a window of one stub pane as a tab above this one.
     TerminalWindow* addTab() {
-        auto* other = TerminalWindow::make(
-            TabContentView::makeWithFirstPane(PaneLaunchRequest{}, {400, 300}), {400, 300});
+        auto* other =
+            TerminalWindow::make(TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(),
+                                                                   PaneLaunchRequest{}, {400, 300}),
+                                 {400, 300});
         window->addTabbedWindow(other, TabbedWindow::Order::above);
         others.emplace_back(other);
         return other;

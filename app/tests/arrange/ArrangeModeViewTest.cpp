@@ -15,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
@@ -30,7 +31,7 @@ struct ArrangeModeViewTest : ::testing::Test {
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
-        tab = TabContentView::makeWithFirstPane({}, {900, 700});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 700});
         tab->show();
         a = tab->focused();
         a->model().customName = "A";

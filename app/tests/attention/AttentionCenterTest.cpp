@@ -17,6 +17,7 @@
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -62,7 +63,7 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         attention->integrate(*effects);
         AppDefaults::shared().set(AttentionCenter::contentKey, false);
         useIntegratedBashPanes(effects);
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         background = tab->focused();

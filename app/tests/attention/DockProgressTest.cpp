@@ -10,6 +10,7 @@
 #include "app/tests/support/LauncherMonitor.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -108,7 +109,7 @@ TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     ASSERT_TRUE(monitor.isListening());
 
     Ombry::Testing::useEnginePanes();
-    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
     PaneView* a = tab->focused();
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();

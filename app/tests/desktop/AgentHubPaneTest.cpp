@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -57,7 +58,7 @@ struct AgentHubPaneTest : ::testing::Test {
             PaneEffects::handTo(*made, effects);
             return made;
         });
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

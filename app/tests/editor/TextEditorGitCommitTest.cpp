@@ -22,6 +22,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -126,7 +127,7 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
     TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
         return new PaneView(OmbrySession::make(request, context), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, {640, 400});
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))

@@ -49,6 +49,7 @@ class RecordingServices final : public AppServices {
     void openAgentProposalWindow() override { note("openAgentProposalWindow"); }
     void reviewAgentProposal() override { note("reviewAgentProposal"); }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
+    TermMux::Workspace& workspace() override { return workspace_; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }
@@ -62,6 +63,7 @@ class RecordingServices final : public AppServices {
   private:
     void note(const char* step) { log_->push_back(step); }
     std::vector<std::string>* log_;
+    TermMux::Workspace workspace_;
 };
 
 struct DelegateFixture : ::testing::Test {

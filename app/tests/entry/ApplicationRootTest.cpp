@@ -35,6 +35,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -199,8 +200,8 @@ TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDeleg
     auto session = std::make_shared<Testing::StubPaneSession>();
     TabContentView::setPaneFactory(
         [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
-    QPointer<TerminalWindow> window =
-        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    QPointer<TerminalWindow> window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     windows.addWindow(window);
     const std::set<std::string> windowItems = {
         "saveLastOutputArchive:", "saveReviewedTabArchive:",  "archiveReviewedTabAndClose:",
@@ -244,8 +245,8 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     auto session = std::make_shared<Testing::StubPaneSession>();
     TabContentView::setPaneFactory(
         [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
-    QPointer<TerminalWindow> window =
-        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    QPointer<TerminalWindow> window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView& pane = *window->content()->focused();
     const auto now = std::chrono::system_clock::now();
@@ -358,8 +359,8 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     });
     const auto percent = TermSession::ProgressState::percentDone(30);
     auto root = std::make_unique<ApplicationRoot>();
-    QPointer<TerminalWindow> window =
-        TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    QPointer<TerminalWindow> window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     TabContentView* tab = window->content();
     PaneView* background = tab->focused();

@@ -33,6 +33,7 @@
 #include "app/tests/files/FilesTestSupport.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -444,7 +445,7 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));

@@ -8,6 +8,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
@@ -45,7 +46,8 @@ struct ArchivedLayoutsTest : ::testing::Test {
         });
     }
     static TerminalWindow* lone(int count = 1) {
-        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+        auto* window = TerminalWindow::make(
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
         for (int i = 1; i < count; ++i) window->content()->splitFocusedPane(LayoutAxis::vertical);
         return window;
     }
@@ -58,7 +60,8 @@ struct ArchivedLayoutsTest : ::testing::Test {
 };
 
 TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
-    TerminalWindow* window = SavedLayouts::openTabLayoutWindow(panes(3), 2, &windows);
+    TerminalWindow* window =
+        SavedLayouts::openTabLayoutWindow(panes(3), 2, Ombry::Testing::testWorkspace(), &windows);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windows.added, std::vector<TerminalWindow*>{window});
     const auto shown = window->content()->panes();
@@ -68,7 +71,8 @@ TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
 }
 
 TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
-    SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1, &windows);
+    SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1,
+                                   Ombry::Testing::testWorkspace(), &windows);
     const auto open = TerminalWindow::allTerminalWindows();
     ASSERT_EQ(open.size(), before + 3);
     TabGroupWindow* group = open.front()->tabGroup();
@@ -83,7 +87,7 @@ TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(windows.added[std::size_t(i)], group->windows()[i]);
 
     // One tab: one window, no grouping.
-    SavedLayouts::openWindowLayout({panes(2)}, 0, &windows);
+    SavedLayouts::openWindowLayout({panes(2)}, 0, Ombry::Testing::testWorkspace(), &windows);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before + 4);
     EXPECT_EQ(windows.added.size(), 4u);
 }
@@ -108,7 +112,8 @@ TEST_F(ArchivedLayoutsTest, GroupingRefusesForeignGroupsAndAbsentSelection) {
 
 TEST_F(ArchivedLayoutsTest, SecondTabFailingLeavesNoWindowAndEndsTheFirst) {
     useStubs(3);
-    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0, &windows),
+    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0,
+                                                Ombry::Testing::testWorkspace(), &windows),
                  TabContentView::Failure);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
     EXPECT_TRUE(windows.added.empty());
@@ -123,14 +128,30 @@ TEST_F(ArchivedLayoutsTest, PositionsOutsideTheLayoutFailBeforeAnythingIsMade) {
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"pane past the end", [this] { SavedLayouts::openTabLayoutWindow(panes(2), 2, &windows); }},
-        {"negative pane", [this] { SavedLayouts::openTabLayoutWindow(panes(2), -1, &windows); }},
+        {"pane past the end",
+         [this] {
+             SavedLayouts::openTabLayoutWindow(panes(2), 2, Ombry::Testing::testWorkspace(),
+                                               &windows);
+         }},
+        {"negative pane",
+         [this] {
+             SavedLayouts::openTabLayoutWindow(panes(2), -1, Ombry::Testing::testWorkspace(),
+                                               &windows);
+         }},
         {"tab past the end",
          [this] {
-             SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2, &windows);
+             SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2,
+                                            Ombry::Testing::testWorkspace(), &windows);
          }},
-        {"negative tab", [this] { SavedLayouts::openWindowLayout({panes(1)}, -1, &windows); }},
-        {"no tabs", [this] { SavedLayouts::openWindowLayout({}, 0, &windows); }},
+        {"negative tab",
+         [this] {
+             SavedLayouts::openWindowLayout({panes(1)}, -1, Ombry::Testing::testWorkspace(),
+                                            &windows);
+         }},
+        {"no tabs",
+         [this] {
+             SavedLayouts::openWindowLayout({}, 0, Ombry::Testing::testWorkspace(), &windows);
+         }},
     };
     for (const Case& c : cases) {
         try {

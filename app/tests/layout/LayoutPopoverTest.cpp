@@ -15,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/LayoutPopover.h"
 #include "app/window/LayoutToolbar.h"
 #include "app/window/SavedLayouts.h"
@@ -37,7 +38,8 @@ struct LayoutPopoverTest : ::testing::Test {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         SavedLayouts::beep() = [this] { ++beeps; };
-        window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+        window = TerminalWindow::make(
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/SaveLayoutSheet.h"
 #include "app/window/SavedLayouts.h"
@@ -93,7 +94,8 @@ TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
     });
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    auto* window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     const auto spec = layout("work", 3);
     const auto panes = spec.panes();

@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/RecentClosedTab.h"
 #include "app/window/SavedLayouts.h"
@@ -93,7 +94,8 @@ struct RecentClosedTabTest : ::testing::Test {
     }
     // A tab of that many panes beside the anchor, every shell at its prompt.
     TerminalWindow* tabBeside(int panes) {
-        auto* tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->splitFocusedPane(LayoutAxis::horizontal);
         for (int i = 2; i < panes; ++i) tab->splitFocusedPane(LayoutAxis::vertical);
         auto* window = TerminalWindow::make(tab, {800, 600});
@@ -163,7 +165,8 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane({}, {1600, 1200});
+    auto* tab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {1600, 1200});
     for (int i = 1; i < 17; ++i)
         tab->splitFocusedPane(i % 2 ? LayoutAxis::horizontal : LayoutAxis::vertical);
     ASSERT_EQ(tab->panes().size(), 17u);

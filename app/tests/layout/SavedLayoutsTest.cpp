@@ -11,6 +11,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
@@ -72,7 +73,8 @@ struct SavedLayoutsTest : ::testing::Test {
         });
     }
     TabContentView* newTab() {
-        auto* tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tabs.push_back(tab);
         tab->show();
         return tab;
@@ -173,7 +175,8 @@ TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
 }
 
 TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+    auto* window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView* old = window->content()->focused();
     ASSERT_TRUE(readyPrompt(old));

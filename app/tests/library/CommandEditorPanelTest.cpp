@@ -20,6 +20,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/TextFindBar.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -70,7 +71,8 @@ struct CommandEditorPanelTest : ::testing::Test {
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
-        auto* tab = TabContentView::makeWithFirstPane({}, {960, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -19,6 +19,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -94,7 +95,8 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
     });
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 500}));
+    auto* window = TerminalWindow::make(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 500}));
     window->makeKeyAndOrderFront();
     // Offscreen no window manager activates it.
     QApplication::setActiveWindow(window->tabGroup());

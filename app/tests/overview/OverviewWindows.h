@@ -14,6 +14,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -49,7 +50,8 @@ struct OverviewWindows : ::testing::Test {
     // window's group.
     TerminalWindow* window(const QString& title, const std::vector<QString>& names,
                            TerminalWindow* group = nullptr) {
-        auto* tab = TabContentView::makeWithFirstPane({}, {900, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->focused()->model().customName = names.front().toStdString();
         for (std::size_t i = 1; i < names.size(); ++i) {
             tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

@@ -14,6 +14,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
@@ -33,7 +34,8 @@ struct ActionPaletteTest : ::testing::Test {
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
-        auto* tab = TabContentView::makeWithFirstPane({}, {960, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
     }

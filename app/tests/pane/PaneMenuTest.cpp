@@ -9,6 +9,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 
@@ -22,7 +23,7 @@ struct PaneMenuTest : ::testing::Test {
         savedLayoutActions = PaneMenu::layoutActions();
         PaneMenu::layoutActions() = {};
         AppDefaults::shared().set("pane.titleBar", "auto");
-        tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);

@@ -9,6 +9,7 @@
 #include "app/quick/QuickTerminalPanel.h"
 #include "app/tests/support/ApplicationServiceCall.h"
 #include "app/tests/support/BashPane.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -21,6 +22,8 @@ namespace {
 struct OpenQuickTerminalIntentTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::useBashPanes();
+        QuickTerminalController::shared().setMakeContent(
+            QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
         connection = std::make_unique<QDBusConnection>(bus.connect());
         ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
             return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
@@ -29,6 +32,7 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     }
     void TearDown() override {
         QuickTerminalController::shared().close();
+        QuickTerminalController::shared().setMakeContent({});
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         if (delegate)
             for (auto* window : std::vector<TerminalWindow*>(delegate->windows())) window->close();

@@ -19,6 +19,7 @@
 #include "app/tests/support/RemotePaneEffects.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -63,7 +64,8 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
         Ombry::Testing::useEnginePanes(remotePanes.effects);
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());
-        tab = TabContentView::makeWithFirstPane(request, {800, 480});
+        tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {800, 480});
         window = TerminalWindow::make(tab, {800, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
@@ -231,7 +233,8 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     // Again in a window of its own, which closes during the countdown.
     PaneLaunchRequest request;
     request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());
-    auto* other = TabContentView::makeWithFirstPane(request, {640, 400});
+    auto* other =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {640, 400});
     auto* otherWindow = TerminalWindow::make(other, {640, 400});
     otherWindow->makeKeyAndOrderFront();
     engineSessionOf(other->focused()).sendText(Ombry::Testing::touchInRemoteHome("other"));

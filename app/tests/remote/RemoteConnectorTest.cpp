@@ -23,6 +23,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/RemotePaneEffects.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 
 using namespace Ombry;
@@ -327,7 +328,8 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
-        auto* shell = TabContentView::makeWithFirstPane({}, {640, 400});
+        auto* shell =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         const auto file = server.folder() / ("env-" + std::to_string(index++));
         engineSessionOf(shell->focused())
             .sendText("env > " + file.string() + ".part && mv " + file.string() + ".part " +

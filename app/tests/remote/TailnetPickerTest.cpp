@@ -22,6 +22,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
 
@@ -85,7 +86,8 @@ struct TailnetPickerTest : ::testing::Test {
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
-        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane({}, {800, 600}));
+        auto* window = TerminalWindow::make(
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->makeKeyAndOrderFront();
         return window;
     }

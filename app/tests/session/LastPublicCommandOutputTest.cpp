@@ -11,6 +11,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using namespace std::chrono_literals;
@@ -29,7 +30,7 @@ class LastPublicCommandOutputTest : public ::testing::Test {
             auto context = Ombry::Testing::integratedBashContext(folder);
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         pane = tab->focused();
         ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     }

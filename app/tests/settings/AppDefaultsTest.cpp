@@ -9,6 +9,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,8 @@ TEST(AppDefaultsTest, ConfigurationFolderChecks) {
 TEST(AppDefaultsTest, AProblemIsShownOnTheWindowWhichStillWorks) {
     Ombry::Testing::qtApp();
     Ombry::Testing::useBashPanes();
-    auto* tab = Ombry::TabContentView::makeWithFirstPane({}, {640, 400});
+    auto* tab =
+        Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* window = Ombry::TerminalWindow::make(tab);
     window->makeKeyAndOrderFront();
     window->showSheetMessage("The configuration folder “/x” cannot be read.");

@@ -19,6 +19,7 @@
 #include "app/settings/RemoteSettingsView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
@@ -76,7 +77,7 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     RemoteSettingsPanel::Seams saved;
     std::vector<std::string> alerts;
     Ombry::TerminalWindowPanes openPanes;
-    Ombry::TerminalWindowOpening opening;
+    Ombry::TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };
 

@@ -11,6 +11,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {
@@ -20,7 +21,7 @@ struct EngineWindowFixture : ::testing::Test {
         qtApp();
         attention = std::make_unique<ScopedAttention>();
         useEnginePanes();
-        tab = TabContentView::makeWithFirstPane({}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -15,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 
 namespace Ombry::Testing {
 
@@ -32,7 +33,7 @@ struct IntegratedBashTab {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, size);
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <vector>
 
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 
@@ -19,6 +20,7 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     RecentClosedTab* recentClosedTab() const override { return nullptr; }
     LayoutsPanel* layoutsPanel() const override { return nullptr; }
     TailnetPanel* tailnetPanel() const override { return nullptr; }
+    TermMux::Workspace& workspace() override { return testWorkspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override { return menuActions; }
     // No window is usable for a reopened tab.
     TerminalWindow* preferredTerminalWindow(TerminalWindow*,

@@ -19,6 +19,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
@@ -48,7 +49,7 @@ struct ShellWindow {
         useShellPanes(shell, home.path().toStdString());
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();
-        tab = TabContentView::makeWithFirstPane(request, size);
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
         window = TerminalWindow::make(tab, size);
         window->makeKeyAndOrderFront();
         pane = tab->focused();

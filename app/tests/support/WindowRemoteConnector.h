@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/remote/RemoteConnector.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -10,7 +11,7 @@ namespace Ombry::Testing {
 
 struct WindowRemoteConnector {
     TerminalWindowPanes panes;
-    TerminalWindowOpening opening;
+    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteConnector connector{panes, opening};
 };
 

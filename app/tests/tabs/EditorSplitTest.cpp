@@ -17,6 +17,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
@@ -36,7 +37,7 @@ struct EditorSplitTest : ::testing::Test {
         ::chmod(editor.c_str(), 0700);
         file = folder.filePath("message.txt").toStdString();
         std::ofstream(file) << "text\n";
-        tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);
@@ -152,7 +153,8 @@ TEST_F(EditorSplitTest, AProgramThatCannotRunLeavesTheTabAsItWas) {
 TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
     PaneView* e = open(b);
     ASSERT_NE(e, nullptr);
-    auto* other = TabContentView::makeWithFirstPane({}, {800, 600});
+    auto* other =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
     PaneView* stranger = other->focused();
     for (PaneView* bound : {e, b}) {
         EXPECT_TRUE(tab->isBoundToEditorSplit(bound));

@@ -13,6 +13,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
@@ -30,7 +31,7 @@ struct LayoutChangeTest : ::testing::Test {
             spoken.push_back(announcement.sentence);
             EXPECT_EQ(announcement.priority, 50);
         };
-        tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
     }
@@ -166,7 +167,8 @@ TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
     tab->attachPane(b, c, SplitDirection::up);  // already placed: nothing
     EXPECT_EQ(panes().size(), 3u);
 
-    auto* single = TabContentView::makeWithFirstPane({}, {400, 300});
+    auto* single =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {400, 300});
     int singleEmptied = 0;
     single->onEmpty = [&] { ++singleEmptied; };
     PaneView* only = single->focused();

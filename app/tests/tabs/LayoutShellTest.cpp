@@ -11,6 +11,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
 
 using namespace Ombry;
@@ -41,7 +42,8 @@ struct LayoutShellTest : ::testing::Test {
         });
     }
     TabContentView* newTab() {
-        auto* tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tabs.push_back(tab);
         tab->show();
         return tab;

@@ -12,6 +12,7 @@
 #include "app/tabs/TabAccessibility.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
 using namespace Ombry;
@@ -32,7 +33,7 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
         PaneAccessibilityGroup::menuPresenter() = [this](QMenu* menu, QWidget*, QPoint) {
             shownMenu.reset(menu);
         };
-        tab = TabContentView::makeWithFirstPane({}, {900, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->show();
         a = tab->focused();
         a->model().customName = "A";

@@ -11,6 +11,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::bashOf;
@@ -24,7 +25,7 @@ struct PaneChromeTest : ::testing::Test {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
         setMode("auto");
-        tab = TabContentView::makeWithFirstPane({}, {800, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
     }

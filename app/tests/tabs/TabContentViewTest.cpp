@@ -14,6 +14,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::bashOf;
@@ -28,7 +29,7 @@ struct TabFixture : ::testing::Test {
         Ombry::Testing::useBashPanes();
         // Without title bars the panes keep their whole layout frames (grab handles overlap).
         AppDefaults::shared().set("pane.titleBar", "never");
-        tab = TabContentView::makeWithFirstPane({}, {801, 601});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {801, 601});
         tab->onEmpty = [this] { ++emptied; };
         tab->onTitleChange = [this](const QString& title) { lastTitle = title; };
         tab->show();

@@ -9,6 +9,7 @@
 #include "app/session/WeakPane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -25,7 +26,8 @@ struct TerminalWindowPanesTest : Ombry::Testing::EngineWindowFixture {
         first = pane;
         tab->splitFocusedPane(LayoutAxis::horizontal);
         second = tab->focused();
-        behindTab = TabContentView::makeWithFirstPane({}, {640, 400});
+        behindTab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         behind = TerminalWindow::make(behindTab, QSize{640, 400});
         window->addTabbedWindow(behind, TabbedWindow::Order::above);
         window->makeKeyAndOrderFront();
@@ -172,7 +174,7 @@ TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
 // shown or kept; a refused window closes unseen, an admitted one is kept, key, its pane focused.
 TEST_F(TerminalWindowPanesTest, AWindowOpensOnlyOnceAdmitted) {
     Testing::RecordingWindowRegistry registry;
-    TerminalWindowOpening opening;
+    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     opening.setRegistry(&registry);
     for (const bool admitted : {false, true}) {
         SCOPED_TRACE(admitted ? "admitted" : "refused");

@@ -2,15 +2,15 @@
 // and the windows its panes move to, hears the window close, and is held weakly.
 #include <gtest/gtest.h>
 
-#include <QPointer>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
+#include "app/tests/support/CloseTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
@@ -30,16 +30,11 @@ struct TerminalWindowRegistryTest : ::testing::Test {
         Testing::useBashPanes();
     }
     void TearDown() override {
-        std::vector<QPointer<TerminalWindow>> open;
-        for (auto* window : TerminalWindow::allTerminalWindows()) open.emplace_back(window);
-        for (const auto& window : open)
-            if (window) window->close();
-        spinUntil([&] {
-            return std::all_of(open.begin(), open.end(), [](const auto& each) { return !each; });
-        });
+        Testing::closeTerminalWindows();
     }
     TerminalWindow* shownWindow() {
-        TerminalWindow* window = TerminalWindow::make(TermMux::PaneLaunchRequest{});
+        TerminalWindow* window =
+            TerminalWindow::make(Ombry::Testing::testWorkspace(), TermMux::PaneLaunchRequest{});
         if (window) window->makeKeyAndOrderFront();
         return window;
     }

@@ -21,6 +21,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/UnreadableSharedSettings.h"
 #include "app/window/SaveLayoutSheet.h"
 #include "app/window/SavedLayouts.h"
@@ -60,7 +61,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
         SavedLayouts::beep() = [] {};
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
-        auto* tab = TabContentView::makeWithFirstPane({}, size);
+        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, size);
         for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         auto* made = TerminalWindow::make(tab, size);
         made->makeKeyAndOrderFront();

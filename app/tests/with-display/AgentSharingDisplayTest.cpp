@@ -30,6 +30,7 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -116,7 +117,7 @@ class AgentSharingTest : public ::testing::Test {
     TerminalMCPProposals& proposals() { return services->bridge.proposals(); }
     QString answer;
     TerminalWindowPanes openPanes;
-    TerminalWindowOpening opening;
+    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
 
   protected:
     void SetUp() override {
@@ -164,7 +165,8 @@ class AgentSharingTest : public ::testing::Test {
                                effects);
         PaneLaunchRequest request;
         request.directory = home.string();
-        tab = TabContentView::makeWithFirstPane(request, {900, 520});
+        tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -15,6 +15,7 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -25,7 +26,7 @@ constexpr const char* readyVariable = "OMBRY_ATSPI_READY";
 
 // [first | [second / third]] in a shown window.
 TabContentView* threePaneTab(const QStringList& names) {
-    auto* tab = TabContentView::makeWithFirstPane({}, {900, 600});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 600});
     tab->focused()->model().customName = names[0].toStdString();
     PaneView* first = tab->focused();
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -40,6 +39,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
@@ -110,7 +110,8 @@ struct ClipboardPastePane : ::testing::Test {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {900, 500});
+        tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 500});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

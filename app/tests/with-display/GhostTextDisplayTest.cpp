@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTest>
-
 #include <QTemporaryDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
 using namespace Ombry;
@@ -83,7 +83,7 @@ struct GhostTextDisplay : ::testing::Test {
             GhostTextPrediction::install(*pane, ranker, localModel);
             return pane;
         });
-        tab = TabContentView::makeWithFirstPane({}, {900, 420});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 420});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -11,6 +11,7 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
@@ -30,7 +31,8 @@ TEST(LayoutOverviewDisplayTest, OverviewWithLiveThumbnailsAsAPicture) {
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
     tab->focused()->model().customName = "tests";
     ASSERT_TRUE(Ombry::Testing::ShellWindow::run(shell.pane, "echo overview picture"));
-    auto* otherTab = TabContentView::makeWithFirstPane({}, {700, 500});
+    auto* otherTab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {700, 500});
     auto* other = TerminalWindow::make(otherTab, QSize(700, 500));
     other->makeKeyAndOrderFront();
     otherTab->focused()->model().customName = "server";

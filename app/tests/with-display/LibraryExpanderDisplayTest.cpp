@@ -17,6 +17,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::sessionOf;
@@ -74,7 +75,8 @@ struct LibraryExpanderPane : ::testing::Test {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {1000, 520});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request,
+                                                {1000, 520});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -26,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;
@@ -68,7 +69,8 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {1000, 520});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request,
+                                                {1000, 520});
         tab->setWindowTitle(QString::fromStdString(shell));
         tab->show();
         tab->activateWindow();
@@ -307,7 +309,8 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
         auto session = OmbrySession::make(request, context);
         return new PaneView(session, new PaneSurfaceView(session));
     });
-    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {800, 400}));
+    std::unique_ptr<TabContentView> tab(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 400}));
     tab->show();
     PaneView* pane = tab->focused();
     ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));

@@ -13,6 +13,7 @@
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/PaneDragController.h"
@@ -132,7 +133,8 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     EXPECT_EQ(tab->layoutSnapshot(), before);
 
     // Onto another window's title bar: a new tab there.
-    auto* otherTab = TabContentView::makeWithFirstPane({}, {500, 360});
+    auto* otherTab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {500, 360});
     auto* other = TerminalWindow::make(otherTab, QSize(500, 360));
     other->makeKeyAndOrderFront();
     ASSERT_TRUE(shown(other));

@@ -11,6 +11,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;
@@ -64,7 +65,8 @@ TEST_F(PaneFirstSizeDisplay, APanesProgramFirstSeesThePanesSize) {
     const QSize size(700, 420);
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    TabContentView* tab = TabContentView::makeWithFirstPane(request, size);
+    TabContentView* tab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
     window = TerminalWindow::make(tab, size);
     window->makeKeyAndOrderFront();
     PaneView* first = tab->focused();

@@ -18,6 +18,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
 using Ombry::Testing::AnsweredAlert;
@@ -40,7 +41,8 @@ struct ProductionRemotePane : ::testing::Test {
         profile.environment = OmbryLibrary::HostEnvironment::production();
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, profile);
-        tab = TabContentView::makeWithFirstPane(request, {800, 400});
+        tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {800, 400});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();
@@ -86,7 +88,7 @@ TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
 TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     Ombry::Testing::qtApp();
     installTerminalPaneFactory();
-    auto* tab = TabContentView::makeWithFirstPane({}, {800, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 400});
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
     const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);

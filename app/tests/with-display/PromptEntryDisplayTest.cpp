@@ -26,6 +26,7 @@
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -48,7 +49,8 @@ struct PromptEntryBashTest : ::testing::Test {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        auto* tab = TabContentView::makeWithFirstPane(request, {900, 480});
+        auto* tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 480});
         window = TerminalWindow::make(tab, {900, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -15,6 +15,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowManager.h"
 #include "platform/hotkey/X11HotKeyGrab.h"
 
@@ -32,6 +33,8 @@ struct QuickTerminalDisplayTest : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(manager.up) << manager.log;
         installTerminalPaneFactory();
+        QuickTerminalController::shared().setMakeContent(
+            QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
         configuration = settings.configuration();
         configuration->start();
         QuickTerminalHotKey::shared().showAlert = [this](QuickTerminalHotKey::FailureCase failure) {
@@ -41,6 +44,7 @@ struct QuickTerminalDisplayTest : ::testing::Test {
     void TearDown() override {
         QuickTerminalHotKey::shared().terminate();
         QuickTerminalController::shared().close();
+        QuickTerminalController::shared().setMakeContent({});
     }
     static bool visible() { return QuickTerminalController::shared().isVisible(); }
     // The shell wrote its prompt (a row ending in "$", or "#" for root).

@@ -19,6 +19,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -53,14 +54,15 @@ struct RemoteSettingsTypingTest : ::testing::Test {
     QTemporaryDir home;
     Testing::RecordingWindowRegistry windows;
     TerminalWindowPanes openPanes;
-    TerminalWindowOpening opening;
+    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };
 
 TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    auto* tab = TabContentView::makeWithFirstPane(request, {900, 480});
+    auto* tab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 480});
     TerminalWindow* first = TerminalWindow::make(tab, {900, 480});
     first->makeKeyAndOrderFront();
     ASSERT_TRUE(

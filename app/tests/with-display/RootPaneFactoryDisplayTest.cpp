@@ -19,6 +19,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 
 namespace Ombry {
 namespace {
@@ -27,7 +28,8 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
     Testing::qtApp();
     auto root = std::make_unique<ApplicationRoot>();
     installTerminalPaneFactory(root->highlights(), root->paneEffects());
-    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {640, 400}));
+    std::unique_ptr<TabContentView> tab(
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400}));
     tab->splitFocusedPane(LayoutAxis::horizontal);
     const std::vector<PaneView*> panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);

@@ -8,8 +8,6 @@
 // with: each case runs in a child process of its own, started with the private bus.
 #include <gtest/gtest.h>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
-
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -25,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuRegistrations.h"
@@ -39,6 +38,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SambaShare.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/VirtualFileSystemBus.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowOpening.h"
@@ -150,7 +150,7 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         });
     };
     TerminalWindowPanes openPanes;
-    TerminalWindowOpening opening;
+    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
     MenuRegistrations registered(MenuDispatcher::shared());
     registered.add(RemoteSettingsPanel::menuTargetName, panel);

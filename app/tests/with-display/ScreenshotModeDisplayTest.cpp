@@ -26,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -65,7 +66,7 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         useIntegratedBashPanes();
-        tab = TabContentView::makeWithFirstPane({}, {900, 560});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 560});
         window = TerminalWindow::make(tab, QSize{900, 560});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -31,6 +31,7 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -66,7 +67,8 @@ struct ArchiveShell {
         Testing::useShellPanes("bash", homeFolder, services.get());
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(request, {900, 520});
+        tab =
+            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         windows.menuActions = {&archiveMenu};
         windows.addWindow(window);

@@ -1,0 +1,164 @@
+// The workspace's windows and tabs: opening, closing, moving and selecting tabs.
+#include "TermMux/workspace/Workspace.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace TermMux {
+
+Workspace::~Workspace() {
+    for (const WindowId window : windows())
+        for (TabModel* tab : tabs(window)) closeTab(*tab);
+}
+
+TabModel& Workspace::openWindow(std::shared_ptr<WorkspacePane> first) {
+    auto tab = std::make_unique<TabModel>(std::move(first));
+    return insert(newWindow(), 0, std::move(tab));
+}
+
+TabModel& Workspace::openTab(WindowId window, std::size_t index,
+                             std::shared_ptr<WorkspacePane> first) {
+    Window& target = require(window);
+    return insert(target, index, std::make_unique<TabModel>(std::move(first)));
+}
+
+void Workspace::closeTab(const TabModel& tab) {
+    const auto place = placeOf(tab);
+    if (!place) return;
+    const WindowId window = place->window->id;
+    const std::unique_ptr<TabModel> closing = takeOut(*place);
+    for (WorkspaceObserver* observer : observers()) observer->tabClosed(*closing);
+    closeIfEmpty(window);
+}
+
+void Workspace::moveTab(const TabModel& tab, WindowId window, std::size_t index) {
+    const Place from = requirePlace(tab);
+    Window& target = require(window);
+    const WindowId source = from.window->id;
+    if (from.window == &target && std::min(index, target.tabs.size() - 1) == from.index) return;
+    // Only a window moveTabToNewWindow() just made is empty.
+    const bool opensWindow = target.tabs.empty();
+    std::unique_ptr<TabModel> moving = takeOut(from);
+    TabModel& moved = *moving;
+    index = std::min(index, target.tabs.size());
+    target.tabs.insert(target.tabs.begin() + std::ptrdiff_t(index), std::move(moving));
+    if (!target.selected) target.selected = &moved;
+    if (opensWindow)
+        for (WorkspaceObserver* observer : observers()) observer->windowOpened(window);
+    for (WorkspaceObserver* observer : observers()) observer->tabMoved(moved, source, window);
+    closeIfEmpty(source);
+}
+
+WindowId Workspace::moveTabToNewWindow(const TabModel& tab) {
+    const Place from = requirePlace(tab);
+    if (from.window->tabs.size() == 1) return from.window->id;
+    const WindowId window = newWindow().id;
+    moveTab(tab, window, 0);
+    return window;
+}
+
+void Workspace::select(const TabModel& tab) {
+    if (const auto place = placeOf(tab))
+        place->window->selected = place->window->tabs[place->index].get();
+}
+
+std::vector<WindowId> Workspace::windows() const {
+    std::vector<WindowId> out;
+    for (const auto& window : windows_)
+        if (!window->tabs.empty()) out.push_back(window->id);
+    return out;
+}
+
+std::vector<TabModel*> Workspace::tabs(WindowId window) const {
+    std::vector<TabModel*> out;
+    if (const Window* found = find(window))
+        for (const auto& tab : found->tabs) out.push_back(tab.get());
+    return out;
+}
+
+TabModel* Workspace::selected(WindowId window) const {
+    const Window* found = find(window);
+    return found ? found->selected : nullptr;
+}
+
+std::optional<WindowId> Workspace::windowOf(const TabModel& tab) const {
+    for (const auto& window : windows_)
+        for (const auto& held : window->tabs)
+            if (held.get() == &tab) return window->id;
+    return std::nullopt;
+}
+
+std::size_t Workspace::tabCount() const {
+    std::size_t count = 0;
+    for (const auto& window : windows_) count += window->tabs.size();
+    return count;
+}
+
+Workspace::Window* Workspace::find(WindowId window) {
+    return const_cast<Window*>(std::as_const(*this).find(window));
+}
+
+const Workspace::Window* Workspace::find(WindowId window) const {
+    for (const auto& held : windows_)
+        if (held->id == window) return held.get();
+    return nullptr;
+}
+
+std::optional<Workspace::Place> Workspace::placeOf(const TabModel& tab) {
+    for (const auto& window : windows_)
+        for (std::size_t index = 0; index < window->tabs.size(); ++index)
+            if (window->tabs[index].get() == &tab) return Place{window.get(), index};
+    return std::nullopt;
+}
+
+Workspace::Window& Workspace::require(WindowId window) {
+    Window* found = find(window);
+    if (!found) throw std::out_of_range("no such window in the workspace");
+    return *found;
+}
+
+Workspace::Place Workspace::requirePlace(const TabModel& tab) {
+    const auto place = placeOf(tab);
+    if (!place) throw std::out_of_range("no such tab in the workspace");
+    return *place;
+}
+
+Workspace::Window& Workspace::newWindow() {
+    windows_.push_back(std::make_unique<Window>(Window{nextWindow_++, {}, nullptr}));
+    return *windows_.back();
+}
+
+TabModel& Workspace::insert(Window& window, std::size_t index, std::unique_ptr<TabModel> tab) {
+    const bool opensWindow = window.tabs.empty();
+    TabModel& opened = *tab;
+    index = std::min(index, window.tabs.size());
+    window.tabs.insert(window.tabs.begin() + std::ptrdiff_t(index), std::move(tab));
+    if (!window.selected) window.selected = &opened;
+    const WindowId id = window.id;
+    if (opensWindow)
+        for (WorkspaceObserver* observer : observers()) observer->windowOpened(id);
+    for (WorkspaceObserver* observer : observers()) observer->tabOpened(opened, id);
+    return opened;
+}
+
+std::unique_ptr<TabModel> Workspace::takeOut(Place place) {
+    Window& window = *place.window;
+    std::unique_ptr<TabModel> tab = std::move(window.tabs[place.index]);
+    window.tabs.erase(window.tabs.begin() + std::ptrdiff_t(place.index));
+    if (window.selected == tab.get())
+        window.selected = window.tabs.empty()                ? nullptr
+                          : place.index < window.tabs.size() ? window.tabs[place.index].get()
+                                                             : window.tabs.back().get();
+    return tab;
+}
+
+void Workspace::closeIfEmpty(WindowId window) {
+    const auto found =
+        std::ranges::find_if(windows_, [window](const auto& held) { return held->id == window; });
+    if (found == windows_.end() || !(*found)->tabs.empty()) return;
+    windows_.erase(found);
+    for (WorkspaceObserver* observer : observers()) observer->windowClosed(window);
+}
+
+}  // namespace TermMux

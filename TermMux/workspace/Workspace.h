@@ -1,0 +1,118 @@
+// The application's tabs, grouped into its windows: the one owner of every tab's model (and so,
+// through it, of every pane's session). A window is an ordered list of tabs with one selected;
+// it opens with its first tab and closes when its last tab leaves (closed or moved away). The
+// windows and tabs of the application observe it (WorkspaceObserver) and send it commands.
+//
+// Ownership: a tab's model lives from openWindow()/openTab() to closeTab() (or the workspace's
+// end), whatever window it is in; moving a tab moves its model, so its panes live on. When the
+// workspace goes, each tab still open closes as closeTab() closes it, observers told.
+//
+// Invariants: every window holds at least one tab, and its selected tab is one of them; windows
+// are listed oldest first. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "TermMux/workspace/TabModel.h"
+#include "TermMux/workspace/WorkspacePane.h"
+
+namespace TermMux {
+
+using WindowId = std::uint64_t;
+
+class WorkspaceObserver {
+  public:
+    virtual ~WorkspaceObserver() = default;
+    virtual void windowOpened(WindowId window) { (void)window; }
+    // The window's last tab left; it has no tabs.
+    virtual void windowClosed(WindowId window) { (void)window; }
+    virtual void tabOpened(TabModel& tab, WindowId window) {
+        (void)tab;
+        (void)window;
+    }
+    // The tab is out of its window and still alive during the call; it and its panes end right
+    // after (before its window, when it was the last one, is told closed).
+    virtual void tabClosed(TabModel& tab) { (void)tab; }
+    // To another window, or to another place in the same one.
+    virtual void tabMoved(TabModel& tab, WindowId from, WindowId to) {
+        (void)tab;
+        (void)from;
+        (void)to;
+    }
+};
+
+class Workspace {
+  public:
+    Workspace() = default;
+    // Closes every tab still open, in window order, as closeTab() does.
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    void addObserver(WorkspaceObserver& observer) { observers_.push_back(&observer); }
+    void removeObserver(WorkspaceObserver& observer) { std::erase(observers_, &observer); }
+
+    // A tab around the first pane, selected, in a new window of its own. Throws
+    // std::invalid_argument for a null pane, as TabModel does.
+    TabModel& openWindow(std::shared_ptr<WorkspacePane> first);
+    // A tab around the first pane in the window at the index (clamped to its end), selected
+    // when it is the window's only tab. Throws std::out_of_range for a window not open.
+    TabModel& openTab(WindowId window, std::size_t index, std::shared_ptr<WorkspacePane> first);
+    // The tab leaves its window and ends with its panes; a window left empty closes. The
+    // selection moves to the tab now at the closed one's place, else to the last tab. Nothing
+    // for a tab not here.
+    void closeTab(const TabModel& tab);
+    // The tab goes to the window at the index (clamped; within its own window, its new place);
+    // its panes live on. Selected there when it is the window's only tab; the window it left
+    // closes when empty. Throws std::out_of_range for a tab or window not here.
+    void moveTab(const TabModel& tab, WindowId window, std::size_t index);
+    // The tab in a new window of its own; answers it (its own window when it is alone already).
+    // Throws std::out_of_range for a tab not here.
+    WindowId moveTabToNewWindow(const TabModel& tab);
+    // Nothing for a tab not here.
+    void select(const TabModel& tab);
+
+    // The open windows, oldest first.
+    std::vector<WindowId> windows() const;
+    // The window's tabs in order; none for a window not open.
+    std::vector<TabModel*> tabs(WindowId window) const;
+    // Null for a window not open.
+    TabModel* selected(WindowId window) const;
+    std::optional<WindowId> windowOf(const TabModel& tab) const;
+    std::size_t tabCount() const;
+
+  private:
+    struct Window {
+        WindowId id;
+        std::vector<std::unique_ptr<TabModel>> tabs;
+        TabModel* selected = nullptr;
+    };
+    struct Place {
+        Window* window;
+        std::size_t index;
+    };
+
+    // A copy: an observer may remove itself while it is told.
+    std::vector<WorkspaceObserver*> observers() const { return observers_; }
+    Window* find(WindowId window);
+    const Window* find(WindowId window) const;
+    std::optional<Place> placeOf(const TabModel& tab);
+    Window& require(WindowId window);
+    Place requirePlace(const TabModel& tab);
+    Window& newWindow();
+    TabModel& insert(Window& window, std::size_t index, std::unique_ptr<TabModel> tab);
+    // Takes the tab out of its window, the selection kept on a tab of it; the window stays
+    // listed, possibly empty, until closeIfEmpty().
+    std::unique_ptr<TabModel> takeOut(Place place);
+    void closeIfEmpty(WindowId window);
+
+    std::vector<std::unique_ptr<Window>> windows_;
+    WindowId nextWindow_ = 1;
+    std::vector<WorkspaceObserver*> observers_;
+};
+
+}  // namespace TermMux

@@ -1,0 +1,40 @@
+// The terminal window's tab in the workspace: its model follows the tab group it is in.
+#include <algorithm>
+#include <vector>
+
+#include "TermMux/workspace/Workspace.h"
+#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/window/TerminalWindow.h"
+
+namespace Ombry {
+
+void TerminalWindow::tabGroupChanged() {
+    TermMux::Workspace* workspace = content_->workspace();
+    if (!workspace) return;
+    TabGroupWindow* group = tabGroup();
+    if (!group) {  // out of its group: alone until it joins another (or closes)
+        workspace->moveTabToNewWindow(content_->model());
+        return;
+    }
+    std::vector<TermMux::TabModel*> tabs;
+    for (TabbedWindow* window : group->windows())
+        if (auto* terminal = qobject_cast<TerminalWindow*>(window);
+            terminal && terminal->workspace() == workspace)
+            tabs.push_back(&terminal->content()->model());
+    if (tabs.empty()) return;
+    // The group's window is its first tab's, unless that one still holds tabs of another group.
+    TermMux::WindowId window = *workspace->windowOf(*tabs.front());
+    for (TermMux::TabModel* tab : workspace->tabs(window))
+        if (std::ranges::find(tabs, tab) == tabs.end()) {
+            window = workspace->moveTabToNewWindow(*tabs.front());
+            break;
+        }
+    for (std::size_t index = 0; index < tabs.size(); ++index)
+        workspace->moveTab(*tabs[index], window, index);
+    if (auto* selected = qobject_cast<TerminalWindow*>(group->selectedWindow());
+        selected && selected->workspace() == workspace)
+        workspace->select(selected->content()->model());
+}
+
+}  // namespace Ombry
