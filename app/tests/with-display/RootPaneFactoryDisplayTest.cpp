@@ -84,7 +84,8 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesShellsAreGivenTheRootsEditorSocketAndAg
     const auto broker = root->agentBridge().broker();
     ASSERT_TRUE(broker);
     installTerminalPaneFactory(root->highlights(), root->paneEffects(), root->sessionServices());
-    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane({}, {640, 400}));
+    std::unique_ptr<TabContentView> tab(
+        TabContentView::makeWithFirstPane(root->workspace(), {}, {640, 400}));
     const auto first = bridgeVariablesOf(*tab->focused());
     EXPECT_EQ(first.editorSocket, root->editorServer().socketPath().string());
     EXPECT_EQ(first.editorToken, root->editorServer().token());
