@@ -7,7 +7,7 @@
 
 #include "platform/async/Offloaded.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_lm/LocalRuntimeModule.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
 namespace OmbryFoundationModels {
@@ -72,7 +72,7 @@ bool isReadableFile(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<OmbryLocalLM::LanguageModel> loadWithRuntime(const std::filesystem::path& file) {
-    return OmbryLocalLM::LlamaLanguageModel::open(file, {});
+    return OmbryLocalLM::LocalRuntimeModule::openModel(file);
 }
 
 std::vector<OmbryLocalLM::ChatMessage> chatMessages(const std::optional<std::string>& system,
