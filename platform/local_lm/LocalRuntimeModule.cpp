@@ -13,6 +13,7 @@
 
 #include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/LocalRuntimeABI.h"
+#include "platform/local_lm/ProcessorSupport.h"
 
 namespace OmbryLocalLM::LocalRuntimeModule {
 
@@ -82,6 +83,8 @@ LocalRuntimeABI::OpenEntry entryOf(const std::filesystem::path& module) {
     const std::lock_guard lock(known.mutex);
     if (const auto found = known.accepted.find(module); found != known.accepted.end())
         return found->second;
+    // The module's own start-up code may use the instructions the runtime is built for.
+    requireProcessorSupport();
     const auto file = identity(module);
     if (!file) throw LocalLMFailure(LocalLMFailureCase::runtimeNotBuilt, module.string());
     // The same file is refused again without loading it; a rebuilt one is tried.
@@ -104,6 +107,15 @@ std::filesystem::path defaultLocation() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     return (program.parent_path() / ".." / "lib" / "ombry" / LocalRuntimeABI::moduleFileName)
         .lexically_normal();
+}
+
+std::optional<std::string> problem(const std::filesystem::path& module) {
+    try {
+        entryOf(module);
+    } catch (const LocalLMFailure& failure) {
+        return failure.what();
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<LanguageModel> openModel(const std::filesystem::path& file,

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/local_lm/LanguageModel.h"
 
@@ -17,9 +19,15 @@ namespace OmbryLocalLM::LocalRuntimeModule {
 std::filesystem::path defaultLocation();
 
 // The model of `file`, opened through the module at `module`. Throws LocalLMFailure:
-// runtimeNotBuilt when no module is there, runtimeMismatch when it is refused (not loadable, no
-// entry points, another build's key), and what the runtime throws for the file.
+// processorUnsupported before any module is loaded, runtimeNotBuilt when no module is there,
+// runtimeMismatch when it is refused (not loadable, no entry points, another build's key), and what
+// the runtime throws for the file.
 std::unique_ptr<LanguageModel> openModel(const std::filesystem::path& file,
                                          const std::filesystem::path& module = defaultLocation());
+
+// Why no model can be opened through the module now (the sentence of processorUnsupported,
+// runtimeNotBuilt or runtimeMismatch); none when it is loaded or loads. Loads the module when it is
+// not yet.
+std::optional<std::string> problem(const std::filesystem::path& module = defaultLocation());
 
 }  // namespace OmbryLocalLM::LocalRuntimeModule

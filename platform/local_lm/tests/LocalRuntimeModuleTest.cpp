@@ -29,6 +29,8 @@ LocalLMFailure openingFailure(const fs::path& module) {
 }
 
 TEST(LocalRuntimeModule, aMissingOrForeignModuleIsRefusedWithItsSentence) {
+    // Without them no module is loaded at all (LocalLMFailure(processorUnsupported)).
+    if (!processorSupportsRuntime()) GTEST_SKIP() << "no AVX2/FMA/F16C";
     OmbryLibrary::Testing::TemporaryFolder folder("ombry-runtime-module");
     const auto garbage = folder.path / LocalRuntimeABI::moduleFileName;
     Testing::writeBytes(garbage, std::vector<char>(4096, 'x'));
@@ -59,6 +61,11 @@ TEST(LocalRuntimeModule, aMissingOrForeignModuleIsRefusedWithItsSentence) {
     }
     EXPECT_NE(std::string(openingFailure(cases[0].module).what()).find("not built yet"),
               std::string::npos);
+    // The same sentences without a model file, as the settings panel asks.
+    for (const auto& each : cases)
+        EXPECT_EQ(LocalRuntimeModule::problem(each.module), openingFailure(each.module).what())
+            << each.name;
+    EXPECT_EQ(LocalRuntimeModule::problem(OMBRY_LOCAL_RUNTIME_MODULE), std::nullopt);
 }
 
 TEST(LocalRuntimeModule, theBuiltModuleRunsTheTinyModelAndItsFailuresReachTheProgram) {
@@ -97,12 +104,12 @@ TEST(LocalRuntimeModule, theBuiltModuleRunsTheTinyModelAndItsFailuresReachThePro
 }
 
 TEST(LocalRuntimeModule, aModuleThatAppearsOrIsRebuiltIsUsedByTheNextOpen) {
+    if (!processorSupportsRuntime()) GTEST_SKIP() << "no AVX2/FMA/F16C";
     OmbryLibrary::Testing::TemporaryFolder folder("ombry-runtime-module");
     const auto module = folder.path / LocalRuntimeABI::moduleFileName;
     EXPECT_EQ(openingFailure(module).failureCase(), LocalLMFailureCase::runtimeNotBuilt);
     fs::copy_file(OMBRY_OTHER_KEY_RUNTIME, module);
     EXPECT_EQ(openingFailure(module).failureCase(), LocalLMFailureCase::runtimeMismatch);
-    if (!processorSupportsRuntime()) GTEST_SKIP() << "no AVX2/FMA/F16C";
     // A build writes a new file in the old one's place.
     fs::remove(module);
     fs::copy_file(OMBRY_LOCAL_RUNTIME_MODULE, module);
