@@ -5,6 +5,7 @@
 
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
 #include "platform/local_lm/GgufFileCheck.h"
+#include "platform/local_lm/LocalRuntimeModule.h"
 
 namespace OmbryLibrary {
 
@@ -47,6 +48,10 @@ std::optional<std::filesystem::path> LocalModelInstallation::usableOwnFile() con
 
 std::optional<std::string> LocalModelInstallation::ownFileProblem() const {
     return checkOwnFile().problem;
+}
+
+std::optional<std::string> LocalModelInstallation::runtimeProblem() const {
+    return OmbryLocalLM::LocalRuntimeModule::problem();
 }
 
 bool LocalModelInstallation::canDownload() const {

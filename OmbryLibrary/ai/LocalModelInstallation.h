@@ -31,6 +31,8 @@ class LocalModelInstallation final : public LocalModelController::Installation {
     bool hasRemovableModel() const override;
     // The runtime's reason when the named file is damaged, or that there is none at the path.
     std::optional<std::string> ownFileProblem() const override;
+    // The runtime module's reason, from the module beside the program.
+    std::optional<std::string> runtimeProblem() const override;
     OmbryAsync::Awaitable<void> install(
         std::function<void(const LocalModelInstaller::Progress&)> progress) override;
     void remove() const override;

@@ -159,6 +159,13 @@ void LocalModelPanel::update() {
             chooser_->hide();
             break;
         case Case::ready: {
+            // The model is there, but the runtime that loads it may still be building.
+            if (const auto problem = controller_->runtimeProblem()) {
+                status_->setText(text("On, but not ready: ") + QString::fromStdString(*problem));
+                primary_->setText(text("Turn Off"));
+                secondary_->setText(removable ? text("Remove Model") : text("Close"));
+                break;
+            }
             QString ready = text("On and ready.");
             if (const auto median = controller_->latency().percentile(50))
                 ready += text(" Median response: %1 ms.").arg(*median * 1000, 0, 'f', 0);

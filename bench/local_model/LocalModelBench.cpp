@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_runtime/LlamaLanguageModel.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include "platform/async/Offloaded.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_lm/LocalLMFailure.h"
+#include "platform/local_lm/LocalRuntimeModule.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
 namespace OmbryFoundationModels {
@@ -72,7 +73,14 @@ bool isReadableFile(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<OmbryLocalLM::LanguageModel> loadWithRuntime(const std::filesystem::path& file) {
-    return OmbryLocalLM::LlamaLanguageModel::open(file, {});
+    return OmbryLocalLM::LocalRuntimeModule::openModel(file);
+}
+
+// The runtime module is not built yet (or is another build's): a later load may find it.
+bool isRuntimeMissing(const OmbryLocalLM::LocalLMFailure& failure) {
+    using Case = OmbryLocalLM::LocalLMFailureCase;
+    return failure.failureCase() == Case::runtimeNotBuilt ||
+           failure.failureCase() == Case::runtimeMismatch;
 }
 
 std::vector<OmbryLocalLM::ChatMessage> chatMessages(const std::optional<std::string>& system,
@@ -173,13 +181,15 @@ void LocalLanguageModelBackend::startLoading(const std::filesystem::path& file) 
         const auto self = weak.lock();
         if (!self) return;
         std::shared_ptr<OmbryLocalLM::LanguageModel> model;
+        auto failed = LoadState::failed;
         try {
             model = self->loader_(file);
+        } catch (const OmbryLocalLM::LocalLMFailure& failure) {
+            if (isRuntimeMissing(failure)) failed = LoadState::runtimeMissing;
         } catch (...) {
-            model.reset();
         }
         const std::lock_guard lock(self->mutex_);
-        self->state_ = model ? LoadState::loaded : LoadState::failed;
+        self->state_ = model ? LoadState::loaded : failed;
         self->contextSize_ = model ? std::optional(model->contextSize()) : std::nullopt;
         self->model_ = std::move(model);
     });
@@ -192,8 +202,10 @@ ModelAvailability LocalLanguageModelBackend::availability() {
     const std::lock_guard lock(mutex_);
     if (!file || !isReadableFile(*file))
         return ModelAvailability::unavailable(Reason::modelNotReady);
-    // A file that failed stays failed until the setting names another one.
-    if (state_ == LoadState::none || loadedFile_ != *file) startLoading(*file);
+    // A file that failed stays failed until the setting names another one; a runtime that was
+    // not there yet is looked for again.
+    if (state_ == LoadState::none || state_ == LoadState::runtimeMissing || loadedFile_ != *file)
+        startLoading(*file);
     if (state_ == LoadState::loaded) return ModelAvailability::available();
     return ModelAvailability::unavailable(Reason::modelNotReady);
 }

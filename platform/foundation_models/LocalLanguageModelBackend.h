@@ -4,7 +4,9 @@
 // <tool_call> blocks of an answer are parsed and given to the session's tools; their outputs go
 // back to the model for the next round. A response schema becomes the answer's grammar.
 // Availability: "device not eligible" when the processor lacks what the runtime needs; "model not
-// ready" while no file is present, the file is loading or it failed to load; else available.
+// ready" while no file is present, the file is loading or it failed to load; else available. A
+// load that failed because the runtime module is not built yet is tried again by the next
+// availability check, so the model comes up once the runtime's build ends.
 #pragma once
 
 #include <atomic>
@@ -59,7 +61,9 @@ class LocalLanguageModelBackend final
     static std::string toolInstructions(const std::vector<std::shared_ptr<Tool>>& tools);
 
   private:
-    enum class LoadState { none, loading, loaded, failed };
+    // runtimeMissing: the runtime module was not there (still being built); loaded again when
+    // asked.
+    enum class LoadState { none, loading, loaded, failed, runtimeMissing };
     using Job =
         std::function<void(OmbryLocalLM::LanguageModel&, const std::atomic<bool>& cancelled)>;
 

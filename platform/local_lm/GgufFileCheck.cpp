@@ -1,7 +1,5 @@
 #include "platform/local_lm/GgufFileCheck.h"
 
-#include <ggml.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/local_lm/GgufTensorTypes.h"
 #include "platform/local_lm/LocalLMFailure.h"
 
 namespace OmbryLocalLM {
@@ -116,14 +115,13 @@ void skipValue(Reader& reader, ValueType type, std::uint32_t depth) {
 // does not divide into blocks, or the product overflows.
 std::uint64_t tensorBytes(std::uint32_t rawType, const std::array<std::uint64_t, 4>& shape,
                           std::uint32_t dimensions) {
-    if (rawType >= GGML_TYPE_COUNT) refuse("unknown tensor type");
-    const auto type = static_cast<ggml_type>(rawType);
-    const auto block = ggml_blck_size(type);
-    const auto blockBytes = ggml_type_size(type);
-    if (block <= 0 || blockBytes == 0) refuse("unknown tensor type");
-    if (shape[0] % static_cast<std::uint64_t>(block) != 0) refuse("tensor row not in whole blocks");
+    const auto layout = GgufTensorTypes::layout(rawType);
+    if (!layout) refuse("unknown tensor type");
+    const std::uint64_t block = layout->elements;
+    const std::uint64_t blockBytes = layout->bytes;
+    if (shape[0] % block != 0) refuse("tensor row not in whole blocks");
     constexpr auto limit = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t bytes = shape[0] / static_cast<std::uint64_t>(block);
+    std::uint64_t bytes = shape[0] / block;
     if (bytes != 0 && blockBytes > limit / bytes) refuse("tensor too large");
     bytes *= blockBytes;
     for (std::uint32_t axis = 1; axis < dimensions; ++axis) {

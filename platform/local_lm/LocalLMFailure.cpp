@@ -26,6 +26,13 @@ const char* sentence(LocalLMFailureCase failureCase) {
             return "The output grammar is not valid.";
         case LocalLMFailureCase::decodeFailed:
             return "The local model failed while generating.";
+        case LocalLMFailureCase::runtimeNotBuilt:
+            return "The local model runtime is not built yet: scripts/run builds it in the "
+                   "background (its log: local-runtime.log in the build folder), or build it with "
+                   "scripts/build ombry_local_runtime.";
+        case LocalLMFailureCase::runtimeMismatch:
+            return "The local model runtime does not belong to this build of Ombry: rebuild it "
+                   "with scripts/build ombry_local_runtime.";
     }
     return "The local model failed.";
 }

@@ -18,6 +18,8 @@ enum class LocalLMFailureCase : std::uint8_t {
     promptTooLong,         // prompt and answer do not fit the context
     invalidGrammar,        // a grammar the runtime could not parse
     decodeFailed,          // the runtime failed while evaluating tokens
+    runtimeNotBuilt,       // the runtime module is not beside the program (still being built)
+    runtimeMismatch,       // the runtime module is from another build, or not one at all
 };
 
 class LocalLMFailure final : public OmbryCommon::CaseFailure<LocalLMFailureCase, std::string> {

@@ -6,7 +6,7 @@
 
 #include "platform/async/Offloaded.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_lm/LocalRuntimeModule.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
 namespace OmbryLibrary {
@@ -21,7 +21,7 @@ constexpr const char* whiteSpace = " \t\n\r\v\f";
 const std::vector<std::string> rawStopStrings{"<|im_end|>", "<|endoftext|>"};
 
 std::shared_ptr<OmbryLocalLM::LanguageModel> loadWithRuntime(const std::filesystem::path& file) {
-    return OmbryLocalLM::LlamaLanguageModel::open(file, {});
+    return OmbryLocalLM::LocalRuntimeModule::openModel(file);
 }
 
 VarekAICore::AIProviderDescriptor makeDescriptor() {

@@ -25,7 +25,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
 #include "platform/foundation_models/SystemLanguageModel.h"
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_lm/LocalRuntimeModule.h"
 
 namespace Ombry {
 namespace {
@@ -169,7 +169,7 @@ TEST_F(AssistantBoxDisplayTest, TheTinyModelsAnswersAreCheckedShownAndPutAtThePr
         [script](
             const std::filesystem::path& file) -> std::shared_ptr<OmbryLocalLM::LanguageModel> {
             return std::make_shared<ScriptedTinyModel>(
-                OmbryLocalLM::LlamaLanguageModel::open(file, {}), script);
+                OmbryLocalLM::LocalRuntimeModule::openModel(file), script);
         });
     OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(backend);
     ASSERT_TRUE(spinUntil(

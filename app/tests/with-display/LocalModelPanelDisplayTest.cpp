@@ -53,6 +53,10 @@ struct PanelInstallation final : OmbryLibrary::LocalModelController::Installatio
         if (removalFails) throw std::runtime_error("busy");
     }
     std::shared_ptr<VarekAICore::AITextModel> makeModel() const override { return nullptr; }
+    std::optional<std::string> runtimeProblem() const override {
+        return runtime.withLock([](const auto& problem) { return problem; });
+    }
+    mutable OmbryCommon::Locked<std::optional<std::string>> runtime;
     void report(std::int64_t received, std::int64_t total) {
         progress.withLock([&](auto& p) {
             if (p) p({received, total, "model.gguf"});
@@ -145,6 +149,16 @@ TEST_F(LocalModelPanelDisplayTest, EveryStateWithItsTextsAndButtons) {
     installation->outcome = OmbryAsync::OneShot<bool>::make();
     panel->primary()->click();  // try again
     installation->outcome->resolve(true);
+    expectShown("On and ready.", "Turn Off", "Remove Model", "local-model-ready");
+
+    // Installed, but the runtime that loads it still builds: its sentence, until it is there.
+    const std::string notBuilt = "The local model runtime is not built yet.";
+    installation->runtime.withLock([&](auto& problem) { problem = notBuilt; });
+    panel->update();
+    expectShown(QString::fromStdString("On, but not ready: " + notBuilt), "Turn Off",
+                "Remove Model", "local-model-runtime-not-built");
+    installation->runtime.withLock([](auto& problem) { problem.reset(); });
+    panel->update();
     expectShown("On and ready.", "Turn Off", "Remove Model", "local-model-ready");
 
     panel->primary()->click();  // turn off, model still on disk

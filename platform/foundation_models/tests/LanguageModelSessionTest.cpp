@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "platform/async/ManualRunLoop.h"
 #include "platform/foundation_models/LanguageModelSession.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
 #include "platform/foundation_models/ScriptedLanguageModelBackend.h"
+#include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/ProcessorSupport.h"
 #include "platform/local_lm/ScriptedLanguageModel.h"
 
@@ -110,6 +113,38 @@ TEST_F(LanguageModelSessionTest, ScriptedToolCallsRunConcurrentlyAndFailuresAreW
     } catch (const ToolCallError& error) {
         EXPECT_EQ(error.toolName(), "read_file");
         EXPECT_THROW(std::rethrow_exception(error.underlyingError()), GeneratedContentParsingError);
+    }
+}
+
+// A load that failed because the runtime module was not there is tried again by the next
+// availability check (the runtime's build may have ended since); any other failure stays.
+TEST_F(LanguageModelSessionTest, LocalBackendLoadsAgainOnlyWhileTheRuntimeIsMissing) {
+    if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
+    using Case = OmbryLocalLM::LocalLMFailureCase;
+    const struct {
+        Case firstFailure;
+        bool comesUp;
+    } cases[] = {{Case::runtimeNotBuilt, true},
+                 {Case::runtimeMismatch, true},
+                 {Case::modelLoadFailed, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(static_cast<int>(each.firstFailure));
+        std::atomic<int> loads = 0;
+        auto backend = LocalLanguageModelBackend::make(
+            [] { return std::optional<std::filesystem::path>("/proc/self/exe"); },
+            [&](const std::filesystem::path&) -> std::shared_ptr<OmbryLocalLM::LanguageModel> {
+                if (loads++ == 0) throw OmbryLocalLM::LocalLMFailure(each.firstFailure);
+                return std::make_shared<OmbryLocalLM::ScriptedLanguageModel>();
+            });
+        // A failure that stays is given a while to be (wrongly) retried.
+        const auto deadline =
+            std::chrono::steady_clock::now() +
+            (each.comesUp ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(250));
+        while (!backend->availability().isAvailable() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(backend->availability().isAvailable(), each.comesUp);
+        EXPECT_EQ(loads, each.comesUp ? 2 : 1);
     }
 }
 

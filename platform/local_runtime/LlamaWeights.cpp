@@ -1,4 +1,4 @@
-#include "platform/local_lm/LlamaWeights.h"
+#include "platform/local_runtime/LlamaWeights.h"
 
 #include <llama.h>
 

@@ -1,4 +1,4 @@
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_runtime/LlamaLanguageModel.h"
 
 #include <llama.h>
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "platform/local_lm/GgufFileCheck.h"
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_runtime/LlamaLanguageModel.h"
 #include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/tests/support/TinyModel.h"
 

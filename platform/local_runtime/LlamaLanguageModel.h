@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/local_lm/LanguageModel.h"
-#include "platform/local_lm/LlamaWeights.h"
+#include "platform/local_runtime/LlamaWeights.h"
 
 struct llama_context;
 

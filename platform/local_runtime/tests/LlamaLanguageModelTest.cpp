@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/local_lm/LlamaLanguageModel.h"
+#include "platform/local_runtime/LlamaLanguageModel.h"
 #include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/ProcessorSupport.h"
 #include "platform/local_lm/tests/support/TinyModel.h"

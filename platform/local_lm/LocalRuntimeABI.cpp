@@ -1,0 +1,9 @@
+#include "platform/local_lm/LocalRuntimeABI.h"
+
+namespace OmbryLocalLM::LocalRuntimeABI {
+
+const char* buildKey() noexcept {
+    return OMBRY_LOCAL_RUNTIME_KEY;
+}
+
+}  // namespace OmbryLocalLM::LocalRuntimeABI
