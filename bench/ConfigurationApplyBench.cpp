@@ -22,6 +22,7 @@
 #include "app/pane/PaneView.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 namespace {
@@ -47,7 +48,8 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     // A pane whose view cannot draw (no OpenGL on this display) fails the benchmark, not the run.
     Ombry::TerminalWindow* window = nullptr;
     try {
-        window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
+        window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane(
+            Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         window->makeKeyAndOrderFront();
         while (window->content()->panes().size() < paneCount) {
             auto panes = window->content()->panes();

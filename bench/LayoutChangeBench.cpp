@@ -10,6 +10,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -40,7 +41,8 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
     Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<IdlePaneSession>(), new QWidget);
     });
-    auto* tab = Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000});
+    auto* tab =
+        Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {1600, 1000});
     tab->show();
     for (int i = 1; i < paneCount; ++i)
         tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal : Ombry::LayoutAxis::vertical);

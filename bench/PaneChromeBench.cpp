@@ -24,6 +24,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -92,8 +93,8 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
     for (auto _ : state) {
         auto& defaults = Ombry::AppDefaults::shared();
         defaults.set("pane.titleBar", "always");
-        std::unique_ptr<Ombry::TabContentView> tab(
-            Ombry::TabContentView::makeWithFirstPane({}, {1600, 1000}));
+        std::unique_ptr<Ombry::TabContentView> tab(Ombry::TabContentView::makeWithFirstPane(
+            Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         tab->show();
         for (int i = 1; i < paneCount; ++i)
             tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal

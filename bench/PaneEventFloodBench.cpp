@@ -23,6 +23,7 @@
 #include "TermSession/session/StreamTerminalSession.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "bench/FedPaneSession.h"
 #include "bench/QtBenchApplication.h"
 #include "bench/ResidentMemory.h"
@@ -43,7 +44,8 @@ struct FedPane {
         auto owned = std::make_shared<OmbryBench::FedPaneSession>();
         session = owned.get();
         pane = new Ombry::PaneView(owned, new QWidget);
-        tab = std::make_unique<Ombry::TabContentView>(pane, QSize(800, 600));
+        tab = std::make_unique<Ombry::TabContentView>(Ombry::Testing::testWorkspace(), pane,
+                                                      QSize(800, 600));
         tab->wirePane(pane);
     }
     OmbryBench::FedPaneSession* session;

@@ -19,6 +19,7 @@
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -52,7 +53,8 @@ Ombry::TabContentView* tab() {
         static auto* application = new QApplication(argc, argv);
         (void)application;
         Ombry::installTerminalPaneFactory();
-        auto* view = Ombry::TabContentView::makeWithFirstPane({}, {1200, 900});
+        auto* view = Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {},
+                                                              {1200, 900});
         for (int column = 1; column < 4; ++column)
             view->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         for (Ombry::PaneView* pane : view->panes())

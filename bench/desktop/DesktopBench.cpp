@@ -34,6 +34,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 #include "bench/FedPaneSession.h"
 #include "bench/desktop/CountingNotificationServer.h"
@@ -142,7 +143,7 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     auto owned = std::make_shared<FedPaneSession>();
     auto* pane = new Ombry::PaneView(owned, new QWidget);
     Ombry::PaneEffects::handTo(*pane, effects);
-    Ombry::TabContentView tab(pane, QSize(800, 600));
+    Ombry::TabContentView tab(Ombry::Testing::testWorkspace(), pane, QSize(800, 600));
     tab.wirePane(pane);
 
     for (auto _ : state) {

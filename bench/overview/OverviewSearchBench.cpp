@@ -13,6 +13,7 @@
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "bench/QtBenchApplication.h"
 
@@ -65,7 +66,8 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
     });
     std::vector<Ombry::TerminalWindow*> windows;
     for (int tab = 0; tab < 16; ++tab) {
-        auto* view = Ombry::TabContentView::makeWithFirstPane({}, {1200, 800});
+        auto* view = Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {},
+                                                              {1200, 800});
         for (int pane = 1; pane < 4; ++pane)
             view->splitFocusedPane(pane % 2 ? OmbryLibrary::LayoutAxis::horizontal
                                             : OmbryLibrary::LayoutAxis::vertical);

@@ -17,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/settings/AppActions.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 namespace {
@@ -62,7 +63,8 @@ void PaletteKeystroke(benchmark::State& state) {
     Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<BenchPane>(), new QWidget);
     });
-    auto* tab = Ombry::TabContentView::makeWithFirstPane({}, {960, 600});
+    auto* tab =
+        Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
     auto* window = Ombry::TerminalWindow::make(tab, {960, 600});
     window->makeKeyAndOrderFront();
     tab->focused()->model().atPrompt = true;
