@@ -37,6 +37,8 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -111,6 +113,7 @@ class ApplicationRoot final : public AbsentAppServices {
     void stopAgentBroker() override;
     void flushEditorRecovery() override;
     void stopEditorServer() override;
+    void stopHistory() override;
 
     // The panels, each made on first use.
     ConfigurationWindow& settingsWindow();
@@ -194,6 +197,10 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
+    // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
+    // the pane effects, so both go before them.
+    QuickTerminalController quickTerminal_;
+    QuickTerminalHotKey quickTerminalHotKey_;
     // Whether the editor server's request handlers, which reach the editor's services and the
     // agents' board, were set.
     bool editorServerStarted_ = false;
@@ -211,6 +218,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;
     MenuTarget settingsTarget_;
     MenuTarget autoFoldTarget_;
+    MenuTarget userActionsTarget_;
     MenuTarget localModelTarget_;
     MenuTarget delegateTarget_;
     MenuTarget timelineTarget_;

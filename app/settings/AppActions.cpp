@@ -3,17 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/menu/MenuDispatcher.h"
-#include "app/menu/MenuTarget.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/UserFileOpener.h"
 
 namespace Ombry {
 
 OmbryLibrary::UserActionsFile& AppActions::actionsFile() {
-    static auto* file = new OmbryLibrary::UserActionsFile(
-        AppConfiguration::fileURL().parent_path() / OmbryLibrary::UserActionsFile::fileName);
-    return *file;
+    static OmbryLibrary::UserActionsFile file(AppConfiguration::fileURL().parent_path() /
+                                              OmbryLibrary::UserActionsFile::fileName);
+    return file;
 }
 
 std::function<void(const QString&, const QString&)>& AppActions::alert() {
@@ -37,9 +35,8 @@ void AppActions::editActionsFile() {
     if (!UserFileOpener::openTextFile()(file.url())) QApplication::beep();
 }
 
-void AppActions::registerMenuTarget() {
-    static MenuTarget target({{"editActions:", [](int) { editActionsFile(); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
+MenuTarget::Actions AppActions::menuActions() {
+    return {{"editActions:", [](int) { editActionsFile(); }}};
 }
 
 }  // namespace Ombry
