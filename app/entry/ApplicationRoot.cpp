@@ -76,6 +76,7 @@ ApplicationRoot::ApplicationRoot()
     : editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
+      userActions_(AppActions::fileURL()),
       dockProgress_(DockProgress::launcherOnSessionBus()),
       paneAttention_(dockProgress_, openPanes_),
       agentHub_(paneAttention_),
@@ -103,7 +104,7 @@ ApplicationRoot::ApplicationRoot()
       highlightsTarget_(highlights_),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
       autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
-      userActionsTarget_(AppActions::menuActions()),
+      userActionsTarget_(AppActions::menuActions(userActions_)),
       localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
       delegateTarget_(delegateActions()),
       timelineTarget_({{"showTimeline:", [this](int) { timeline().show(); }}}),
@@ -116,6 +117,7 @@ ApplicationRoot::ApplicationRoot()
         if (overlay->isShown()) overlay->hide();
     };
     palette_->menuBar = mainMenuBar();
+    palette_->userActions = &userActions_;
     // One library for the panel, the palette, the import and the pane menu's Save Last Command.
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
@@ -123,6 +125,7 @@ ApplicationRoot::ApplicationRoot()
     // What the panes' events and actions reach here; the agent bridge's share and revocations and
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
+    paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.

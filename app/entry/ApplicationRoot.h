@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
@@ -163,6 +164,8 @@ class ApplicationRoot final : public AbsentAppServices {
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
     AppHighlights highlights_;
+    // actions.toml: the palette's "My Actions", the panes' context menus and "Edit Actions…".
+    OmbryLibrary::UserActionsFile userActions_;
     // The launcher's progress and count, the flagged panes, the agents' board and the attention
     // center; the tabs and the pane hooks are handed them (attention_) until the root goes.
     DockProgress dockProgress_;

@@ -13,6 +13,10 @@
 
 #include "TermSession/session/CommandLog.h"
 
+namespace OmbryLibrary {
+class UserActionsFile;
+}
+
 namespace Ombry {
 
 struct LocalAIModels;
@@ -42,6 +46,8 @@ struct PaneEffects {
     std::function<const LocalAIModels*()> aiModels;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
+    // The user actions file (actions.toml) the context menu offers; empty or null: none.
+    std::function<OmbryLibrary::UserActionsFile*()> userActions;
 
     // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
     // for the call only.

@@ -8,10 +8,8 @@
 
 namespace Ombry {
 
-OmbryLibrary::UserActionsFile& AppActions::actionsFile() {
-    static OmbryLibrary::UserActionsFile file(AppConfiguration::fileURL().parent_path() /
-                                              OmbryLibrary::UserActionsFile::fileName);
-    return file;
+std::filesystem::path AppActions::fileURL() {
+    return AppConfiguration::fileURL().parent_path() / OmbryLibrary::UserActionsFile::fileName;
 }
 
 std::function<void(const QString&, const QString&)>& AppActions::alert() {
@@ -24,8 +22,7 @@ std::function<void(const QString&, const QString&)>& AppActions::alert() {
     return show;
 }
 
-void AppActions::editActionsFile() {
-    auto& file = actionsFile();
+void AppActions::editActionsFile(const OmbryLibrary::UserActionsFile& file) {
     try {
         file.createTemplateIfMissing();
     } catch (const std::exception& error) {
@@ -35,8 +32,8 @@ void AppActions::editActionsFile() {
     if (!UserFileOpener::openTextFile()(file.url())) QApplication::beep();
 }
 
-MenuTarget::Actions AppActions::menuActions() {
-    return {{"editActions:", [](int) { editActionsFile(); }}};
+MenuTarget::Actions AppActions::menuActions(const OmbryLibrary::UserActionsFile& file) {
+    return {{"editActions:", [&file](int) { editActionsFile(file); }}};
 }
 
 }  // namespace Ombry

@@ -1,9 +1,11 @@
-// The application's user actions file (actions.toml beside ombry.toml), shared by the palette,
-// the pane context menu and "Edit Actions…", and that menu item's action: it writes the
-// commented template when the file is missing and opens the file. Main thread.
+// Where the application's user actions file is (actions.toml beside ombry.toml; the composition
+// root owns the file and hands it to the palette and the panes' context menus), and "Edit
+// Actions…": it writes the commented template when the file is missing and opens the file.
+// Main thread.
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 
 #include "OmbryLibrary/config/UserActionsFile.h"
@@ -14,14 +16,13 @@ namespace Ombry {
 struct AppActions {
     static constexpr const char* targetName = "AppActions.Target";
 
-    // Made on first use for the folder of the settings file; destroyed with the program's
-    // statics (the pane context menus read it from panes that carry no context of their own).
-    static OmbryLibrary::UserActionsFile& actionsFile();
+    // In the folder of the settings file.
+    static std::filesystem::path fileURL();
     // Writes the template when missing and opens the file; an alert "actions.toml could not be
     // created" when the template cannot be written.
-    static void editActionsFile();
-    // "Edit Actions…"'s target's actions (the composition root's target).
-    static MenuTarget::Actions menuActions();
+    static void editActionsFile(const OmbryLibrary::UserActionsFile& file);
+    // "Edit Actions…"'s target's actions on the file (the composition root's target).
+    static MenuTarget::Actions menuActions(const OmbryLibrary::UserActionsFile& file);
     // The alert; replaceable for tests.
     static std::function<void(const QString& message, const QString& information)>& alert();
 };
