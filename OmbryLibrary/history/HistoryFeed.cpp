@@ -137,8 +137,27 @@ std::shared_ptr<HistoryFeed> HistoryFeed::make(Dependencies dependencies) {
         feed->settle(std::nullopt);
         return feed;
     }
-    std::thread([feed] { feed->openStorage(); }).detach();
+    feed->opening_ = std::thread([feed] { feed->openStorage(); });
     return feed;
+}
+
+HistoryFeed::~HistoryFeed() {
+    joinOpening();
+}
+
+void HistoryFeed::joinOpening() {
+    if (!opening_.joinable()) return;
+    if (opening_.get_id() == std::this_thread::get_id())
+        opening_.detach();
+    else
+        opening_.join();
+}
+
+void HistoryFeed::stop() {
+    storage_.withLock([](StorageState& state) { state.stopped = true; });
+    joinOpening();
+    // The opening's hand-over and every command queued before run now.
+    queue_->sync([] {});
 }
 
 HistoryFeedSettings HistoryFeed::settings() const {
@@ -235,12 +254,15 @@ void HistoryFeed::didOpen(std::shared_ptr<HistoryStore> store, std::vector<Histo
 
 void HistoryFeed::record(FinishedCommand command, std::string sessionID,
                          std::optional<std::string> remoteHost) {
-    if (!storage_.withLock([](StorageState& state) { return state.enabled; })) return;
     auto host = remoteHost ? *remoteHost : host_;
     auto self = shared_from_this();
-    queue_->async([self, command = std::move(command), sessionID = std::move(sessionID),
-                   remoteHost = std::move(remoteHost), host = std::move(host)] {
-        self->recordOnQueue(command, sessionID, remoteHost, host);
+    // Queued under the lock, so a command either precedes stop()'s wait or is refused.
+    storage_.withLock([&](StorageState& state) {
+        if (!state.enabled || state.stopped) return;
+        queue_->async([self, command = std::move(command), sessionID = std::move(sessionID),
+                       remoteHost = std::move(remoteHost), host = std::move(host)] {
+            self->recordOnQueue(command, sessionID, remoteHost, host);
+        });
     });
 }
 
@@ -289,12 +311,15 @@ void HistoryFeed::recordOnQueue(const FinishedCommand& command, const std::strin
 }
 
 void HistoryFeed::setEnabled(bool enabled) {
-    storage_.withLock([&](StorageState& state) { state.enabled = enabled; });
     auto self = shared_from_this();
-    queue_->async([self, enabled] {
-        if (!self->dependencies_.ranker) return;
-        self->dependencies_.ranker->rebuild(enabled ? self->entriesOrMemory(rankerEntries)
-                                                    : std::vector<HistoryEntry>{});
+    storage_.withLock([&](StorageState& state) {
+        state.enabled = enabled;
+        if (state.stopped) return;
+        queue_->async([self, enabled] {
+            if (!self->dependencies_.ranker) return;
+            self->dependencies_.ranker->rebuild(enabled ? self->entriesOrMemory(rankerEntries)
+                                                        : std::vector<HistoryEntry>{});
+        });
     });
 }
 

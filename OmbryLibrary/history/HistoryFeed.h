@@ -4,7 +4,8 @@
 // these holds.
 // Invariants: all changing state sits in one Locked box and no store, ranker or file work runs
 // inside it; recording, flushing, clear and export run on the feed's serial queue in order;
-// memory holds only entries that are not in the store, at most maximumMemoryEntries.
+// memory holds only entries that are not in the store, at most maximumMemoryEntries; once
+// stop() returned, no thread of the feed reads its settings, ranker or store again.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
@@ -152,8 +154,15 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     bool waitForStorage(std::chrono::milliseconds timeout);
     // Waits until every command queued before has been handled.
     void waitForPendingRecords();
+    // Shut-down, before what the settings read goes: waits for the storage opening and for every
+    // command queued before, and refuses new recording from then on. Reads on the caller's thread
+    // still answer. Call it from one thread (the owner's); a second call does nothing more.
+    void stop();
 
     explicit HistoryFeed(Dependencies dependencies);
+    ~HistoryFeed();
+    HistoryFeed(const HistoryFeed&) = delete;
+    HistoryFeed& operator=(const HistoryFeed&) = delete;
 
   private:
     struct StorageState {
@@ -162,6 +171,7 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
         bool enabled = true;
         std::vector<HistoryEntry> memory;
         bool settled = false;  // the opening has finished one way or the other
+        bool stopped = false;  // stop() began: no new work for the queue
 
         void setEnabled(bool value);
         std::vector<HistoryEntry> attach(std::shared_ptr<HistoryStore> opened, bool isolated);
@@ -170,6 +180,8 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     };
 
     void openStorage();
+    // Joins the opening thread unless it is the calling one (its last holder may be it).
+    void joinOpening();
     void didOpen(std::shared_ptr<HistoryStore> store, std::vector<HistoryEntry> entries,
                  bool isolated);
     void settle(std::optional<std::string> failureText);
@@ -185,6 +197,8 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     std::string host_;
     std::mutex settledMutex_;
     std::condition_variable settledChanged_;
+    // The storage opening, started by make(); it holds the feed until it ends.
+    std::thread opening_;
 };
 
 }  // namespace OmbryLibrary

@@ -123,8 +123,8 @@ void TimelineState::reload() {
     loading_ = true;
     liveIndex_ = dependencies_.openPanes ? dependencies_.openPanes() : nullptr;
     changed();
-    std::thread([weak = weak_from_this(), read = dependencies_.readHistory,
-                 mainQueue = dependencies_.mainQueue] {
+    reader_ = std::jthread([weak = weak_from_this(), read = dependencies_.readHistory,
+                            mainQueue = dependencies_.mainQueue] {
         std::vector<HistoryEntry> loaded;
         try {
             loaded = read(reloadLimit);
@@ -134,7 +134,7 @@ void TimelineState::reload() {
         mainQueue([weak, loaded = std::move(loaded)]() mutable {
             if (const auto state = weak.lock()) state->applyLoad(std::move(loaded));
         });
-    }).detach();
+    });
 }
 
 void TimelineState::applyLoad(std::vector<HistoryEntry> entries) {

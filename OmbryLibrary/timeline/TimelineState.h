@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OmbryLibrary/history/HistoryFilter.h"
@@ -155,6 +156,9 @@ class TimelineState final : public std::enable_shared_from_this<TimelineState> {
     std::int64_t revision_ = 0;
     std::vector<std::string> laneTitles_;
     std::shared_ptr<TimelinePanes> liveIndex_;
+    // The history read of the last reload; joined by the next reload and when the state goes,
+    // so no read outlives the state's owner (the history's settings go after it).
+    std::jthread reader_;
 };
 
 }  // namespace OmbryLibrary

@@ -84,6 +84,10 @@ void ApplicationService::registerAction(const QString& name, Action action) {
     actions()[name] = std::move(action);
 }
 
+void ApplicationService::unregisterAction(const QString& name) {
+    actions().erase(name);
+}
+
 std::optional<ApplicationService::Refusal> ApplicationService::activateAction(const QString& name) {
     const auto found = actions().find(name);
     if (found == actions().end())

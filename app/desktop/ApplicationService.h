@@ -47,6 +47,8 @@ class ApplicationService final : public QObject, protected QDBusContext {
     // A desktop action: runs, answering the sentence for the user when it failed.
     using Action = std::function<std::optional<QString>()>;
     static void registerAction(const QString& name, Action action);
+    // The action goes: activating it is refused from now on.
+    static void unregisterAction(const QString& name);
     // Runs the named action; the refusal, or none when it ran.
     static std::optional<Refusal> activateAction(const QString& name);
 

@@ -124,6 +124,8 @@ void AppDelegate::applicationWillTerminate() {
     TextEditorWindow::closeAllForTermination();
     services_->stopEditorServer();
     record("stopEditorServer");
+    services_->stopHistory();
+    record("stopHistory");
 }
 
 bool AppDelegate::openNewWindow() {

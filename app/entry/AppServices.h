@@ -79,6 +79,8 @@ class AppServices {
     virtual void stopAgentBroker() = 0;
     virtual void flushEditorRecovery() = 0;
     virtual void stopEditorServer() = 0;
+    // Last: the threads that read the settings (the history feed's) stop and are joined.
+    virtual void stopHistory() = 0;
 };
 
 class AbsentAppServices : public AppServices {
@@ -115,6 +117,7 @@ class AbsentAppServices : public AppServices {
     void stopAgentBroker() override {}
     void flushEditorRecovery() override {}
     void stopEditorServer() override {}
+    void stopHistory() override {}
 
   private:
     TermMux::Workspace workspace_;

@@ -31,8 +31,6 @@
 #include "app/pane/GhostTextPrediction.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
-#include "app/quick/QuickTerminalController.h"
-#include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
@@ -76,6 +74,7 @@ ApplicationRoot::ApplicationRoot()
       editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
       highlights_(AppHighlights::applicationFile(), openPanes_),
+      userActions_(AppActions::fileURL()),
       dockProgress_(DockProgress::launcherOnSessionBus()),
       paneAttention_(dockProgress_, openPanes_),
       agentHub_(paneAttention_),
@@ -97,10 +96,13 @@ ApplicationRoot::ApplicationRoot()
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
+      quickTerminal_(QuickTerminalController::tabContentMaker(workspace())),
+      quickTerminalHotKey_(QuickTerminalHotKey::applicationCollaborators(quickTerminal_)),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
       highlightsTarget_(highlights_),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
       autoFoldTarget_({{"open:", [this](int) { autoFold().open(); }}}),
+      userActionsTarget_(AppActions::menuActions(userActions_)),
       localModelTarget_({{"show:", [this](int) { localModelPanel().showPanel(); }}}),
       delegateTarget_(delegateActions()),
       timelineTarget_({{"showTimeline:", [this](int) { timeline().show(); }}}),
@@ -113,6 +115,7 @@ ApplicationRoot::ApplicationRoot()
         if (overlay->isShown()) overlay->hide();
     };
     palette_->menuBar = mainMenuBar();
+    palette_->userActions = &userActions_;
     // One library for the panel, the palette, the import and the pane menu's Save Last Command.
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
@@ -121,13 +124,12 @@ ApplicationRoot::ApplicationRoot()
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
+    paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.
     attentionCenter_.setCleanup(applicationPaneCleanup(agentBridge_, reconnect_));
     TabContentView::setAttention(attention_.get());
-    QuickTerminalController::shared().setMakeContent(
-        QuickTerminalController::tabContentMaker(workspace()));
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -136,9 +138,14 @@ ApplicationRoot::~ApplicationRoot() {
     editorServer_.setOnAgentRequest({});
     SecureKeyboardEntry::disconnectAgentBridge();
     SSHTmuxPreviewPanel::services().openHosts = nullptr;
-    QuickTerminalController::shared().setMakeContent({});
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
-    if (configurationStarted_) AppConfiguration::shared().setOpenPanes(nullptr);
+    if (folderService_) ApplicationService::unregisterAction(OpenQuickTerminalIntent::actionName);
+    if (configurationStarted_) {
+        auto& configuration = AppConfiguration::shared();
+        configuration.setOpenPanes(nullptr);
+        configuration.historyRecording = nullptr;
+        configuration.stopWatching();
+    }
     if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
     agentHub_.boardChanged = nullptr;
@@ -250,6 +257,10 @@ void ApplicationRoot::stopEditorServer() {
     editorServer_.stop();
 }
 
+void ApplicationRoot::stopHistory() {
+    stopApplicationHistory();
+}
+
 void ApplicationRoot::flushEditorRecovery() {
     // No draft work was ever scheduled without the service.
     if (editorRecovery_) TextEditorWindow::flushPendingRecovery(*editorRecovery_);
@@ -263,11 +274,11 @@ void ApplicationRoot::installMainMenu() {
         {[]() -> OmbryLibrary::HistoryFeed& { return applicationHistory(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
-    registrations_.add("AutoFoldMenuTarget", autoFoldTarget_);
+    registrations_.add(AutoFoldMenuTarget::targetName, autoFoldTarget_);
     registrations_.add("LocalModelPanel.Target", localModelTarget_);
     registrations_.add("AppDelegate", delegateTarget_);
     registrations_.add(AppHighlights::menuTargetName, highlightsTarget_);
-    AppActions::registerMenuTarget();
+    registrations_.add(AppActions::targetName, userActionsTarget_);
     // "Terminal MCP Activity…", "Preview tmux Session…" and "Command Timeline".
     registrations_.add(TerminalMCPActivityPanel::menuTargetName, mcpActivityTarget_);
     registrations_.add(KettrinPaneUsagePanel::menuTargetName, *kettrinUsage_);
@@ -275,9 +286,9 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(SSHTmuxPreviewPanel::targetName, tmuxPreviewTarget_);
     registrations_.add(FilesPanel::targetName, *files_);
     registrations_.add(TimelinePanel::targetName, timelineTarget_);
-    // The quick terminal's panel and global shortcut (process-wide: see README.md).
-    registrations_.add(QuickTerminalController::targetName, QuickTerminalController::shared());
-    registrations_.add(QuickTerminalHotKey::targetName, QuickTerminalHotKey::shared());
+    // The quick terminal's panel and global shortcut.
+    registrations_.add(QuickTerminalController::targetName, quickTerminal_);
+    registrations_.add(QuickTerminalHotKey::targetName, quickTerminalHotKey_);
     registrations_.add(PersistentTerminalController::targetName, *persistentTerminals_);
     // "Reopen Closed Tab" and "Menu Bar Activity"; before the menu installs, so their shortcuts
     // are taken from the start.
@@ -330,8 +341,8 @@ void ApplicationRoot::registerFinderService() {
                 if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
             });
     // Launching has finished once the delegate is there.
-    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
-        return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
+        return OpenQuickTerminalIntent::run(quickTerminal_, AppDelegate::shared() != nullptr);
     });
     folderService_->registerOn(QDBusConnection::sessionBus());
 }
@@ -354,26 +365,26 @@ void ApplicationRoot::stopAgentBroker() {
 
 void ApplicationRoot::enableQuickTerminalHotKey() {
     try {
-        QuickTerminalHotKey::shared().enable();
+        quickTerminalHotKey_.enable();
     } catch (const QuickTerminalHotKey::Failure&) {
         // Recorded: the menu offers a retry.
     }
 }
 
 void ApplicationRoot::finishHotKeyActivation() {
-    QuickTerminalHotKey::shared().applicationDidBecomeActive();
+    quickTerminalHotKey_.applicationDidBecomeActive();
 }
 
 bool ApplicationRoot::quickTerminalExists() const {
-    return QuickTerminalController::shared().exists();
+    return quickTerminal_.exists();
 }
 
 void ApplicationRoot::unregisterHotKey() {
-    QuickTerminalHotKey::shared().terminate();
+    quickTerminalHotKey_.terminate();
 }
 
 void ApplicationRoot::closeQuickTerminal() {
-    QuickTerminalController::shared().close();
+    quickTerminal_.close();
 }
 
 void ApplicationRoot::installSecureInputObservers() {

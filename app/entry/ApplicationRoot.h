@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
 #include "app/ai/LocalAIModels.h"
@@ -41,6 +42,8 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
+#include "app/quick/QuickTerminalController.h"
+#include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -116,6 +119,7 @@ class ApplicationRoot final : public AbsentAppServices {
     void stopAgentBroker() override;
     void flushEditorRecovery() override;
     void stopEditorServer() override;
+    void stopHistory() override;
 
     // The panels, each made on first use.
     ConfigurationWindow& settingsWindow();
@@ -177,6 +181,8 @@ class ApplicationRoot final : public AbsentAppServices {
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
     AppHighlights highlights_;
+    // actions.toml: the palette's "My Actions", the panes' context menus and "Edit Actions…".
+    OmbryLibrary::UserActionsFile userActions_;
     // The launcher's progress and count, the flagged panes, the agents' board and the attention
     // center; the tabs and the pane hooks are handed them (attention_) until the root goes.
     DockProgress dockProgress_;
@@ -211,6 +217,10 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
+    // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
+    // the pane effects, so both go before them.
+    QuickTerminalController quickTerminal_;
+    QuickTerminalHotKey quickTerminalHotKey_;
     // Whether the application's configuration was started (and updates the root's open panes).
     bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.
@@ -225,6 +235,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;
     MenuTarget settingsTarget_;
     MenuTarget autoFoldTarget_;
+    MenuTarget userActionsTarget_;
     MenuTarget localModelTarget_;
     MenuTarget delegateTarget_;
     MenuTarget timelineTarget_;

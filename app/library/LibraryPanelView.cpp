@@ -271,7 +271,7 @@ void LibraryPanelView::loadStoredHistory() {
     if (!load) return;
     // The load runs away from the main thread; its result applies only while this view lives.
     QPointer<LibraryPanelView> self = this;
-    std::thread([load, self] {
+    historyLoad_ = std::jthread([load, self] {
         auto entries = load();
         QMetaObject::invokeMethod(
             qApp,
@@ -279,7 +279,7 @@ void LibraryPanelView::loadStoredHistory() {
                 if (self) self->model_->historyLoaded(std::move(entries));
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 void LibraryPanelView::focusSearch() {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <thread>
 
 #include "OmbryLibrary/library/LibraryView.h"
 #include "app/library/LibraryCommandEditor.h"
@@ -96,6 +97,9 @@ class LibraryPanelView final : public QWidget {
     QLabel* alertMessage_ = nullptr;
     std::string shownQuery_;
     bool rendering_ = false;
+    // The stored history's load; joined by the next load and when the view goes, so no read
+    // outlives the panel (the history's settings go after it).
+    std::jthread historyLoad_;
 };
 
 }  // namespace Ombry

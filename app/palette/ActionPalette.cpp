@@ -16,7 +16,6 @@
 #include "app/pane/PaneActionEnvironment.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/UserActions.h"
-#include "app/settings/AppActions.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
@@ -150,10 +149,9 @@ std::vector<ActionDescriptor> ActionPalette::actionRows(const QString& query) {
     std::vector<ActionDescriptor> entries;
     if (PaneView* pane = directoryPane_) {
         const auto environment = actionEnvironment(*pane);
-        auto reload = AppActions::actionsFile().reloadIfChanged();
-        if (reload.warning) pane->showToast(QString::fromStdString(*reload.warning));
+        const auto actions = UserActions::reload(userActions, *pane);
         const std::string category = localized("My Actions").toStdString();
-        for (const auto& action : reload.document.actions)
+        for (const auto& action : actions.actions)
             if (action.palette && action.isAvailable(environment))
                 entries.push_back(
                     {std::string(userPrefix) + action.id, action.title, category, {}});
@@ -289,9 +287,7 @@ void ActionPalette::performSelected() {
 }
 
 void ActionPalette::performUserAction(PaneView& pane, const std::string& id) {
-    auto reload = AppActions::actionsFile().reloadIfChanged();
-    if (reload.warning) pane.showToast(QString::fromStdString(*reload.warning));
-    const auto& actions = reload.document.actions;
+    const auto actions = UserActions::reload(userActions, pane).actions;
     const auto found = std::find_if(actions.begin(), actions.end(),
                                     [&](const auto& action) { return action.id == id; });
     if (found == actions.end()) {

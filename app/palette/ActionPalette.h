@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OmbryLibrary/config/ActionCatalog.h"
+#include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/menu/MenuTarget.h"
 #include "app/palette/MenuActionRegistry.h"
@@ -59,6 +60,8 @@ class ActionPalette final : public QWidget {
     std::function<void()> beep;
     // The library whose commands it lists and runs.
     CommandStoreSource commandStore = applicationCommandStore();
+    // The user actions file whose palette actions it lists ("My Actions"); null: none.
+    OmbryLibrary::UserActionsFile* userActions = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

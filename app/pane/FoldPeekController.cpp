@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TermView/view/TerminalSurfaceView.h"
+#include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AutoFoldSettingsPanel.h"
 
@@ -89,7 +90,9 @@ void FoldPeekController::timerFired() {
     QPointer<FoldPeekController> self(this);
     bubble->onSettings = [self] {
         if (self) self->hide();
-        AutoFoldSettingsPanel::show();
+        // The panel is its menu target's, which the composition root registers.
+        if (auto* target = MenuDispatcher::shared().target(AutoFoldMenuTarget::targetName))
+            target->perform("open:", 0);
     };
     bubble->setParent(host_);
     bubble_ = bubble;

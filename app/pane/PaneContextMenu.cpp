@@ -19,7 +19,7 @@
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/PaneView.h"
 #include "app/pane/UserActions.h"
-#include "app/settings/AppActions.h"
+#include "app/session/PaneEffects.h"
 #include "app/widgets/LiteralTitle.h"
 #include "privacy/redaction/Redactor.h"
 
@@ -110,6 +110,12 @@ bool PaneContextMenu::hidden(const char* id) const {
     return hiddenIds_.contains(id);
 }
 
+OmbryLibrary::UserActionsDocument PaneContextMenu::userActions() {
+    const auto effects = PaneEffects::of(pane_);
+    return UserActions::reload(effects && effects->userActions ? effects->userActions() : nullptr,
+                               pane_);
+}
+
 QAction* PaneContextMenu::addItem(QMenu& menu, const char* id, const char* title,
                                   void (PaneContextMenu::*action)(), bool enabled) {
     if (hidden(id)) return nullptr;
@@ -133,9 +139,8 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
     if (!terminal) return menu;
     const bool selection = terminal->hasSelection();
 
-    auto reload = AppActions::actionsFile().reloadIfChanged();
-    if (reload.warning) pane_.showToast(QString::fromStdString(*reload.warning));
-    hiddenIds_ = reload.document.hiddenBuiltins;
+    const auto userDocument = userActions();
+    hiddenIds_ = userDocument.hiddenBuiltins;
 
     if (const auto link = terminal->link(cell.column, cell.row)) {
         contextLink_ = link->url;
@@ -197,7 +202,7 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
 
     auto environment = actionEnvironment(pane_, cell);
     std::vector<const OmbryLibrary::UserAction*> offered;
-    for (const auto& action : reload.document.actions)
+    for (const auto& action : userDocument.actions)
         if (action.menu && action.isAvailable(environment)) offered.push_back(&action);
     if (!offered.empty()) {
         addSeparatorRule(*menu);
@@ -397,9 +402,7 @@ void PaneContextMenu::performContextAction(const std::string& id) {
         pane_.beep();
         return;
     }
-    auto reload = AppActions::actionsFile().reloadIfChanged();
-    if (reload.warning) pane_.showToast(QString::fromStdString(*reload.warning));
-    const auto& actions = reload.document.actions;
+    const auto actions = userActions().actions;
     const auto found = std::find_if(actions.begin(), actions.end(),
                                     [&](const auto& action) { return action.id == id; });
     if (found == actions.end()) {

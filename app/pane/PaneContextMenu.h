@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "OmbryLibrary/config/ActionEnvironment.h"
+#include "OmbryLibrary/config/UserActionsDocument.h"
 #include "OmbryLibrary/library/SavedCommand.h"
 #include "app/pane/PaneActionEnvironment.h"
 
@@ -125,6 +126,8 @@ class PaneContextMenu final : public QObject {
     QAction* addItem(QMenu& menu, const char* id, const char* title,
                      void (PaneContextMenu::*action)(), bool enabled = true);
     bool hidden(const char* id) const;
+    // The user actions of the pane's effects (none without), a reload warning as a toast.
+    OmbryLibrary::UserActionsDocument userActions();
     void changeFolds(void (TermSession::TerminalSurfaceSession::*change)() const);
     // The last command's text when it may be saved (public pane, no leading space, no secret).
     std::optional<std::string> lastSavableCommand() const;

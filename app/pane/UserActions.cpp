@@ -24,6 +24,14 @@ std::function<void(PaneView&)>& UserActions::beep() {
     return sound;
 }
 
+OmbryLibrary::UserActionsDocument UserActions::reload(OmbryLibrary::UserActionsFile* file,
+                                                      PaneView& pane) {
+    if (!file) return {};
+    auto reloaded = file->reloadIfChanged();
+    if (reloaded.warning) pane.showToast(QString::fromStdString(*reloaded.warning));
+    return std::move(reloaded.document);
+}
+
 QString UserActions::notAvailableToast(const std::string& title) {
     return QString::fromUtf8("“") + QString::fromStdString(title) +
            QString::fromUtf8("” is not available here");

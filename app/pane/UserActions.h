@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "OmbryLibrary/config/UserAction.h"
+#include "OmbryLibrary/config/UserActionsFile.h"
 
 namespace Ombry {
 
@@ -23,6 +24,10 @@ struct UserActions {
                         const OmbryLibrary::ActionEnvironment& environment, PaneView& pane);
     // "“<title>” is not available here".
     static QString notAvailableToast(const std::string& title);
+    // The file's last good document, a warning of this reload shown as the pane's toast; empty
+    // without a file.
+    static OmbryLibrary::UserActionsDocument reload(OmbryLibrary::UserActionsFile* file,
+                                                    PaneView& pane);
 
     // Asks whether to open a URL of another scheme; replaceable for tests.
     static std::function<bool(PaneView& pane, const QUrl& url)>& confirmOpening();

@@ -26,10 +26,11 @@ std::filesystem::path privateTemporaryFolder() {
     return base;
 }
 
-// Never destroyed: threads that still run at exit (the history feed's queue, say) read settings
-// after the exit handlers have run, and every change is already on disk.
+// Destroyed with the program's statics, after every reader stopped: the history feed, whose
+// threads read it, is made after it and stops when it goes (ApplicationHistoryFeed.h), and the
+// shut-down stops the feed before that. Every change is already on disk.
 const Store& store() {
-    static const Store& made = *new Store([] {
+    static const Store made = [] {
         Store s;
         std::filesystem::path folder = OmbryDefaults::UserDefaults::configurationFolder();
         if (const auto* profile = AppValidationProfile::active())
@@ -39,7 +40,7 @@ const Store& store() {
         s.defaults = std::make_shared<OmbryDefaults::UserDefaults>(
             folder / OmbryDefaults::UserDefaults::kFileName);
         return s;
-    }());
+    }();
     return made;
 }
 

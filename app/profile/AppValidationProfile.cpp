@@ -155,8 +155,9 @@ std::string AppValidationProfile::workingDirectory(const std::optional<std::stri
 }
 
 const std::string& bundleIdentifier() {
-    // Never destroyed: the history feed's threads may still read it at exit.
-    static const std::string& identifier = *new std::string(OMBRY_BUNDLE_IDENTIFIER);
+    // Destroyed with the program's statics; the history feed, whose threads read it, stops
+    // before (the feed copies it when it is made, after this).
+    static const std::string identifier(OMBRY_BUNDLE_IDENTIFIER);
     return identifier;
 }
 

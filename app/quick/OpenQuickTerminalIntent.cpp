@@ -14,11 +14,10 @@ QString OpenQuickTerminalIntent::Unavailable::description() {
     return localizedTitle("Localizable", unavailableText);
 }
 
-void OpenQuickTerminalIntent::perform(bool launched) {
+void OpenQuickTerminalIntent::perform(QuickTerminalController& controller, bool launched) {
     // No activation precedes a desktop action here: showing the panel is what activates Ombry.
     if (!launched || AppValidationProfile::active() || QApplication::activeModalWidget())
         throw Unavailable();
-    auto& controller = QuickTerminalController::shared();
     if (controller.hasSheet()) throw Unavailable();
     if (controller.isVisible()) {
         controller.panel()->makeKeyAndOrderFront();
@@ -27,9 +26,10 @@ void OpenQuickTerminalIntent::perform(bool launched) {
     controller.toggle(false);
 }
 
-std::optional<QString> OpenQuickTerminalIntent::run(bool launched) {
+std::optional<QString> OpenQuickTerminalIntent::run(QuickTerminalController& controller,
+                                                    bool launched) {
     try {
-        perform(launched);
+        perform(controller, launched);
     } catch (const Unavailable&) {
         return Unavailable::description();
     } catch (const std::exception& failure) {

@@ -9,6 +9,8 @@
 
 namespace Ombry {
 
+class QuickTerminalController;
+
 class OpenQuickTerminalIntent {
   public:
     static constexpr const char* actionName = "open-quick-terminal";
@@ -25,12 +27,12 @@ class OpenQuickTerminalIntent {
         static QString description();
     };
 
-    // Shows the panel once the application has finished launching; throws Unavailable, or the
-    // panel's own failure unchanged.
-    static void perform(bool launched);
+    // Shows the controller's panel once the application has finished launching; throws
+    // Unavailable, or the panel's own failure unchanged.
+    static void perform(QuickTerminalController& controller, bool launched);
     // The action as the application's bus service runs it: performs it, answering the sentence
     // for the user when it failed.
-    static std::optional<QString> run(bool launched);
+    static std::optional<QString> run(QuickTerminalController& controller, bool launched);
 };
 
 }  // namespace Ombry

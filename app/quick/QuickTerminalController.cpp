@@ -17,11 +17,6 @@
 
 namespace Ombry {
 
-QuickTerminalController& QuickTerminalController::shared() {
-    static auto* controller = new QuickTerminalController({});
-    return *controller;
-}
-
 QuickTerminalController::QuickTerminalController(MakeContent makeContent)
     : showFailureAlert([] {
           QMessageBox box(QMessageBox::Warning, QStringLiteral("Ombry"),

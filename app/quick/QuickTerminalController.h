@@ -1,7 +1,7 @@
 // The quick terminal: one floating panel holding one terminal tab, shown and hidden by one
 // command (the Shell menu item, the global hot key, the desktop action). Hiding keeps its shells
-// running; it is destroyed when its last pane closes or the application terminates. Made on
-// first use and kept for the life of the process. Main thread.
+// running; it is destroyed when its last pane closes or the application terminates. The
+// application's is the composition root's; its panel is made on first show. Main thread.
 #pragma once
 
 #include <QPointer>
@@ -41,14 +41,13 @@ class QuickTerminalController final : public ActionResponder {
     // Builds the content for the frame; onEmpty runs when the tab's last pane closed. Throws.
     using MakeContent = std::function<Content(std::function<void()> onEmpty, QRect frame)>;
 
-    // Makes no content (its panel cannot open) until it is handed a content maker.
-    static QuickTerminalController& shared();
     explicit QuickTerminalController(MakeContent makeContent);
     ~QuickTerminalController() override;
     QuickTerminalController(const QuickTerminalController&) = delete;
     QuickTerminalController& operator=(const QuickTerminalController&) = delete;
 
-    // The content maker of the shared controller: a tab of the workspace with one new local pane.
+    // The content maker of the application's controller: a tab of the workspace with one new
+    // local pane.
     static Content makeTabContent(TermMux::Workspace& workspace, std::function<void()> onEmpty,
                                   QRect frame);
     static MakeContent tabContentMaker(TermMux::Workspace& workspace) {
@@ -56,8 +55,6 @@ class QuickTerminalController final : public ActionResponder {
             return makeTabContent(workspace, std::move(onEmpty), frame);
         };
     }
-    // Replaces the content maker (empty: none; opening the panel fails until one is handed in).
-    void setMakeContent(MakeContent makeContent) { makeContent_ = std::move(makeContent); }
 
     // Shows or hides the panel; with showOnly a visible panel is focused, never hidden. Throws
     // what the content maker throws (nothing is kept then).

@@ -47,11 +47,6 @@ QString formatted(const char* tableName, const char* english) {
         .replace(QStringLiteral("%@"), QuickTerminalHotKey::shortcutLabel());
 }
 
-// Shown and focused at once: on X11 a window that becomes active is what activates Ombry.
-void showQuickTerminal(bool showOnly) {
-    QuickTerminalController::shared().toggleOrAlert(showOnly);
-}
-
 }  // namespace
 
 const char* QuickTerminalHotKey::Failure::what() const noexcept {
@@ -59,23 +54,23 @@ const char* QuickTerminalHotKey::Failure::what() const noexcept {
                                            : "The quick terminal shortcut could not be registered.";
 }
 
-QuickTerminalHotKey& QuickTerminalHotKey::shared() {
-    static auto* hotKey = new QuickTerminalHotKey(Collaborators{
+QuickTerminalHotKey::Collaborators QuickTerminalHotKey::applicationCollaborators(
+    QuickTerminalController& controller) {
+    // Shown and focused at once: on X11 a window that becomes active is what activates Ombry.
+    return Collaborators{
         .defaults = nullptr,
         .registerHotKey = &QuickTerminalHotKey::registerX11HotKey,
         .isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
-        .activate = [] { showQuickTerminal(true); },
+        .activate = [&controller] { controller.toggleOrAlert(true); },
         .showTerminal =
-            [](bool showOnly) {
-                auto& controller = QuickTerminalController::shared();
+            [&controller](bool showOnly) {
                 if (QGuiApplication::applicationState() != Qt::ApplicationActive && !showOnly)
                     return;
                 if (QApplication::activeModalWidget() || controller.hasSheet()) return;
-                showQuickTerminal(showOnly);
+                controller.toggleOrAlert(showOnly);
             },
         .now = [] { return Clock::now(); },
-    });
-    return *hotKey;
+    };
 }
 
 QuickTerminalHotKey::QuickTerminalHotKey(Collaborators collaborators)
@@ -88,6 +83,10 @@ QuickTerminalHotKey::QuickTerminalHotKey(Collaborators collaborators)
       }),
       collaborators_(std::move(collaborators)) {
     if (!collaborators_.now) collaborators_.now = [] { return Clock::now(); };
+}
+
+QuickTerminalHotKey::~QuickTerminalHotKey() {
+    terminate();
 }
 
 KeyEquivalent QuickTerminalHotKey::keyEquivalent() {

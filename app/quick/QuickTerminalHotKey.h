@@ -3,8 +3,9 @@
 // it off every menu command): off until the user turns it on
 // from the Shell menu, remembered in the user default "quickTerminal.globalShortcut" and
 // restored at launch. Registered as an X11 passive grab; it acts on the key's release. Pressed
-// while Ombry is inactive, it shows the quick terminal, which activates Ombry. Made on first use
-// and kept for the life of the process. Main thread.
+// while Ombry is inactive, it shows the quick terminal, which activates Ombry. The application's
+// is the composition root's, beside the quick terminal it shows; going, it gives the grab up.
+// Main thread.
 #pragma once
 
 #include <QString>
@@ -22,6 +23,8 @@ class UserDefaults;
 }
 
 namespace Ombry {
+
+class QuickTerminalController;
 
 class QuickTerminalHotKey final : public ActionResponder {
   public:
@@ -63,8 +66,11 @@ class QuickTerminalHotKey final : public ActionResponder {
         std::function<Clock::time_point()> now;
     };
 
-    static QuickTerminalHotKey& shared();
+    // The application's: the X11 registration, the application's state and the controller's
+    // panel, which the key shows.
+    static Collaborators applicationCollaborators(QuickTerminalController& controller);
     explicit QuickTerminalHotKey(Collaborators collaborators);
+    ~QuickTerminalHotKey() override;
     QuickTerminalHotKey(const QuickTerminalHotKey&) = delete;
     QuickTerminalHotKey& operator=(const QuickTerminalHotKey&) = delete;
 

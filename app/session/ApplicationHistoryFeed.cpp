@@ -1,6 +1,7 @@
 // The application's history feed, from the user defaults and the QA profile.
 #include "app/session/ApplicationHistoryFeed.h"
 
+#include <atomic>
 #include <utility>
 #include <variant>
 
@@ -36,16 +37,34 @@ std::shared_ptr<OmbryLibrary::HistoryFeed> makeFeed() {
     return TermMux::makeApplicationHistory(std::move(source));
 }
 
+// The feed made, for a stop that must not make one.
+std::atomic<OmbryLibrary::HistoryFeed*> madeFeed{nullptr};
+
 }  // namespace
+
+OmbryLibrary::HistoryFeed& applicationHistory() {
+    struct StoppedWhenDestroyed {
+        std::shared_ptr<OmbryLibrary::HistoryFeed> feed;
+        ~StoppedWhenDestroyed() {
+            madeFeed = nullptr;
+            feed->stop();
+        }
+    };
+    static const StoppedWhenDestroyed made{[] {
+        auto feed = makeFeed();
+        madeFeed = feed.get();
+        return feed;
+    }()};
+    return *made.feed;
+}
+
+void stopApplicationHistory() {
+    if (auto* feed = madeFeed.load()) feed->stop();
+}
 
 const std::shared_ptr<OmbryLibrary::PredictionRanker>& applicationRanker() {
     static const auto ranker = std::make_shared<OmbryLibrary::PredictionRanker>();
     return ranker;
-}
-
-OmbryLibrary::HistoryFeed& applicationHistory() {
-    static const auto feed = makeFeed();
-    return *feed;
 }
 
 void setApplicationHistoryEnabled(bool enabled) {

@@ -13,6 +13,10 @@
 
 #include "TermSession/session/CommandLog.h"
 
+namespace OmbryLibrary {
+class UserActionsFile;
+}
+
 namespace Ombry {
 
 struct LocalAIModels;
@@ -44,6 +48,8 @@ struct PaneEffects {
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
     // The editor socket's token, masked in every output a pane hands on; empty hook: none.
     std::function<std::string()> editorBridgeToken;
+    // The user actions file (actions.toml) the context menu offers; empty or null: none.
+    std::function<OmbryLibrary::UserActionsFile*()> userActions;
 
     // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
     // for the call only.

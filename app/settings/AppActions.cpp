@@ -3,17 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/menu/MenuDispatcher.h"
-#include "app/menu/MenuTarget.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/UserFileOpener.h"
 
 namespace Ombry {
 
-OmbryLibrary::UserActionsFile& AppActions::actionsFile() {
-    static auto* file = new OmbryLibrary::UserActionsFile(
-        AppConfiguration::fileURL().parent_path() / OmbryLibrary::UserActionsFile::fileName);
-    return *file;
+std::filesystem::path AppActions::fileURL() {
+    return AppConfiguration::fileURL().parent_path() / OmbryLibrary::UserActionsFile::fileName;
 }
 
 std::function<void(const QString&, const QString&)>& AppActions::alert() {
@@ -26,8 +22,7 @@ std::function<void(const QString&, const QString&)>& AppActions::alert() {
     return show;
 }
 
-void AppActions::editActionsFile() {
-    auto& file = actionsFile();
+void AppActions::editActionsFile(const OmbryLibrary::UserActionsFile& file) {
     try {
         file.createTemplateIfMissing();
     } catch (const std::exception& error) {
@@ -37,9 +32,8 @@ void AppActions::editActionsFile() {
     if (!UserFileOpener::openTextFile()(file.url())) QApplication::beep();
 }
 
-void AppActions::registerMenuTarget() {
-    static MenuTarget target({{"editActions:", [](int) { editActionsFile(); }}});
-    MenuDispatcher::shared().registerTarget(targetName, &target);
+MenuTarget::Actions AppActions::menuActions(const OmbryLibrary::UserActionsFile& file) {
+    return {{"editActions:", [&file](int) { editActionsFile(file); }}};
 }
 
 }  // namespace Ombry

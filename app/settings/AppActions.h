@@ -1,25 +1,28 @@
-// The application's user actions file (actions.toml beside ombry.toml), shared by the palette,
-// the pane context menu and "Edit Actions…", and that menu item's target: it writes the
-// commented template when the file is missing and opens the file. Main thread.
+// Where the application's user actions file is (actions.toml beside ombry.toml; the composition
+// root owns the file and hands it to the palette and the panes' context menus), and "Edit
+// Actions…": it writes the commented template when the file is missing and opens the file.
+// Main thread.
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <functional>
 
 #include "OmbryLibrary/config/UserActionsFile.h"
+#include "app/menu/MenuTarget.h"
 
 namespace Ombry {
 
 struct AppActions {
     static constexpr const char* targetName = "AppActions.Target";
 
-    // Made on first use for the folder of the settings file.
-    static OmbryLibrary::UserActionsFile& actionsFile();
+    // In the folder of the settings file.
+    static std::filesystem::path fileURL();
     // Writes the template when missing and opens the file; an alert "actions.toml could not be
     // created" when the template cannot be written.
-    static void editActionsFile();
-    // Registers "Edit Actions…"'s target with the menu dispatcher.
-    static void registerMenuTarget();
+    static void editActionsFile(const OmbryLibrary::UserActionsFile& file);
+    // "Edit Actions…"'s target's actions on the file (the composition root's target).
+    static MenuTarget::Actions menuActions(const OmbryLibrary::UserActionsFile& file);
     // The alert; replaceable for tests.
     static std::function<void(const QString& message, const QString& information)>& alert();
 };

@@ -79,6 +79,9 @@ class AppConfiguration final : public QObject {
 
     // Migrates, loads, applies and starts watching; never throws.
     void start();
+    // Ends the watch of the file's folder (the owner's shut-down, while the event loop's
+    // dispatcher is still there); values stay.
+    void stopWatching();
     // Writes one setting into the file and applies the file. A failure sets errorMessage and,
     // with alertOnFailure, shows the status alert.
     void setValue(const ConfigurationValue& value, ConfigurationKey key, bool alertOnFailure);

@@ -62,6 +62,10 @@ void AppConfiguration::startWatching() {
     watch_ = std::move(watch);
 }
 
+void AppConfiguration::stopWatching() {
+    watch_.reset();
+}
+
 void AppConfiguration::fileChanged() {
     const std::int64_t revision = ++revision_;
     const auto url = file_.url();

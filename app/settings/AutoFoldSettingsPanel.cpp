@@ -45,11 +45,6 @@ QString reading(const char* text) {
     return QCoreApplication::translate("TerminalReading", text);
 }
 
-OmbryDefaults::UserDefaults*& defaultsSlot() {
-    static OmbryDefaults::UserDefaults* defaults = nullptr;
-    return defaults;
-}
-
 // Sizes in the panel's points, which are the screen's pixels at the usual scale.
 QLabel* label(const QString& text, QWidget* parent, int pixelSize = 13) {
     auto* made = new QLabel(text, parent);
@@ -68,23 +63,17 @@ QString joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void AutoFoldSettingsPanel::setDefaults(OmbryDefaults::UserDefaults* defaults) {
-    defaultsSlot() = defaults;
-}
-
-AutoFoldSettingsPanel& AutoFoldSettingsPanel::show() {
-    static AutoFoldSettingsPanel* panel = new AutoFoldSettingsPanel();
-    panel->load();
+void AutoFoldSettingsPanel::present() {
+    load();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        panel->move(screen->availableGeometry().center() - panel->rect().center());
-    panel->QWidget::show();
-    panel->raise();
-    panel->activateWindow();
-    return *panel;
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
 }
 
-AutoFoldSettingsPanel::AutoFoldSettingsPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+AutoFoldSettingsPanel::AutoFoldSettingsPanel(OmbryDefaults::UserDefaults* defaults)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), defaults_(defaults) {
     setWindowTitle(reading("Auto-Fold"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* stack = new QVBoxLayout(this);
@@ -200,7 +189,7 @@ void AutoFoldSettingsPanel::save() {
         lines, failures_->isChecked(), Policy::parseList(never_->text().toStdString()),
         Policy::parseList(always_->text().toStdString()));
     Policy::setCurrent(policy);
-    policy.save(defaultsSlot() ? *defaultsSlot() : AppDefaults::shared());
+    policy.save(defaults_ ? *defaults_ : AppDefaults::shared());
     updateEnabledStates();
 }
 
@@ -218,8 +207,14 @@ QAction* AutoFoldMenuTarget::makeMenuItem(QObject* parent) {
     return item;
 }
 
+AutoFoldMenuTarget::AutoFoldMenuTarget(OmbryDefaults::UserDefaults* defaults)
+    : defaults_(defaults) {}
+
+AutoFoldMenuTarget::~AutoFoldMenuTarget() = default;
+
 void AutoFoldMenuTarget::open() {
-    AutoFoldSettingsPanel::show();
+    if (!panel_) panel_ = std::make_unique<AutoFoldSettingsPanel>(defaults_);
+    panel_->present();
 }
 
 }  // namespace Ombry

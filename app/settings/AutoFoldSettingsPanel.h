@@ -2,12 +2,13 @@
 // on or off, when to fold, the minimum number of lines, whether failed commands fold too, and
 // the commands never or always folded. Every edit takes effect at once: the panel makes the
 // policy the process-wide one and stores it in the user defaults after each change (every
-// keystroke in a text field). One panel per process, made on first show and kept; closing only
-// hides it. Main thread only.
+// keystroke in a text field). The application's is its menu target's (the composition root's),
+// made on first show and kept until the target goes; closing only hides it. Main thread only.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -35,11 +36,10 @@ class AutoFoldSettingsPanel final : public QWidget {
     static constexpr int listFieldWidth = 260;
     static constexpr int thresholdWidth = 70;
 
-    // Makes the shared panel when there is none, loads the current policy into it, centres it
-    // and brings it to the front.
-    static AutoFoldSettingsPanel& show();
-    // The user defaults the panel stores into (the application's unless a test sets others).
-    static void setDefaults(OmbryDefaults::UserDefaults* defaults);
+    // Stores into the defaults; the application's when null.
+    explicit AutoFoldSettingsPanel(OmbryDefaults::UserDefaults* defaults = nullptr);
+    // Loads the current policy, centres the panel and brings it to the front.
+    void present();
 
     QCheckBox* enabledBox() const { return enabled_; }
     QComboBox* timingPicker() const { return timing_; }
@@ -50,7 +50,6 @@ class AutoFoldSettingsPanel final : public QWidget {
     QLineEdit* alwaysField() const { return always_; }
 
   private:
-    AutoFoldSettingsPanel();
     void load();
     void save();
     void updateEnabledStates();
@@ -62,6 +61,7 @@ class AutoFoldSettingsPanel final : public QWidget {
     QCheckBox* failures_;
     QLineEdit* never_;
     QLineEdit* always_;
+    OmbryDefaults::UserDefaults* defaults_;
     bool loading_ = false;
 };
 
@@ -69,10 +69,22 @@ class AutoFoldSettingsPanel final : public QWidget {
 class AutoFoldMenuTarget final : public QObject {
     Q_OBJECT
   public:
-    // The application's target is the composition root's.
+    // The menu dispatcher's name of the application's target, the composition root's.
+    static constexpr const char* targetName = "AutoFoldMenuTarget";
+
+    // The panel stores into the defaults; the application's when null.
+    explicit AutoFoldMenuTarget(OmbryDefaults::UserDefaults* defaults = nullptr);
+    ~AutoFoldMenuTarget() override;
     // Titled from the "Menu" table, no shortcut; triggers open().
     QAction* makeMenuItem(QObject* parent);
+    // Makes the panel when there is none and presents it.
     void open();
+    // The panel; null before the first open().
+    AutoFoldSettingsPanel* panel() const { return panel_.get(); }
+
+  private:
+    OmbryDefaults::UserDefaults* defaults_;
+    std::unique_ptr<AutoFoldSettingsPanel> panel_;
 };
 
 }  // namespace Ombry

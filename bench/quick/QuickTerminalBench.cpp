@@ -25,6 +25,7 @@
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -99,8 +100,8 @@ bool showsPrompt(Ombry::PaneView* pane) {
     return false;
 }
 
-Ombry::PaneView* focusedPane() {
-    auto* content = Ombry::QuickTerminalController::shared().content();
+Ombry::PaneView* focusedPane(const Ombry::QuickTerminalController& controller) {
+    auto* content = controller.content();
     return content ? static_cast<Ombry::TabContentView*>(content->view)->focused() : nullptr;
 }
 
@@ -118,8 +119,11 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     static auto* application = new QApplication(argc, argv);
     (void)application;
     Ombry::installTerminalPaneFactory();
-    auto& controller = Ombry::QuickTerminalController::shared();
-    auto& hotKey = Ombry::QuickTerminalHotKey::shared();
+    // The application's pair, as the composition root makes them.
+    Ombry::QuickTerminalController controller(
+        Ombry::QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
+    Ombry::QuickTerminalHotKey hotKey(
+        Ombry::QuickTerminalHotKey::applicationCollaborators(controller));
     try {
         hotKey.enable();
     } catch (const std::exception& failure) {
@@ -129,8 +133,8 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     // The first showing starts the shell; the measured toggles show a panel whose shell waits
     // at its prompt.
     controller.toggle(false);
-    QWidget* surface = focusedPane() ? focusedPane()->surface() : nullptr;
-    if (!surface || !spinUntil([&] { return showsPrompt(focusedPane()); })) {
+    QWidget* surface = focusedPane(controller) ? focusedPane(controller)->surface() : nullptr;
+    if (!surface || !spinUntil([&] { return showsPrompt(focusedPane(controller)); })) {
         state.SkipWithError("the panel's terminal could not draw");
         return;
     }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/HistoryFeed.h"
@@ -206,6 +208,48 @@ TEST_F(HistoryFeedTest, encryptedHistorySurvivesAndOpensIndependently) {
         opened.push_back(decodeHistoryEntry(output.substr(at, end - at)).command);
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"make test", "uptime"}));
+}
+
+// The shut-down: stop() returns only once the storage opening (held in the keyring here) and the
+// commands queued before it are done, so nothing of the feed reads its settings afterwards; a
+// command recorded later is refused.
+TEST_F(HistoryFeedTest, stopWaitsForTheOpeningAndTheQueueThenRefusesRecording) {
+    OmbryKeychain::Testing::TestKeyring::shared();
+    std::promise<void> keyringAnswers;
+    auto answered = keyringAnswers.get_future().share();
+    auto made = dependencies(Policy::Keychain{
+        Policy::Environment::production,
+        Policy::expectedAccessGroup(Policy::Environment::production)});
+    made.resolution = [answered, resolution = made.resolution] {
+        answered.wait();
+        return resolution();
+    };
+    const auto testThread = std::this_thread::get_id();
+    std::atomic<bool> stopped = false;
+    std::atomic<int> readsAfterStop = 0;
+    made.settings = [&, this] {
+        if (stopped && std::this_thread::get_id() != testThread) ++readsAfterStop;
+        return settings;
+    };
+    auto feed = HistoryFeed::make(std::move(made));
+    feed->record(command("echo queued"), "S", {});
+    std::jthread keyring([&keyringAnswers] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        keyringAnswers.set_value();
+    });
+    feed->stop();
+    stopped = true;
+    ASSERT_TRUE(feed->waitForStorage(storageWait));
+    EXPECT_EQ(readsAfterStop.load(), 0) << "the feed's threads read the settings after stop()";
+    EXPECT_TRUE(feed->isStoreOpen());
+    feed->record(command("echo late"), "S", {});
+    feed->setEnabled(true);
+    feed->waitForPendingRecords();
+    EXPECT_EQ(readsAfterStop.load(), 0);
+    EXPECT_EQ(commandsOf(feed->recentEntries(10)), std::vector<std::string>{"echo queued"});
+    EXPECT_EQ(ranker->recorded.load(), 1);
+    EXPECT_EQ(ranker->rebuilds.load(), 0);
+    feed->stop();
 }
 
 TEST_F(HistoryFeedTest, aNamedPipeAsHeadDoesNotStallRecording) {

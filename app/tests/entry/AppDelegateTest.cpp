@@ -56,6 +56,7 @@ class RecordingServices final : public AppServices {
     void stopAgentBroker() override { note("stopAgentBroker"); }
     void flushEditorRecovery() override { note("flushEditorRecovery"); }
     void stopEditorServer() override { note("stopEditorServer"); }
+    void stopHistory() override { note("stopHistory"); }
 
     bool quickTerminal = false;
     std::function<void(bool)> pendingReply;
@@ -140,7 +141,8 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     delegate->applicationWillTerminate();
     EXPECT_EQ(serviceLog, (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal",
                                                     "revokeAgentGrants", "stopAgentBroker",
-                                                    "flushEditorRecovery", "stopEditorServer"}));
+                                                    "flushEditorRecovery", "stopEditorServer",
+                                                    "stopHistory"}));
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     services->quickTerminal = false;
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());

@@ -22,17 +22,15 @@ namespace {
 struct OpenQuickTerminalIntentTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::useBashPanes();
-        QuickTerminalController::shared().setMakeContent(
-            QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
         connection = std::make_unique<QDBusConnection>(bus.connect());
-        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [] {
-            return OpenQuickTerminalIntent::run(AppDelegate::shared() != nullptr);
+        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
+            return OpenQuickTerminalIntent::run(controller, AppDelegate::shared() != nullptr);
         });
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {
-        QuickTerminalController::shared().close();
-        QuickTerminalController::shared().setMakeContent({});
+        controller.close();
+        ApplicationService::unregisterAction(OpenQuickTerminalIntent::actionName);
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         if (delegate)
             for (auto* window : std::vector<TerminalWindow*>(delegate->windows())) window->close();
@@ -45,12 +43,14 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
         return callApplicationService(bus, QStringLiteral("ActivateAction"),
                                       {action, QStringLiteral("@av []"), QStringLiteral("{}")});
     }
-    bool panelVisible() const { return QuickTerminalController::shared().isVisible(); }
+    bool panelVisible() const { return controller.isVisible(); }
 
     Ombry::Testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<AppDelegate> delegate;
     ApplicationService service{[](const std::string&) { return false; }};
+    QuickTerminalController controller{
+        QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
 };
 
 const QString refusal = QString::fromUtf8(OpenQuickTerminalIntent::unavailableText);
@@ -63,17 +63,17 @@ TEST_F(OpenQuickTerminalIntentTest, ShowsThePanelOnceLaunched) {
     auto [status, output] = activate(QString::fromUtf8(OpenQuickTerminalIntent::actionName));
     EXPECT_NE(status, 0);
     EXPECT_TRUE(output.contains(refusal)) << output.toStdString();
-    EXPECT_FALSE(QuickTerminalController::shared().exists());
+    EXPECT_FALSE(controller.exists());
 
     launch();
     std::tie(status, output) = activate(QString::fromUtf8(OpenQuickTerminalIntent::actionName));
     ASSERT_EQ(status, 0) << output.toStdString();
     EXPECT_TRUE(panelVisible());
-    auto* panel = QuickTerminalController::shared().panel();
+    auto* panel = controller.panel();
     std::tie(status, output) = activate(QString::fromUtf8(OpenQuickTerminalIntent::actionName));
     ASSERT_EQ(status, 0) << output.toStdString();
     EXPECT_TRUE(panelVisible());
-    EXPECT_EQ(QuickTerminalController::shared().panel(), panel);
+    EXPECT_EQ(controller.panel(), panel);
 
     std::tie(status, output) = activate(QStringLiteral("no-such-action"));
     EXPECT_NE(status, 0);
@@ -93,10 +93,10 @@ TEST_F(OpenQuickTerminalIntentTest, ModalDialogsRefuse) {
         EXPECT_TRUE(output.contains(refusal)) << output.toStdString();
         EXPECT_FALSE(panelVisible());
     }
-    QuickTerminalController::shared().toggle(false);
-    QuickTerminalController::shared().toggle(false);
+    controller.toggle(false);
+    controller.toggle(false);
     ASSERT_FALSE(panelVisible());
-    auto* sheet = new QDialog(QuickTerminalController::shared().panel());
+    auto* sheet = new QDialog(controller.panel());
     sheet->setWindowModality(Qt::WindowModal);
     sheet->show();
     const auto [status, output] = activate(QString::fromUtf8(OpenQuickTerminalIntent::actionName));

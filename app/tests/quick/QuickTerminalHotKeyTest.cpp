@@ -172,6 +172,19 @@ TEST_F(QuickTerminalHotKeyTest, StaleHandlersAndTermination) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// The hot key's owner going gives the registration up, keeps the user default, and its
+// handler, still held by the registration's event filter, does nothing.
+TEST_F(QuickTerminalHotKeyTest, GoingUnregisters) {
+    hotKey->enable();
+    ASSERT_EQ(registered, 1);
+    hotKey.reset();
+    EXPECT_EQ(registered, 0);
+    EXPECT_EQ(stored(), true);
+    handlers.back()();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(activations, 0);
+}
+
 // Without an X server (the offscreen platform) the real registration is unavailable.
 TEST_F(QuickTerminalHotKeyTest, NoXServerIsUnavailable) {
     try {

@@ -6,9 +6,11 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <memory>
 
 #include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
 #include "app/settings/AutoFoldSettingsPanel.h"
@@ -156,12 +158,16 @@ TEST(ConfigurationWindowTest, AutoFoldPanelSavesEveryEdit) {
     auto& defaults = *settings.defaults;
     defaults.registerDefaults(
         {{"autoFold.enabled", true}, {"autoFold.minLines", std::int64_t{80}}});
-    Ombry::AutoFoldSettingsPanel::setDefaults(&defaults);
     TermSession::AutoFoldPolicy::setCurrent(TermSession::AutoFoldPolicy(defaults));
 
-    auto& panel = Ombry::AutoFoldSettingsPanel::show();
+    // The menu item's target makes the panel once and keeps it until it goes.
+    auto target = std::make_unique<Ombry::AutoFoldMenuTarget>(&defaults);
+    target->open();
+    ASSERT_TRUE(target->panel());
+    auto& panel = *target->panel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    EXPECT_EQ(&Ombry::AutoFoldSettingsPanel::show(), &panel);
+    target->open();
+    EXPECT_EQ(target->panel(), &panel);
     EXPECT_TRUE(panel.enabledBox()->isChecked());
     EXPECT_EQ(panel.timingPicker()->currentIndex(), 0);
     EXPECT_EQ(panel.thresholdField()->text(), "80");
@@ -195,5 +201,8 @@ TEST(ConfigurationWindowTest, AutoFoldPanelSavesEveryEdit) {
     EXPECT_EQ(defaults.integer("autoFold.minLines"), 1);
     screenshot(panel, "auto-fold-panel-off");
     panel.close();
-    Ombry::AutoFoldSettingsPanel::setDefaults(nullptr);
+    EXPECT_EQ(target->panel(), &panel) << "closing only hides the panel";
+    const QPointer<QWidget> kept(&panel);
+    target.reset();
+    EXPECT_TRUE(kept.isNull()) << "the panel outlived its target";
 }

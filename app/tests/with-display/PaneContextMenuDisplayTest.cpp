@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/pane/PaneContextMenu.h"
-#include "app/settings/AppActions.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -52,6 +52,10 @@ struct ContextMenuPane : ::testing::Test {
         pane = bash->pane;
         ASSERT_TRUE(bash->ready());
         pane->focusSurface();
+        // The file the pane effects hand the context menu, as the composition root does.
+        actions = std::make_unique<OmbryLibrary::UserActionsFile>(
+            home() / ".config/ombry" / OmbryLibrary::UserActionsFile::fileName);
+        bash->effects->userActions = [this] { return actions.get(); };
         writeActions("");
         PaneContextMenu::installedEditors() = [] { return std::vector<PaneContextMenu::Editor>{}; };
         PaneContextMenu::openURL() = [this](const QUrl& url) { opened.push_back(url); };
@@ -59,12 +63,9 @@ struct ContextMenuPane : ::testing::Test {
             return handledSchemes.contains(scheme);
         };
     }
-    void TearDown() override {
-        fs::remove(AppActions::actionsFile().url());
-        bash.reset();
-    }
+    void TearDown() override { bash.reset(); }
     void writeActions(const std::string& text) {
-        const fs::path file = AppActions::actionsFile().url();
+        const fs::path file = actions->url();
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::trunc) << text;
         // A new modification time, so the file is read again.
@@ -105,6 +106,7 @@ struct ContextMenuPane : ::testing::Test {
     }
 
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
+    std::unique_ptr<OmbryLibrary::UserActionsFile> actions;
     PaneView* pane = nullptr;
     std::vector<QUrl> opened;
     QStringList handledSchemes;
@@ -310,4 +312,13 @@ TEST_F(ContextMenuPane, HiddenItemsKeepOneSeparatorAndUserActionsStopAtThirty) {
     item(menu.get(), "user.hello")->trigger();
     EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "# echo hello-action"); }))
         << viewportOf(pane);
+
+    // A pane handed no actions file offers no user actions and hides nothing.
+    writeActions("[context_menu]\nhide = [\"paste\"]\n"
+                 "[[action]]\nid = \"hello\"\ntitle = \"Hello\"\ninsert = \"echo hello-action\"\n");
+    bash->effects->userActions = nullptr;
+    menu = menuAt({0, 0});
+    const auto without = itemsOf(menu.get());
+    EXPECT_EQ(std::find(without.begin(), without.end(), "user.hello"), without.end());
+    EXPECT_NE(std::find(without.begin(), without.end(), "ombry.paste"), without.end());
 }

@@ -33,27 +33,24 @@ struct QuickTerminalDisplayTest : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(manager.up) << manager.log;
         installTerminalPaneFactory();
-        QuickTerminalController::shared().setMakeContent(
-            QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
         configuration = settings.configuration();
         configuration->start();
-        QuickTerminalHotKey::shared().showAlert = [this](QuickTerminalHotKey::FailureCase failure) {
+        hotKey.showAlert = [this](QuickTerminalHotKey::FailureCase failure) {
             alerts.push_back(failure);
         };
     }
     void TearDown() override {
-        QuickTerminalHotKey::shared().terminate();
-        QuickTerminalController::shared().close();
-        QuickTerminalController::shared().setMakeContent({});
+        hotKey.terminate();
+        controller.close();
     }
-    static bool visible() { return QuickTerminalController::shared().isVisible(); }
+    bool visible() const { return controller.isVisible(); }
     // The shell wrote its prompt (a row ending in "$", or "#" for root).
-    static bool hasPrompt() {
+    bool hasPrompt() const {
         const std::string screen = Ombry::Testing::viewportOf(pane());
         return screen.find("$\n") != std::string::npos || screen.find("#\n") != std::string::npos;
     }
-    static PaneView* pane() {
-        auto* content = QuickTerminalController::shared().content();
+    PaneView* pane() const {
+        auto* content = controller.content();
         return content ? static_cast<TabContentView*>(content->view)->focused() : nullptr;
     }
 
@@ -61,6 +58,10 @@ struct QuickTerminalDisplayTest : ::testing::Test {
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration;
     std::vector<QuickTerminalHotKey::FailureCase> alerts;
+    // The application's pair, as the composition root makes them.
+    QuickTerminalController controller{
+        QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
+    QuickTerminalHotKey hotKey{QuickTerminalHotKey::applicationCollaborators(controller)};
 };
 
 // Another X client's passive grab of the same keys.
@@ -97,7 +98,6 @@ struct ForeignGrab {
 // The hot key shows the panel with its shell when the keys are released, not when they are
 // pressed, and the next press hides it again.
 TEST_F(QuickTerminalDisplayTest, HotKeyShowsOnReleaseAndHidesOnTheNextPress) {
-    auto& hotKey = QuickTerminalHotKey::shared();
     hotKey.enable();
     ASSERT_TRUE(hotKey.isRegistered());
 
@@ -106,25 +106,24 @@ TEST_F(QuickTerminalDisplayTest, HotKeyShowsOnReleaseAndHidesOnTheNextPress) {
     EXPECT_FALSE(visible());
     xdotool({"keyup", "t"});
     xdotool({"keyup", "ctrl+super"});
-    ASSERT_TRUE(spinUntil(visible));
+    ASSERT_TRUE(spinUntil([this] { return visible(); }));
     ASSERT_TRUE(pane());
-    ASSERT_TRUE(spinUntil([] { return hasPrompt(); })) << Ombry::Testing::viewportOf(pane());
+    ASSERT_TRUE(spinUntil([this] { return hasPrompt(); })) << Ombry::Testing::viewportOf(pane());
     ASSERT_TRUE(spinUntil([] { return QApplication::activeWindow() != nullptr; }));
     spinFor(std::chrono::milliseconds(300));  // a frame after the prompt, for the picture
-    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(QuickTerminalController::shared().panel()),
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(controller.panel()),
                                 "quick-terminal-panel");
 
     xdotool({"key", "ctrl+super+t"});
-    EXPECT_TRUE(spinUntil([] { return !visible(); }));
-    EXPECT_TRUE(QuickTerminalController::shared().exists());
+    EXPECT_TRUE(spinUntil([this] { return !visible(); }));
+    EXPECT_TRUE(controller.exists());
     xdotool({"key", "ctrl+super+t"});
-    EXPECT_TRUE(spinUntil(visible));
+    EXPECT_TRUE(spinUntil([this] { return visible(); }));
 }
 
 // A combination another X client grabbed first is a conflict: the alert, and the menu item
 // offers Retry, which succeeds once the other client let go.
 TEST_F(QuickTerminalDisplayTest, AnotherClientsGrabIsAConflict) {
-    auto& hotKey = QuickTerminalHotKey::shared();
     {
         ForeignGrab foreign;
         ASSERT_TRUE(foreign.held);
@@ -142,7 +141,6 @@ TEST_F(QuickTerminalDisplayTest, AnotherClientsGrabIsAConflict) {
 // Another program's window taking the focus hides the shown panel and keeps it; the next toggle
 // shows the same panel.
 TEST_F(QuickTerminalDisplayTest, DeactivationHidesThePanelUntilOmbryIsBack) {
-    auto& controller = QuickTerminalController::shared();
     controller.toggle(false);
     ASSERT_TRUE(spinUntil([&] { return controller.panel()->isActiveWindow(); }));
 
