@@ -2,8 +2,8 @@
 // first use), the session daemon installed beside Ombry, and Qt's alerts, chooser and windows.
 #include "app/persistent/PersistentTerminalController.h"
 
+#include "TermMux/persistent/PersistentTerminalSystem.h"
 #include "app/persistent/PersistentTerminalDialogs.h"
-#include "app/persistent/PersistentTerminalSystem.h"
 #include "app/profile/AppValidationProfile.h"
 
 namespace Ombry {
@@ -12,9 +12,10 @@ std::unique_ptr<PersistentTerminalController> PersistentTerminalController::make
     auto interface = PersistentTerminal::qtInterface();
     auto post = [interface](std::function<void()> work) { interface->post(std::move(work)); };
     return std::make_unique<PersistentTerminalController>(
-        TicketsProvider(
-            [post] { return PersistentTerminal::keyringTickets(bundleIdentifier(), post); }),
-        PersistentTerminal::installedDaemon(bundleIdentifier(), post), interface);
+        TicketsProvider([post] {
+            return TermMux::PersistentTerminal::keyringTickets(bundleIdentifier(), post);
+        }),
+        TermMux::PersistentTerminal::installedDaemon(bundleIdentifier(), post), interface);
 }
 
 }  // namespace Ombry

@@ -24,7 +24,7 @@ QString text(const char* english) {
 }
 
 // The controller's view of a Qt window; letting go of it lets the widget go.
-class QtWindow final : public Window {
+class QtWindow final : public TermMux::PersistentTerminal::Window {
   public:
     explicit QtWindow(PersistentTerminalWindow* window) : window_(window), model_(window->model()) {}
     ~QtWindow() override {
@@ -38,10 +38,10 @@ class QtWindow final : public Window {
 
   private:
     QPointer<PersistentTerminalWindow> window_;
-    std::shared_ptr<PersistentTerminalWindowModel> model_;
+    std::shared_ptr<TermMux::PersistentTerminalWindowModel> model_;
 };
 
-class QtInterface final : public Interface {
+class QtInterface final : public TermMux::PersistentTerminal::Interface {
   public:
     void showAlert(const char* english) override {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Ombry"), text(english),
@@ -50,9 +50,10 @@ class QtInterface final : public Interface {
         box.exec();
     }
 
-    std::optional<Choice> chooseSession(const std::vector<std::string>& titles,
-                                        const std::vector<Identity>& identities,
-                                        bool hasMore) override {
+    std::optional<TermMux::PersistentTerminal::Choice> chooseSession(
+        const std::vector<std::string>& titles,
+        const std::vector<TermMux::PersistentTerminal::Identity>& identities,
+        bool hasMore) override {
         QDialog dialog;
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.setWindowTitle(QStringLiteral("Ombry"));
@@ -80,10 +81,11 @@ class QtInterface final : public Interface {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const int index = sessions->currentIndex();
         if (index < 0 || static_cast<std::size_t>(index) >= identities.size()) return std::nullopt;
-        return Choice{identities[static_cast<std::size_t>(index)], forgetChosen};
+        return TermMux::PersistentTerminal::Choice{identities[static_cast<std::size_t>(index)],
+                                                   forgetChosen};
     }
 
-    std::shared_ptr<Window> makeWindow(
+    std::shared_ptr<TermMux::PersistentTerminal::Window> makeWindow(
         const std::string& title, std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
         std::function<void()> onClose) override {
         auto* window = new PersistentTerminalWindow(QString::fromStdString(title), std::move(session),
@@ -99,6 +101,8 @@ class QtInterface final : public Interface {
 
 }  // namespace
 
-std::shared_ptr<Interface> qtInterface() { return std::make_shared<QtInterface>(); }
+std::shared_ptr<TermMux::PersistentTerminal::Interface> qtInterface() {
+    return std::make_shared<QtInterface>();
+}
 
 }  // namespace Ombry::PersistentTerminal

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "app/persistent/PersistentTerminalPorts.h"
+#include "TermMux/persistent/PersistentTerminalPorts.h"
 
 namespace Ombry::PersistentTerminal {
 
-std::shared_ptr<Interface> qtInterface();
+std::shared_ptr<TermMux::PersistentTerminal::Interface> qtInterface();
 
 }  // namespace Ombry::PersistentTerminal

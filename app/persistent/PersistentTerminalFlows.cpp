@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <exception>
 
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "app/menu/MenuModel.h"
 
 namespace Ombry {
 
-using namespace PersistentTerminal;
+using namespace TermMux::PersistentTerminal;
+using TermMux::PersistentTerminalSessions;
 namespace Daemon = TermSession::PersistentSessionDaemon;
 
 namespace {
@@ -160,7 +162,7 @@ void PersistentTerminalController::openListed(const std::shared_ptr<OpenFlow>& f
         }
         prepared = daemon_->prepare(
             flow->helperPath, flow->folder,
-            daemonLaunch(environment, home ? home : "/",
+            PersistentTerminalSessions::daemonLaunch(environment, home ? home : "/",
                          TermSession::TerminalLaunch::loginShellPath()));
     } catch (const std::exception&) {
         return failOpen(flow, openFailedText);
@@ -204,11 +206,13 @@ void PersistentTerminalController::attach(const Identity& identity,
                                           const std::string& endpointDirectory,
                                           const Bytes& capability) {
     const auto helperPath = daemon_->daemonExecutablePath();
-    if (!helperPath) throw Failure(FailureCase::unavailable);
+    if (!helperPath)
+        throw PersistentTerminalSessions::Failure(
+            PersistentTerminalSessions::FailureCase::unavailable);
     auto session = daemon_->attach(*helperPath, endpointDirectory, capability);
     const auto account = identity.account();
     auto window = interface_->makeWindow(
-        windowTitle(identity), session,
+        PersistentTerminalSessions::windowTitle(identity), session,
         whileAlive(self_, [account](PersistentTerminalController& self) {
             self.windows_.erase(account);
         }));
@@ -256,7 +260,8 @@ void PersistentTerminalController::reconnect() {
 void PersistentTerminalController::reconnectListed(const Listing& listing) {
     if (listing.identities.empty()) return finish(noSessionsText);
     std::vector<std::string> titles;
-    for (const auto& identity : listing.identities) titles.push_back(windowTitle(identity));
+    for (const auto& identity : listing.identities)
+        titles.push_back(PersistentTerminalSessions::windowTitle(identity));
     const auto choice = interface_->chooseSession(titles, listing.identities, listing.hasMore);
     if (!choice) return finish(nullptr);
     if (choice->forget) return forget(choice->identity);

@@ -127,7 +127,7 @@ PersistentTerminalWindow::PersistentTerminalWindow(
     stack->addWidget(surface_, 1);
     stack->addLayout(row, 0);
     QPointer<PersistentTerminalWindow> self(this);
-    model_ = std::make_shared<PersistentTerminalWindowModel>(
+    model_ = std::make_shared<TermMux::PersistentTerminalWindowModel>(
         std::move(session), std::move(onClose),
         [self](const char* text) {
             if (self) self->setStatus(text);

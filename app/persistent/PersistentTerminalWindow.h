@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermMux/persistent/PersistentTerminalWindowModel.h"
 #include "app/menu/ActionResponder.h"
-#include "app/persistent/PersistentTerminalWindowModel.h"
 
 class QLabel;
 
@@ -58,7 +58,7 @@ class PersistentTerminalWindow final : public QWidget, public ActionResponder {
                              std::function<void()> onClose);
     ~PersistentTerminalWindow() override;
 
-    const std::shared_ptr<PersistentTerminalWindowModel>& model() const { return model_; }
+    const std::shared_ptr<TermMux::PersistentTerminalWindowModel>& model() const { return model_; }
     PersistentTerminalSurface* surface() const { return surface_; }
     QString status() const;
     bool alwaysOnTop() const;
@@ -76,7 +76,7 @@ class PersistentTerminalWindow final : public QWidget, public ActionResponder {
     void closeNow();
     void bringToFront();
 
-    std::shared_ptr<PersistentTerminalWindowModel> model_;
+    std::shared_ptr<TermMux::PersistentTerminalWindowModel> model_;
     PersistentTerminalSurface* surface_ = nullptr;
     QLabel* status_ = nullptr;
     bool closingNow_ = false;

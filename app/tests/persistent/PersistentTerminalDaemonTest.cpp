@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "TermEngine/engine/TerminalEngine.h"
-#include "app/persistent/PersistentTerminalSystem.h"
+#include "TermMux/persistent/PersistentTerminalSessions.h"
+#include "TermMux/persistent/PersistentTerminalSystem.h"
 #include "app/tests/persistent/PersistentTerminalFakes.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
@@ -27,11 +28,12 @@ constexpr const char* bundle = "com.vareklab.ombry";
 // Sessions under a private runtime folder, tickets in the test keyring.
 struct Instance {
     std::shared_ptr<FakeInterface> ui = std::make_shared<FakeInterface>();
-    PersistentTerminal::Post post = [ui = ui](std::function<void()> work) {
+    TermMux::PersistentTerminal::Post post = [ui = ui](std::function<void()> work) {
         ui->post(std::move(work));
     };
-    Controller controller{PersistentTerminal::keyringTickets(bundle, post),
-                          PersistentTerminal::installedDaemon(bundle, post, OMBRY_SESSIOND_PATH), ui};
+    Controller controller{
+        TermMux::PersistentTerminal::keyringTickets(bundle, post),
+        TermMux::PersistentTerminal::installedDaemon(bundle, post, OMBRY_SESSIOND_PATH), ui};
 
     bool drainUntil(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -52,9 +54,9 @@ struct Instance {
             controller.reconnect();
             if (!drainUntil([&] { return !controller.busy(); })) return false;
             if (ui->alerts.empty() && drainUntil([&] {
-                    return window().status == PersistentTerminalWindowState::readyText ||
+                    return window().status == TermMux::PersistentTerminalWindowState::readyText ||
                            window().model->state().ended();
-                }) && window().status == PersistentTerminalWindowState::readyText)
+                }) && window().status == TermMux::PersistentTerminalWindowState::readyText)
                 return true;
             if (!ui->windows.empty() && !window().closed) ui->userClose(window());
             std::this_thread::sleep_for(20ms);
@@ -116,12 +118,12 @@ TEST_F(PersistentTerminalDaemonTest, ASecondInstanceReattachesToTheSameShell) {
         ASSERT_TRUE(first.drainUntil([&] { return !first.controller.busy(); }));
         ASSERT_EQ(first.ui->alerts, std::vector<std::string>{});
         ASSERT_TRUE(first.drainUntil([&] {
-            return first.window().status == PersistentTerminalWindowState::readyText;
+            return first.window().status == TermMux::PersistentTerminalWindowState::readyText;
         }));
         pid = first.shellPID("FIRST");
         ASSERT_FALSE(pid.empty());
         first.ui->userClose(first.window());
-        EXPECT_EQ(first.window().status, PersistentTerminalWindowState::detachingText);
+        EXPECT_EQ(first.window().status, TermMux::PersistentTerminalWindowState::detachingText);
         ASSERT_TRUE(first.drainUntil([&] { return first.window().closed; }));
         EXPECT_EQ(first.controller.windowCount(), 0u);
     }
@@ -139,7 +141,7 @@ TEST_F(PersistentTerminalDaemonTest, ASecondInstanceReattachesToTheSameShell) {
     EXPECT_EQ(second.ui->alerts, std::vector<std::string>{Controller::mayBeRunningText});
     second.typeLine("exit");
     ASSERT_TRUE(second.drainUntil([&] {
-        return second.window().status == PersistentTerminalWindowState::exitedText &&
+        return second.window().status == TermMux::PersistentTerminalWindowState::exitedText &&
                second.window().model->state().ended() &&
                !second.window().model->state().ticketRemovalPending();
     })) << "status " << second.window().status << ", ended "
@@ -158,7 +160,7 @@ TEST_F(PersistentTerminalDaemonTest, ASecondInstanceReattachesToTheSameShell) {
 // Another instance holding the ticket lock makes opening fail at once, with no ticket written.
 TEST_F(PersistentTerminalDaemonTest, AHeldTicketLockRefusesOpeningAtOnce) {
     Instance instance;
-    const auto folder = Controller::sessionsFolder(bundle);
+    const auto folder = TermMux::PersistentTerminalSessions::sessionsFolder(bundle);
     const int held = ::open((folder / ".tickets.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     const pid_t holder = ::fork();

@@ -7,13 +7,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "TermMux/persistent/PersistentTerminalWindowModel.h"
 #include "app/persistent/PersistentTerminalController.h"
-#include "app/persistent/PersistentTerminalWindowModel.h"
 #include "pty/DaemonSurfaceTransport.h"
 
 namespace Ombry::Testing {
 
-using namespace PersistentTerminal;
+using namespace TermMux::PersistentTerminal;
 
 // A transport that only records what the session asks of it; the test plays the daemon.
 class ScriptedDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
@@ -145,7 +145,7 @@ class FakeDaemon final : public DaemonSide {
 
 // A window as the controller sees it, with the real close protocol and a recorded status.
 struct FakeWindow {
-    std::shared_ptr<PersistentTerminalWindowModel> model;
+    std::shared_ptr<TermMux::PersistentTerminalWindowModel> model;
     std::string title;
     std::string status;
     int fronted = 0;
@@ -180,7 +180,7 @@ class FakeInterface final : public Interface {
         auto window = std::make_shared<FakeWindow>();
         window->title = title;
         std::weak_ptr<FakeWindow> weak = window;
-        window->model = std::make_shared<PersistentTerminalWindowModel>(
+        window->model = std::make_shared<TermMux::PersistentTerminalWindowModel>(
             std::move(session), std::move(onClose),
             [weak](const char* text) {
                 if (auto w = weak.lock()) w->status = text;

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "app/tests/persistent/PersistentTerminalFakes.h"
 
 using namespace Ombry;
@@ -43,9 +44,9 @@ TEST_F(Flows, OpenSavesTheTicketBeforeTheDaemonStartsAndShowsAWindow) {
     EXPECT_FALSE(controller->busy());
     EXPECT_TRUE(daemon->transports.at(0)->started);
     EXPECT_EQ(ui->windows[0]->fronted, 1);
-    EXPECT_EQ(ui->windows[0]->status, PersistentTerminalWindowState::connectingText);
+    EXPECT_EQ(ui->windows[0]->status, TermMux::PersistentTerminalWindowState::connectingText);
     const auto& saved = tickets->stored.begin()->second.first;
-    EXPECT_EQ(ui->windows[0]->title, Controller::windowTitle(saved));
+    EXPECT_EQ(ui->windows[0]->title, TermMux::PersistentTerminalSessions::windowTitle(saved));
     EXPECT_EQ(saved.launcherLeaf(), "Leaf_0123456789-");
 }
 
@@ -175,7 +176,7 @@ TEST_F(Flows, ReconnectAttachesTheChosenSessionAndReusesAnOpenWindow) {
     ui->choice = std::pair{1u, false};
     controller->reconnect();
     ASSERT_EQ(ui->chooserTitles.size(), 2u);
-    EXPECT_EQ(ui->chooserTitles[1], Controller::windowTitle(identity(2)));
+    EXPECT_EQ(ui->chooserTitles[1], TermMux::PersistentTerminalSessions::windowTitle(identity(2)));
     EXPECT_EQ(ui->chooserTitles[1], "Persistent Terminal 02000000");
     EXPECT_TRUE(ui->alerts.empty());
     ASSERT_EQ(ui->windows.size(), 1u);
@@ -268,14 +269,14 @@ TEST_F(Flows, ShellExitRemovesTheTicketAndTheWindowWaitsForTheUser) {
     ASSERT_EQ(ui->windows.size(), 1u);
     auto& window = *ui->windows[0];
     deliver(0, [](auto& t) { t.onReady(); });
-    EXPECT_EQ(window.status, PersistentTerminalWindowState::readyText);
+    EXPECT_EQ(window.status, TermMux::PersistentTerminalWindowState::readyText);
     deliver(0, [](auto& t) {
         t.onOutputEnded();
         t.onExit(0);
         t.onAttachmentClosed();
     });
     EXPECT_TRUE(tickets->stored.empty());
-    EXPECT_EQ(window.status, PersistentTerminalWindowState::exitedText);
+    EXPECT_EQ(window.status, TermMux::PersistentTerminalWindowState::exitedText);
     EXPECT_FALSE(window.closed);
     ui->userClose(window);
     EXPECT_TRUE(window.closed);
@@ -290,7 +291,7 @@ TEST_F(Flows, AFailedTicketRemovalIsShownAndTheSessionStaysListed) {
         t.onOutputEnded();
         t.onExit(0);
     });
-    EXPECT_EQ(ui->windows[0]->status, PersistentTerminalWindowState::ticketKeptText);
+    EXPECT_EQ(ui->windows[0]->status, TermMux::PersistentTerminalWindowState::ticketKeptText);
     EXPECT_EQ(tickets->stored.size(), 1u);
 }
 
@@ -302,7 +303,7 @@ TEST_F(Flows, AnUnverifiedExitKeepsTheTicket) {
         t.onExitObservationFailure(5);
         t.onAttachmentClosed();
     });
-    EXPECT_EQ(ui->windows[0]->status, PersistentTerminalWindowState::exitUnverifiedText);
+    EXPECT_EQ(ui->windows[0]->status, TermMux::PersistentTerminalWindowState::exitUnverifiedText);
     EXPECT_EQ(tickets->stored.size(), 1u);
 }
 
@@ -313,11 +314,11 @@ TEST_F(Flows, ClosingWhileAttachedDetachesAndClosesOnConfirmation) {
     deliver(0, [](auto& t) { t.onReady(); });
     ui->userClose(window);
     EXPECT_FALSE(window.closed);
-    EXPECT_EQ(window.status, PersistentTerminalWindowState::detachingText);
+    EXPECT_EQ(window.status, TermMux::PersistentTerminalWindowState::detachingText);
     EXPECT_TRUE(daemon->transports[0]->terminated);
     ui->userClose(window);
     deliver(0, [](auto& t) { t.onOutputEnded(); });
-    EXPECT_EQ(window.status, PersistentTerminalWindowState::detachingText);
+    EXPECT_EQ(window.status, TermMux::PersistentTerminalWindowState::detachingText);
     deliver(0, [](auto& t) { t.onAttachmentClosed(); });
     EXPECT_TRUE(window.closed);
     EXPECT_EQ(controller->windowCount(), 0u);
@@ -325,8 +326,8 @@ TEST_F(Flows, ClosingWhileAttachedDetachesAndClosesOnConfirmation) {
 }
 
 TEST(PersistentTerminalLaunchTest, DaemonLaunchIsALoginShellInTheHomeFolder) {
-    const auto launch = Controller::daemonLaunch({{"PATH", "/bin"}, {"SECRET", "x"}}, "/home/u",
-                                                 "/usr/bin/bash");
+    const auto launch = TermMux::PersistentTerminalSessions::daemonLaunch(
+        {{"PATH", "/bin"}, {"SECRET", "x"}}, "/home/u", "/usr/bin/bash");
     EXPECT_EQ(launch.program, "/usr/bin/bash");
     EXPECT_EQ(launch.arguments, std::vector<std::string>{"-bash"});
     EXPECT_EQ(launch.workingDirectory, "/home/u");

@@ -23,11 +23,12 @@
 #include <QTimer>
 
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermMux/persistent/PersistentTerminalSessions.h"
+#include "TermMux/persistent/PersistentTerminalSystem.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/persistent/PersistentTerminalDialogs.h"
-#include "app/persistent/PersistentTerminalSystem.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -36,7 +37,7 @@
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 using Controller = PersistentTerminalController;
-using State = PersistentTerminalWindowState;
+using State = TermMux::PersistentTerminalWindowState;
 
 namespace {
 
@@ -52,14 +53,17 @@ constexpr const char* titleMark = "persistent-window-title=";
 // rows' target; the daemon is the one this build made (the build tree does not put it beside
 // the test program, as an installation puts it beside Ombry).
 struct Instance {
-    std::shared_ptr<PersistentTerminal::Interface> interface = PersistentTerminal::qtInterface();
-    PersistentTerminal::Post post = [interface = interface](std::function<void()> work) {
+    std::shared_ptr<TermMux::PersistentTerminal::Interface> interface =
+        PersistentTerminal::qtInterface();
+    TermMux::PersistentTerminal::Post post = [interface = interface](std::function<void()> work) {
         interface->post(std::move(work));
     };
     Controller controller{
-        Controller::TicketsProvider(
-            [post = post] { return PersistentTerminal::keyringTickets(bundleIdentifier(), post); }),
-        PersistentTerminal::installedDaemon(bundleIdentifier(), post, OMBRY_SESSIOND_PATH), interface};
+        Controller::TicketsProvider([post = post] {
+            return TermMux::PersistentTerminal::keyringTickets(bundleIdentifier(), post);
+        }),
+        TermMux::PersistentTerminal::installedDaemon(bundleIdentifier(), post, OMBRY_SESSIOND_PATH),
+        interface};
 
     // The target registered before is put back when the instance goes.
     ActionResponder* previous = MenuDispatcher::shared().target(Controller::targetName);
@@ -92,8 +96,9 @@ std::vector<PersistentTerminalWindow*> persistentWindows() {
 std::string screen(PersistentTerminalWindow& window) {
     std::string text;
     const auto& engine = *window.model()->session()->engine();
-    for (std::int64_t row = 0; row < Controller::rows; ++row)
-        text += engine.screenRowText(row, Controller::columns, true) + "\n";
+    for (std::int64_t row = 0; row < TermMux::PersistentTerminalSessions::rows; ++row)
+        text +=
+            engine.screenRowText(row, TermMux::PersistentTerminalSessions::columns, true) + "\n";
     return text;
 }
 

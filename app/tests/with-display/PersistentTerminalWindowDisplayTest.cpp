@@ -15,7 +15,7 @@
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
-using State = PersistentTerminalWindowState;
+using State = TermMux::PersistentTerminalWindowState;
 
 namespace {
 

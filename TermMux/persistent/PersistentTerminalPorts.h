@@ -15,7 +15,7 @@
 #include "TermSession/session/PersistentSessionDaemon.h"
 #include "VarekSecurity/tickets/SessionDaemonTickets.h"
 
-namespace Ombry::PersistentTerminal {
+namespace TermMux::PersistentTerminal {
 
 using Identity = VarekSecurity::SessionDaemonTickets::Identity;
 using Listing = VarekSecurity::SessionDaemonTickets::Listing;
@@ -101,4 +101,4 @@ class Interface {
     virtual void post(std::function<void()> work) = 0;
 };
 
-}  // namespace Ombry::PersistentTerminal
+}  // namespace TermMux::PersistentTerminal

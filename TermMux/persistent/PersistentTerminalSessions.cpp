@@ -1,5 +1,5 @@
 // The sessions folder, the daemon's environment and the window titles.
-#include "app/persistent/PersistentTerminalController.h"
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 
 #include <sys/stat.h>
 #include <uuid/uuid.h>
@@ -11,35 +11,35 @@
 
 #include "TermSession/session/PersistentSessionsFolder.h"
 
-namespace Ombry {
+namespace TermMux {
 namespace {
 
 // Makes a folder of mode 0700; an existing one is left for the check.
 void makeFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), PersistentTerminalController::folderMode) != 0 && errno != EEXIST)
-        throw PersistentTerminalController::Failure(
-            PersistentTerminalController::FailureCase::unavailable);
+    if (::mkdir(folder.c_str(), PersistentTerminalSessions::folderMode) != 0 && errno != EEXIST)
+        throw PersistentTerminalSessions::Failure(
+            PersistentTerminalSessions::FailureCase::unavailable);
 }
 
 std::filesystem::path dataFolder() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / PersistentTerminalController::productFolderName;
+        return std::filesystem::path(data) / PersistentTerminalSessions::productFolderName;
     const char* home = std::getenv("HOME");
     if (!home || !*home)
-        throw PersistentTerminalController::Failure(
-            PersistentTerminalController::FailureCase::unavailable);
+        throw PersistentTerminalSessions::Failure(
+            PersistentTerminalSessions::FailureCase::unavailable);
     return std::filesystem::path(home) / ".local/share" /
-           PersistentTerminalController::productFolderName;
+           PersistentTerminalSessions::productFolderName;
 }
 
 }  // namespace
 
-const char* PersistentTerminalController::sessionsFolderNameFor(std::string_view bundleIdentifier) {
+const char* PersistentTerminalSessions::sessionsFolderNameFor(std::string_view bundleIdentifier) {
     return bundleIdentifier == developmentBundleIdentifier ? developmentSessionsFolderName
                                                            : sessionsFolderName;
 }
 
-std::filesystem::path PersistentTerminalController::sessionsFolder(
+std::filesystem::path PersistentTerminalSessions::sessionsFolder(
     std::string_view bundleIdentifier) {
     std::filesystem::path base;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
@@ -60,7 +60,7 @@ std::filesystem::path PersistentTerminalController::sessionsFolder(
     return folder;
 }
 
-std::map<std::string, std::string> PersistentTerminalController::daemonEnvironment(
+std::map<std::string, std::string> PersistentTerminalSessions::daemonEnvironment(
     const std::map<std::string, std::string>& applicationEnvironment, const std::string& home,
     const std::string& shell) {
     std::map<std::string, std::string> kept;
@@ -73,20 +73,20 @@ std::map<std::string, std::string> PersistentTerminalController::daemonEnvironme
     return kept;
 }
 
-std::string PersistentTerminalController::windowTitle(std::string_view canonicalSessionID) {
+std::string PersistentTerminalSessions::windowTitle(std::string_view canonicalSessionID) {
     std::string prefix(canonicalSessionID.substr(0, titleIdentifierLength));
     std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return "Persistent Terminal " + prefix;
 }
 
-std::string PersistentTerminalController::windowTitle(const PersistentTerminal::Identity& identity) {
+std::string PersistentTerminalSessions::windowTitle(const PersistentTerminal::Identity& identity) {
     char text[37];
     uuid_unparse_upper(identity.sessionID().data(), text);
     return windowTitle(text);
 }
 
-TermSession::PersistentSessionDaemon::Launch PersistentTerminalController::daemonLaunch(
+TermSession::PersistentSessionDaemon::Launch PersistentTerminalSessions::daemonLaunch(
     const std::map<std::string, std::string>& applicationEnvironment, const std::string& home,
     const std::string& shell) {
     TermSession::PersistentSessionDaemon::Launch launch;
@@ -99,4 +99,4 @@ TermSession::PersistentSessionDaemon::Launch PersistentTerminalController::daemo
     return launch;
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -3,16 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermSession/session/PersistentSessionsFolder.h"
-#include "app/persistent/PersistentTerminalController.h"
 
-using namespace Ombry;
-using Controller = PersistentTerminalController;
+using Sessions = TermMux::PersistentTerminalSessions;
 
 namespace {
 
@@ -20,8 +20,8 @@ namespace {
 struct RuntimeFolder {
     RuntimeFolder() {
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous = old;
-        ::chmod(folder.path().toUtf8().constData(), 0700);
-        ::setenv("XDG_RUNTIME_DIR", folder.path().toUtf8().constData(), 1);
+        ::chmod(folder.path.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", folder.path.c_str(), 1);
     }
     ~RuntimeFolder() {
         if (previous)
@@ -30,9 +30,9 @@ struct RuntimeFolder {
             ::unsetenv("XDG_RUNTIME_DIR");
     }
     std::filesystem::path sessions() const {
-        return std::filesystem::path(folder.path().toStdString()) / "ombry" / "Ombry Sessions";
+        return folder.path / "ombry" / "Ombry Sessions";
     }
-    QTemporaryDir folder;
+    OmbryLibrary::Testing::TemporaryFolder folder{"ombry-sessions"};
     std::optional<std::string> previous;
 };
 
@@ -48,22 +48,22 @@ bool refused(const std::function<void()>& body) {
 }  // namespace
 
 // The sessions folder is made 0700 under the runtime folder, named for the build.
-TEST(PersistentTerminalControllerTest, SessionsFolderIsMadePrivate) {
+TEST(PersistentTerminalSessionsTest, SessionsFolderIsMadePrivate) {
     RuntimeFolder runtime;
-    const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+    const auto folder = Sessions::sessionsFolder("com.vareklab.ombry");
     EXPECT_EQ(folder, runtime.sessions());
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0700u);
-    EXPECT_EQ(Controller::sessionsFolder("com.vareklab.ombry"), folder);
-    EXPECT_EQ(Controller::sessionsFolder("com.vareklab.ombry.dev").filename(),
+    EXPECT_EQ(Sessions::sessionsFolder("com.vareklab.ombry"), folder);
+    EXPECT_EQ(Sessions::sessionsFolder("com.vareklab.ombry.dev").filename(),
               "Ombry Dev Sessions");
-    EXPECT_STREQ(Controller::sessionsFolderNameFor(""), "Ombry Sessions");
+    EXPECT_STREQ(Sessions::sessionsFolderNameFor(""), "Ombry Sessions");
 }
 
 // A sessions folder that others may enter, that holds an entry of the probe's name, that has
 // an extended ACL entry or whose path is too long for a socket is refused.
-TEST(PersistentTerminalControllerTest, UnsafeSessionsFoldersAreRefused) {
+TEST(PersistentTerminalSessionsTest, UnsafeSessionsFoldersAreRefused) {
     const struct {
         const char* name;
         std::function<void(const std::filesystem::path&)> spoil;
@@ -80,21 +80,21 @@ TEST(PersistentTerminalControllerTest, UnsafeSessionsFoldersAreRefused) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         RuntimeFolder runtime;
-        const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+        const auto folder = Sessions::sessionsFolder("com.vareklab.ombry");
         row.spoil(folder);
-        EXPECT_TRUE(refused([] { Controller::sessionsFolder("com.vareklab.ombry"); }));
+        EXPECT_TRUE(refused([] { Sessions::sessionsFolder("com.vareklab.ombry"); }));
     }
     RuntimeFolder runtime;
     const auto deep =
-        std::filesystem::path(runtime.folder.path().toStdString()) / std::string(80, 'd');
+        runtime.folder.path / std::string(80, 'd');
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
     ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
-    EXPECT_TRUE(refused([] { Controller::sessionsFolder("com.vareklab.ombry"); }));
+    EXPECT_TRUE(refused([] { Sessions::sessionsFolder("com.vareklab.ombry"); }));
 }
 
 // Only the seven allowed keys reach the daemon, HOME and SHELL always set.
-TEST(PersistentTerminalControllerTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys) {
-    const auto kept = Controller::daemonEnvironment({{"HOME", "/elsewhere"},
+TEST(PersistentTerminalSessionsTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys) {
+    const auto kept = Sessions::daemonEnvironment({{"HOME", "/elsewhere"},
                                                      {"PATH", "/usr/bin"},
                                                      {"LANG", "C.UTF-8"},
                                                      {"SECRET", "x"},
@@ -106,15 +106,15 @@ TEST(PersistentTerminalControllerTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys)
                                                         {"PATH", "/usr/bin"},
                                                         {"SHELL", "/bin/bash"},
                                                         {"TMPDIR", "/tmp/u"}}));
-    EXPECT_EQ(Controller::windowTitle("3f2a9c1e-0000-4000-8000-000000000000"),
+    EXPECT_EQ(Sessions::windowTitle("3f2a9c1e-0000-4000-8000-000000000000"),
               "Persistent Terminal 3F2A9C1E");
 }
 
 // Only a socket path that does not exist means the session ended; a socket file that is there
 // (or anything else in its place) does not.
-TEST(PersistentTerminalControllerTest, SessionEndsOnlyWhenItsSocketIsGone) {
+TEST(PersistentTerminalSessionsTest, SessionEndsOnlyWhenItsSocketIsGone) {
     RuntimeFolder runtime;
-    const auto folder = Controller::sessionsFolder("com.vareklab.ombry");
+    const auto folder = Sessions::sessionsFolder("com.vareklab.ombry");
     const std::string leaf = "AbCdEfGhIjKlMn-_";
     EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
     ASSERT_EQ(::mkdir((folder / leaf).c_str(), 0700), 0);

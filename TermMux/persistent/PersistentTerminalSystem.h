@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "app/persistent/PersistentTerminalPorts.h"
+#include "TermMux/persistent/PersistentTerminalPorts.h"
 
-namespace Ombry::PersistentTerminal {
+namespace TermMux::PersistentTerminal {
 
 using Post = std::function<void(std::function<void()>)>;
 
@@ -23,4 +23,4 @@ std::shared_ptr<TicketStore> keyringTickets(VarekSecurity::SessionDaemonTickets 
 std::shared_ptr<DaemonSide> installedDaemon(const std::string& bundleIdentifier, Post post,
                                             std::optional<std::string> helperPath = {});
 
-}  // namespace Ombry::PersistentTerminal
+}  // namespace TermMux::PersistentTerminal

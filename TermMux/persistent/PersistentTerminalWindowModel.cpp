@@ -1,7 +1,7 @@
 // The persistent-terminal window's events, status and close protocol over its session.
-#include "app/persistent/PersistentTerminalWindowModel.h"
+#include "TermMux/persistent/PersistentTerminalWindowModel.h"
 
-namespace Ombry {
+namespace TermMux {
 
 using Event = TermSession::DaemonTerminalSurfaceSession::Event;
 
@@ -60,4 +60,4 @@ void PersistentTerminalWindowModel::apply(const PersistentTerminalWindowState::E
     if (effects.close && !closed_) closeNow_();
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,5 +1,5 @@
 // Tickets in the keyring and sessions in the installed daemon, for the persistent terminals.
-#include "app/persistent/PersistentTerminalSystem.h"
+#include "TermMux/persistent/PersistentTerminalSystem.h"
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -7,12 +7,12 @@
 #include <asio/thread_pool.hpp>
 #include <unistd.h>
 
+#include "TermMux/persistent/PersistentTerminalSessions.h"
+#include "TermMux/persistent/TicketReservation.h"
 #include "TermSession/session/PersistentSessionsFolder.h"
-#include "app/persistent/PersistentTerminalController.h"
-#include "app/persistent/TicketReservation.h"
 #include "platform/codesign/SessionDaemonDigest.h"
 
-namespace Ombry::PersistentTerminal {
+namespace TermMux::PersistentTerminal {
 namespace {
 
 using Tickets = VarekSecurity::SessionDaemonTickets;
@@ -100,7 +100,7 @@ class InstalledDaemon final : public DaemonSide {
         return ::access(helper_->c_str(), X_OK) == 0 ? helper_ : std::nullopt;
     }
     std::string sessionsFolder() override {
-        return PersistentTerminalController::sessionsFolder(bundleIdentifier_).string();
+        return PersistentTerminalSessions::sessionsFolder(bundleIdentifier_).string();
     }
     std::shared_ptr<void> reserve(const std::string& folder) override {
         return std::make_shared<TicketReservation>(folder);
@@ -134,7 +134,7 @@ class InstalledDaemon final : public DaemonSide {
         const Bytes& capability) override {
         return TermSession::PersistentSessionDaemon::attach(
             endpointDirectory, capability, helperPath, OmbryCodeSign::sessionDaemonDigest(),
-            PersistentTerminalController::columns, PersistentTerminalController::rows);
+            PersistentTerminalSessions::columns, PersistentTerminalSessions::rows);
     }
     bool sessionEnded(const std::string& folder, const std::string& leaf) override {
         return TermSession::PersistentSessionsFolder::sessionEnded(folder, leaf);
@@ -166,4 +166,4 @@ std::shared_ptr<DaemonSide> installedDaemon(const std::string& bundleIdentifier,
     return std::make_shared<InstalledDaemon>(bundleIdentifier, std::move(post), std::move(helperPath));
 }
 
-}  // namespace Ombry::PersistentTerminal
+}  // namespace TermMux::PersistentTerminal

@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/persistent/PersistentTerminalPorts.h"
-#include "app/persistent/PersistentTerminalWindowState.h"
+#include "TermMux/persistent/PersistentTerminalPorts.h"
+#include "TermMux/persistent/PersistentTerminalWindowState.h"
 
-namespace Ombry {
+namespace TermMux {
 
 class PersistentTerminalWindowModel final : public PersistentTerminal::Window {
   public:
@@ -45,4 +45,4 @@ class PersistentTerminalWindowModel final : public PersistentTerminal::Window {
     bool closed_ = false;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

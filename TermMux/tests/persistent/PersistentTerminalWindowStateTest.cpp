@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/persistent/PersistentTerminalWindowState.h"
+#include "TermMux/persistent/PersistentTerminalWindowState.h"
 
-using namespace Ombry;
+using namespace TermMux;
 using State = PersistentTerminalWindowState;
 using Event = State::Event;
 using Effects = State::Effects;

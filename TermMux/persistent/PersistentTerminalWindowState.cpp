@@ -1,7 +1,7 @@
 // The persistent-terminal window's events and close protocol.
-#include "app/persistent/PersistentTerminalWindowState.h"
+#include "TermMux/persistent/PersistentTerminalWindowState.h"
 
-namespace Ombry {
+namespace TermMux {
 
 PersistentTerminalWindowState::Effects PersistentTerminalWindowState::handle(Event event) {
     Effects effects;
@@ -53,4 +53,4 @@ bool PersistentTerminalWindowState::shouldClose(Effects& effects) {
     return false;
 }
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -6,14 +6,14 @@
 
 #include <string>
 
-namespace Ombry {
+namespace TermMux {
 
 class TicketReservation final {
   public:
     static constexpr const char* lockFileName = ".tickets.lock";
     static constexpr unsigned lockFileMode = 0600;
 
-    // Throws PersistentTerminalController::Failure (unavailable) when the file cannot be opened,
+    // Throws PersistentTerminalSessions::Failure (unavailable) when the file cannot be opened,
     // fails a check, or another process holds the lock.
     explicit TicketReservation(const std::string& folder);
     ~TicketReservation();
@@ -24,4 +24,4 @@ class TicketReservation final {
     int fd_ = -1;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-namespace Ombry {
+namespace TermMux {
 
 class PersistentTerminalWindowState {
   public:
@@ -55,4 +55,4 @@ class PersistentTerminalWindowState {
     bool ticketRemovalPending_ = false;
 };
 
-}  // namespace Ombry
+}  // namespace TermMux

@@ -1,21 +1,21 @@
 // Taking and releasing the ticket lock.
-#include "app/persistent/TicketReservation.h"
+#include "TermMux/persistent/TicketReservation.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/persistent/PersistentTerminalController.h"
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 
-namespace Ombry {
+namespace TermMux {
 
 TicketReservation::TicketReservation(const std::string& folder) {
     const std::string path = folder + "/" + lockFileName;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
     if (fd_ < 0)
-        throw PersistentTerminalController::Failure(
-            PersistentTerminalController::FailureCase::unavailable);
+        throw PersistentTerminalSessions::Failure(
+            PersistentTerminalSessions::FailureCase::unavailable);
     struct stat status {};
     const bool usable = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
                         (status.st_mode & 07777) == lockFileMode && status.st_nlink == 1 &&
@@ -23,8 +23,8 @@ TicketReservation::TicketReservation(const std::string& folder) {
     if (!usable) {
         ::close(fd_);
         fd_ = -1;
-        throw PersistentTerminalController::Failure(
-            PersistentTerminalController::FailureCase::unavailable);
+        throw PersistentTerminalSessions::Failure(
+            PersistentTerminalSessions::FailureCase::unavailable);
     }
 }
 
@@ -32,4 +32,4 @@ TicketReservation::~TicketReservation() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace Ombry
+}  // namespace TermMux
