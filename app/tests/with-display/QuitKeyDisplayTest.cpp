@@ -3,30 +3,22 @@
 #include <QApplication>
 #include <QKeySequenceEdit>
 #include <QObject>
-#include <QPointer>
-#include <algorithm>
 #include <chrono>
-#include <vector>
 
-#include "app/entry/AppDelegate.h"
 #include "app/menu/ActionResponder.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/tabs/TabContentView.h"
-#include "app/tabs/TerminalPaneFactory.h"
+#include "app/tests/support/MenuBarApplication.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
-#include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/TestWorkspace.h"
-#include "app/tests/support/WindowManager.h"
-#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
-using Ombry::Testing::WindowManager;
 using Ombry::Testing::xdotool;
 
 namespace {
@@ -40,27 +32,17 @@ class QuitCounter final : public QObject, public ActionResponder {
     int quits = 0;
 };
 
-// The application under a window manager: the menu bar over this test's settings, the delegate
-// with its first terminal window and the quick terminal. Quit reaches the counter.
-class QuitKeyDisplayTest : public ::testing::Test {
+// The application with its first terminal window and the quick terminal; Quit reaches the
+// counter.
+class QuitKeyDisplayTest : public ::testing::Test, protected Ombry::Testing::MenuBarApplication {
   protected:
     QuitKeyDisplayTest() {
-        installTerminalPaneFactory();
-        configuration->start();
-        menu.install(*configuration);
-        delegate.setSettings(configuration.get(), settings.defaults.get());
-        delegate.applicationDidFinishLaunching();
+        launch();
         MenuDispatcher::shared().setApplicationResponder(&counter);
     }
     ~QuitKeyDisplayTest() override {
         MenuDispatcher::shared().setApplicationResponder(&delegate);
         quick.close();
-        std::vector<QPointer<TerminalWindow>> open;
-        for (auto* each : delegate.windows()) open.emplace_back(each);
-        for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
-        spinUntil([&] {
-            return std::all_of(open.begin(), open.end(), [](const auto& each) { return !each; });
-        });
     }
     PaneView* quickPane() const {
         auto* content = quick.content();
@@ -73,12 +55,6 @@ class QuitKeyDisplayTest : public ::testing::Test {
         return spinUntil([&] { return counter.quits == before + 1; });
     }
 
-    QApplication& application = Ombry::Testing::qtApp();
-    WindowManager manager;
-    Ombry::Testing::SettingsFolder settings;
-    decltype(settings.configuration()) configuration = settings.configuration();
-    MainMenuController menu;
-    AppDelegate delegate;
     QuitCounter counter;
     QuickTerminalController quick{
         QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
