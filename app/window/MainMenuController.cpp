@@ -70,12 +70,11 @@ void MainMenuController::install(AppConfiguration& configuration) {
     // A remapper that could not be made fails its first apply, so the configuration reports it
     // and keeps none; the bar is installed all the same.
     // The configuration may outlive the bar: a remap after it went changes nothing.
-    configuration.installShortcutRemapper(
-        [self = QPointer<MainMenuController>(this), remapper,
-         madeNot](const AppConfiguration::KeyBindings& bindings) {
-            if (madeNot) std::rethrow_exception(madeNot);
-            if (self && remapper->apply(bindings, reservedShortcuts())) self->refreshShortcuts();
-        });
+    configuration.installShortcutRemapper([self = QPointer<MainMenuController>(this), remapper,
+                                           madeNot](const AppConfiguration::KeyBindings& bindings) {
+        if (madeNot) std::rethrow_exception(madeNot);
+        if (self && remapper->apply(bindings, reservedShortcuts())) self->refreshShortcuts();
+    });
 
     refreshShortcuts();
     for (auto* group : TabGroupWindow::orderedGroups()) attach(group);
@@ -95,28 +94,64 @@ MenuBarView* MainMenuController::viewOf(TabGroupWindow* window) const {
 }
 
 void MainMenuController::refreshShortcuts() {
-    shortcutKeys_.clear();
+    shortcutItems_.clear();
     for (const auto& item : allItems(*bar_)) {
-        if (!MenuDispatcher::shared().hasHandler(*item)) continue;
         for (const auto& keys : linuxKeySequences(item->keyEquivalent))
-            shortcutKeys_.insert(keys[0].toCombined());
+            if (!shortcutItems_.contains(keys[0].toCombined()))
+                shortcutItems_.insert(keys[0].toCombined(), item);
     }
     for (const auto& view : views_)
         if (view) view->refreshShortcuts();
     Q_EMIT shortcutsChanged();
 }
 
+// Whether something answers an item is asked when its key is pressed: the delegate registers
+// its actions when it launches, after the bar may have been installed.
+const MenuItem* MainMenuController::handledItemFor(const QKeyEvent& key) const {
+    const auto found = shortcutItems_.constFind(key.keyCombination().toCombined());
+    if (found == shortcutItems_.constEnd()) return nullptr;
+    return MenuDispatcher::shared().hasHandler(**found) ? found->get() : nullptr;
+}
+
 bool MainMenuController::eventFilter(QObject* watched, QEvent* event) {
+    if (probing_) return QObject::eventFilter(watched, event);
     // A terminal view claims every key for its program; the menu's own combinations go to the
     // bar instead (an ignored override lets the shortcut run).
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (shortcutKeys_.contains(key->keyCombination().toCombined())) {
+        if (handledItemFor(*key)) {
             key->ignore();
             return true;
         }
     }
+    // A press that no shortcut took: in a window without the bar, the bar's item runs.
+    if (event->type() == QEvent::KeyPress &&
+        sendFromWindowWithoutBar(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     return QObject::eventFilter(watched, event);
+}
+
+// The bar's actions are shortcuts of the windows that show it; another window of the
+// application (a tool window, a window of its own) has none of them. A modal dialog keeps its
+// keys (what it asks is answered first), and so does an open menu and a widget that claims the
+// key for itself (a shortcut recorder): asked as Qt asks, by an override event. The chain starts
+// at the focused widget and skips the terminal windows (none is the key window then); a key that
+// nothing answers goes on to its widget, as before.
+bool MainMenuController::sendFromWindowWithoutBar(QObject* receiver, const QKeyEvent& key) {
+    const MenuItem* item = handledItemFor(key);
+    if (!item) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget) return false;
+    QWidget* window = widget->window();
+    if (window->isModal() || window->windowType() == Qt::Popup) return false;
+    if (auto* group = qobject_cast<TabGroupWindow*>(window); group && viewOf(group)) return false;
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(),
+                    key.isAutoRepeat(), static_cast<quint16>(key.count()));
+    claim.ignore();
+    probing_ = true;
+    QCoreApplication::sendEvent(widget, &claim);
+    probing_ = false;
+    return !claim.isAccepted() && MenuDispatcher::shared().send(*item, nullptr);
 }
 
 }  // namespace Ombry

@@ -1,19 +1,22 @@
 // The application's one main menu: built once at launch, handed to the configuration, which puts
 // the user's key bindings on it through the shortcut remapper, then shown as the menu bar of
 // every tab-group window, present and future. It also lets the menu's shortcuts through to the
-// bar when a terminal view would otherwise take the keys for its program. It gives the
+// bar when a terminal view would otherwise take the keys for its program, and answers them in
+// the application's windows that have no bar (the quick terminal's panel, Settings). It gives the
 // dispatcher the actions the terminal window and its panes answer in the chain (the delegate
 // gives its own when it launches) and the bar the pane menu's submenus. Main thread only.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <memory>
 #include <vector>
 
 #include "app/menu/MenuModel.h"
 #include "app/window/TerminalWindowPanes.h"
+
+class QKeyEvent;
 
 namespace Ombry {
 namespace TesseltThemeImport {
@@ -54,6 +57,10 @@ class MainMenuController final : public QObject {
   private:
     void attach(TabGroupWindow* window);
     void refreshShortcuts();
+    // The bar's item with the key's combination when something answers it now; null otherwise.
+    const MenuItem* handledItemFor(const QKeyEvent& key) const;
+    // Sends the bar's item for a key pressed in a window without a bar; false when none.
+    bool sendFromWindowWithoutBar(QObject* receiver, const QKeyEvent& key);
 
     std::shared_ptr<Menu> bar_;
     // The bar's own targets, registered while it is installed.
@@ -61,7 +68,9 @@ class MainMenuController final : public QObject {
     std::unique_ptr<TesseltThemeImport::UndoTarget> undoColorImport_;
     std::unique_ptr<MenuRegistrations> registrations_;
     std::vector<QPointer<MenuBarView>> views_;
-    QSet<int> shortcutKeys_;  // the bar's key combinations, as Qt's integers
+    // The bar's key combinations, as Qt's integers, and the item each stands for.
+    QHash<int, std::shared_ptr<MenuItem>> shortcutItems_;
+    bool probing_ = false;  // asking a widget whether it claims a key
 };
 
 }  // namespace Ombry

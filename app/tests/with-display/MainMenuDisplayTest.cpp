@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -10,6 +7,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <algorithm>
+#include <vector>
 
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuBarView.h"
@@ -19,11 +18,12 @@
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/window/MainMenuController.h"
+#include "app/tests/support/MenuBarApplication.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/WindowManager.h"
+#include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -74,36 +74,7 @@ bool opened(QMenu* menu, QWidget* over) {
     return spinUntil([&] { return menu->isVisible(); });
 }
 
-// The application as a person starts it under a window manager: the settings of this test's
-// folder, the menu bar installed over them and the delegate; launch() opens the first window.
-// Every window is closed, and gone, before the next test looks for the key window.
-class MainMenuDisplayTest : public ::testing::Test {
-  protected:
-    MainMenuDisplayTest() {
-        installTerminalPaneFactory();
-        configuration->start();
-        menu.install(*configuration);
-    }
-    ~MainMenuDisplayTest() override {
-        std::vector<QPointer<TerminalWindow>> open;
-        for (auto* each : delegate.windows()) open.emplace_back(each);
-        for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
-        spinUntil([&] {
-            return std::all_of(open.begin(), open.end(), [](const auto& each) { return !each; });
-        });
-    }
-    void launch() {
-        delegate.setSettings(configuration.get(), settings.defaults.get());
-        delegate.applicationDidFinishLaunching();
-    }
-
-    QApplication& application = Ombry::Testing::qtApp();
-    WindowManager manager;
-    Ombry::Testing::SettingsFolder settings;
-    decltype(settings.configuration()) configuration = settings.configuration();
-    MainMenuController menu;
-    AppDelegate delegate;
-};
+class MainMenuDisplayTest : public ::testing::Test, protected Ombry::Testing::MenuBarApplication {};
 
 }  // namespace
 
@@ -191,8 +162,8 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     QMenu* colours = submenuOf(bar->menuBar(), "Pane", "Pane Colour");
     ASSERT_NE(colours, nullptr);
     ASSERT_TRUE(opened(colours, group));
-    EXPECT_EQ(rowsOf(colours), (QStringList{"None", "Red", "Orange", "Yellow", "Green", "Blue",
-                                            "Purple"}));
+    EXPECT_EQ(rowsOf(colours),
+              (QStringList{"None", "Red", "Orange", "Yellow", "Green", "Blue", "Purple"}));
     ASSERT_TRUE(rowOf(colours, "None")->isChecked());
     rowOf(colours, "Green")->trigger();
     colours->hide();

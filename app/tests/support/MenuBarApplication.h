@@ -1,0 +1,39 @@
+// The application as a person starts it under a window manager: the settings of the test's own
+// folder, the menu bar installed over them and the delegate; launch() opens the first terminal
+// window. Every terminal window is closed, and gone, before the next test looks for the key one.
+#pragma once
+
+#include <QApplication>
+
+#include "app/entry/AppDelegate.h"
+#include "app/settings/AppConfiguration.h"
+#include "app/tabs/TerminalPaneFactory.h"
+#include "app/tests/support/CloseTerminalWindows.h"
+#include "app/tests/support/QtApp.h"
+#include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/WindowManager.h"
+#include "app/window/MainMenuController.h"
+
+namespace Ombry::Testing {
+
+struct MenuBarApplication {
+    MenuBarApplication() {
+        installTerminalPaneFactory();
+        configuration->start();
+        menu.install(*configuration);
+    }
+    ~MenuBarApplication() { closeTerminalWindows(); }
+    void launch() {
+        delegate.setSettings(configuration.get(), settings.defaults.get());
+        delegate.applicationDidFinishLaunching();
+    }
+
+    QApplication& application = qtApp();
+    WindowManager manager;
+    SettingsFolder settings;
+    decltype(settings.configuration()) configuration = settings.configuration();
+    MainMenuController menu;
+    AppDelegate delegate;
+};
+
+}  // namespace Ombry::Testing
