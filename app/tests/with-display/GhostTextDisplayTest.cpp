@@ -263,7 +263,10 @@ struct GhostTextFromTheModel : GhostTextDisplay {
              [](bool) {}},
             [](std::function<void()> work) {
                 QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-            });
+            },
+            // The model's speed is the benchmarks' to measure: on a loaded machine every answer
+            // would miss the latency budget, so the controller's clock runs a thousand times slow.
+            [] { return OmbryLibrary::LocalModelController::steadySeconds() / 1000; });
         GhostTextDisplay::SetUp();
     }
     void SetUp() override {}
@@ -297,8 +300,7 @@ TEST_F(GhostTextFromTheModel, TheTinyModelCompletesWhatTheHistoryCannot) {
 
     // Lines the history has nothing for, each ending in a space so that any next word passes
     // the completion specifications. The weights are random: a line whose answer the inline gate
-    // refuses, or whose first request also loaded the model past the latency budget, shows
-    // nothing, and the next line is asked.
+    // refuses shows nothing, and the next line is asked.
     for (const char* typed : {"ls ", "cat ", "cd ", "du ", "wc ", "head ", "tail ", "sort ",
                               "less ", "file ", "stat ", "touch "}) {
         SCOPED_TRACE(typed);
