@@ -14,13 +14,13 @@ Workspace::~Workspace() {
 
 TabModel& Workspace::openWindow(std::shared_ptr<WorkspacePane> first) {
     auto tab = std::make_unique<TabModel>(std::move(first));
-    return insert(newWindow(), 0, std::move(tab));
+    return open(newWindow(), 0, std::move(tab));
 }
 
 TabModel& Workspace::openTab(WindowId window, std::size_t index,
                              std::shared_ptr<WorkspacePane> first) {
     Window& target = require(window);
-    return insert(target, index, std::make_unique<TabModel>(std::move(first)));
+    return open(target, index, std::make_unique<TabModel>(std::move(first)));
 }
 
 void Workspace::closeTab(const TabModel& tab) {
@@ -37,15 +37,7 @@ void Workspace::moveTab(const TabModel& tab, WindowId window, std::size_t index)
     Window& target = require(window);
     const WindowId source = from.window->id;
     if (from.window == &target && std::min(index, target.tabs.size() - 1) == from.index) return;
-    // Only a window moveTabToNewWindow() just made is empty.
-    const bool opensWindow = target.tabs.empty();
-    std::unique_ptr<TabModel> moving = takeOut(from);
-    TabModel& moved = *moving;
-    index = std::min(index, target.tabs.size());
-    target.tabs.insert(target.tabs.begin() + std::ptrdiff_t(index), std::move(moving));
-    if (!target.selected) target.selected = &moved;
-    if (opensWindow)
-        for (WorkspaceObserver* observer : observers()) observer->windowOpened(window);
+    TabModel& moved = insert(target, index, takeOut(from));
     for (WorkspaceObserver* observer : observers()) observer->tabMoved(moved, source, window);
     closeIfEmpty(source);
 }
@@ -129,17 +121,22 @@ Workspace::Window& Workspace::newWindow() {
     return *windows_.back();
 }
 
+TabModel& Workspace::open(Window& window, std::size_t index, std::unique_ptr<TabModel> tab) {
+    TabModel& opened = insert(window, index, std::move(tab));
+    for (WorkspaceObserver* observer : observers()) observer->tabOpened(opened, window.id);
+    return opened;
+}
+
 TabModel& Workspace::insert(Window& window, std::size_t index, std::unique_ptr<TabModel> tab) {
+    // Only a new window (openWindow(), moveTabToNewWindow()) is empty.
     const bool opensWindow = window.tabs.empty();
-    TabModel& opened = *tab;
+    TabModel& inserted = *tab;
     index = std::min(index, window.tabs.size());
     window.tabs.insert(window.tabs.begin() + std::ptrdiff_t(index), std::move(tab));
-    if (!window.selected) window.selected = &opened;
-    const WindowId id = window.id;
+    if (!window.selected) window.selected = &inserted;
     if (opensWindow)
-        for (WorkspaceObserver* observer : observers()) observer->windowOpened(id);
-    for (WorkspaceObserver* observer : observers()) observer->tabOpened(opened, id);
-    return opened;
+        for (WorkspaceObserver* observer : observers()) observer->windowOpened(window.id);
+    return inserted;
 }
 
 std::unique_ptr<TabModel> Workspace::takeOut(Place place) {

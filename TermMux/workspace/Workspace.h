@@ -104,6 +104,10 @@ class Workspace {
     Window& require(WindowId window);
     Place requirePlace(const TabModel& tab);
     Window& newWindow();
+    // A new tab in the window at the index, observers told (of the window too when it opens).
+    TabModel& open(Window& window, std::size_t index, std::unique_ptr<TabModel> tab);
+    // Puts the tab in the window at the index (clamped), selected when it is the window's only
+    // tab, and tells the observers of a window it opens.
     TabModel& insert(Window& window, std::size_t index, std::unique_ptr<TabModel> tab);
     // Takes the tab out of its window, the selection kept on a tab of it; the window stays
     // listed, possibly empty, until closeIfEmpty().

@@ -87,12 +87,9 @@ TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QS
 }
 
 TabContentView::~TabContentView() {
-    if (!workspace_) return;  // the workspace went first, and the panes with it
-    workspace_->removeObserver(*this);
-    model_->removeObserver(*this);
-    releasePaneViews();
-    // Then their workspace panes end with this tab.
-    workspace_->closeTab(*model_);
+    // The tab closes in the workspace: tabClosed() lets go of the pane views, then their
+    // workspace panes end with the tab. Nothing to do when the workspace went first.
+    if (workspace_) workspace_->closeTab(*model_);
 }
 
 void TabContentView::releasePaneViews() {

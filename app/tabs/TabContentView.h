@@ -305,8 +305,8 @@ class TabContentView final : public QWidget,
     struct PaneWiring;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view.
     void paneLeft(TermMux::WorkspacePane& pane) override;
-    // The workspace closed this tab on its own (it goes): the pane views go while their
-    // workspace panes still live, and the view is left without a model.
+    // The workspace closed this tab (the view goes, or the workspace does): the pane views go
+    // while their workspace panes still live, and the view is left without a model.
     void tabClosed(TermMux::TabModel& tab) override;
     // Completes the open editor splits and deletes the pane views shown here.
     void releasePaneViews();
