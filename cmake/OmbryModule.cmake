@@ -42,6 +42,16 @@ endif()
 include(OmbryPrecompiledHeaders)
 include(OmbryUnityBuild)
 
+# ombry_qt_test_without_folders(): called after find_package(Qt6 ... Test). Qt's test library
+# defines the linking target's source and build folders, as absolute paths, in every file of a
+# program that links it (for QFINDTESTDATA, which no test uses): every checkout's test objects
+# would differ, and no checkout but the one that filled the compiler cache would hit it.
+function(ombry_qt_test_without_folders)
+    get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+    list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+endfunction()
+
 # ombry_module_sources(<out-var> <dir>): the C and C++ sources of a module folder and its
 # sub-folders, leaving out its tests.
 function(ombry_module_sources out dir)

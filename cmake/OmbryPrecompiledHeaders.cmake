@@ -40,12 +40,12 @@ function(ombry_precompile_headers target)
     target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${quiet}>")
 endfunction()
 
-# ombry_test_program(<target> [QT]): what every test program shares: line tables only and light
-# optimisation (nobody steps through a test, and its own code is rarely what is measured), and the
-# precompiled headers.
+# ombry_test_program(<target> [QT]): what every test program shares: line tables only (without
+# the variable tracking they do not use) and light optimisation (nobody steps through a test, and
+# its own code is rarely what is measured), and the precompiled headers.
 function(ombry_test_program target)
     cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1 -fno-var-tracking>)
     set(options TESTS)
     if(ARG_QT)
         list(APPEND options QT)

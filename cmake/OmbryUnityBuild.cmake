@@ -1,25 +1,32 @@
 # Unity builds for the libraries and test programs with the most files: their files include the
 # same standard, Qt, ICU, JSON and GoogleTest headers, so compiling a dozen of them as one source
-# parses those headers once. Sources are batched in the target's (sorted) order. A file whose
+# parses those headers once, and generates the inline code of those headers that they all use
+# once (the libraries take two dozen a batch: a batch of 24 compiles in about four fifths of the
+# time of two of 12). Sources are batched in the target's (sorted) order. A file whose
 # file-scope helpers clash with a neighbour's (the same name in two anonymous namespaces, a
 # `using namespace`) is built on its own. The ThreadSanitizer build compiles every file alone
 # (scripts/build turns the option off there), which keeps the threaded modules' files complete on
 # their own includes; the targets it does not build are compiled alone in the sanitizer build.
 option(OMBRY_UNITY_BUILD "Compile the largest libraries and test programs in batches of files" ON)
-# The modules' ALONE lists are made for this size: another size puts other files side by side.
+# The modules' ALONE lists are made for their batch size: another size puts other files side by
+# side.
 set(OMBRY_UNITY_BATCH_SIZE 12)
 
-# ombry_unity_build(<target> [SANITIZER_ALONE] [ALONE <file>...]): the target's C++ files compiled
-# in batches; the files under ALONE (paths relative to the current source folder) are compiled
-# alone. SANITIZER_ALONE: a target the ThreadSanitizer build does not build, so the sanitizer
-# build compiles its files alone, each on its own includes.
+# ombry_unity_build(<target> [SANITIZER_ALONE] [BATCH_SIZE <n>] [ALONE <file>...]): the target's
+# C++ files compiled in batches of n files (12 by default); the files under ALONE (paths relative
+# to the current source folder) are compiled alone. SANITIZER_ALONE: a target the
+# ThreadSanitizer build does not build, so the sanitizer build compiles its files alone, each on
+# its own includes.
 function(ombry_unity_build target)
-    cmake_parse_arguments(ARG "SANITIZER_ALONE" "" "ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "SANITIZER_ALONE" "BATCH_SIZE" "ALONE" ${ARGN})
+    if(NOT ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${OMBRY_UNITY_BATCH_SIZE})
+    endif()
     if(NOT OMBRY_UNITY_BUILD OR OMBRY_FUZZ OR (OMBRY_SANITIZE AND ARG_SANITIZER_ALONE))
         return()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE ${OMBRY_UNITY_BATCH_SIZE})
+                                               UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
     # In a batch every file is an included one, so a test whose fixture sits in the file's
     # anonymous namespace, or a coroutine whose frame holds a file-local type, would be reported
     # as a header's type using it; a batch is one translation unit that no other includes, where

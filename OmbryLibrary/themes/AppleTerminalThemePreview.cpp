@@ -12,8 +12,8 @@
 namespace OmbryLibrary {
 namespace {
 
-constexpr std::array<const char*, 8> colorNames{"Black", "Red",     "Green", "Yellow",
-                                                "Blue",  "Magenta", "Cyan",  "White"};
+constexpr std::array<const char*, 8> colorKeyNames{"Black", "Red",     "Green", "Yellow",
+                                                   "Blue",  "Magenta", "Cyan",  "White"};
 constexpr std::array<const char*, 3> knownKeys{"name", "type", "ProfileCurrentVersion"};
 
 }  // namespace
@@ -47,14 +47,14 @@ void AppleTerminalThemePreview::read(plist_t profile) {
     colors.foreground = archivedColor(PropertyList::item(profile, "TextColor"));
     colors.background = archivedColor(PropertyList::item(profile, "BackgroundColor"));
     colors.cursor = archivedColor(PropertyList::item(profile, "CursorColor"));
-    for (std::uint8_t i = 0; i < colorNames.size(); ++i) {
-        const std::string name = colorNames[i];
+    for (std::uint8_t i = 0; i < colorKeyNames.size(); ++i) {
+        const std::string name = colorKeyNames[i];
         if (const auto color =
                 archivedColor(PropertyList::item(profile, ("ANSI" + name + "Color").c_str())))
             colors.palette[i] = *color;
         if (const auto color =
                 archivedColor(PropertyList::item(profile, ("ANSIBright" + name + "Color").c_str())))
-            colors.palette[static_cast<std::uint8_t>(i + colorNames.size())] = *color;
+            colors.palette[static_cast<std::uint8_t>(i + colorKeyNames.size())] = *color;
     }
 
     std::int64_t known = 0;

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 8> colorNames{"black", "red",     "green"
 constexpr std::size_t hexColorBytes = 7;  // "#" and six digits
 
 // White space within a line: tab and the space separators (the line breaks are gone by then).
-bool isWhiteSpace(char32_t scalar) {
+bool isSpaceWithinLine(char32_t scalar) {
     return u_isUWhiteSpace(static_cast<UChar32>(scalar));
 }
 
@@ -29,7 +29,7 @@ std::string_view withoutLeadingSpace(std::string_view text) {
     std::size_t index = 0;
     while (index < text.size()) {
         std::size_t next = index;
-        if (!isWhiteSpace(VarekAICore::decodeScalar(text, next))) break;
+        if (!isSpaceWithinLine(VarekAICore::decodeScalar(text, next))) break;
         index = next;
     }
     return text.substr(index);
@@ -39,7 +39,7 @@ std::string_view withoutTrailingSpace(std::string_view text) {
     std::size_t end = 0;
     std::size_t index = 0;
     while (index < text.size()) {
-        if (!isWhiteSpace(VarekAICore::decodeScalar(text, index))) end = index;
+        if (!isSpaceWithinLine(VarekAICore::decodeScalar(text, index))) end = index;
     }
     return text.substr(0, end);
 }
@@ -139,7 +139,7 @@ Entries readEntries(std::string_view text) {
         const std::string_view after = rest.substr(colon + 1);
         if (!after.empty()) {
             std::size_t index = 0;
-            if (!isWhiteSpace(VarekAICore::decodeScalar(after, index))) continue;
+            if (!isSpaceWithinLine(VarekAICore::decodeScalar(after, index))) continue;
         }
         const std::string_view key =
             withoutTrailingSpace(withoutLeadingSpace(rest.substr(0, colon)));
@@ -200,7 +200,7 @@ std::optional<TermEngine::RGB> WarpThemePreview::color(std::string_view value) {
     const std::string_view after = value.substr(close + 1);
     if (!after.empty()) {
         std::size_t index = 0;
-        if (!isWhiteSpace(VarekAICore::decodeScalar(after, index))) return std::nullopt;
+        if (!isSpaceWithinLine(VarekAICore::decodeScalar(after, index))) return std::nullopt;
         const std::string_view comment = withoutLeadingSpace(after);
         if (!comment.empty() && comment.front() != '#') return std::nullopt;
     }

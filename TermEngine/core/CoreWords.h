@@ -1,11 +1,23 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "zaririrovi.h"
 
 namespace TermEngine {
+
+// Code points one cell holds that a reader takes in (its base character and grapheme extension).
+inline constexpr std::size_t kCellCodepoints = 16;
+
+// The core's point at the start of a screen row.
+inline TesseltPoint screenPoint(std::int64_t row) {
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_SCREEN;
+    point.value.coordinate.y = static_cast<std::uint32_t>(row);
+    return point;
+}
 
 // Reads of the core's packed row and cell words; absent when the core cannot answer, so that
 // every caller names the value it uses instead.

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 
+#include "TermEngine/core/CoreWords.h"
 #include "TermText/text/Utf8Encoding.h"
 #include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
 namespace {
 
-// Code points one cell holds that a reader takes in.
-constexpr std::size_t kCellCodepoints = 16;
 constexpr RGB kWhite{255, 255, 255};
 constexpr RGB kBlack{0, 0, 0};
 constexpr std::uint16_t kReverseVideoMode = 5;

@@ -10,7 +10,6 @@
 namespace TermEngine {
 namespace {
 
-constexpr std::size_t kCellCodepoints = 16;
 // Rows a logical line is followed up and down from one row.
 constexpr std::int64_t kLogicalLineReach = 64;
 
@@ -25,13 +24,6 @@ void appendUtf16(std::u16string& text, std::uint32_t scalar) {
 }
 
 constexpr std::int64_t kMaskEverything = INT64_MAX;
-
-TesseltPoint screenPoint(std::int64_t row) {
-    TesseltPoint point{};
-    point.tag = TESSELT_POINT_SCREEN;
-    point.value.coordinate.y = static_cast<std::uint32_t>(row);
-    return point;
-}
 
 std::optional<TesseltPointCoordinate> pinPoint(TesseltTrackedPin pin) {
     TesseltPointCoordinate point{};

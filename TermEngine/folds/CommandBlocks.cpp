@@ -8,14 +8,6 @@
 namespace TermEngine {
 namespace {
 
-TesseltPoint screenPoint(std::int64_t row) {
-    TesseltPoint point{};
-    point.tag = TESSELT_POINT_SCREEN;
-    point.value.coordinate.x = 0;
-    point.value.coordinate.y = static_cast<std::uint32_t>(row);
-    return point;
-}
-
 // The packed row word of a screen row, when it can be read.
 std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row) {
     TesseltGridRef ref{};

@@ -2,6 +2,7 @@
 // commands are attached as outcomes to the blocks their prompts closed.
 #include <algorithm>
 
+#include "TermEngine/core/CoreWords.h"
 #include "TermEngine/folds/CommandFolds.h"
 #include "TermText/text/Utf8Encoding.h"
 
@@ -121,7 +122,6 @@ CommandOutcome CommandFolds::applyAutoFold(const CommandBlock& block, CommandOut
 }
 
 std::string CommandFolds::commandInputText(std::int64_t promptRow, std::int64_t outputStart) const {
-    constexpr std::size_t kCellCodepoints = 16;
     std::string text;
     const std::uint16_t columns = core_.columnCount();
     std::uint32_t codepoints[kCellCodepoints];

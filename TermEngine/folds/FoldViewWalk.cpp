@@ -14,7 +14,6 @@ constexpr RGB kSummaryColor{159, 180, 214};
 constexpr RGB kFailureColor{242, 109, 109};
 constexpr RGB kPromptSignColor{127, 140, 157};
 constexpr RGB kMaskBackground{59, 65, 76};
-constexpr std::size_t kCellCodepoints = 16;
 
 RGB styleColor(std::uint32_t raw, const TesseltColorRgb* palette, RGB fallback) {
     switch (raw & 0xFF) {

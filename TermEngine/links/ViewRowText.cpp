@@ -6,13 +6,12 @@
 
 #include <algorithm>
 
+#include "TermEngine/core/CoreWords.h"
 #include "TermText/text/Utf8Encoding.h"
 
 namespace TermEngine {
 namespace {
 
-// Code points read from one cell at most (base character plus its grapheme extension).
-constexpr std::size_t kCellCodepoints = 16;
 constexpr std::uint32_t kSpacerTail = 2;
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 namespace TermMux {
 
-using Event = TermSession::DaemonTerminalSurfaceSession::Event;
+using SurfaceEvent = TermSession::DaemonTerminalSurfaceSession::Event;
 
 PersistentTerminalWindowModel::PersistentTerminalWindowModel(
     std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
@@ -17,16 +17,17 @@ PersistentTerminalWindowModel::PersistentTerminalWindowModel(
     status_(PersistentTerminalWindowState::connectingText);
 }
 
-void PersistentTerminalWindowModel::handle(const Event& event) {
+void PersistentTerminalWindowModel::handle(const SurfaceEvent& event) {
     using State = PersistentTerminalWindowState;
     const State::Event stateEvent = std::visit(
         [](const auto& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, Event::Exit>) return State::Event::exit;
-            if constexpr (std::is_same_v<T, Event::ExitObservationFailure>)
+            if constexpr (std::is_same_v<T, SurfaceEvent::Exit>) return State::Event::exit;
+            if constexpr (std::is_same_v<T, SurfaceEvent::ExitObservationFailure>)
                 return State::Event::exitObservationFailure;
-            if constexpr (std::is_same_v<T, Event::Ready>) return State::Event::ready;
-            if constexpr (std::is_same_v<T, Event::OutputEnded>) return State::Event::outputEnded;
+            if constexpr (std::is_same_v<T, SurfaceEvent::Ready>) return State::Event::ready;
+            if constexpr (std::is_same_v<T, SurfaceEvent::OutputEnded>)
+                return State::Event::outputEnded;
             return State::Event::attachmentClosed;
         },
         event.value);

@@ -18,7 +18,7 @@
 namespace Ombry {
 
 using OmbryLibrary::TransferItem;
-using Kind = TransferItem::State::Kind;
+using TransferKind = TransferItem::State::Kind;
 
 namespace {
 
@@ -146,7 +146,7 @@ QWidget* TransfersView::makeRow(const TransferItem& item) {
     addControls(row, first, item);
     lines->addLayout(first);
 
-    if (item.state.kind == Kind::running && item.size && *item.size > 0) {
+    if (item.state.kind == TransferKind::running && item.size && *item.size > 0) {
         auto* bar = new QProgressBar(row);
         bar->setObjectName(Names::progress);
         bar->setRange(0, progressScale);
@@ -172,14 +172,14 @@ void TransfersView::addControls(QWidget* row, QLayout* line, const TransferItem&
     auto& queue = model_->transfers();
     const auto id = item.id;
     switch (item.state.kind) {
-        case Kind::queued:
-        case Kind::running:
+        case TransferKind::queued:
+        case TransferKind::running:
             line->addWidget(controlButton(row, "media-playback-pause", QStringLiteral("\u23F8"),
                                           "Pause", [&queue, id] { queue.pause(id); }));
             line->addWidget(controlButton(row, "process-stop", QStringLiteral("\u2715"), "Cancel",
                                           [&queue, id] { queue.cancel(id); }));
             return;
-        case Kind::verifying: {
+        case TransferKind::verifying: {
             auto* busy = new QProgressBar(row);
             busy->setObjectName(Names::verifying);
             busy->setRange(0, 0);
@@ -188,7 +188,7 @@ void TransfersView::addControls(QWidget* row, QLayout* line, const TransferItem&
             line->addWidget(busy);
             return;
         }
-        case Kind::done:
+        case TransferKind::done:
             if (item.direction == TransferItem::Direction::download)
                 line->addWidget(controlButton(row, "system-search", QStringLiteral("\u2315"),
                                               "Show in File Manager",
@@ -196,9 +196,9 @@ void TransfersView::addControls(QWidget* row, QLayout* line, const TransferItem&
                                                   if (show) show(path, true);
                                               }));
             return;
-        case Kind::paused:
-        case Kind::cancelled:
-        case Kind::failed:
+        case TransferKind::paused:
+        case TransferKind::cancelled:
+        case TransferKind::failed:
             line->addWidget(controlButton(row, "view-refresh", QStringLiteral("\u21BB"), "Resume",
                                           [&queue, id] { queue.resume(id); }));
             return;
@@ -209,24 +209,24 @@ QString TransfersView::statusText(const TransferItem& item) {
     const QString bytes = byteCountText(item.transferred);
     const QString host = QString::fromStdString(item.host);
     switch (item.state.kind) {
-        case Kind::queued:
+        case TransferKind::queued:
             return QStringLiteral("Waiting \u00B7 ") + host;
-        case Kind::running:
+        case TransferKind::running:
             return bytes + QStringLiteral(" \u00B7 ") + host;
-        case Kind::paused:
+        case TransferKind::paused:
             return QStringLiteral("Paused at ") + bytes +
                    QStringLiteral(" \u2014 resumes where it stopped");
-        case Kind::verifying:
+        case TransferKind::verifying:
             return QStringLiteral("Verifying SHA-256\u2026");
-        case Kind::done:
+        case TransferKind::done:
             if (item.checksum)
                 return QStringLiteral("Done \u00B7 SHA-256 ") +
                        QString::fromStdString(item.checksum->substr(0, checksumPrefixLength)) +
                        QStringLiteral("\u2026");
             return QStringLiteral("Done (no checksum tool on the host)");
-        case Kind::cancelled:
+        case TransferKind::cancelled:
             return QStringLiteral("Cancelled \u2014 you can retry this transfer");
-        case Kind::failed:
+        case TransferKind::failed:
             return QString::fromStdString(item.state.message);
     }
     return {};

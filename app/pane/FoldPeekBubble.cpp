@@ -16,7 +16,7 @@ QString reading(const char* text) {
     return QCoreApplication::translate("TerminalReading", text);
 }
 
-QString formatted(const char* format, std::int64_t number) {
+QString withNumber(const char* format, std::int64_t number) {
     return reading(format).replace(QStringLiteral("%@"),
                                    QLocale().toString(static_cast<qlonglong>(number)));
 }
@@ -27,7 +27,7 @@ QString cut(const QString& line) {
 }
 
 QString hiddenLinesText(std::int64_t hidden) {
-    return formatted(hidden == 1 ? "\u22ef %@ more line" : "\u22ef %@ more lines", hidden);
+    return withNumber(hidden == 1 ? "\u22ef %@ more line" : "\u22ef %@ more lines", hidden);
 }
 
 }  // namespace
@@ -42,11 +42,11 @@ QStringList FoldPeekBubble::bodyLines(const Peek& peek) {
 
 QStringList FoldPeekBubble::footerParts(const Peek& peek) {
     QStringList parts;
-    parts << formatted(peek.totalLines == 1 ? "%@ line" : "%@ lines", peek.totalLines);
+    parts << withNumber(peek.totalLines == 1 ? "%@ line" : "%@ lines", peek.totalLines);
     if (peek.outcome) {
         if (peek.outcome->exitCode)
             parts << (*peek.outcome->exitCode != 0
-                          ? formatted("failed (exit %@)", *peek.outcome->exitCode)
+                          ? withNumber("failed (exit %@)", *peek.outcome->exitCode)
                           : reading("succeeded"));
         if (peek.outcome->duration)
             parts << QString::fromStdString(TermEngine::FoldSummary::durationText(

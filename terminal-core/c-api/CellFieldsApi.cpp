@@ -1,6 +1,7 @@
 // The C entries that decode packed row and cell words, and the cluster width of codepoints.
 #include <cstring>
 
+#include "c-api/CopiedValue.h"
 #include "page/Cell.h"
 #include "page/Row.h"
 #include "unicode/ClusterWidth.h"
@@ -8,11 +9,7 @@
 
 namespace {
 
-template <typename T>
-TesseltResult put(void* out, T value) {
-    std::memcpy(out, &value, sizeof value);
-    return TESSELT_SUCCESS;
-}
+using zaririrovi::c_api::put;
 
 uint32_t bits(uint64_t word, unsigned shift, unsigned width) {
     return static_cast<uint32_t>((word >> shift) & ((uint64_t{1} << width) - 1));

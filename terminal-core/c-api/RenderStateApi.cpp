@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "c-api/CopiedValue.h"
 #include "c-api/CoreResult.h"
 #include "c-api/HostAllocator.h"
 #include "c-api/TerminalHandle.h"
@@ -67,11 +68,7 @@ constexpr uint64_t cursorRecordSize = 24;
 constexpr uint64_t colorRecordSize = 786;
 constexpr uint64_t rowSelectionSize = 12;
 
-template <typename T>
-TesseltResult put(void* out, const T& value) noexcept {
-    std::memcpy(out, &value, sizeof value);
-    return TESSELT_SUCCESS;
-}
+using zaririrovi::c_api::put;
 
 TesseltColorRgb rgb(ColorRgb color) noexcept { return TesseltColorRgb{color.red, color.green, color.blue}; }
 

@@ -3,6 +3,7 @@
 // the terminal.
 #include <cstring>
 
+#include "c-api/CopiedValue.h"
 #include "c-api/CoreResult.h"
 #include "c-api/SearchObject.h"
 #include "c-api/TerminalHandle.h"
@@ -30,11 +31,7 @@ bool attached(const TesseltSearchObject* search) noexcept {
            search->search.terminal() != nullptr;
 }
 
-template <typename T>
-TesseltResult put(void* out, const T& value) noexcept {
-    std::memcpy(out, &value, sizeof value);
-    return TESSELT_SUCCESS;
-}
+using zaririrovi::c_api::put;
 
 // Fills a TesseltSelectionArray with count selections from at(i).
 template <typename At>

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <span>
 
+#include "c-api/CopiedValue.h"
 #include "c-api/SelectionGestureObjects.h"
 #include "c-api/SelectionRefs.h"
 #include "c-api/TerminalHandle.h"
@@ -30,12 +31,7 @@ constexpr uint8_t optionKinds[lastEventOption + 1] = {
     0b01000,           // viewport cell: tick
 };
 
-template <typename T>
-T read(const void* value) noexcept {
-    T out;
-    std::memcpy(&out, value, sizeof out);
-    return out;
-}
+using zaririrovi::c_api::read;
 
 TesseltResult setBoundaries(TesseltSelectionGestureEventObject& event, const void* value) noexcept {
     TesseltCodepoints set{nullptr, 0};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "c-api/CPoint.h"
+#include "c-api/CopiedValue.h"
 #include "c-api/TerminalHandle.h"
 #include "zaririrovi.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 constexpr uint32_t kLastData = TESSELT_DATA_MEMORY_USAGE;
 
-template <typename T>
-TesseltResult put(void* out, const T& value) {
-    std::memcpy(out, &value, sizeof value);
-    return TESSELT_SUCCESS;
-}
+using zaririrovi::c_api::put;
 
 TesseltResult putColor(void* out, const std::optional<ColorRgb>& color) {
     if (!color) return TESSELT_NO_VALUE;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "c-api/CPoint.h"
+#include "c-api/CopiedValue.h"
 #include "c-api/CoreResult.h"
 #include "c-api/SelectionRefs.h"
 #include "c-api/TerminalHandle.h"
@@ -24,12 +25,7 @@ constexpr uint64_t kDefaultImageLimit = 10'000'000;
 constexpr uint32_t kLastOption = TESSELT_OPT_RESIZE_REQUEST;
 constexpr uint8_t kChecksumSettingLimit = 32;
 
-template <typename T>
-T read(const void* value) {
-    T out;
-    std::memcpy(&out, value, sizeof out);
-    return out;
-}
+using zaririrovi::c_api::read;
 
 // A callback option: the value pointer is the function.
 template <typename Fn>

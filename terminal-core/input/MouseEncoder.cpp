@@ -15,7 +15,7 @@ namespace zaririrovi {
 
 namespace {
 
-constexpr std::string_view kScope = "mouse_encode";
+constexpr std::string_view kMouseScope = "mouse_encode";
 constexpr uint32_t kX10LastCoordinate = 222;  // 222 + 33 is the largest byte
 constexpr char kX10TooFar[] = "X10 mouse format can only encode X/Y up to 223";
 constexpr char kInvalidSize[] = "set invalid size values (cell width and height must be non-zero)";
@@ -74,7 +74,7 @@ void MouseEncoder::loadTerminalModes(MouseTracking mode, MouseFormat format) {
 
 bool MouseEncoder::setGeometry(const MouseGeometry& geometry) {
     if (geometry.cellWidth == 0 || geometry.cellHeight == 0) {
-        logMessage(LogLevel::warning, kScope, kInvalidSize);
+        logMessage(LogLevel::warning, kMouseScope, kInvalidSize);
         return false;
     }
     if (!(geometry == geometry_)) lastCell_.reset();
@@ -88,7 +88,7 @@ void MouseEncoder::setTrackLastCell(bool track) {
 }
 
 void MouseEncoder::logRejectedSizeStruct(uint64_t declaredSize) const {
-    logMessage(LogLevel::warning, kScope, "set size struct rejected size=", declaredSize,
+    logMessage(LogLevel::warning, kMouseScope, "set size struct rejected size=", declaredSize,
                " expected=", kMouseSizeStructBytes);
 }
 
@@ -150,7 +150,7 @@ MouseEncodeResult MouseEncoder::encode(const MouseEvent& event, uint8_t* buffer,
     switch (format_) {
         case MouseFormat::x10:
             if (cell.column > kX10LastCoordinate || cell.row > kX10LastCoordinate) {
-                logMessage(LogLevel::info, kScope, kX10TooFar);
+                logMessage(LogLevel::info, kMouseScope, kX10TooFar);
                 return {};
             }
             report.put("\x1b[M");

@@ -13,7 +13,9 @@ namespace {
 
 constexpr uint64_t u64Max = std::numeric_limits<uint64_t>::max();
 
-uint64_t saturatingAdd(uint64_t a, uint64_t b) noexcept { return a > u64Max - b ? u64Max : a + b; }
+uint64_t saturatingSum(uint64_t a, uint64_t b) noexcept {
+    return a > u64Max - b ? u64Max : a + b;
+}
 
 // Images without placements first, evict-first ones first among each group.
 uint32_t evictionKey(const KittyImage& image) noexcept {
@@ -31,7 +33,9 @@ struct Candidate {
 
 }  // namespace
 
-void ImageStorage::chargeBytes(uint64_t n) noexcept { totalBytes_ = saturatingAdd(totalBytes_, n); }
+void ImageStorage::chargeBytes(uint64_t n) noexcept {
+    totalBytes_ = saturatingSum(totalBytes_, n);
+}
 
 KittyImage* ImageStorage::findImage(uint32_t id, uint32_t number) noexcept {
     if (id != 0) {
@@ -67,7 +71,7 @@ Status ImageStorage::insertImage(Allocator& allocator, PageList& list,
         }
     }
     const uint64_t old = existing != nullptr ? existing->byteSize() : 0;
-    const uint64_t required = saturatingAdd(totalBytes_ > old ? totalBytes_ - old : 0, size);
+    const uint64_t required = saturatingSum(totalBytes_ > old ? totalBytes_ - old : 0, size);
     if (required > byteLimit_) {
         const uint64_t excess = required - byteLimit_;
         logMessage(LogLevel::info, LogScope::kittyGraphics, "evicting images to make space for ",
@@ -97,7 +101,7 @@ Status ImageStorage::reserveFrameBytes(Allocator& allocator, PageList& list, uin
     if (n > byteLimit_) {
         return CoreError::outOfMemory;
     }
-    const uint64_t required = saturatingAdd(totalBytes_, n);
+    const uint64_t required = saturatingSum(totalBytes_, n);
     if (required > byteLimit_) {
         const uint64_t excess = required - byteLimit_;
         if (excess > byteLimit_) {
@@ -161,7 +165,7 @@ bool ImageStorage::evict(Allocator& allocator, PageList& list, uint64_t required
         });
         std::sort(order, order + n);
         for (uint32_t i = 0; i < n && freed < required; ++i) {
-            freed = saturatingAdd(freed, evictOne(allocator, list, order[i].id));
+            freed = saturatingSum(freed, evictOne(allocator, list, order[i].id));
             evicted = true;
         }
         allocator.deallocateArray(order, count);
@@ -172,7 +176,7 @@ bool ImageStorage::evict(Allocator& allocator, PageList& list, uint64_t required
             if (!victim) {
                 break;
             }
-            freed = saturatingAdd(freed, evictOne(allocator, list, *victim));
+            freed = saturatingSum(freed, evictOne(allocator, list, *victim));
             evicted = true;
         }
     }
