@@ -16,7 +16,7 @@ namespace {
 using VarekAICore::AIError;
 using VarekAICore::AIUnavailability;
 
-constexpr const char* lineWhiteSpace = " \t\n\r\v\f";
+constexpr const char* asciiWhiteSpace = " \t\n\r\v\f";
 // Raw continuation also ends at these texts when the model writes them as plain text.
 const std::vector<std::string> rawStopStrings{"<|im_end|>", "<|endoftext|>"};
 
@@ -69,9 +69,9 @@ std::string MLXCommandModel::removingThinking(const std::string& text) {
     const auto tag = text.find(thinkingEndTag);
     if (tag == std::string::npos) return text;
     auto rest = text.substr(tag + std::string_view(thinkingEndTag).size());
-    const auto first = rest.find_first_not_of(lineWhiteSpace);
+    const auto first = rest.find_first_not_of(asciiWhiteSpace);
     if (first == std::string::npos) return {};
-    const auto last = rest.find_last_not_of(lineWhiteSpace);
+    const auto last = rest.find_last_not_of(asciiWhiteSpace);
     return rest.substr(first, last - first + 1);
 }
 
