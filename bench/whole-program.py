@@ -863,7 +863,8 @@ def main():
     args = parser.parse_args()
     os.sched_setaffinity(0, cores(args.cores))
     if XLIB_MISSING is not None:
-        sys.exit(f"whole-program: python3-xlib is missing ({INSTALL_HINT}, or apt-get install python3-xlib)")
+        sys.exit(f"whole-program: python3-xlib is missing for {sys.executable} ({INSTALL_HINT}, or apt-get install "
+                 "python3-xlib, for Debian's /usr/bin/python3)")
     need("Xvfb", "xvfb")
     need("xdotool", "xdotool")
     if not os.access(args.ombry, os.X_OK):
