@@ -30,6 +30,7 @@
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "bench/QtBenchApplication.h"
 
 namespace {
 
@@ -114,17 +115,7 @@ class OffscreenGL {
 
   private:
     // The application must exist before the surface and context are made.
-    static bool ensureApplication() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ombry-bench";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        return true;
-    }
-
-    bool application_ = ensureApplication();
+    bool application_ = (OmbryBench::application(), true);
     QOffscreenSurface surface_;
     QOpenGLContext context_;
     bool current_ = false;
