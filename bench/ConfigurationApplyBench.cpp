@@ -24,6 +24,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
 
     const auto file = folder / "ombry.toml";
     OmbryDefaults::UserDefaults defaults(folder / "bench-defaults.json");
+    // The panes an apply reaches: every terminal window's, as the program gives them.
+    Ombry::TerminalWindowPanes openPanes;
     Ombry::AppConfiguration::Options options;
     options.defaults = &defaults;
+    options.panes = &openPanes;
     Ombry::AppConfiguration configuration(OmbryLibrary::ConfigurationFile(file), options);
     std::ofstream(file) << "font.size = 13.0\n";
     configuration.start();

@@ -1,11 +1,12 @@
-// `cat` of a large file in a 200x60 pane: the engine alone (the benchmark's time and
-// engine_MiB_per_s), then, in the same run, the same bytes with the frame builder and the OpenGL
-// renderer drawing a frame after every 64 KiB read, for what one frame of a screen that `cat`
-// rewrites costs: frame_ms (the time a frame adds to the feed), cpu_ms_per_frame (the process,
-// Mesa's threads included, less the engine) and render_thread_ms_per_frame (the pane's thread less the engine's
-// part), at backing scales 1 and 2. The application draws at most one frame per display tick
-// while the engine takes the bytes on its own thread, so these are per-frame costs, not a
-// throughput of `cat` with drawing. Needs an OpenGL 3.3 context: run under an X server, e.g.
+// `cat` of a large file in a 200x60 pane, drawn: the benchmark's time and rate are the bytes fed
+// to the engine with the frame builder and the OpenGL renderer drawing a frame after every 64 KiB
+// read, until the last frame is finished. In the same run the engine alone takes the same bytes
+// (engine_MiB_per_s), for what one frame of a screen that `cat` rewrites costs: frame_ms (the
+// time a frame adds to the feed), cpu_ms_per_frame (the process, Mesa's threads included, less
+// the engine) and render_thread_ms_per_frame (the pane's thread less the engine's part), at
+// backing scales 1 and 2. The application draws at most one frame per display tick while the
+// engine takes the bytes on its own thread, so a frame per 64 KiB draws more often than it does
+// in a fast flood. Needs an OpenGL 3.3 context: run under an X server, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
 // Also: forced frames of a 200x60 screen with a search whose matches fill it (1,000 visible
@@ -29,6 +30,7 @@
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "bench/QtBenchApplication.h"
 
 namespace {
 
@@ -113,17 +115,7 @@ class OffscreenGL {
 
   private:
     // The application must exist before the surface and context are made.
-    static bool ensureApplication() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ombry-bench";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        return true;
-    }
-
-    bool application_ = ensureApplication();
+    bool application_ = (OmbryBench::application(), true);
     QOffscreenSurface surface_;
     QOpenGLContext context_;
     bool current_ = false;
@@ -178,7 +170,7 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             renderedSeconds += seconds;
             renderedCPU += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
             renderedThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderThreadStart;
-            state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+            state.SetIterationTime(seconds);
         }
         if (frames == 0) {
             state.SkipWithError("the renderer presented no frame");

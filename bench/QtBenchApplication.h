@@ -1,4 +1,4 @@
-// The Qt application of the benchmarks that drive views, and a bounded spin of its event loop.
+// The one Qt application of a benchmark program, and a bounded spin of its event loop.
 #pragma once
 
 #include <QApplication>
@@ -7,11 +7,17 @@
 
 namespace OmbryBench {
 
+// Made on first use by whichever benchmark runs first, as the program makes its own: every GL
+// context shares one (a pane's renderer draws into the shared context's framebuffers, and
+// without it every pane's view fails with "OpenGL is unavailable").
 inline QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombry-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        static int argc = 1;
+        static char name[] = "ombry-bench";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return new QApplication(argc, argv);
+    }();
     return *app;
 }
 

@@ -19,6 +19,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -90,9 +91,11 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
     });
     const Ombry::LayoutSpec layout("bench", std::nullopt, Ombry::LayoutSpec::OpenTarget::newWindow,
                                    ninePanes());
+    // A new window needs a registry to join (the program's delegate is one).
+    static Ombry::Testing::RecordingWindowRegistry windows;
     for (auto _ : state) {
         const auto before = Ombry::TerminalWindow::allTerminalWindows();
-        Ombry::SavedLayouts::open(layout, nullptr);
+        Ombry::SavedLayouts::open(layout, nullptr, std::nullopt, &windows);
         Ombry::TerminalWindow* window = nullptr;
         for (auto* candidate : Ombry::TerminalWindow::allTerminalWindows())
             if (!before.contains(candidate)) window = candidate;

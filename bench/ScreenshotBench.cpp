@@ -15,6 +15,7 @@
 #include <random>
 
 #include "bench/BenchFolder.h"
+#include "bench/QtBenchApplication.h"
 #include "app/screenshot/ScreenshotStyle.h"
 #include "pty/process/PTYProcess.h"
 
@@ -84,13 +85,11 @@ void BM_LsOnPseudoTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_LsOnPseudoTerminal)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The program's one application; without a display it is made offscreen.
 QGuiApplication& application() {
-    static int argc = 1;
-    static char name[] = "ombry-bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static auto* app = new QGuiApplication(argc, argv);
-    return *app;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return OmbryBench::application();
 }
 
 // A terminal-like capture: dark cells, about half holding a light glyph-shaped mark.

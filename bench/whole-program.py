@@ -30,8 +30,10 @@ A screen copy shows the compositor's next frame, so foot's start-up and key echo
 frames, as a user would see them, where Xvfb has no frames to wait for. sway refuses to run as root,
 so as root it runs in a user namespace of its own. Neither server's memory is in any terminal's PSS.
 
-Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot; a peer that is not installed is
-named and left out.
+Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot (`scripts/install-deps --bench`
+installs them and the peers); a peer that is not installed, or whose server does not start, is
+named with the reason and left out. Each server takes a display number that is free (Xvfb's
+-displayfd), and the run stops if its own server is not the one answering.
 Every program of the run (the servers, the terminals and what they run) is pinned to the
 measurement cores (--cores, 0-3 by default), so builds elsewhere on the machine do not share them.
 --key-log FILE writes each timed key of the 4-pane case as a line: the monotonic time of the press,
@@ -46,6 +48,7 @@ import json
 import mmap
 import os
 import random
+import select
 import shutil
 import signal
 import socket
@@ -59,8 +62,9 @@ import time
 try:
     from Xlib import X, XK, display as xdisplay
     from Xlib.ext import xtest
-except ImportError:
-    sys.exit("whole-program: python3-xlib is missing (apt-get install python3-xlib)")
+    XLIB_MISSING = None
+except ImportError as missing:  # --help still works; a run says what to install
+    XLIB_MISSING = missing
 
 # The grid of the throughput runs and the two grids of the key-echo probe.
 LARGE = (160, 50)
@@ -70,9 +74,16 @@ STARTUP_LIMIT = 20
 WORKLOAD_LIMIT = 600
 
 
+INSTALL_HINT = "scripts/install-deps --bench"
+
+
+class ServerFailed(Exception):
+    """A display server of the run that did not start; its terminals are left out."""
+
+
 def need(program, package):
     if shutil.which(program) is None:
-        sys.exit(f"whole-program: {program} is missing (apt-get install {package})")
+        sys.exit(f"whole-program: {program} is missing ({INSTALL_HINT}, or apt-get install {package})")
 
 
 def write_workloads(folder, mib):
@@ -140,21 +151,41 @@ class XServer:
     """A private Xvfb: windows are top-levels, keys go through XTest and lines through xdotool."""
 
     def __init__(self, env):
-        number = 90 + os.getpid() % 400
+        # Xvfb picks a free display number and writes it once it accepts connections.
+        number_read, number_write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(number_write), "-screen", "0", "2560x1600x24",
+                                        "-nolisten", "tcp"], pass_fds=(number_write,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(number_write)
+        try:
+            number = self.read_display_number(number_read, limit=10)
+        finally:
+            os.close(number_read)
         self.env = dict(env, DISPLAY=f":{number}")
         os.environ.update(DISPLAY=self.env["DISPLAY"])  # for xdotool
-        self.server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            try:
-                self.d = xdisplay.Display(self.env["DISPLAY"])
-                break
-            except Exception:
-                time.sleep(0.05)
-        else:
+        try:
+            self.d = xdisplay.Display(self.env["DISPLAY"])
+        except Exception as failure:
             self.close()
-            sys.exit("whole-program: Xvfb did not start")
+            raise ServerFailed(f"Xvfb on :{number} did not take a connection ({failure})")
+        if self.server.poll() is not None:
+            raise ServerFailed(f"Xvfb on :{number} exited (status {self.server.returncode}): another server answers")
         self.root = self.d.screen().root
+
+    def read_display_number(self, fd, limit):
+        text = b""
+        deadline = time.monotonic() + limit
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                self.close()
+                raise ServerFailed(f"Xvfb gave no display number within {limit} s")
+            piece = os.read(fd, 16)
+            if not piece:
+                self.close()
+                raise ServerFailed(f"Xvfb exited before it took a display (status {self.server.wait()})")
+            text += piece
+        return int(text)
 
     def close(self):
         self.server.terminate()
@@ -420,7 +451,8 @@ class Sway:
         while not (glob.glob(f"{runtime}/wayland-[0-9]") and glob.glob(f"{runtime}/sway-ipc.*.sock")):
             if time.monotonic() > deadline or self.server.poll() is not None:
                 self.close()
-                sys.exit("whole-program: sway did not start")
+                raise ServerFailed("sway did not start" + (" in its user namespace (unshare)"
+                                                            if os.geteuid() == 0 else ""))
             time.sleep(0.05)
         socket_path = glob.glob(f"{runtime}/wayland-[0-9]")[0]
         self.env = dict(server_env, WAYLAND_DISPLAY=os.path.basename(socket_path))
@@ -608,7 +640,7 @@ def terminals(ombry, before):
     for name, packages, server, command in peers:
         missing = " ".join(p for p in packages if shutil.which(p) is None)
         if missing:
-            print(f"whole-program: {name} needs {missing} (apt-get install {missing}): left out")
+            print(f"whole-program: {name} left out: {missing} not installed ({INSTALL_HINT})")
         else:
             found[name] = (server, command)
     return found
@@ -830,6 +862,9 @@ def main():
     parser.add_argument("--key-log", type=argparse.FileType("w"), help="each 4-pane key's press time and ms")
     args = parser.parse_args()
     os.sched_setaffinity(0, cores(args.cores))
+    if XLIB_MISSING is not None:
+        sys.exit(f"whole-program: python3-xlib is missing for {sys.executable} ({INSTALL_HINT}, or apt-get install "
+                 "python3-xlib, for Debian's /usr/bin/python3)")
     need("Xvfb", "xvfb")
     need("xdotool", "xdotool")
     if not os.access(args.ombry, os.X_OK):
@@ -851,8 +886,16 @@ def main():
         displays = {}
         for server, _ in found.values():
             if server not in displays:
-                displays[server] = server(env)
+                try:
+                    displays[server] = server(env)
+                except ServerFailed as failure:
+                    if server is XServer:
+                        sys.exit(f"whole-program: {failure}")
+                    left_out = [name for name, (s, _) in found.items() if s is server]
+                    print(f"whole-program: {', '.join(left_out)} left out: {failure}")
+                    continue
                 cleanup.callback(displays[server].close)
+        found = {name: entry for name, entry in found.items() if entry[0] in displays}
         # Ombry's own cases: 4 panes with one flooding, and tabs; each Ombry build measured alike.
         cases = []
         if not args.no_panes:

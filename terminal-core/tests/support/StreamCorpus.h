@@ -17,11 +17,12 @@ enum class Kind {
     redraw,          // full-screen redraws: cursor positioning, text, erase line
     scrollRegion,    // scrolling-region traffic
     randomBytes,     // uniformly random bytes
+    cellColours,     // every cell its own 256-colour foreground and background
 };
 
 inline constexpr Kind allKinds[] = {Kind::plainAscii, Kind::longLines,    Kind::mixedUtf8,
                                     Kind::denseSgr,   Kind::redraw,       Kind::scrollRegion,
-                                    Kind::randomBytes};
+                                    Kind::randomBytes, Kind::cellColours};
 
 inline std::string_view kindName(Kind kind) {
     switch (kind) {
@@ -32,6 +33,7 @@ inline std::string_view kindName(Kind kind) {
         case Kind::redraw: return "redraw";
         case Kind::scrollRegion: return "scroll_region";
         case Kind::randomBytes: return "random_bytes";
+        case Kind::cellColours: return "cell_colours";
     }
     return "unknown";
 }
@@ -209,6 +211,14 @@ inline std::string make(Kind kind, size_t size, uint64_t seed = defaultSeed) {
                 break;
             case Kind::randomBytes:
                 for (int i = 0; i < 64; ++i) out += static_cast<char>(r.below(256));
+                break;
+            case Kind::cellColours:  // a line of 120 cells, each after two 256-colour SGRs
+                for (int i = 0; i < 120; ++i) {
+                    out += "\x1b[38;5;" + std::to_string(r.below(256)) + ";48;5;" +
+                           std::to_string(r.below(256)) + "m";
+                    out += static_cast<char>(0x21 + r.below(94));
+                }
+                out += "\x1b[0m\r\n";
                 break;
         }
     }
