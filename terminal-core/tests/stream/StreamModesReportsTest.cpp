@@ -338,6 +338,40 @@ TEST_F(StreamModes, ColumnSwitchOfAHostSizedGridKeepsTheSize) {
     EXPECT_FALSE(t().modes.get(Mode::columns132));
 }
 
+// On a host-sized grid the mode report says what the grid is, not what the program asked for;
+// the bit itself (what XTSAVE keeps and the C interface reads) stays as the program set it.
+TEST_F(StreamModes, ColumnModeReportOfAHostSizedGridFollowsTheGrid) {
+    struct Case {
+        uint16_t cols;
+        std::string_view switches;
+        bool bit;
+        std::string_view report;
+    };
+    const Case cases[] = {
+        {80, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;2$y"},    // declined: still 80 columns
+        {100, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;2$y"},   // declined at the window's width
+        {132, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;1$y"},   // the window is 132 wide
+        {132, "\x1b[?40h\x1b[?3l", false, "\x1b[?3;1$y"},  // declined narrowing
+        {80, "\x1b[?3h", false, "\x1b[?3;2$y"},             // refused without mode 40
+    };
+    for (const Case& c : cases) {
+        start(c.cols, 5);
+        t().columnSwitchResizes = false;
+        feed(c.switches);
+        EXPECT_EQ(t().cols(), c.cols) << c.switches;
+        EXPECT_EQ(t().modes.get(Mode::columns132), c.bit) << c.cols << c.switches;
+        EXPECT_EQ(feed("\x1b[?3$p"), Replies{std::string(c.report)}) << c.cols << c.switches;
+    }
+    // XTSAVE and XTRESTORE carry the bit, whatever the report said.
+    start(80, 5);
+    t().columnSwitchResizes = false;
+    feed("\x1b[?40h\x1b[?3h\x1b[?3s\x1b[?3l");
+    EXPECT_FALSE(t().modes.get(Mode::columns132));
+    feed("\x1b[?3r");
+    EXPECT_TRUE(t().modes.get(Mode::columns132));
+    EXPECT_EQ(feed("\x1b[?3$p"), Replies{"\x1b[?3;2$y"});
+}
+
 // Alternate screens: what each form does with the cursor and the screens' text. Text is put
 // into the cells directly and the cursor placed with `at`.
 TEST_F(StreamModes, Mode1049SavesClearsAndRestores) {
