@@ -171,6 +171,29 @@ TEST_F(StreamModes, CursorReportsFollowTheCursorAndOriginMode) {
     EXPECT_EQ(cursor().y, 0);
 }
 
+// Thousands of colour queries in one write: every answer, in the order asked, with the
+// terminator each query used; the replies' memory comes back, so a second flood keeps the
+// terminal's memory where the first left it.
+TEST_F(StreamModes, ColourQueryFloodIsAnsweredInOrderWithoutGrowingMemory) {
+    t().colors.foreground.defaultColor = ColorRgb{0xff, 0xff, 0xff};
+    t().colors.background.defaultColor = ColorRgb{0x12, 0x34, 0x56};
+    std::string flood;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        flood += "\x1b]10;?\x07\x1b]11;?\x1b\\\x1b]12;?\x07";
+        expected += "\x1b]10;rgb:ffff/ffff/ffff\x07\x1b]11;rgb:1212/3434/5656\x1b\\"
+                    "\x1b]12;rgb:ffff/ffff/ffff\x07";
+    }
+    std::string written;
+    for (const std::string& reply : feed(flood)) written += reply;
+    EXPECT_EQ(written, expected);
+    const size_t live = general.liveBytes();
+    written.clear();
+    for (const std::string& reply : feed(flood)) written += reply;
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(general.liveBytes(), live);
+}
+
 TEST_F(StreamModes, ColourSchemeFlagDecidesStatus999) {
     t().flags.set(TerminalFlags::colorSchemeBit, false);
     EXPECT_EQ(feed("\x1b[?998n\x1b[?2033h"), (Replies{"\x1b[?999;2n", "\x1b[?999;2n"}));
