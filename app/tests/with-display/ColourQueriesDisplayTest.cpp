@@ -24,8 +24,8 @@ namespace {
 
 // The probe's questions, one answer line each: qN (OSC N;? ended by BEL), q11st (ended by
 // ESC \), set11 and reset111 (a program's own background and its reset: no line), scheme
-// (CSI ? 996 n), watch (mode 2031 on, a file "watching" made, then the first report that comes
-// within 30 seconds), floodN (N pairs of OSC 10 and 11 queries: "N in order" when every answer
+// (CSI ? 996 n), watch (mode 2031 on and reported on, a file "watching" made, then the first
+// report that comes within 30 seconds), floodN (N pairs of OSC 10 and 11 queries: "N in order" when every answer
 // came in the order asked).
 constexpr const char* kColourAnswers = R"PY(
 def flood(pairs):
@@ -56,7 +56,8 @@ def answer(action):
     elif action == 'scheme':
         return ask(b'\x1b[?996n', b'n')
     elif action == 'watch':
-        os.write(1, b'\x1b[?2031h')
+        # The mode report comes back once the terminal has read the mode's change.
+        ask(b'\x1b[?2031h\x1b[?2031$p', b'y')
         open('watching', 'w').close()
         reply = read_until(b'n', 30)
         os.write(1, b'\x1b[?2031l')
