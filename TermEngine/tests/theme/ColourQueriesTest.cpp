@@ -82,22 +82,28 @@ TEST_F(ColourQueries, DynamicColourQueriesAnswerTheDrawnColours) {
         {"an imported theme under a program's override", dracula,
          "\x1b]11;#000000\x07" + query(11) + "\x1b]111\x07" + query(11),
          answer(11, "0000/0000/0000") + answer(11, "2828/2a2a/3636")},
-        {"a theme's cursor colour", [](TerminalEngine& e) {
+        {"a theme's cursor colour",
+         [](TerminalEngine& e) {
              ASSERT_TRUE(e.theme().applyTheme(std::nullopt, std::nullopt, kCursor, {}));
          },
          query(12), answer(12, "1212/3434/5656")},
-        {"a light theme set outright", [](TerminalEngine& e) {
+        {"a light theme set outright",
+         [](TerminalEngine& e) {
              ASSERT_TRUE(e.theme().setThemeColors(kInk, kPaper, std::nullopt, {}));
          },
          query(10) + query(11), answer(10, "0707/3636/4242") + answer(11, "fdfd/f6f6/e3e3")},
-        {"an undone theme answers the colours from before", [](TerminalEngine& e) {
+        {"an undone theme answers the colours from before",
+         [](TerminalEngine& e) {
              ASSERT_TRUE(e.theme().applyTheme(kInk, kPaper, kCursor, {}));
              ASSERT_TRUE(e.theme().restoreDefaultTheme());
          },
          query(10) + query(11) + query(12),
          answer(10, "ffff/ffff/ffff") + answer(11, "0000/0000/0000") +
              answer(12, "ffff/ffff/ffff")},
-        {"a full reset keeps the theme", dracula, "\x1b" "c" + query(10) + query(11),
+        {"a full reset keeps the theme", dracula,
+         "\x1b"
+         "c" +
+             query(10) + query(11),
          answer(10, "f8f8/f8f8/f2f2") + answer(11, "2828/2a2a/3636")},
     };
     for (const Case& c : cases) {

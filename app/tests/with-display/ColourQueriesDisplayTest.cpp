@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "TermSession/session/TerminalSurfaceSession.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/TerminalProbe.h"
-#include "TermSession/session/TerminalSurfaceSession.h"
-#include "TermView/view/TerminalSurfaceView.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;
@@ -25,8 +25,8 @@ namespace {
 // The probe's questions, one answer line each: qN (OSC N;? ended by BEL), q11st (ended by
 // ESC \), set11 and reset111 (a program's own background and its reset: no line), scheme
 // (CSI ? 996 n), watch (mode 2031 on and reported on, a file "watching" made, then the first
-// report that comes within 30 seconds), floodN (N pairs of OSC 10 and 11 queries: "N in order" when every answer
-// came in the order asked).
+// report that comes within 30 seconds), floodN (N pairs of OSC 10 and 11 queries: "N in
+// order" when every answer came in the order asked).
 constexpr const char* kColourAnswers = R"PY(
 def flood(pairs):
     sent, batch, replies = 0, 250, b''
@@ -43,7 +43,9 @@ def flood(pairs):
     for i, reply in enumerate(answers):
         if not reply.startswith(b'\x1b]1' + (b'0;' if i % 2 == 0 else b'1;')):
             return 'out of order at %d' % i
-    return '%d in order' % (len(answers) // 2) if len(answers) == 2 * pairs else '%d answers' % len(answers)
+    if len(answers) != 2 * pairs:
+        return '%d answers' % len(answers)
+    return '%d in order' % pairs
 def answer(action):
     if action == 'set11':
         os.write(1, b'\x1b]11;rgb:20/30/40\x07')
@@ -124,8 +126,10 @@ TEST_F(ColourQueriesDisplay, QueriesAnswerTheDefaultAndAProgramsOwnColours) {
 
 TEST_F(ColourQueriesDisplay, AnImportedThemeIsAnsweredAsDrawn) {
     const QColor dracula(0x28, 0x2a, 0x36);
-    applyTheme({TermEngine::RGB{0xf8, 0xf8, 0xf2}, TermEngine::RGB{0x28, 0x2a, 0x36},
-                TermEngine::RGB{0xbd, 0x93, 0xf9}, {}},
+    applyTheme({TermEngine::RGB{0xf8, 0xf8, 0xf2},
+                TermEngine::RGB{0x28, 0x2a, 0x36},
+                TermEngine::RGB{0xbd, 0x93, 0xf9},
+                {}},
                dracula);
     const Answers themed = probe("q10 q11 q12 scheme");
     EXPECT_EQ(themed, (Answers{"10;rgb:f8f8/f8f8/f2f2", "11;rgb:2828/2a2a/3636",
@@ -140,9 +144,9 @@ TEST_F(ColourQueriesDisplay, ALightThemeIsReportedToAProgramThatAskedForReports)
     const QString watching = QString::fromStdString(colourProbe.path("watching"));
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(watching); }, std::chrono::seconds(30)))
         << viewportOf(shell.pane);
-    applyTheme({TermEngine::RGB{0x07, 0x36, 0x42}, TermEngine::RGB{0xfd, 0xf6, 0xe3},
-                std::nullopt, {}},
-               QColor(0xfd, 0xf6, 0xe3));
+    applyTheme(
+        {TermEngine::RGB{0x07, 0x36, 0x42}, TermEngine::RGB{0xfd, 0xf6, 0xe3}, std::nullopt, {}},
+        QColor(0xfd, 0xf6, 0xe3));
     EXPECT_EQ(colourProbe.answers(), (Answers{"?997;2n", "?997;2n", "11;rgb:fdfd/f6f6/e3e3"}));
     keepPicture("colour-queries-light-theme");
 }
