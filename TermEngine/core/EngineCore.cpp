@@ -11,6 +11,7 @@
 namespace TermEngine {
 namespace {
 
+// The colours a pane is drawn with until a theme sets others: white on black.
 constexpr RGB kWhite{255, 255, 255};
 constexpr RGB kBlack{0, 0, 0};
 constexpr std::uint16_t kReverseVideoMode = 5;
@@ -28,6 +29,12 @@ EngineCore::EngineCore(std::uint16_t columns, std::uint16_t rows) {
     check(tesselt_render_state_row_cells_new(nullptr, rowCells_.put()));
     check(tesselt_key_encoder_new(nullptr, keyEncoder_.put()));
     check(tesselt_key_event_new(nullptr, keyEvent_.put()));
+    // The terminal holds the colours it is drawn with from the start, so that a program asking
+    // for them (OSC 10, 11, 12) is answered before any theme is applied.
+    const TesseltColorRgb foreground{kWhite.r, kWhite.g, kWhite.b};
+    const TesseltColorRgb background{kBlack.r, kBlack.g, kBlack.b};
+    check(tesselt_terminal_set(terminal(), TESSELT_OPT_DEFAULT_FOREGROUND, &foreground));
+    check(tesselt_terminal_set(terminal(), TESSELT_OPT_DEFAULT_BACKGROUND, &background));
 }
 
 bool EngineCore::alternateScreenActive() const {

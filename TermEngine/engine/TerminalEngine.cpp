@@ -16,10 +16,11 @@ namespace {
 // Leaves the alternate screen in all three of its forms.
 constexpr std::string_view kLeaveAlternateScreen = "\033[?1049l\033[?1047l\033[?47l";
 // Soft reset; numeric keypad; cursor keys, reverse video, side margins, every mouse mode and
-// format, focus reports, bracketed paste and synchronized output off; autowrap and cursor on;
-// the kitty keyboard stack emptied; attributes reset; an open hyperlink closed.
+// format, focus reports, bracketed paste, synchronized output and colour-scheme reports off;
+// autowrap and cursor on; the kitty keyboard stack emptied; attributes reset; an open hyperlink
+// closed.
 constexpr std::string_view kNeutralModes =
-    "\033[!p\033>\033[?1;5;9;69;1000;1002;1003;1004;1005;1006;1015;1016;2004;2026l\033[?7;25h"
+    "\033[!p\033>\033[?1;5;9;69;1000;1002;1003;1004;1005;1006;1015;1016;2004;2026;2031l\033[?7;25h"
     "\033[<64u\033[=0;1u\033[0m\033]8;;\033\\";
 constexpr std::uint8_t kCancel = 0x18;
 // The private mode (DEC 2027) under which cursor movement and widths follow grapheme clusters.

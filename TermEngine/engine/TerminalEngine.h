@@ -237,6 +237,8 @@ class TerminalEngine final : public FrameSource,
     void feedLocked(const std::uint8_t* bytes, std::size_t length);
     void writeCore(std::string_view bytes);
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
+    // The unsolicited colour-scheme report, sent while the program has mode 2031 on. Lock held.
+    void reportColorSchemeChange(ColorScheme scheme);
     void emit(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
     std::optional<std::string> encodeKey(const KeyInput& key) override;
@@ -276,7 +278,7 @@ class TerminalEngine final : public FrameSource,
     OutputExclusions exclusions_{core_};
     CommandFolds folds_{core_, exclusions_};
     ScreenshotMode screenshot_{core_, folds_, exclusions_};
-    TerminalTheme theme_{core_};
+    TerminalTheme theme_{core_, [this](ColorScheme scheme) { reportColorSchemeChange(scheme); }};
     SessionSnapshots snapshots_{core_, exclusions_};
     SessionCaptures captures_{core_, folds_, exclusions_};
     OutputText outputText_{core_, folds_, exclusions_};

@@ -1,9 +1,16 @@
 // The core's host callbacks: replies for the program, and reports turned into engine events.
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/events/CoreReports.h"
+#include "TermEngine/theme/ColorScheme.h"
 #include "TermText/text/Utf8Replacing.h"
 
 namespace TermEngine {
+namespace {
+
+// The private mode (DEC 2031) under which a program hears when the colour scheme changes.
+constexpr std::uint16_t kColorSchemeReportsMode = 2031;
+
+}  // namespace
 
 // Trampolines from the core's C callbacks to the engine (user data). They run inside
 // tesselt_terminal_vt_write, so with the engine lock held.
@@ -57,6 +64,13 @@ struct CoreCallbacks {
             core.readCoreData<std::uint32_t>(TESSELT_DATA_HEIGHT_PX).value_or(0) / rows;
         return true;
     }
+    // CSI ? 996 n: dark (1) or light (0) from the background the pane is drawn with.
+    static bool colorScheme(TesseltTerminal, void* userData, std::uint32_t* outDark) {
+        if (userData == nullptr || outDark == nullptr) return false;
+        const RGB background = engine(userData)->core_.effectiveDefaultColors().second;
+        *outDark = colorSchemeOf(background) == ColorScheme::dark ? 1 : 0;
+        return true;
+    }
     // A pane's size is its window's: requests to resize (CSI 8 t, and 80/132-column switching,
     // which the core asks of a host that takes requests instead of resizing itself) are declined.
     static void resizeRequest(TesseltTerminal, void*, const TesseltResizeRequest*) {}
@@ -90,6 +104,7 @@ void TerminalEngine::installCoreCallbacks() {
     set(TESSELT_OPT_CLIPBOARD_LIMIT, &kClipboardByteLimit);
     set(TESSELT_OPT_SIZE, reinterpret_cast<const void*>(&CoreCallbacks::size));
     set(TESSELT_OPT_RESIZE_REQUEST, reinterpret_cast<const void*>(&CoreCallbacks::resizeRequest));
+    set(TESSELT_OPT_COLOR_SCHEME, reinterpret_cast<const void*>(&CoreCallbacks::colorScheme));
 }
 
 void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData,
@@ -115,6 +130,12 @@ void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t leng
         return;
     }
     capture.bytes.append(reinterpret_cast<const char*>(bytes), length);
+}
+
+void TerminalEngine::reportColorSchemeChange(ColorScheme scheme) {
+    if (!core_.modeValue(kColorSchemeReportsMode).value_or(false)) return;
+    const std::string_view report = colorSchemeReport(scheme);
+    handleCoreWrite(reinterpret_cast<const std::uint8_t*>(report.data()), report.size());
 }
 
 void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {

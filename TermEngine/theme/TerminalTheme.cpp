@@ -26,9 +26,20 @@ std::optional<std::array<TesseltColorRgb, kPaletteSize>> readPalette(TesseltTerm
 
 }  // namespace
 
+template <typename Change>
+bool TerminalTheme::changeColors(Change&& change) {
+    return core_.locked([&] {
+        const ColorScheme before = colorSchemeOf(core_.effectiveDefaultColors().second);
+        const bool changed = change();
+        const ColorScheme after = colorSchemeOf(core_.effectiveDefaultColors().second);
+        if (after != before && schemeChanged_) schemeChanged_(after);
+        return changed;
+    });
+}
+
 bool TerminalTheme::applyTheme(std::optional<RGB> foreground, std::optional<RGB> background,
                                std::optional<RGB> cursor, const PaletteMap& palette) {
-    return core_.locked([&] {
+    return changeColors([&] {
         const TesseltTerminal terminal = core_.terminal();
         DefaultThemeSnapshot snapshot;
         std::vector<std::pair<TesseltTerminalOption, RGB>> queued;
@@ -76,7 +87,7 @@ bool TerminalTheme::hasDefaultThemeSnapshot() const {
 }
 
 bool TerminalTheme::restoreDefaultTheme() {
-    return core_.locked([&] {
+    return changeColors([&] {
         const TesseltTerminal terminal = core_.terminal();
         if (!previousDefaultTheme_) return false;
         if (const auto& palette = previousDefaultTheme_->palette) {
@@ -100,7 +111,7 @@ bool TerminalTheme::restoreDefaultTheme() {
 
 bool TerminalTheme::setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
                                    const std::vector<RGB>& palette) {
-    return core_.locked([&] {
+    return changeColors([&] {
         const TesseltTerminal terminal = core_.terminal();
         previousDefaultTheme_.reset();
         const TesseltColorRgb fg = coreColor(foreground);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "TermEngine/core/EngineCore.h"
+#include "TermEngine/theme/ColorScheme.h"
 #include "TermFrame/frame/FrameTypes.h"
 
 namespace TermEngine {
@@ -14,7 +16,8 @@ namespace TermEngine {
 struct TesseltThemePreview;
 
 // Theme colours on a live pane: applies colours with a snapshot of what they replaced, puts the
-// snapshot back, or sets colours outright.
+// snapshot back, or sets colours outright. A change that turns the drawn background from dark to
+// light or back is told to the listener, under the core lock.
 //
 // Invariants: each call takes the core lock once; the snapshot is read and changed only under it.
 class TerminalTheme final {
@@ -34,7 +37,10 @@ class TerminalTheme final {
     };
     using PaletteMap = std::map<std::uint8_t, RGB>;
 
-    explicit TerminalTheme(EngineCore& core) : core_(core) {}
+    using SchemeListener = std::function<void(ColorScheme)>;
+
+    explicit TerminalTheme(EngineCore& core, SchemeListener schemeChanged = {})
+        : core_(core), schemeChanged_(std::move(schemeChanged)) {}
     TerminalTheme(const TerminalTheme&) = delete;
     TerminalTheme& operator=(const TerminalTheme&) = delete;
 
@@ -56,7 +62,12 @@ class TerminalTheme final {
     std::pair<RGB, RGB> currentColors() const;
 
   private:
+    // Runs the change under the core lock and tells the listener when the scheme flipped.
+    template <typename Change>
+    bool changeColors(Change&& change);
+
     EngineCore& core_;
+    SchemeListener schemeChanged_;
     std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
 };
 

@@ -118,7 +118,7 @@ void TerminalStreamHandler::restoreMode(Mode mode) noexcept {
 void TerminalStreamHandler::reportMode(uint16_t number, bool ansi) noexcept {
     const std::optional<Mode> mode = lookupMode(number, ansi);
     const std::optional<bool> current =
-        mode ? std::optional<bool>(terminal_->modes.get(*mode)) : std::nullopt;
+        mode ? std::optional<bool>(terminal_->reportedMode(*mode)) : std::nullopt;
     writeModeReport(host.writePty, number, ansi,
                     modeReportValue(number, ansi, current, static_cast<bool>(host.clipboardRead)));
 }

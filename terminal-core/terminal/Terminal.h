@@ -138,6 +138,10 @@ public:
     // side of 2026 and the reports of 2033 and 2048. Errors come from the column switch and the
     // screen switch; the mode bit stays as set.
     Status setMode(Mode mode, bool enabled) noexcept;
+    // A mode's value as a mode report (DECRQM) gives it: its bit, except 132-column mode on a
+    // grid the host sizes, which is set exactly when the grid has 132 columns (a switch the
+    // host declined leaves the bit set on a grid that did not change).
+    bool reportedMode(Mode mode) const noexcept;
     // To the alternate screen (enabled) or back to the primary. 47 and 1047 carry the cursor
     // both ways and 1047 clears the alternate screen when leaving it; 1049 saves the primary's
     // cursor and clears the alternate screen on entry and restores the cursor on return. Only

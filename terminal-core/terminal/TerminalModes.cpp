@@ -74,6 +74,11 @@ Status Terminal::setMode(Mode mode, bool enabled) noexcept {
     return Status::success();
 }
 
+bool Terminal::reportedMode(Mode mode) const noexcept {
+    if (mode == Mode::columns132 && !columnSwitchResizes) return cols_ == 132;
+    return modes.get(mode);
+}
+
 Status Terminal::switchColumns(bool wide) noexcept {
     if (!modes.get(Mode::allowColumnSwitch)) {
         // Refused silently while 80/132 switching is not allowed.

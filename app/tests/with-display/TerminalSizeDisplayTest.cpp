@@ -12,6 +12,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TerminalProbe.h"
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;
@@ -20,26 +21,12 @@ using Ombry::Testing::viewportOf;
 
 namespace {
 
-// Runs each action in raw mode on its terminal and writes one "name=answer" line per question
-// to the file named first (and to the screen): cpr (cursor report after a move to column
-// 200), tN (CSI N t), winsize (rows, columns, x and y pixels of TIOCGWINSZ), deccolm (mode 40
-// then 132 columns), ris (full reset), line (131 characters), loopN (N switches to 132 and
-// back), floodN (N size queries while reading the replies: how many came).
-constexpr const char* kProbe = R"PY(
-import fcntl, os, select, struct, sys, termios, time, tty
-out, actions = sys.argv[1], sys.argv[2:]
-fd = sys.stdin.fileno()
-saved = termios.tcgetattr(fd)
-tty.setraw(fd)
-def ask(query, final):
-    os.write(1, query)
-    reply = b''
-    while not reply.endswith(final):
-        ready, _, _ = select.select([fd], [], [], 5)
-        if not ready:
-            return 'none'
-        reply += os.read(fd, 1)
-    return reply[reply.rfind(b'\x1b') + 2:].decode()
+// The probe's questions, one "name=answer" line each: cpr (cursor report after a move to column
+// 200), decrqm3 (the 132-column mode report), tN (CSI N t), winsize (rows, columns, x and y
+// pixels of TIOCGWINSZ), deccolm (mode 40 then 132 columns), ris (full reset), line (131
+// characters), loopN (N switches to 132 and back), floodN (N size queries while reading the
+// replies: how many came).
+constexpr const char* kSizeAnswers = R"PY(
 def flood(count):
     got, sent, batch = 0, 0, 500
     deadline = time.monotonic() + 30
@@ -55,31 +42,27 @@ def flood(count):
         got += os.read(fd, 65536).count(b't')
         ready, _, _ = select.select([fd], [], [], 1)
     return str(got)
-results = []
-try:
-    for action in actions:
-        if action == 'deccolm':
-            os.write(1, b'\x1b[?40h\x1b[?3h')
-        elif action == 'ris':
-            os.write(1, b'\x1bc')
-        elif action == 'line':
-            os.write(1, b'\r\n' + b'0123456789' * 13 + b'X\r\n')
-        elif action == 'cpr':
-            results.append('cpr=' + ask(b'\x1b[1;200H\x1b[6n', b'R'))
-        elif action == 'winsize':
-            size = struct.unpack('HHHH', fcntl.ioctl(fd, termios.TIOCGWINSZ, b'\0' * 8))
-            results.append('winsize=%d %d %d %d' % size)
-        elif action.startswith('loop'):
-            os.write(1, b'\x1b[?40h' + b'\x1b[?3h\x1b[?3l' * int(action[4:]))
-        elif action.startswith('flood'):
-            results.append('flood=' + flood(int(action[5:])))
-        elif action.startswith('t'):
-            results.append(action + '=' + ask(b'\x1b[' + action[1:].encode() + b't', b't'))
-finally:
-    termios.tcsetattr(fd, termios.TCSAFLUSH, saved)
-with open(out, 'w') as f:
-    f.write('\n'.join(results) + '\n')
-print('\r\n' + ' '.join(results))
+def answer(action):
+    if action == 'deccolm':
+        os.write(1, b'\x1b[?40h\x1b[?3h')
+    elif action == 'ris':
+        os.write(1, b'\x1bc')
+    elif action == 'line':
+        os.write(1, b'\r\n' + b'0123456789' * 13 + b'X\r\n')
+    elif action == 'decrqm3':
+        return 'decrqm3=' + ask(b'\x1b[?3$p', b'y')
+    elif action == 'cpr':
+        return 'cpr=' + ask(b'\x1b[1;200H\x1b[6n', b'R')
+    elif action == 'winsize':
+        size = struct.unpack('HHHH', fcntl.ioctl(fd, termios.TIOCGWINSZ, b'\0' * 8))
+        return 'winsize=%d %d %d %d' % size
+    elif action.startswith('loop'):
+        os.write(1, b'\x1b[?40h' + b'\x1b[?3h\x1b[?3l' * int(action[4:]))
+    elif action.startswith('flood'):
+        return 'flood=' + flood(int(action[5:]))
+    elif action.startswith('t'):
+        return action + '=' + ask(b'\x1b[' + action[1:].encode() + b't', b't')
+    return None
 )PY";
 
 using Answers = std::map<std::string, std::string>;
@@ -93,7 +76,6 @@ std::string answer(const Answers& answers, const std::string& name) {
 struct TerminalSizeDisplay : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
-        std::ofstream(home() + "/probe.py") << kProbe;
     }
     std::string home() const { return shell.home.path().toStdString(); }
     TermView::TerminalSurfaceView* surface() const {
@@ -106,17 +88,8 @@ struct TerminalSizeDisplay : ::testing::Test {
 
     // The probe's answers, one "name=answer" line each, after it ran in the pane.
     Answers probe(const std::string& actions) {
-        const std::string out = home() + "/answers";
-        QFile::remove(QString::fromStdString(out));
-        EXPECT_TRUE(ShellWindow::run(shell.pane, "python3 probe.py answers " + actions,
-                                     std::chrono::seconds(60)))
-            << viewportOf(shell.pane);
-        // The probe writes its answers in one piece as it ends.
-        EXPECT_TRUE(spinUntil([&] { return QFile(QString::fromStdString(out)).size() > 0; },
-                              std::chrono::seconds(60)));
         Answers answers;
-        std::ifstream file(out);
-        for (std::string line; std::getline(file, line);) {
+        for (const std::string& line : sizeProbe.run(actions)) {
             const auto equals = line.find('=');
             if (equals != std::string::npos)
                 answers[line.substr(0, equals)] = line.substr(equals + 1);
@@ -149,6 +122,7 @@ struct TerminalSizeDisplay : ::testing::Test {
     }
 
     ShellWindow shell{"bash", QSize(900, 520)};
+    Testing::TerminalProbe sizeProbe{shell.pane, home(), kSizeAnswers};
 };
 
 }  // namespace
@@ -157,8 +131,10 @@ TEST_F(TerminalSizeDisplay, ColumnSwitchLeavesGridPtyAndDrawingAtThePanesSizeUnt
     ASSERT_LT(columns(), 131);
     expectPaneSized(probe("cpr t18"), "before");
 
-    const auto switched = probe("deccolm cpr t18 winsize line");
+    const auto switched = probe("deccolm decrqm3 cpr t18 winsize line");
     expectPaneSized(switched, "after 132 columns were asked for");
+    // The mode report agrees with the grid: the switch was declined.
+    EXPECT_EQ(answer(switched, "decrqm3"), "?3;2$y");
     EXPECT_EQ(answer(switched, "winsize"), winsize());
     // 131 characters printed after the switch wrap at the pane's edge.
     ASSERT_TRUE(ShellWindow::run(shell.pane, "python3 probe.py answers deccolm line"));

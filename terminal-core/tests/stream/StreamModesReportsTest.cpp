@@ -171,6 +171,29 @@ TEST_F(StreamModes, CursorReportsFollowTheCursorAndOriginMode) {
     EXPECT_EQ(cursor().y, 0);
 }
 
+// Thousands of colour queries in one write: every answer, in the order asked, with the
+// terminator each query used; the replies' memory comes back, so a second flood keeps the
+// terminal's memory where the first left it.
+TEST_F(StreamModes, ColourQueryFloodIsAnsweredInOrderWithoutGrowingMemory) {
+    t().colors.foreground.defaultColor = ColorRgb{0xff, 0xff, 0xff};
+    t().colors.background.defaultColor = ColorRgb{0x12, 0x34, 0x56};
+    std::string flood;
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        flood += "\x1b]10;?\x07\x1b]11;?\x1b\\\x1b]12;?\x07";
+        expected += "\x1b]10;rgb:ffff/ffff/ffff\x07\x1b]11;rgb:1212/3434/5656\x1b\\"
+                    "\x1b]12;rgb:ffff/ffff/ffff\x07";
+    }
+    std::string written;
+    for (const std::string& reply : feed(flood)) written += reply;
+    EXPECT_EQ(written, expected);
+    const size_t live = general.liveBytes();
+    written.clear();
+    for (const std::string& reply : feed(flood)) written += reply;
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(general.liveBytes(), live);
+}
+
 TEST_F(StreamModes, ColourSchemeFlagDecidesStatus999) {
     t().flags.set(TerminalFlags::colorSchemeBit, false);
     EXPECT_EQ(feed("\x1b[?998n\x1b[?2033h"), (Replies{"\x1b[?999;2n", "\x1b[?999;2n"}));
@@ -336,6 +359,40 @@ TEST_F(StreamModes, ColumnSwitchOfAHostSizedGridKeepsTheSize) {
     // Still refused without mode 40.
     feed("\x1b[?3h");
     EXPECT_FALSE(t().modes.get(Mode::columns132));
+}
+
+// On a host-sized grid the mode report says what the grid is, not what the program asked for;
+// the bit itself (what XTSAVE keeps and the C interface reads) stays as the program set it.
+TEST_F(StreamModes, ColumnModeReportOfAHostSizedGridFollowsTheGrid) {
+    struct Case {
+        uint16_t cols;
+        std::string_view switches;
+        bool bit;
+        std::string_view report;
+    };
+    const Case cases[] = {
+        {80, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;2$y"},    // declined: still 80 columns
+        {100, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;2$y"},   // declined at the window's width
+        {132, "\x1b[?40h\x1b[?3h", true, "\x1b[?3;1$y"},   // the window is 132 wide
+        {132, "\x1b[?40h\x1b[?3l", false, "\x1b[?3;1$y"},  // declined narrowing
+        {80, "\x1b[?3h", false, "\x1b[?3;2$y"},             // refused without mode 40
+    };
+    for (const Case& c : cases) {
+        start(c.cols, 5);
+        t().columnSwitchResizes = false;
+        feed(c.switches);
+        EXPECT_EQ(t().cols(), c.cols) << c.switches;
+        EXPECT_EQ(t().modes.get(Mode::columns132), c.bit) << c.cols << c.switches;
+        EXPECT_EQ(feed("\x1b[?3$p"), Replies{std::string(c.report)}) << c.cols << c.switches;
+    }
+    // XTSAVE and XTRESTORE carry the bit, whatever the report said.
+    start(80, 5);
+    t().columnSwitchResizes = false;
+    feed("\x1b[?40h\x1b[?3h\x1b[?3s\x1b[?3l");
+    EXPECT_FALSE(t().modes.get(Mode::columns132));
+    feed("\x1b[?3r");
+    EXPECT_TRUE(t().modes.get(Mode::columns132));
+    EXPECT_EQ(feed("\x1b[?3$p"), Replies{"\x1b[?3;2$y"});
 }
 
 // Alternate screens: what each form does with the cursor and the screens' text. Text is put
