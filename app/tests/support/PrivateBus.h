@@ -1,5 +1,5 @@
-// A D-Bus message bus of the test's own (dbus-daemon on a socket in a temporary folder), and
-// connections to it under names unique in the process.
+// A D-Bus message bus of the test's own (dbus-daemon on a socket in a temporary folder, starting
+// none of the machine's services), and connections to it under names unique in the process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "app/tests/support/QtApp.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 
 namespace Ombry::Testing {
 
@@ -21,10 +22,11 @@ class PrivateBus final {
   public:
     PrivateBus() {
         qtApp();
+        const OmbryKeychain::Testing::PrivateBusConfiguration configuration(folder_.path().toStdString());
         daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                       QStringLiteral("--address=unix:path=") + folder_.filePath("bus")});
+                      {QStringLiteral("--config-file=") + QString::fromStdString(configuration.file),
+                       QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--print-address=1")});
         QDeadlineTimer deadline(std::chrono::seconds(15));
         while (!daemon_.canReadLine() && daemon_.state() != QProcess::NotRunning &&
                !deadline.hasExpired()) {

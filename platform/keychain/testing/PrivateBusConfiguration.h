@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The configuration of a session bus of a test's own. The bus listens on <folder>/bus, lets any
+// connection own and call any name, and starts only the services whose .service files a test
+// puts in <folder>/services: none of the machine's (no notification daemon, keyring or virtual
+// file system daemon a desktop has installed), so a test behaves alike on a desktop and in CI.
+namespace OmbryKeychain::Testing {
+
+struct PrivateBusConfiguration {
+    // Writes <folder>/bus.conf and makes <folder>/services; the folder exists.
+    explicit PrivateBusConfiguration(const std::string& folder);
+
+    std::string file;           // for dbus-daemon --config-file=
+    std::string address;        // unix:path=<folder>/bus
+    std::string serviceFolder;  // the only folder of activatable services
+};
+
+}  // namespace OmbryKeychain::Testing
