@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/tests/support/QtApp.h"
 #include "platform/keychain/testing/PrivateBusConfiguration.h"
@@ -20,9 +22,12 @@ namespace Ombry::Testing {
 
 class PrivateBus final {
   public:
-    PrivateBus() {
+    // The bus starts only the given services of those the machine has installed.
+    explicit PrivateBus(const std::vector<std::string>& installedServices = {}) {
         qtApp();
         const OmbryKeychain::Testing::PrivateBusConfiguration configuration(folder_.path().toStdString());
+        for (const auto& name : installedServices)
+            EXPECT_TRUE(configuration.offerInstalledService(name)) << name << " is not installed";
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + QString::fromStdString(configuration.file),
                        QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),

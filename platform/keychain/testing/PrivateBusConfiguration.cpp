@@ -33,4 +33,12 @@ PrivateBusConfiguration::PrivateBusConfiguration(const std::string& folder)
     if (!out) throw std::runtime_error("the private bus configuration cannot be written: " + file);
 }
 
+bool PrivateBusConfiguration::offerInstalledService(const std::string& name) const {
+    const std::filesystem::path installed = "/usr/share/dbus-1/services/" + name + ".service";
+    std::error_code error;
+    std::filesystem::copy_file(installed, serviceFolder + "/" + name + ".service",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
 }  // namespace OmbryKeychain::Testing

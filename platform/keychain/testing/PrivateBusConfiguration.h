@@ -12,6 +12,10 @@ struct PrivateBusConfiguration {
     // Writes <folder>/bus.conf and makes <folder>/services; the folder exists.
     explicit PrivateBusConfiguration(const std::string& folder);
 
+    // Lets the bus start a service the machine has installed (its file in
+    // /usr/share/dbus-1/services), for a test that needs it: false when it is not installed.
+    bool offerInstalledService(const std::string& name) const;
+
     std::string file;           // for dbus-daemon --config-file=
     std::string address;        // unix:path=<folder>/bus
     std::string serviceFolder;  // the only folder of activatable services
