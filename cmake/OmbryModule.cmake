@@ -99,6 +99,13 @@ set(OMBRY_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 file(MAKE_DIRECTORY "${OMBRY_TEST_HOME}")
 function(ombry_discover_tests target)
     cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    # Nor do they meet the rest of the desktop session (a program that runs them on a display of
+    # its own leaves it the same way).
+    get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
+    if(NOT launcher)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+                              ${PROJECT_SOURCE_DIR}/cmake/without-desktop-session)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          ${ARG_UNPARSED_ARGUMENTS}
                          PROPERTIES ENVIRONMENT "HOME=${OMBRY_TEST_HOME}" ${ARG_PROPERTIES})

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "OmbryLibrary/completion/BoundedJSON.h"
+#include "OmbryLibrary/json/DepthLimitedJSON.h"
 #include "OmbryLibrary/prediction/CanonicalKey.h"
 #include "OmbryLibrary/prediction/CommandWord.h"
 #include "common/InstalledData.h"
@@ -53,7 +53,7 @@ std::int64_t integer(const json& value) {
 }
 
 SpecIndex::Index decodeIndex(std::string_view text) {
-    const json value = parseBoundedJSON(text, maximumIndexDepth);
+    const json value = DepthLimitedJSON::parse(text, maximumIndexDepth);
     if (value.is_discarded() || !value.is_object()) throw BadIndex{};
     SpecIndex::Index index;
     index.v = integer(required(value, "v"));

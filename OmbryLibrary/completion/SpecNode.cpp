@@ -6,7 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "OmbryLibrary/completion/BoundedJSON.h"
+#include "OmbryLibrary/json/DepthLimitedJSON.h"
 #include "OmbryLibrary/json/OptionalMember.h"
 
 namespace OmbryLibrary {
@@ -100,7 +100,7 @@ SpecNodeRef node(const json& value) {
 
 SpecNodeRef SpecNode::decode(std::string_view text) {
     // The depth is refused while parsing, before the recursive reading below can see it.
-    const json value = parseBoundedJSON(text, maximumJSONDepth);
+    const json value = DepthLimitedJSON::parse(text, maximumJSONDepth);
     if (value.is_discarded()) return nullptr;
     try {
         return node(value);

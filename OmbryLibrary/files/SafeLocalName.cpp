@@ -18,12 +18,30 @@ bool isNonAscii(std::optional<char32_t> scalar) {
     return scalar && *scalar >= 0x80;
 }
 
+bool has(char32_t scalar, UProperty property) {
+    return u_hasBinaryProperty(static_cast<UChar32>(scalar), property);
+}
+
+// A variation selector chooses how the scalar before it is drawn: an emoji or an ideograph.
+// Anywhere else it draws nothing.
+bool selectsAVariation(std::optional<char32_t> before) {
+    return before && (has(*before, UCHAR_EMOJI) || has(*before, UCHAR_IDEOGRAPHIC));
+}
+
+// Blank glyphs that are neither spaces nor default-ignorable, and no property names: the
+// blank Braille pattern.
+constexpr char32_t brailleBlank = 0x2800;
+
 // A scalar that does not show as itself where it stands: a control, a format character (an
-// invisible or a direction control), a line or paragraph separator, or a space that is not
-// U+0020. A joiner between two non-ASCII scalars joins what it stands between and is kept.
+// invisible or a direction control), any other default-ignorable code point (fillers, the
+// grapheme joiner, variation selectors out of place, tags), a blank glyph, a line or paragraph
+// separator, or a space that is not U+0020. A joiner between two non-ASCII scalars joins what it
+// stands between and is kept; combining marks draw on what they follow and are kept.
 bool disguises(char32_t scalar, std::optional<char32_t> before, std::optional<char32_t> after) {
     if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) return true;
     if (scalar == 0x200C || scalar == 0x200D) return !(isNonAscii(before) && isNonAscii(after));
+    if (has(scalar, UCHAR_VARIATION_SELECTOR)) return !selectsAVariation(before);
+    if (has(scalar, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || scalar == brailleBlank) return true;
     switch (u_charType(static_cast<UChar32>(scalar))) {
         case U_FORMAT_CHAR:
         case U_LINE_SEPARATOR:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <thread>
+#include <utility>
 
 #include "OmbryLibrary/process/DescribeError.h"
 #include "OmbryLibrary/process/ProcessRunner.h"
@@ -18,6 +19,7 @@ namespace Ombry {
 namespace {
 
 using OmbryLibrary::HostProfileStore;
+using OmbryLibrary::SSHConfigHosts;
 using OmbryLibrary::SSHResolver;
 
 // ssh -G on a thread of its own; the answer comes back on the main thread.
@@ -32,6 +34,22 @@ void resolveOffMainThread(const std::string& destination, std::optional<std::int
         }
         QMetaObject::invokeMethod(
             qApp, [completion = std::move(completion), resolution] { completion(resolution); },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+// The configuration's files may be many, large or on a slow network file system: they are read
+// on a thread of their own, and the result comes back on the main thread.
+void readConfigurationOffMainThread(
+    const std::string& home, std::function<void(SSHConfigHosts::Result)> completion) {
+    std::thread([home, read = SSHHostsModel::services().readConfigurationFile,
+                 completion = std::move(completion)]() mutable {
+        auto configuration = SSHConfigHosts::load(std::nullopt, home, read);
+        QMetaObject::invokeMethod(
+            qApp,
+            [completion = std::move(completion), configuration = std::move(configuration)]() mutable {
+                completion(std::move(configuration));
+            },
             Qt::QueuedConnection);
     }).detach();
 }
@@ -80,6 +98,8 @@ SSHHostsModel::Services& SSHHostsModel::services() {
     static Services services{
         [] { return OmbryLibrary::userHome(); },
         []() -> HostProfileStore& { return HostProfileStore::shared(); },
+        readConfigurationOffMainThread,
+        SSHConfigHosts::readFile,
         resolveOffMainThread,
         [] { QApplication::beep(); },
         showAlert,
@@ -137,30 +157,55 @@ void SSHHostsModel::setNewDestination(const std::string& text) {
 }
 
 void SSHHostsModel::refresh() {
-    const auto config = OmbryLibrary::SSHConfigHosts::load(services().home());
-    auto& store = services().store();
-    store.reload();
-    RemoteHostCatalog catalog(config.entries, store.allProfiles());
+    services().store().reload();
+    // The configuration read last stands until the new one arrives; before the first, nothing
+    // is listed, so the selection settles on the whole list.
+    if (configurationRead_) showCatalog(Edits::drop);
+    readConfiguration();
+}
+
+void SSHHostsModel::readConfiguration() {
+    if (configurationReading_) {
+        configurationReadAgain_ = true;
+        return;
+    }
+    configurationReading_ = true;
+    QPointer<SSHHostsModel> model(this);
+    services().readConfiguration(services().home(), [model](SSHConfigHosts::Result configuration) {
+        if (!model) return;
+        model->configurationReading_ = false;
+        const bool first = !model->configurationRead_;
+        model->configurationRead_ = true;
+        model->configuration_ = std::move(configuration);
+        model->showCatalog(first ? Edits::drop : Edits::keep);
+        if (std::exchange(model->configurationReadAgain_, false)) model->readConfiguration();
+    });
+}
+
+void SSHHostsModel::showCatalog(Edits edits) {
+    RemoteHostCatalog catalog(configuration_.entries, services().store().allProfiles());
     if (!(catalog == catalog_)) {
         catalog_ = std::move(catalog);
         Q_EMIT catalogChanged();
     }
-    if (config.warnings != configWarnings_ || config.matchBlocks != matchBlocks_) {
-        configWarnings_ = config.warnings;
-        matchBlocks_ = config.matchBlocks;
+    if (configuration_.warnings != configWarnings_ || configuration_.matchBlocks != matchBlocks_) {
+        configWarnings_ = configuration_.warnings;
+        matchBlocks_ = configuration_.matchBlocks;
         Q_EMIT configNoteChanged();
     }
     const auto& rows = catalog_.rows();
-    const bool kept = selection_ && std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
-                          return row.destination == *selection_;
-                      });
-    if (!kept) {
+    const auto listed = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+        return selection_ && row.destination == *selection_;
+    });
+    if (listed == rows.end()) {
         if (const auto recent = catalog_.recent(1); !recent.empty())
             setSelection(recent.front().destination);
         else if (!rows.empty())
             setSelection(rows.front().destination);
         else
             setSelection(std::nullopt);
+    } else if (edits == Edits::keep && (dirty_ || draft_ == listed->profile)) {
+        return;  // the draft is the listed one, or holds edits the user has not saved
     }
     selectionChanged();
 }

@@ -1,8 +1,8 @@
 // The state behind the SSH hosts window: the merged host catalog, the configuration reader's
 // warnings, the search text, the selected destination, an editable copy of its profile (the
 // draft) with a flag telling whether it was edited, the effective ssh options of the selection,
-// and the add field's text. Reads ~/.ssh/config and the host profile store again on every
-// refresh and writes only the store. Main thread only.
+// and the add field's text. Reads ~/.ssh/config (off the main thread) and the host profile
+// store again on every refresh and writes only the store. Main thread only.
 //
 // Invariants: every setter stores its value and signals only when it differs from the old one;
 // `dirty` is set only by draft edits and cleared by loading and saving; a resolve answer is kept
@@ -21,6 +21,7 @@
 
 #include "OmbryLibrary/ssh/HostProfile.h"
 #include "OmbryLibrary/ssh/RemoteHostCatalog.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/SSHResolvedConfig.h"
 
 namespace OmbryLibrary {
@@ -44,6 +45,13 @@ class SSHHostsModel final : public QObject {
         // The home folder whose ~/.ssh/config is read.
         std::function<std::string()> home;
         std::function<OmbryLibrary::HostProfileStore&()> store;
+        // The ssh configuration tree of a home folder, read with readConfigurationFile; the
+        // completion runs on the main thread.
+        std::function<void(const std::string& home,
+                           std::function<void(OmbryLibrary::SSHConfigHosts::Result)> completion)>
+            readConfiguration;
+        // One file of the configuration tree.
+        OmbryLibrary::SSHConfigHosts::Read readConfigurationFile;
         // ssh -G of a destination; the completion runs on the main thread.
         std::function<void(const std::string& destination, std::optional<std::int64_t> port,
                            std::function<void(Resolution)> completion)>
@@ -77,8 +85,10 @@ class SSHHostsModel final : public QObject {
     void setDirty(bool dirty);
     void setNewDestination(const std::string& text);
 
-    // Reloads the configuration and the store, rebuilds the catalog, settles the selection and
-    // reloads the draft (unsaved edits are dropped).
+    // Reloads the store, rebuilds the catalog, settles the selection and reloads the draft
+    // (unsaved edits are dropped), then reads the configuration again: once it arrives the
+    // catalog is rebuilt (edits made meanwhile are kept while their host stays listed). One read
+    // at a time: a refresh during a read reads again after it.
     void refresh();
     // Loads the draft of the selection, clears dirty and the resolution, starts a resolve.
     void selectionChanged();
@@ -112,8 +122,17 @@ class SSHHostsModel final : public QObject {
     void newDestinationChanged();
 
   private:
-    void startResolve(const HostProfile& profile);
+    // Whether a rebuilt catalog reloads a draft the user edited.
+    enum class Edits { drop, keep };
 
+    void startResolve(const HostProfile& profile);
+    void readConfiguration();
+    void showCatalog(Edits edits);
+
+    OmbryLibrary::SSHConfigHosts::Result configuration_;
+    bool configurationRead_ = false;
+    bool configurationReading_ = false;
+    bool configurationReadAgain_ = false;
     RemoteHostCatalog catalog_;
     std::vector<std::string> configWarnings_;
     int matchBlocks_ = 0;

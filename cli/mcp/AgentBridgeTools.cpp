@@ -1,6 +1,8 @@
 // The tools' request lines, the one exchange each, and their answers as tool outcomes.
 #include "cli/mcp/AgentBridgeTools.h"
 
+#include <thread>
+
 #include "OmbryLibrary/agent/TerminalMCPResponse.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "cli/socket/LineExchange.h"
@@ -26,12 +28,20 @@ AgentBridgeTools::Outcome AgentBridgeTools::exchange(const std::string& line) co
     if (socket.empty())
         return failure(
             "Not running in an Ombry pane with the agent bridge (OMBRY_MCP_SOCKET is not set).");
+    const auto deadline = std::chrono::steady_clock::now() + callTimeout;
     std::string reply;
-    try {
-        reply = LineExchange::exchange(socket, line, TerminalMCPWire::maximumResponseBytes,
-                                       std::chrono::steady_clock::now() + callTimeout);
-    } catch (const LineExchange::Failure& error) {
-        return failure(std::string("The agent bridge failed: ") + error.what() + ".");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            reply = LineExchange::exchange(socket, line, TerminalMCPWire::maximumResponseBytes, deadline);
+            break;
+        } catch (const LineExchange::Failure& error) {
+            // The bridge closes a connection unanswered only when every serving place is taken;
+            // the request was not served, and each is good for one answer, so it is sent again.
+            const bool closedUnanswered = error.failureCase() == LineExchange::Failure::Case::noReply;
+            if (!closedUnanswered || attempt == maximumAttempts || std::chrono::steady_clock::now() >= deadline)
+                return failure(std::string("The agent bridge failed: ") + error.what() + ".");
+        }
+        std::this_thread::sleep_for(resendPause * attempt);
     }
     const auto response = OmbryLibrary::TerminalMCPResponse::decode(reply);
     if (!response) return failure("The agent bridge's answer could not be read.");

@@ -19,6 +19,9 @@ class AgentBridgeTools final {
     static constexpr const char* proposeToolName = "propose_command";
     // The bridge answers within its two seconds; the answer gets a little more to arrive.
     static constexpr std::chrono::milliseconds callTimeout{2500};
+    // A request the bridge closed unanswered is sent again, up to this many times in all.
+    static constexpr int maximumAttempts = 3;
+    static constexpr std::chrono::milliseconds resendPause{20};
 
     // What a tool call gives the agent: the text, and whether it is a tool error.
     struct Outcome {

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "OmbryLibrary/json/DepthLimitedJSON.h"
+
 namespace OmbryCLI {
 namespace {
 
@@ -75,12 +77,20 @@ Json toolResult(const AgentBridgeTools::Outcome& outcome) {
 }  // namespace
 
 std::optional<std::string> MCPServer::handle(std::string_view line) const {
-    const Json message = Json::parse(line, nullptr, false);
+    const auto document = OmbryLibrary::DepthLimitedJSON::parseTrimmed(line, maximumDepth);
+    const Json& message = document.value;
     if (message.is_discarded()) return errorLine(nullptr, parseError, "Parse error");
-    if (!message.is_object()) return errorLine(nullptr, invalidRequest, "Invalid Request");
-    const bool hasID = message.contains("id");
-    const Json id = hasID ? message["id"] : Json(nullptr);
+    const bool hasID = message.contains("id") || document.trimmedMembers.count("id") > 0;
+    const Json id = message.contains("id") ? message["id"] : Json(nullptr);
     const bool validID = id.is_string() || id.is_number_integer();
+    if (document.trimmed) {
+        // Nothing of a message nested this deep is served; a notification is still not answered.
+        if (!hasID && message.contains("method")) return std::nullopt;
+        return errorLine(validID ? id : Json(nullptr), invalidRequest,
+                         "Invalid Request: the message nests deeper than " +
+                             std::to_string(maximumDepth) + " levels");
+    }
+    if (!message.is_object()) return errorLine(nullptr, invalidRequest, "Invalid Request");
     const auto version = message.find("jsonrpc");
     if (version == message.end() || *version != "2.0" || (hasID && !validID))
         return errorLine(validID ? id : Json(nullptr), invalidRequest, "Invalid Request");

@@ -2,7 +2,8 @@
 // It answers initialize, ping, tools/list and tools/call (the agent bridge tools), ignores
 // notifications and responses, and answers anything else with the JSON-RPC error that fits:
 // a line that is not JSON (-32700), a message that is not a JSON-RPC 2.0 request (-32600), an
-// unknown method (-32601), unknown tools and malformed arguments (-32602).
+// unknown method (-32601), unknown tools and malformed arguments (-32602). Nothing deeper than
+// maximumDepth is ever built, so a hostile line costs bounded stack.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,8 @@ class MCPServer final {
   public:
     // A longer line is answered as not JSON and skipped.
     static constexpr std::size_t maximumLineBytes = 1024 * 1024;
+    // A message nested deeper is answered as an invalid request (a notification not at all).
+    static constexpr int maximumDepth = 32;
     static constexpr const char* serverName = "ombry-mcp";
     static constexpr const char* serverVersion = "1.0.0";
 

@@ -7,10 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-
+#include <thread>
 
 namespace OmbryCLI {
 namespace {
@@ -46,6 +47,30 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
     }
 }
 
+// Connects the non-blocking socket. On a Unix socket EAGAIN means the listener's queue is full
+// and the connection never started (unlike EINPROGRESS): it is tried again after a pause that
+// grows, until the deadline.
+void connectWithin(int fd, const sockaddr_un& address, std::optional<Clock::time_point> deadline) {
+    using namespace std::chrono_literals;
+    const auto giveUp = deadline.value_or(Clock::now() + LineExchange::busyPatience);
+    auto pause = 1ms;
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EAGAIN) {
+            if (Clock::now() + pause >= giveUp) throw Failure(Failure::Case::busy, EAGAIN);
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::milliseconds>(pause * 2, 50ms);
+            continue;
+        }
+        if (errno != EINPROGRESS) throw Failure(Failure::Case::connect, errno);
+        if (!waitFor(fd, POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0) throw Failure(Failure::Case::connect, error);
+        return;
+    }
+}
+
 }  // namespace
 
 LineExchange::Failure::Failure(Case failureCase, int errorNumber)
@@ -53,6 +78,9 @@ LineExchange::Failure::Failure(Case failureCase, int errorNumber)
     switch (failureCase) {
         case Case::connect:
             text_ = std::string("cannot connect to Ombry's socket: ") + std::strerror(errorNumber);
+            break;
+        case Case::busy:
+            text_ = "Ombry's socket is busy: its queue of waiting connections stayed full";
             break;
         case Case::transfer:
             text_ = std::string("the connection to Ombry failed: ") + std::strerror(errorNumber);
@@ -82,14 +110,7 @@ std::string LineExchange::exchange(const std::string& socketPath, std::string_vi
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const Closing fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (fd.get() < 0) throw Failure(Failure::Case::connect, errno);
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN) throw Failure(Failure::Case::connect, errno);
-        if (!waitFor(fd.get(), POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
-        int error = 0;
-        socklen_t length = sizeof error;
-        ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error != 0) throw Failure(Failure::Case::connect, error);
-    }
+    connectWithin(fd.get(), address, deadline);
     std::size_t sent = 0;
     while (sent < line.size()) {
         const ssize_t wrote = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);

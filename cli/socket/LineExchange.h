@@ -1,6 +1,7 @@
 // One exchange on a local stream socket: connect, write one request line, read one reply line.
 // Every wait is bounded by the deadline when one is given; without one the reply is awaited as
-// long as the peer takes (an editor window that stays open).
+// long as the peer takes (an editor window that stays open). A connection refused because the
+// listener's queue is full is tried again until the deadline (busyPatience without one).
 #pragma once
 
 #include <chrono>
@@ -13,7 +14,8 @@
 
 namespace OmbryCLI {
 
-enum class LineExchangeFailureCase { connect, transfer, timedOut, noReply, replyTooLong, malformedReply };
+// busy: the socket's queue of waiting connections stayed full until the deadline.
+enum class LineExchangeFailureCase { connect, busy, transfer, timedOut, noReply, replyTooLong, malformedReply };
 
 class LineExchange final {
   public:
@@ -21,6 +23,8 @@ class LineExchange final {
 
     // The longest socket path a Unix address holds, without its terminating zero byte.
     static constexpr std::size_t maximumPathBytes = 107;
+    // How long a full queue is waited out when the call has no deadline of its own.
+    static constexpr std::chrono::seconds busyPatience{10};
 
     class Failure final : public OmbryCommon::CaseFailure<LineExchangeFailureCase, int> {
       public:

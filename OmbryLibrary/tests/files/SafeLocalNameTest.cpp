@@ -1,7 +1,11 @@
 // Names from hosts that may or may not name local files, and how each is shown.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+
+#include <string>
 
 #include "OmbryLibrary/files/SafeLocalName.h"
+#include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -49,6 +53,64 @@ TEST(SafeLocalNameTest, InvisibleAndDirectionCharactersAreRefusedAndShownEscaped
         {"\u05E9\u05DC\u05D5\u05DD.txt", true, "\u05E9\u05DC\u05D5\u05DD.txt"},
         {"two words.txt", true, "two words.txt"},
         {" leading.txt", true, " leading.txt"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.shown);
+        EXPECT_EQ(isSafeLocalName(testCase.name), testCase.safe);
+        EXPECT_EQ(displayedName(testCase.name), testCase.shown);
+    }
+}
+
+std::string utf8(char32_t scalar) {
+    std::string text;
+    VarekAICore::appendScalar(text, scalar);
+    return text;
+}
+
+// Every scalar of a Unicode property, in a name between two letters: the default-ignorable
+// code points draw as nothing (the joiners between non-ASCII letters and a variation selector
+// after an emoji or ideograph aside), and each is refused; every combining mark that is not
+// default-ignorable draws on its letter and is kept.
+TEST(SafeLocalNameTest, DefaultIgnorableCodePointsAreRefusedAndCombiningMarksKept) {
+    int ignorable = 0, marks = 0;
+    for (char32_t scalar = 0x20; scalar <= 0x10FFFF; ++scalar) {
+        if (scalar >= 0xD800 && scalar <= 0xDFFF) continue;
+        const auto character = static_cast<UChar32>(scalar);
+        const std::string name = "invoice.pdf" + utf8(scalar) + ".exe";
+        if (u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            ++ignorable;
+            EXPECT_FALSE(isSafeLocalName(name)) << std::hex << std::uint32_t(scalar);
+        } else if (u_charType(character) == U_NON_SPACING_MARK ||
+                   u_charType(character) == U_ENCLOSING_MARK) {
+            ++marks;
+            EXPECT_TRUE(isSafeLocalName("e" + utf8(scalar) + ".txt")) << std::hex << std::uint32_t(scalar);
+        }
+    }
+    // The properties are read from the Unicode data, not from an empty table.
+    EXPECT_GT(ignorable, 4000);
+    EXPECT_GT(marks, 1000);
+}
+
+// Blank-looking and ignorable scalars by name, and where a selector or joiner is kept.
+TEST(SafeLocalNameTest, BlankAndIgnorableScalarsAreRefusedAndShownEscaped) {
+    const struct {
+        const char* name;
+        bool safe;
+        const char* shown;
+    } cases[] = {
+        {"invoice.pdfㅤㅤ.exe", false, "invoice.pdf⟦U+3164⟧⟦U+3164⟧.exe"},
+        {"a⠀b", false, "a⟦U+2800⟧b"},
+        {"a͏b", false, "a⟦U+34F⟧b"},
+        {"️", false, "⟦U+FE0F⟧"},
+        {"a️b", false, "a⟦U+FE0F⟧b"},
+        {"aᅟᅠb", false, "a⟦U+115F⟧⟦U+1160⟧b"},
+        {"halfﾠwidth", false, "half⟦U+FFA0⟧width"},
+        {"tag󠁁", false, "tag⟦U+E0041⟧"},
+        {"mongolian᠋x", false, "mongolian⟦U+180B⟧x"},
+        {"heart❤️.png", true, "heart❤️.png"},
+        {"葛󠄀.txt", true, "葛󠄀.txt"},
+        {"café.txt", true, "café.txt"},
+        {"क्ष.txt", true, "क्ष.txt"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.shown);

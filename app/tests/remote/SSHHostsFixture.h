@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "OmbryLibrary/ssh/SSHConfigHosts.h"
 #include "OmbryLibrary/ssh/SSHResolver.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/remote/SSHHostsModel.h"
@@ -33,6 +34,11 @@ struct SSHHostsFixture : ::testing::Test {
         auto& services = SSHHostsModel::services();
         services.home = [this] { return home.path.string(); };
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return *store; };
+        // Read at once, so each refresh shows the configuration it read.
+        services.readConfiguration =
+            [](const std::string& home, std::function<void(OmbryLibrary::SSHConfigHosts::Result)> completion) {
+                completion(OmbryLibrary::SSHConfigHosts::load(home));
+            };
         services.resolve = [this](const std::string& destination, std::optional<std::int64_t>,
                                   std::function<void(SSHHostsModel::Resolution)> completion) {
             pending.push_back({destination, std::move(completion)});

@@ -1,5 +1,5 @@
-// A D-Bus message bus of the test's own (dbus-daemon on a socket in a temporary folder), and
-// connections to it under names unique in the process.
+// A D-Bus message bus of the test's own (dbus-daemon on a socket in a temporary folder, starting
+// none of the machine's services), and connections to it under names unique in the process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,19 +12,26 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "app/tests/support/QtApp.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 
 namespace Ombry::Testing {
 
 class PrivateBus final {
   public:
-    PrivateBus() {
+    // The bus starts only the given services of those the machine has installed.
+    explicit PrivateBus(const std::vector<std::string>& installedServices = {}) {
         qtApp();
+        const OmbryKeychain::Testing::PrivateBusConfiguration configuration(folder_.path().toStdString());
+        for (const auto& name : installedServices)
+            EXPECT_TRUE(configuration.offerInstalledService(name)) << name << " is not installed";
         daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                       QStringLiteral("--address=unix:path=") + folder_.filePath("bus")});
+                      {QStringLiteral("--config-file=") + QString::fromStdString(configuration.file),
+                       QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--print-address=1")});
         QDeadlineTimer deadline(std::chrono::seconds(15));
         while (!daemon_.canReadLine() && daemon_.state() != QProcess::NotRunning &&
                !deadline.hasExpired()) {

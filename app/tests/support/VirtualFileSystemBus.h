@@ -17,6 +17,7 @@
 #include <chrono>
 
 #include "app/tests/support/SambaShare.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 
 namespace Ombry::Testing {
 
@@ -25,9 +26,9 @@ class VirtualFileSystemBus final {
     VirtualFileSystemBus() {
         QDir(folder_.path()).mkpath(QStringLiteral("run"));
         ::chmod(runtimeFolder().toUtf8().constData(), 0700);
-        writeBusConfiguration();
+        const OmbryKeychain::Testing::PrivateBusConfiguration configuration(folder_.path().toStdString());
         startInOwnGroup(bus_, QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--config-file=") + busConfiguration(),
+                        {QStringLiteral("--config-file=") + QString::fromStdString(configuration.file),
                          QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                          QStringLiteral("--print-address=1")});
         QDeadlineTimer deadline(std::chrono::seconds(15));
@@ -84,32 +85,11 @@ class VirtualFileSystemBus final {
     }
 
   private:
-    QString busConfiguration() const { return folder_.filePath(QStringLiteral("bus.conf")); }
-
     bool fuseFolderMounted() const {
         QFile mounts(QStringLiteral("/proc/self/mounts"));
         if (!mounts.open(QIODevice::ReadOnly)) return false;
         const QByteArray needle = " " + fuseFolder().toUtf8() + " ";
         return mounts.readAll().contains(needle);
-    }
-
-    void writeBusConfiguration() const {
-        QFile file(busConfiguration());
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:path=%1/bus</listen>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n")
-                       .arg(folder_.path())
-                       .toUtf8());
     }
 
     QTemporaryDir folder_;

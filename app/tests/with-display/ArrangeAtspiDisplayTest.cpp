@@ -68,7 +68,8 @@ TEST(ArrangeAtspiDisplayTest, DISABLED_Host) {
 
 TEST(ArrangeAtspiDisplayTest, ArrangeModeAndAThreePaneTabReadOverAtspi) {
     Ombry::Testing::qtApp();
-    Ombry::Testing::PrivateBus bus;
+    // The accessibility bus is started on the private bus, as a desktop session starts it.
+    Ombry::Testing::PrivateBus bus({"org.a11y.Bus"});
     ASSERT_FALSE(bus.address().isEmpty());
     QTemporaryDir folder;
     const QString ready = folder.filePath("ready");

@@ -2,6 +2,7 @@
 // model, and its answers with the tiny generated model loaded as the system's model, the text
 // of each answer scripted after the model has really read the prompt.
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -109,6 +110,10 @@ class AssistantBoxDisplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Testing::qtApp();
+        // The tiny model speaks English: the box offers it only in a language it speaks, so the
+        // test runs in English whatever the person running it reads.
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en", "US"), status);
         // No system model unless a test installs one (TearDown takes it away again).
         OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
         AssistantBox::model() = AssistantBox::systemModel();
@@ -127,7 +132,10 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         OptionsPanel::openPanels().clear();
         bash.reset();
         OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(userLocale, status);
     }
+    const icu::Locale userLocale = icu::Locale::getDefault();
     OptionsPanel* openTar(const std::string& line) {
         auto* pane = bash->pane;
         pane->focusSurface();

@@ -79,7 +79,7 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     stepper->stepUp();
     EXPECT_EQ(configuration->values().value(ConfigurationKey::fontSize),
               ConfigurationValue::number(13.5));
-    EXPECT_EQ(stepper->text(), "13.5");
+    EXPECT_EQ(stepper->text(), stepper->locale().toString(13.5));  // "13,5" in German
     EXPECT_NE(settings.contents().find("size = 13.5\n"), std::string::npos);
     auto* picker = controlOf<QComboBox>(window, ConfigurationKey::paneTitleBar);
     EXPECT_EQ(picker->count(), 3);
@@ -138,7 +138,7 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     // A file that no longer reads shows the warning; the controls keep the last valid values.
     settings.write("[font]\nsize = 1000.0\n");
     ASSERT_TRUE(spinUntil([&] { return !window.warningLine()->isHidden(); }));
-    EXPECT_EQ(stepper->text(), "13.5");
+    EXPECT_EQ(stepper->text(), stepper->locale().toString(13.5));
     screenshot(window, "settings-warning");
     settings.write("[font]\nsize = 20.0\n[pane]\ntitle_bar = \"always\"\n");
     ASSERT_TRUE(spinUntil([&] { return window.warningLine()->isHidden(); }));

@@ -32,6 +32,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/TestWorkspace.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
@@ -377,18 +378,10 @@ TEST(SessionArchiveDisplay, InChildWithoutAKeyringSavingEndsInTheKeychainAlert) 
 TEST(SessionArchiveDisplay, WithoutAKeyringSavingEndsInTheKeychainAlert) {
     // A bus of the test's own with no Secret Service on it and nothing it could start.
     QTemporaryDir bus;
-    {
-        std::ofstream config(bus.filePath(QStringLiteral("bus.conf")).toStdString());
-        config << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                  "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                  "<busconfig><type>session</type><listen>unix:path="
-               << bus.filePath(QStringLiteral("bus")).toStdString()
-               << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                  "<allow send_destination=\"*\"/><allow own=\"*\"/></policy></busconfig>";
-    }
+    const OmbryKeychain::Testing::PrivateBusConfiguration configuration(bus.path().toStdString());
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + bus.filePath(QStringLiteral("bus.conf")),
+                 {QStringLiteral("--config-file=") + QString::fromStdString(configuration.file),
                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     ASSERT_TRUE(daemon.waitForReadyRead(15000));
     const auto run = OmbryKeychain::Testing::runSelf(

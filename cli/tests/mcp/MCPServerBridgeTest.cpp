@@ -1,5 +1,6 @@
 // ombry-mcp, the program, over its standard input and output against the real agent bridge.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -7,9 +8,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "cli/mcp/AgentBridgeTools.h"
+#include "cli/mcp/MCPServer.h"
 #include "cli/tests/support/AgentBridge.h"
 #include "cli/tests/support/ToolRun.h"
 
@@ -175,6 +180,54 @@ TEST(MCPServerBridgeTest, MessagesThatAreNotRequestsGetJSONRPCErrors) {
     EXPECT_EQ(out.back(), (Json{{"jsonrpc", "2.0"}, {"id", 99}, {"result", Json::object()}}));
 }
 
+std::string nested(std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+}
+
+// Lines nested far past the server's bound (a few hundred kilobytes, under the line limit) in
+// the params, the id or the whole message: each request is refused with an Invalid Request, a
+// notification is not answered, and the server goes on to serve the next line.
+TEST(MCPServerBridgeTest, ADeeplyNestedLineIsRefusedAndTheNextIsServed) {
+    constexpr std::size_t deep = 100000;
+    struct Case {
+        std::string line;
+        std::optional<Json> answeredID;  // none: a notification, not answered
+    };
+    const std::vector<Case> cases = {
+        {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)" + nested(deep) + "}", Json(1)},
+        {R"({"jsonrpc":"2.0","id":"p","method":"ping","params":{"a":)" + nested(deep) + "}}", Json("p")},
+        {R"({"jsonrpc":"2.0","id":)" + nested(deep) + R"(,"method":"ping"})", Json(nullptr)},
+        {R"({"jsonrpc":"2.0","method":"notifications/progress","params":)" + nested(deep) + "}",
+         std::nullopt},
+        {nested(deep), Json(nullptr)},
+        {R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"a":)" + nested(MCPServer::maximumDepth + 1) + "}}",
+         Json(2)},
+    };
+    AgentBridge bridge;
+    bridge.share("still here");
+    std::string input;
+    for (const auto& c : cases) input += c.line + "\n";
+    input += call(99, "read_shared_output");
+    const auto out = answers(bridge.environment(), input);
+    std::vector<Json> expected;
+    for (const auto& c : cases)
+        if (c.answeredID) expected.push_back(*c.answeredID);
+    ASSERT_EQ(out.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].at("id"), expected[i]);
+        EXPECT_EQ(out[i].at("error").at("code"), -32600);
+        EXPECT_EQ(out[i].at("error").at("message"), "Invalid Request: the message nests deeper than 32 levels");
+    }
+    EXPECT_EQ(toolOutcome(out.back()), toolText("still here"));
+    // Nesting within the bound is served as before.
+    const auto shallow = answers(bridge.environment(),
+                                 R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":)" +
+                                     nested(MCPServer::maximumDepth - 2) + "}}\n");
+    ASSERT_EQ(shallow.size(), 1u);
+    EXPECT_EQ(shallow[0], (Json{{"jsonrpc", "2.0"}, {"id", 3}, {"result", Json::object()}}));
+}
+
 // A socket that takes connections and never answers: the call ends with the bridge's deadline;
 // once nobody listens, at once.
 TEST(MCPServerBridgeTest, ASilentSocketEndsTheCallInTime) {
@@ -198,6 +251,59 @@ TEST(MCPServerBridgeTest, ASilentSocketEndsTheCallInTime) {
     ASSERT_EQ(stale.size(), 1u);
     EXPECT_EQ(toolOutcome(stale[0]),
               toolError("The agent bridge failed: cannot connect to Ombry's socket: Connection refused."));
+}
+
+// A bridge that closes the first connection after reading its line, unanswered (as the bridge
+// does when every serving place is taken), and answers the second: the call is sent again and
+// answered; one that never answers ends the call with its sentence after the last attempt.
+TEST(MCPServerBridgeTest, ARequestClosedUnansweredIsSentAgain) {
+    OmbryLibrary::Testing::TemporaryFolder folder("ombry-mcp");
+    const auto path = (folder.path / "s").string();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    const auto reply =
+        OmbryLibrary::TerminalMCPWire::encode(OmbryLibrary::TerminalMCPResponse::withText("second try"));
+    ASSERT_TRUE(reply);
+    // Serves `connections` connections; those before `answered` are closed unanswered. One that
+    // does not come within the program's own time limit ends the serving.
+    const auto serve = [&](int connections, int answered) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= connections; ++i) {
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, int(std::chrono::milliseconds(Testing::ToolRun::limit).count())) != 1) break;
+            const int peer = ::accept(fd, nullptr, nullptr);
+            std::string line;
+            char byte = 0;
+            while (::read(peer, &byte, 1) == 1 && byte != '\n') line += byte;
+            lines.push_back(line);
+            if (i == answered) (void)!::write(peer, reply->data(), reply->size());
+            ::close(peer);
+        }
+        return lines;
+    };
+    AgentBridge bridge;
+    auto environment = bridge.environment();
+    environment["OMBRY_MCP_SOCKET"] = path;
+    std::vector<std::string> lines;
+    std::thread second([&] { lines = serve(2, 2); });
+    const auto out = answers(environment, call(1, "read_shared_output"));
+    second.join();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(toolOutcome(out[0]), toolText("second try"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], lines[1]);
+
+    std::thread never([&] { serve(AgentBridgeTools::maximumAttempts, 0); });
+    const auto refused = answers(environment, call(2, "read_shared_output"));
+    never.join();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(toolOutcome(refused[0]),
+              toolError("The agent bridge failed: Ombry closed the connection without an answer."));
+    ::close(fd);
 }
 
 }  // namespace

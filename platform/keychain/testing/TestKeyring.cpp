@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/keychain/SecretServiceKeychain.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 
 extern char** environ;
 
@@ -142,8 +143,10 @@ TestKeyring::TestKeyring() {
                                         {"DBUS_SESSION_BUS_ADDRESS", ""},
                                         {"DISPLAY", ""},
                                         {"WAYLAND_DISPLAY", ""}});
-    std::vector<std::string> arguments = {"dbus-run-session", "--", "sh", "-c", startScript,
-                                          "sh", std::to_string(::getpid())};
+    // The bus starts none of the machine's services: only the keyring daemon the script runs.
+    const PrivateBusConfiguration bus(root_ + "/bus");
+    std::vector<std::string> arguments = {"dbus-run-session", "--config-file=" + bus.file, "--",
+                                          "sh", "-c", startScript, "sh", std::to_string(::getpid())};
     auto argumentPointers = pointersOf(arguments);
     auto environmentPointers = pointersOf(environment);
     pid_t pid = -1;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-// A keyring of the test's own: a private session bus (dbus-run-session) with an unlocked
-// keyring daemon on it, in a private temporary home, so tests never reach the user's keyring.
+// A keyring of the test's own: a private session bus (dbus-run-session, starting none of the
+// machine's services) with an unlocked keyring daemon on it, in a private temporary home, so tests never reach the user's keyring.
 namespace OmbryKeychain::Testing {
 
 class TestKeyring final {
