@@ -237,7 +237,7 @@ class TerminalEngine final : public FrameSource,
     void feedLocked(const std::uint8_t* bytes, std::size_t length);
     void writeCore(std::string_view bytes);
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
-    void emit(Event::Payload payload);
+    void publish(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
     std::optional<std::string> encodeKey(const KeyInput& key) override;
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);
