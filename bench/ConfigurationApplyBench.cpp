@@ -52,8 +52,9 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
         while (window->content()->panes().size() < paneCount) {
             auto panes = window->content()->panes();
             window->content()->focus(panes[panes.size() / 2], false);
-            window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
-                                                                 : Ombry::LayoutAxis::vertical);
+            window->content()->splitFocusedPane(panes.size() % 2
+                                                    ? OmbryLibrary::LayoutAxis::horizontal
+                                                    : OmbryLibrary::LayoutAxis::vertical);
         }
     } catch (const TermView::TerminalSurfaceView::Failure& failure) {
         const std::string reason = std::string("a pane's view cannot be made: ") + failure.what();

@@ -24,7 +24,6 @@ TabModel::~TabModel() {
 }
 
 void TabModel::start(WorkspacePane& pane) {
-    if (!owns(pane)) throw std::invalid_argument("a tab starts only its own panes");
     pane.runtime_ = PaneRuntime::start(pane, post_);
 }
 

@@ -125,8 +125,9 @@ class TabModel {
     void replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh);
 
     // ---- Programs ----
-    // Starts the program of a pane this tab owns (once per pane); throws the session's error,
-    // or std::invalid_argument without a poster or for a pane of another tab.
+    // Starts the pane's program (once per pane), also for a pane about to enter this tab (a saved
+    // layout's, started before it is installed): what it reports goes to whichever tab holds the
+    // pane when it arrives. Throws the session's error, or std::invalid_argument without a poster.
     void start(WorkspacePane& pane);
     // From the pane's runtime, on the main thread: told to the observers.
     void eventsReady(WorkspacePane& pane);

@@ -154,11 +154,23 @@ TEST_F(TabProgramsTest, APaneMovedToAnotherTabReportsThereOnly) {
     EXPECT_TRUE(first.heard.exits.empty());
 }
 
-TEST_F(TabProgramsTest, AProgramStartsOnlyInItsOwnTabAndWithAMainLoop) {
-    TabModel& tab = workspace.openWindow(TermMux::Testing::countedPane("a"));
-    auto stranger = TermMux::Testing::countedPane("stranger");
-    EXPECT_THROW(tab.start(*stranger), std::invalid_argument);
+// A saved layout's panes start before they are installed in the tab.
+TEST_F(TabProgramsTest, AProgramStartedBeforeItsPaneEntersIsHeardInTheTabItEntered) {
+    ObservedTab tab(workspace.openWindow(programPane("a", waitsForExitCode)));
+    WorkspacePane* a = tab.model.tree().panes().front();
+    auto early = programPane("early", R"(read title; printf '\033]2;%s\007' "$title"; exit 2)");
+    WorkspacePane* pane = early.get();
+    tab.model.start(*pane);
+    EXPECT_EQ(pane->tab(), nullptr);
+    ASSERT_EQ(tab.model.insert(std::move(early), a, SplitDirection::down), nullptr);
+    programOf(*pane).type("installed\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !tab.heard.exits.empty(); }));
+    loop.runPosted();
+    EXPECT_EQ(tab.heard.titles, std::vector<std::string>{"early installed"});
+    EXPECT_EQ(tab.heard.exits, std::vector<std::string>{"early 2 banner"});
+}
 
+TEST(TabProgramsWithoutMainLoopTest, NoProgramStartsWithoutAMainLoopToPostTo) {
     TabModel unposted(TermMux::Testing::countedPane("b"));
     EXPECT_THROW(unposted.start(*unposted.tree().panes().front()), std::invalid_argument);
     EXPECT_EQ(unposted.tree().panes().front()->runtime(), nullptr);
