@@ -1,30 +1,28 @@
 // From a saved change of ombry.toml (a replacing rename, as editors save) to all 16 panes of a
 // window having applied it: the folder event, the reload on a pool thread, and the apply on the
 // main thread (user defaults and every pane's font size, bidi, option-as-Meta and copy on
-// select), with and without a new font size. Goal: under 100 ms. Needs an X server (the panes draw with OpenGL): run as
+// select), with and without a new font size. Goal: under 100 ms. Needs an X server (the panes
+// draw with OpenGL): run as
 //   xvfb-run -a env LIBGL_ALWAYS_SOFTWARE=1 build/bench/ombry-bench --benchmark_filter=ConfigurationApply
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
-
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
-
-#include "bench/QtBenchApplication.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "app/tabs/TerminalPaneFactory.h"
-#include "platform/defaults/UserDefaults.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
+#include "bench/QtBenchApplication.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace {
 
@@ -55,8 +53,9 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
         while (window->content()->panes().size() < paneCount) {
             auto panes = window->content()->panes();
             window->content()->focus(panes[panes.size() / 2], false);
-            window->content()->splitFocusedPane(panes.size() % 2 ? Ombry::LayoutAxis::horizontal
-                                                                 : Ombry::LayoutAxis::vertical);
+            window->content()->splitFocusedPane(panes.size() % 2
+                                                    ? OmbryLibrary::LayoutAxis::horizontal
+                                                    : OmbryLibrary::LayoutAxis::vertical);
         }
     } catch (const TermView::TerminalSurfaceView::Failure& failure) {
         const std::string reason = std::string("a pane's view cannot be made: ") + failure.what();

@@ -45,7 +45,8 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
         Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {1600, 1000});
     tab->show();
     for (int i = 1; i < paneCount; ++i)
-        tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal : Ombry::LayoutAxis::vertical);
+        tab->splitFocusedPane(i % 2 ? OmbryLibrary::LayoutAxis::horizontal
+                                    : OmbryLibrary::LayoutAxis::vertical);
     const auto panes = tab->panes();
     for (auto _ : state) {
         tab->performLayoutChange(

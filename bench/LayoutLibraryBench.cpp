@@ -12,6 +12,8 @@
 #include "OmbryLibrary/layout/LayoutTOML.h"
 #include "bench/BenchFolder.h"
 
+using OmbryLibrary::LayoutAxis;
+
 namespace {
 
 using namespace OmbryLibrary;

@@ -97,8 +97,8 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
             Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         tab->show();
         for (int i = 1; i < paneCount; ++i)
-            tab->splitFocusedPane(i % 2 ? Ombry::LayoutAxis::horizontal
-                                        : Ombry::LayoutAxis::vertical);
+            tab->splitFocusedPane(i % 2 ? OmbryLibrary::LayoutAxis::horizontal
+                                        : OmbryLibrary::LayoutAxis::vertical);
         const auto now = Ombry::PaneView::Clock::now();
         for (Ombry::PaneView* pane : tab->panes()) {
             pane->model().atPrompt = false;

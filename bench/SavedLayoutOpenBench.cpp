@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneEventMailbox.h"
 #include "app/pane/PaneSurfaceView.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/history/NumericText.h"
 #include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
@@ -34,8 +35,7 @@ std::optional<ConfigurationKey> translatedKey(std::string_view key) {
 std::optional<ConfigurationValue> translatedValue(ConfigurationKey key, std::string_view value) {
     switch (key) {
         case ConfigurationKey::fontSize: {
-            if (value.size() > maximumFontSizeBytes ||
-                value.find_first_not_of("0123456789+-.Ee") != std::string_view::npos)
+            if (value.size() > maximumFontSizeBytes || containsNonNumericCharacter(value))
                 return std::nullopt;
             try {
                 return key.parseValue(value);

@@ -239,7 +239,7 @@ class TerminalEngine final : public FrameSource,
     void handleCoreWrite(const std::uint8_t* bytes, std::size_t length);
     // The unsolicited colour-scheme report, sent while the program has mode 2031 on. Lock held.
     void reportColorSchemeChange(ColorScheme scheme);
-    void emit(Event::Payload payload);
+    void publish(Event::Payload payload);
     void handleSemanticMark(const TesseltSemanticPrompt& mark);
     std::optional<std::string> encodeKey(const KeyInput& key) override;
     TesseltResult pasteThroughCore(std::string_view text, bool allowUnsafe);

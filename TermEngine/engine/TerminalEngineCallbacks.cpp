@@ -22,17 +22,17 @@ struct CoreCallbacks {
         if (userData != nullptr && length > 0) engine(userData)->handleCoreWrite(bytes, length);
     }
     static void bell(TesseltTerminal, void* userData) {
-        if (userData != nullptr) engine(userData)->emit(Event::Bell{});
+        if (userData != nullptr) engine(userData)->publish(Event::Bell{});
     }
     static void title(TesseltTerminal, void* userData) {
         if (userData == nullptr) return;
         TerminalEngine& e = *engine(userData);
-        e.emit(Event::TitleChanged{e.core_.readText(TESSELT_DATA_TITLE)});
+        e.publish(Event::TitleChanged{e.core_.readText(TESSELT_DATA_TITLE)});
     }
     static void workingDirectory(TesseltTerminal, void* userData) {
         if (userData == nullptr) return;
         TerminalEngine& e = *engine(userData);
-        e.emit(Event::PwdChanged{e.core_.readText(TESSELT_DATA_PWD)});
+        e.publish(Event::PwdChanged{e.core_.readText(TESSELT_DATA_PWD)});
     }
     static void semanticMark(TesseltTerminal, void* userData, const TesseltSemanticPrompt* mark) {
         if (userData != nullptr && mark != nullptr) engine(userData)->handleSemanticMark(*mark);
@@ -40,12 +40,12 @@ struct CoreCallbacks {
     static void notification(TesseltTerminal, void* userData,
                              const TesseltDesktopNotification* report) {
         if (userData == nullptr || report == nullptr) return;
-        engine(userData)->emit(
+        engine(userData)->publish(
             Event::Notification{CoreReports::text(report->title), CoreReports::text(report->body)});
     }
     static void progress(TesseltTerminal, void* userData, const TesseltProgressReport* report) {
         if (userData == nullptr || report == nullptr) return;
-        engine(userData)->emit(Event::Progress{CoreReports::progressState(*report)});
+        engine(userData)->publish(Event::Progress{CoreReports::progressState(*report)});
     }
     // The size reports (CSI 14, 16, 18 and 19 t, and in-band ones): the pane's grid and the
     // cell size of its last resize (0 before the first), which the core keeps as the grid's
@@ -82,7 +82,8 @@ struct CoreCallbacks {
             return;
         }
         CoreReports::ClipboardDecision decision = CoreReports::clipboardDecision(*request);
-        if (decision.text) engine(userData)->emit(Event::ClipboardWrite{std::move(*decision.text)});
+        if (decision.text)
+            engine(userData)->publish(Event::ClipboardWrite{std::move(*decision.text)});
         CoreReports::answerClipboard(*request, decision.status);
     }
 };
@@ -114,7 +115,7 @@ void TerminalEngine::receiveUnrecognizedSequence(TesseltTerminal, void* userData
     }
 }
 
-void TerminalEngine::emit(Event::Payload payload) {
+void TerminalEngine::publish(Event::Payload payload) {
     if (onEvent) onEvent(Event{std::move(payload)});
 }
 
@@ -143,18 +144,18 @@ void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
     switch (mark.kind) {
         case TESSELT_SEMANTIC_PROMPT_STARTED:
             commandLine_.settleShellCommandHint(false);
-            emit(Event::PromptStarted{});
+            publish(Event::PromptStarted{});
             return;
         case TESSELT_SEMANTIC_INPUT_STARTED:
             commandLine_.settleShellCommandHint(true);
-            emit(Event::InputStarted{});
+            publish(Event::InputStarted{});
             return;
         case TESSELT_SEMANTIC_OUTPUT_STARTED: {
             std::string command = CoreReports::text(mark.command_line);
             std::optional<std::string> hinted = commandLine_.takeHintedCommandLine();
             folds_.noteCommandStarted();
             if (command.empty() && hinted) command = std::move(*hinted);
-            emit(Event::CommandStarted{std::move(command)});
+            publish(Event::CommandStarted{std::move(command)});
             return;
         }
         case TESSELT_SEMANTIC_COMMAND_ENDED: {
@@ -162,7 +163,7 @@ void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
             const std::optional<std::int32_t> exitCode =
                 mark.exit_status_present != 0 ? std::optional(mark.exit_status) : std::nullopt;
             folds_.noteCommandFinished(exitCode);
-            emit(Event::CommandFinished{exitCode});
+            publish(Event::CommandFinished{exitCode});
             return;
         }
         default:

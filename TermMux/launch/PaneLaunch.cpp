@@ -62,120 +62,137 @@ std::string fallbackShellPath() {
     return isExecutableFile("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
 }
 
+namespace {
+
+// The user's login shell (the fallback shell, with a warning, when it cannot be started) in the
+// requested folder, else the home folder.
+PaneProgram userShell(const PaneLaunchRequest& request, const PaneLaunchContext& context,
+                      bool integrationWish, PaneLaunch& out) {
+    std::string shell = context.loginShell;
+    if (!isExecutableFile(shell)) {
+        std::string fallback = fallbackShellPath();
+        out.shellWarning = "The shell “" + shell + "” cannot be started; this pane runs " +
+                           fallback + " instead.";
+        shell = fallback;
+    }
+    auto plan = TermSession::TerminalLaunch::shell(shell, context.applicationEnvironment,
+                                                   integrationWish, std::nullopt);
+    return {plan.executable,
+            plan.arguments,
+            plan.environment,
+            request.directory ? request.directory : std::optional(context.homeFolder),
+            false,
+            plan.integrated};
+}
+
+// The QA profile's zsh in the profile's folder; a remote pane is refused. With the QA command
+// suggestion on, its integration reports under an identifier of its own.
+PaneProgram profileShell(const PaneLaunchRequest& request, const PaneLaunchContext& context,
+                         bool integrationWish, const PaneLaunch& out) {
+    if (request.remote) refuse(context);
+    std::optional<std::string> reportID;
+    if (out.commandSuggestionQAEnabled) {
+        std::string id = lowered(makeUUID());
+        id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
+        reportID = id;
+    }
+    auto plan = TermSession::TerminalLaunch::shell("/bin/zsh", context.profile->shellEnvironment(),
+                                                   integrationWish, reportID);
+    return {plan.executable,
+            {"zsh", "-d", "-i"},
+            plan.environment,
+            context.profile->workingDirectory(request.directory),
+            false,
+            plan.integrated};
+}
+
+// An integrated local shell is offered the agent bridge: its token (and a valid proposal token
+// the request carries) go into the launch; answers the broker's socket, none when not offered.
+std::optional<std::string> offerAgentBridge(const PaneLaunchRequest& request,
+                                            const PaneProgram& program,
+                                            const SessionServices& services, PaneLaunch& out) {
+    if (request.remote || request.editorLaunch || !program.integrated) return std::nullopt;
+    auto socket = services.agentBrokerSocketPath();
+    if (!socket) return std::nullopt;
+    auto token = makeAgentToken();
+    if (!token) return std::nullopt;
+    out.terminalMCPToken = token;
+    if (request.proposalToken && isValidProposalToken(*request.proposalToken))
+        out.terminalMCPProposalToken = request.proposalToken;
+    return socket;
+}
+
+// A local pane: the editor bridge, the pane's identity and typed-ssh support.
+void addLocalPaneEnvironment(const PaneLaunchContext& context, const SessionServices& services,
+                             const PaneLaunch& out, Environment& env) {
+    for (const auto& [key, value] : services.editorShellEnvironment(env)) env[key] = value;
+    env["OMBRY_PANE_ID"] = out.paneID;
+    env["OMBRY_SESSION_ID"] = out.paneID;
+    if (context.applyTypedSSHEnvironment) context.applyTypedSSHEnvironment(env, context);
+}
+
+// A remote pane: ssh (or the plan's program) in the pseudo-terminal.
+void runRemoteProgram(const OmbryLibrary::SSHTarget& target, const SessionServices& services,
+                      PaneProgram& program) {
+    program.executable = target.plan ? target.plan->executable : "/usr/bin/ssh";
+    program.arguments = target.arguments();
+    program.integrated = false;
+    if (!target.plan) {
+        if (services.agentSourceIsCorsalis()) services.applyAgentSocket(program.environment);
+    } else {
+        target.plan->applyEnvironment(program.environment);
+    }
+}
+
+// An editor pane runs the editor on its argument, with no pane identity.
+void runEditorProgram(const EditorLaunch& editor, PaneProgram& program) {
+    program.executable = editor.executable;
+    program.arguments = {lastComponent(editor.executable), editor.argument};
+    program.integrated = false;
+    program.environment.erase("OMBRY_PANE_ID");
+    program.environment.erase("OMBRY_SESSION_ID");
+}
+
+}  // namespace
+
 PaneLaunch makePaneLaunch(const PaneLaunchRequest& request, const PaneLaunchContext& context) {
     const AbsentSessionServices absent;
     const SessionServices& services = context.services ? *context.services : absent;
-    const LaunchProfile* profile = context.profile;
 
-    // 1. Identifiers.
     PaneLaunch out;
     out.historySessionID = makeUUID();
     out.paneID = lowered(makeUUID());
     out.isEditorPane = request.editorLaunch.has_value();
-
-    // 2. QA command suggestion.
     auto ghost = context.applicationEnvironment.find("OMBRY_QA_GHOST_TEXT");
-    out.commandSuggestionQAEnabled = profile && !request.remote &&
+    out.commandSuggestionQAEnabled = context.profile && !request.remote &&
                                      ghost != context.applicationEnvironment.end() &&
                                      ghost->second == "1";
 
-    // 3. Shell integration wish.
     const bool integrationWish =
         request.remote ? false : context.shellIntegrationDefault.value_or(true);
-
-    // 4. Base launch.
     PaneProgram& program = out.program;
-    if (!profile) {
-        std::string shell = context.loginShell;
-        if (!isExecutableFile(shell)) {
-            std::string fallback = fallbackShellPath();
-            out.shellWarning = "The shell “" + shell + "” cannot be started; this pane runs " +
-                               fallback + " instead.";
-            shell = fallback;
-        }
-        auto plan = TermSession::TerminalLaunch::shell(shell, context.applicationEnvironment,
-                                                       integrationWish, std::nullopt);
-        program = {plan.executable,
-                   plan.arguments,
-                   plan.environment,
-                   request.directory ? request.directory : std::optional(context.homeFolder),
-                   false,
-                   plan.integrated};
-    } else {
-        if (request.remote) refuse(context);
-        std::optional<std::string> reportID;
-        if (out.commandSuggestionQAEnabled) {
-            std::string id = lowered(makeUUID());
-            id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-            reportID = id;
-        }
-        auto plan = TermSession::TerminalLaunch::shell("/bin/zsh", profile->shellEnvironment(),
-                                                       integrationWish, reportID);
-        program = {plan.executable,
-                   {"zsh", "-d", "-i"},
-                   plan.environment,
-                   profile->workingDirectory(request.directory),
-                   false,
-                   plan.integrated};
-    }
+    program = context.profile ? profileShell(request, context, integrationWish, out)
+                              : userShell(request, context, integrationWish, out);
     Environment& env = program.environment;
-
-    // 5. Inherited agent-bridge variables go.
+    // Agent-bridge variables inherited from the application never reach a pane.
     for (auto name : agentBridgeVariables) env.erase(name);
+    const std::optional<std::string> socketPath =
+        offerAgentBridge(request, program, services, out);
 
-    // 6. Agent bridge offer.
-    std::optional<std::string> socketPath;
-    if (!request.remote && !request.editorLaunch && program.integrated) {
-        if (auto socket = services.agentBrokerSocketPath()) {
-            if (auto token = makeAgentToken()) {
-                out.terminalMCPToken = token;
-                socketPath = socket;
-                if (request.proposalToken && isValidProposalToken(*request.proposalToken))
-                    out.terminalMCPProposalToken = request.proposalToken;
-            }
-        }
-    }
-
-    if (!request.remote) {
-        // 7. Local pane additions: editor bridge, pane identity, typed-ssh support.
-        for (const auto& [key, value] : services.editorShellEnvironment(env)) env[key] = value;
-        env["OMBRY_PANE_ID"] = out.paneID;
-        env["OMBRY_SESSION_ID"] = out.paneID;
-        if (context.applyTypedSSHEnvironment) context.applyTypedSSHEnvironment(env, context);
-    } else {
-        // 8. Remote pane: ssh (or the plan's program) in the pseudo-terminal.
-        const OmbryLibrary::SSHTarget& target = *request.remote;
-        program.executable = target.plan ? target.plan->executable : "/usr/bin/ssh";
-        program.arguments = target.arguments();
-        program.integrated = false;
-        if (!target.plan) {
-            if (services.agentSourceIsCorsalis()) services.applyAgentSocket(env);
-        } else {
-            target.plan->applyEnvironment(env);
-        }
-    }
-
-    // 9. Editor pane.
+    if (request.remote)
+        runRemoteProgram(*request.remote, services, program);
+    else
+        addLocalPaneEnvironment(context, services, out, env);
     if (request.editorLaunch) {
         if (request.remote) refuse(context);
-        program.executable = request.editorLaunch->executable;
-        program.arguments = {lastComponent(request.editorLaunch->executable),
-                             request.editorLaunch->argument};
-        program.integrated = false;
-        env.erase("OMBRY_PANE_ID");
-        env.erase("OMBRY_SESSION_ID");
+        runEditorProgram(*request.editorLaunch, program);
     }
 
-    // 10. LANG default.
     applyShellLocaleDefault(env, context.locale);
-
-    // 11. Agent-bridge variables of this pane.
     if (socketPath) env["OMBRY_MCP_SOCKET"] = *socketPath;
     if (out.terminalMCPToken) env["OMBRY_MCP_TOKEN"] = *out.terminalMCPToken;
     if (out.terminalMCPProposalToken)
         env["OMBRY_MCP_PROPOSAL_TOKEN"] = *out.terminalMCPProposalToken;
-
-    // 12.
     program.requiresWorkingDirectory = request.requiresWorkingDirectory;
     return out;
 }

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "TermMux/workspace/PaneRuntime.h"
+
 namespace TermMux {
 
 std::shared_ptr<WorkspacePane> TabModel::required(std::shared_ptr<WorkspacePane> pane) {
@@ -11,12 +13,27 @@ std::shared_ptr<WorkspacePane> TabModel::required(std::shared_ptr<WorkspacePane>
     return pane;
 }
 
-TabModel::TabModel(std::shared_ptr<WorkspacePane> first)
-    : tree_(required(first).get()), focused_(first.get()) {
+TabModel::TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post)
+    : post_(std::move(post)), tree_(required(first).get()), focused_(first.get()) {
     adopt(std::move(first));
 }
 
-TabModel::~TabModel() = default;
+TabModel::~TabModel() {
+    // A pane shared beyond the tab no longer names it.
+    for (auto& [key, pane] : owned_) pane->tab_ = nullptr;
+}
+
+void TabModel::start(WorkspacePane& pane) {
+    pane.runtime_ = PaneRuntime::start(pane, post_);
+}
+
+void TabModel::eventsReady(WorkspacePane& pane) {
+    for (Observer* observer : observers()) observer->eventsReady(pane);
+}
+
+void TabModel::paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds) {
+    for (Observer* observer : observers()) observer->paneExited(pane, waitStatus, elapsedSeconds);
+}
 
 bool TabModel::focus(WorkspacePane* pane) {
     if (pane == focused_) return false;
@@ -84,8 +101,8 @@ void TabModel::replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh)
 
 void TabModel::adopt(std::shared_ptr<WorkspacePane> pane) {
     if (!pane) return;
-    const WorkspacePane* key = pane.get();
-    owned_.try_emplace(key, std::move(pane));
+    WorkspacePane* key = pane.get();
+    if (owned_.try_emplace(key, std::move(pane)).second) key->tab_ = this;
 }
 
 std::shared_ptr<WorkspacePane> TabModel::handOver(const WorkspacePane& pane) {
@@ -93,6 +110,7 @@ std::shared_ptr<WorkspacePane> TabModel::handOver(const WorkspacePane& pane) {
     if (found == owned_.end()) return nullptr;
     auto owned = std::move(found->second);
     owned_.erase(found);
+    owned->tab_ = nullptr;
     return owned;
 }
 

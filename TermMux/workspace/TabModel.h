@@ -10,6 +10,9 @@
 // (handOver() before it leaves this tree), and ends it when the pane leaves otherwise (closed,
 // replaced) or the model goes. Observers hear a pane leave while it is still alive.
 //
+// Programs: the model starts a pane's program (start()); its events and its end reach the
+// observers of the tab that holds the pane when they arrive on the main thread.
+//
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
 // pane. The focused pane is a pane of the tree, except between remove() or
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "TermMux/workspace/LayoutHistory.h"
+#include "TermMux/workspace/MainThreadPost.h"
 #include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/WeakPaneHandle.h"
 #include "TermMux/workspace/WorkspacePane.h"
@@ -42,6 +46,14 @@ class TabObserver {
     }
     // The zoomed pane, or null when zoom was left.
     virtual void zoomChanged(WorkspacePane* zoomed) { (void)zoomed; }
+    // The pane's program posted host events; its runtime's drain() hands them over.
+    virtual void eventsReady(WorkspacePane& pane) { (void)pane; }
+    // The pane's program ended after running for the seconds given.
+    virtual void paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds) {
+        (void)pane;
+        (void)waitStatus;
+        (void)elapsedSeconds;
+    }
 };
 
 class TabModel {
@@ -57,8 +69,9 @@ class TabModel {
         WorkspacePane* successor = nullptr;  // the first neighbour found in the given directions
     };
 
-    // Throws std::invalid_argument for a null pane.
-    explicit TabModel(std::shared_ptr<WorkspacePane> first);
+    // Throws std::invalid_argument for a null pane. Programs start only with a poster to the
+    // main thread.
+    explicit TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post = {});
     // The tab goes: its panes end, in no particular order, without telling the observers.
     ~TabModel();
     TabModel(const TabModel&) = delete;
@@ -111,6 +124,15 @@ class TabModel {
     // ends. Nothing when the old pane is not in the tree (the fresh pane ends).
     void replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh);
 
+    // ---- Programs ----
+    // Starts the pane's program (once per pane), also for a pane about to enter this tab (a saved
+    // layout's, started before it is installed): what it reports goes to whichever tab holds the
+    // pane when it arrives. Throws the session's error, or std::invalid_argument without a poster.
+    void start(WorkspacePane& pane);
+    // From the pane's runtime, on the main thread: told to the observers.
+    void eventsReady(WorkspacePane& pane);
+    void paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds);
+
     // ---- Ownership beyond the commands ----
     // A pane put into the tree by a direct edit is this tab's now; a null pane is ignored, and a
     // pane already owned keeps the object it has.
@@ -119,7 +141,7 @@ class TabModel {
     // null when this tab owns no such pane.
     std::shared_ptr<WorkspacePane> handOver(const WorkspacePane& pane);
     // Ends a pane a direct edit took out of the tree, and with it its program.
-    void end(const WorkspacePane& pane) { owned_.erase(&pane); }
+    void end(const WorkspacePane& pane) { handOver(pane); }
     bool owns(const WorkspacePane& pane) const { return owned_.contains(&pane); }
     std::size_t ownedCount() const { return owned_.size(); }
 
@@ -132,6 +154,7 @@ class TabModel {
     void leave(WorkspacePane& pane);
     static std::shared_ptr<WorkspacePane> required(std::shared_ptr<WorkspacePane> pane);
 
+    MainThreadPost post_;
     std::unordered_map<const WorkspacePane*, std::shared_ptr<WorkspacePane>> owned_;
     Tree tree_;
     WorkspacePane* focused_;

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "TermMux/workspace/MainThreadPost.h"
 #include "TermMux/workspace/TabModel.h"
 #include "TermMux/workspace/WorkspacePane.h"
 
@@ -47,7 +49,8 @@ class WorkspaceObserver {
 
 class Workspace {
   public:
-    Workspace() = default;
+    // Its tabs start their panes' programs with the poster (none: they start none).
+    explicit Workspace(MainThreadPost post = {}) : post_(std::move(post)) {}
     // Closes every tab still open, in window order, as closeTab() does.
     ~Workspace();
     Workspace(const Workspace&) = delete;
@@ -116,6 +119,7 @@ class Workspace {
 
     std::vector<std::unique_ptr<Window>> windows_;
     WindowId nextWindow_ = 1;
+    MainThreadPost post_;
     std::vector<WorkspaceObserver*> observers_;
 };
 

@@ -20,6 +20,9 @@
 
 namespace TermMux {
 
+class PaneRuntime;
+class TabModel;
+
 class WorkspacePane : public std::enable_shared_from_this<WorkspacePane> {
   public:
     using Clock = std::chrono::steady_clock;
@@ -34,6 +37,10 @@ class WorkspacePane : public std::enable_shared_from_this<WorkspacePane> {
     // Shared with what must keep the session object while it works (its surface, a queue's job).
     const std::shared_ptr<PaneSession>& sharedSession() const { return session_; }
     bool isPrivate() const { return session_->privacyState().stamp().isPrivate; }
+    // The tab that owns the pane now; null while it moves between tabs.
+    TabModel* tab() const { return tab_; }
+    // The running program's events and end; null until the tab started it.
+    const std::shared_ptr<PaneRuntime>& runtime() const { return runtime_; }
 
     // The name the user gave the pane, in UTF-8, as a saved layout keeps it (an empty one names
     // nothing), and its colour label.
@@ -54,7 +61,10 @@ class WorkspacePane : public std::enable_shared_from_this<WorkspacePane> {
     OmbryLibrary::DirectoryHistory directoryHistory;
 
   private:
+    friend class TabModel;
     std::shared_ptr<PaneSession> session_;
+    TabModel* tab_ = nullptr;
+    std::shared_ptr<PaneRuntime> runtime_;
 };
 
 }  // namespace TermMux

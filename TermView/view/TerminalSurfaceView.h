@@ -36,7 +36,7 @@
 #include <string>
 
 #include "TermRender/text/TerminalTextSnapshot.h"
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermView/input/InputComposition.h"
 #include "TermView/keyboard/OptionMetaMode.h"
 #include "TermView/view/PaneDrawing.h"

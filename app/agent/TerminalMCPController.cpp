@@ -1,4 +1,3 @@
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPController.h"
 
 #include <QCoreApplication>
@@ -7,6 +6,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
 #include "OmbryLibrary/ai/ModelInput.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
 #include "app/editor/EditorServer.h"

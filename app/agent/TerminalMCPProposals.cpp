@@ -1,4 +1,3 @@
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "app/agent/TerminalMCPProposals.h"
 
 #include <QClipboard>
@@ -11,6 +10,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/agent/TerminalMCPWire.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/agent/AgentBridgeUI.h"
 #include "app/library/PromptSheets.h"

@@ -1,7 +1,7 @@
 // Typing a word or a whole line at a pane's prompt for the hover's options panel.
 #include "app/ai/PanePromptOperations.h"
 
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/session/WeakPane.h"
 
 namespace Ombry::PanePromptOperations {

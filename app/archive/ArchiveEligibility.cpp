@@ -1,5 +1,5 @@
 // Whether a pane's last output may be archived, and whether its tab may be archived and closed.
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"

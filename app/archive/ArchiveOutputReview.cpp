@@ -11,7 +11,7 @@
 
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "OmbryLibrary/archive/ArchivedReviewedTab.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/archive/ArchiveSheets.h"
 #include "app/archive/SessionArchiveActions.h"

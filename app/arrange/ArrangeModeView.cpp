@@ -16,6 +16,9 @@
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using OmbryLibrary::LayoutRect;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 
 ArrangeModeView::ArrangeModeView(TabContentView* tab)

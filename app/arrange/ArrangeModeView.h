@@ -18,8 +18,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "TermMux/workspace/SplitLayout.h"
 #include "app/pane/PaneView.h"
-#include "app/tabs/SplitLayout.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAction.h"
 
@@ -79,7 +79,7 @@ class ArrangeModeView final : public QWidget {
     void startThumbnails();
     bool select(PaneView* pane, bool announce);
     void toggleGrab();
-    void moveGrabbed(SplitDirection direction, bool place);
+    void moveGrabbed(TermMux::SplitDirection direction, bool place);
     void announceGrab();
     // Undoes the steps made since the grab at that depth; the grab ends.
     void putBack(PaneView* pane, long long depth);

@@ -15,6 +15,8 @@
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
 
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

@@ -5,6 +5,9 @@
 #include <array>
 #include <utility>
 
+using OmbryLibrary::LayoutRect;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 
 double PaneDropZone::band(double length) {

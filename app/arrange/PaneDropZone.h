@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "OmbryLibrary/layout/LayoutShape.h"
-#include "app/tabs/SplitLayout.h"
+#include "TermMux/workspace/SplitLayout.h"
 
 namespace Ombry {
 
@@ -22,28 +22,28 @@ class PaneDropZone {
     static constexpr double maximumBand = 160;
     static constexpr double maximumBandShare = 0.4;
 
-    static PaneDropZone side(SplitDirection direction) { return PaneDropZone(direction); }
+    static PaneDropZone side(TermMux::SplitDirection direction) { return PaneDropZone(direction); }
     static PaneDropZone center() { return PaneDropZone(std::nullopt); }
 
     bool isCenter() const { return !side_; }
     // The side; absent for the centre.
-    std::optional<SplitDirection> direction() const { return side_; }
+    std::optional<TermMux::SplitDirection> direction() const { return side_; }
 
     // The band of a pane side of the given length.
     static double band(double length);
     // The zone of a point inside a pane's frame (both in the tab's top-down coordinates); on
     // equal fractions the side earlier in left, right, up, down wins.
-    static PaneDropZone zone(double x, double y, const LayoutRect& frame);
+    static PaneDropZone zone(double x, double y, const OmbryLibrary::LayoutRect& frame);
     // The half of the frame on this zone's side, or the whole frame for the centre.
-    LayoutRect previewRect(const LayoutRect& frame) const;
+    OmbryLibrary::LayoutRect previewRect(const OmbryLibrary::LayoutRect& frame) const;
     // "Place to the left of “build”", "Swap with “build”": fixed English, no full stop.
     QString spokenDescription(const QString& target) const;
 
     friend bool operator==(const PaneDropZone&, const PaneDropZone&) = default;
 
   private:
-    explicit PaneDropZone(std::optional<SplitDirection> side) : side_(side) {}
-    std::optional<SplitDirection> side_;
+    explicit PaneDropZone(std::optional<TermMux::SplitDirection> side) : side_(side) {}
+    std::optional<TermMux::SplitDirection> side_;
 };
 
 }  // namespace Ombry

@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"

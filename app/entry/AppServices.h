@@ -11,6 +11,7 @@
 
 #include "TermMux/workspace/Workspace.h"
 #include "app/editor/EditorWindowServices.h"
+#include "app/tabs/QtMainThreadPost.h"
 
 namespace TermMux {
 class SessionServices;
@@ -120,7 +121,7 @@ class AbsentAppServices : public AppServices {
     void stopHistory() override {}
 
   private:
-    TermMux::Workspace workspace_;
+    TermMux::Workspace workspace_{qtMainThreadPost()};
 };
 
 }  // namespace Ombry

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "TermSession/session/TerminalSurfaceSession.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OpenPanes.h"

@@ -10,7 +10,7 @@
 
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/library/LibraryHistoryRow.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
 #include "app/menu/ShortcutGroups.h"

@@ -29,6 +29,8 @@
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

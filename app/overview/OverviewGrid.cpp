@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+using OmbryLibrary::LayoutRect;
+
 namespace Ombry {
 
 OverviewGrid::Panels OverviewGrid::panels(Size overlay, Size search, Size help,

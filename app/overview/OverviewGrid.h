@@ -33,20 +33,20 @@ struct OverviewGrid {
     };
     // Where the panels and the grid area go in an overlay of the given size.
     struct Panels {
-        LayoutRect search;
-        LayoutRect help;
-        std::optional<LayoutRect> savedList;
-        LayoutRect area;  // width and height at least 0
+        OmbryLibrary::LayoutRect search;
+        OmbryLibrary::LayoutRect help;
+        std::optional<OmbryLibrary::LayoutRect> savedList;
+        OmbryLibrary::LayoutRect area;  // width and height at least 0
     };
     static Panels panels(Size overlay, Size search, Size help, std::optional<Size> savedList);
 
     struct Cards {
         int columns = 1;
-        std::vector<LayoutRect> frames;  // one per visible card, in card order
+        std::vector<OmbryLibrary::LayoutRect> frames;  // one per visible card, in card order
     };
     // The grid of `count` visible cards in the area; none when there is no card or the area is
     // empty.
-    static std::optional<Cards> cards(const LayoutRect& area, int count);
+    static std::optional<Cards> cards(const OmbryLibrary::LayoutRect& area, int count);
 };
 
 }  // namespace Ombry

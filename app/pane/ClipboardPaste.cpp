@@ -11,7 +11,7 @@
 #include "OmbryLibrary/paste/PasteReview.h"
 #include "OmbryLibrary/paste/PastedImageStore.h"
 #include "OmbryLibrary/safety/ControlCharacter.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/PaneTab.h"

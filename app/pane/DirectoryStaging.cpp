@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/remote/RemoteFileURL.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"

@@ -7,7 +7,7 @@
 #include <QFrame>
 #include <functional>
 
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 
 class QLabel;
 class QPushButton;

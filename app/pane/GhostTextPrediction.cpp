@@ -19,7 +19,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/OmbrySession.h"
 #include "app/session/PaneEffects.h"
 
 namespace Ombry {

@@ -12,7 +12,7 @@
 
 #include "OmbryLibrary/prediction/GhostTextCandidate.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
-#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSession.h"
 #include "common/Locked.h"
 
 namespace Ombry {

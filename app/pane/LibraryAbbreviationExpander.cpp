@@ -2,7 +2,7 @@
 #include "app/pane/LibraryAbbreviationExpander.h"
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/pane/PaneView.h"
 

@@ -14,7 +14,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
-#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/OmbrySession.h"
 #include "app/session/PaneEffects.h"
 #include "platform/dispatch/SerialQueue.h"
 

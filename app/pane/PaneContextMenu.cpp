@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <map>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/menu/MenuModel.h"

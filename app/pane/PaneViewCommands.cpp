@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/CommandHoverController.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/menu/MenuModel.h"

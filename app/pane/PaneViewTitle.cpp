@@ -2,7 +2,7 @@
 #include <QDir>
 
 #include "TermMux/workspace/PaneDisplayName.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/screenshot/PaneScreenshotMode.h"

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "TermSession/session/TerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"

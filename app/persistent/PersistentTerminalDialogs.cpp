@@ -1,8 +1,6 @@
 // Alerts, the chooser, windows and posting to the main thread, with Qt.
 #include "app/persistent/PersistentTerminalDialogs.h"
 
-#include "app/persistent/PersistentTerminalWindow.h"  // first: the engine names a method emit
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -15,6 +13,7 @@
 
 #include "app/menu/MenuModel.h"
 #include "app/persistent/PersistentTerminalController.h"
+#include "app/persistent/PersistentTerminalWindow.h"
 
 namespace Ombry::PersistentTerminal {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "TermMux/persistent/PersistentTerminalWindowModel.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/ActionResponder.h"
 
 class QLabel;

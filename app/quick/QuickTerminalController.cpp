@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppValidationProfile.h"

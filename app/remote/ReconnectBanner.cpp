@@ -29,7 +29,7 @@ QString localized(const char* english) {
 }  // namespace
 
 ReconnectBanner::ReconnectBanner(const QString& host, std::int64_t attempt, double delay,
-                                 QWidget* pane, std::shared_ptr<ReconnectClock> clock)
+                                 QWidget* pane, std::shared_ptr<TermMux::ReconnectClock> clock)
     : QWidget(pane),
       host_(host),
       attempt_(attempt),

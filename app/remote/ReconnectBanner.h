@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/remote/ReconnectClock.h"
+#include "app/remote/MainLoopReconnectClock.h"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +29,7 @@ class ReconnectBanner final : public QWidget {
 
     // Laid over `pane` (its parent) and shown; the countdown starts at once.
     ReconnectBanner(const QString& host, std::int64_t attempt, double delay, QWidget* pane,
-                    std::shared_ptr<ReconnectClock> clock);
+                    std::shared_ptr<TermMux::ReconnectClock> clock);
     ~ReconnectBanner() override;
 
     std::function<void()> onNow;
@@ -64,8 +64,8 @@ class ReconnectBanner final : public QWidget {
     QString host_;
     std::int64_t attempt_;
     std::int64_t remaining_;
-    std::shared_ptr<ReconnectClock> clock_;
-    std::optional<ReconnectClock::Handle> tick_;
+    std::shared_ptr<TermMux::ReconnectClock> clock_;
+    std::optional<TermMux::ReconnectClock::Handle> tick_;
     QLabel* label_;
     QPushButton* now_;
     QPushButton* stop_;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "TermMux/workspace/ReconnectModel.h"
-#include "app/remote/ReconnectClock.h"
+#include "app/remote/MainLoopReconnectClock.h"
 #include "app/session/WeakPane.h"
 
 namespace Ombry {
@@ -29,7 +29,8 @@ class ReconnectSupervisor final {
   public:
     static constexpr const char* reconnectingToastPrefix = "Reconnecting to ";
 
-    explicit ReconnectSupervisor(std::shared_ptr<ReconnectClock> clock = mainLoopReconnectClock())
+    explicit ReconnectSupervisor(
+        std::shared_ptr<TermMux::ReconnectClock> clock = mainLoopReconnectClock())
         : model_(std::move(clock)) {}
     ReconnectSupervisor(const ReconnectSupervisor&) = delete;
     ReconnectSupervisor& operator=(const ReconnectSupervisor&) = delete;
@@ -43,7 +44,9 @@ class ReconnectSupervisor final {
     std::int64_t attempts(const PaneControls* pane) const { return model_.attempts(pane); }
     bool isPending(const PaneControls* pane) const { return model_.isPending(pane); }
     // Replaceable for tests.
-    void setClock(std::shared_ptr<ReconnectClock> clock) { model_.setClock(std::move(clock)); }
+    void setClock(std::shared_ptr<TermMux::ReconnectClock> clock) {
+        model_.setClock(std::move(clock));
+    }
 
   private:
     struct Step {

@@ -10,7 +10,7 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneSession.h"
-#include "TermSession/session/TerminalSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/TerminalSession.h"
 #include "app/session/ScannerBox.h"
 #include "app/session/TerminalMCPSource.h"
 

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/ConfigurationFilePath.h"
 #include "app/session/OpenPanes.h"

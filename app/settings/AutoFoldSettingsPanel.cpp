@@ -16,7 +16,7 @@
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 
-#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/AutoFoldSettings.h"
 #include "app/profile/AppDefaults.h"
 #include "platform/defaults/UserDefaults.h"
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "TermMux/launch/PaneLaunch.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OpenPanes.h"
 #include "app/session/PaneOpening.h"

@@ -10,6 +10,8 @@
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using TermMux::SplitDirection;
+
 namespace Ombry::LayoutCommands {
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "TermMux/workspace/SplitLayout.h"
 #include "app/menu/ActionResponder.h"
-#include "app/tabs/SplitLayout.h"
 
 namespace Ombry {
 
@@ -33,9 +33,9 @@ void installPaneMenuActions();
 // Takes the pane out of its tab (recorded there unless it was the tab's last pane) and puts it
 // into the target tab beside the anchor (null: the target's focused pane).
 void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
-                   SplitDirection direction);
+                   TermMux::SplitDirection direction);
 // "to the left of", "to the right of", "above", "below": where a pane goes or looks.
-QString sidePhrase(SplitDirection direction);
+QString sidePhrase(TermMux::SplitDirection direction);
 // Exchanges two panes of different tabs, one recorded step in each tab.
 void swapPanesAcrossTabs(PaneView* a, PaneView* b);
 

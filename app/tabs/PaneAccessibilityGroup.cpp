@@ -14,6 +14,10 @@
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
+using OmbryLibrary::LayoutRect;
+using TermMux::allSplitDirections;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

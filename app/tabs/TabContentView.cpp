@@ -20,6 +20,10 @@
 #include "app/tabs/TabAccessibility.h"
 #include "platform/dispatch/SerialQueue.h"
 
+using OmbryLibrary::LayoutAxis;
+using OmbryLibrary::LayoutRect;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

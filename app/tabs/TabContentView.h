@@ -6,9 +6,9 @@
 // view is left without a model: it shows nothing and ignores its events. It owns the widgets only:
 // the pane view that shows each workspace pane of the tree (found by viewOf(), and back by
 // PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
-// programs: their host events reach the main thread in order under the privacy rule, and their
-// exits close the pane, or show the exit banner with Restart and Close. Its panes' features reach
-// it as their PaneTab. Main thread only.
+// programs are the model's: their host events, which it hands over in order, are handled here
+// under the privacy rule, and their exits close the pane, or show the exit banner with Restart
+// and Close. Its panes' features reach it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -26,12 +26,12 @@
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/TabModel.h"
 #include "TermMux/workspace/Workspace.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
-#include "app/tabs/SplitLayout.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
@@ -115,8 +115,8 @@ class TabContentView final : public QWidget,
     PaneView* focused() const override { return model_ ? viewOf(model_->focused()) : nullptr; }
     PaneView* zoomed() const override { return model_ ? viewOf(model_->zoomed()) : nullptr; }
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
-    std::vector<std::pair<PaneView*, LayoutRect>> paneFrames(const LayoutRect& bounds,
-                                                             double gap) const;
+    std::vector<std::pair<PaneView*, OmbryLibrary::LayoutRect>> paneFrames(
+        const OmbryLibrary::LayoutRect& bounds, double gap) const;
     std::uint64_t focusRevision() const override { return model_->focusRevision(); }
     // The tab as the application's features see it (TabControls).
     QWidget& widget() override { return *this; }
@@ -129,14 +129,14 @@ class TabContentView final : public QWidget,
     bool isKeyWindow() const;
 
     void focus(PaneView* pane, bool makeFirstResponder) override;
-    void splitFocusedPane(LayoutAxis axis) override;
+    void splitFocusedPane(OmbryLibrary::LayoutAxis axis) override;
     // A remote pane to the right of the focused pane, each half; leaves zoom. When the pane
     // cannot be made: a beep, the tab unchanged, and false.
     bool splitRemotePane(const SSHTarget& target) override;
     void closePane(PaneView* pane) override;
     void toggleZoom() override;
     void equalize();
-    PaneView* neighborPane(PaneView* pane, SplitDirection direction) override;
+    PaneView* neighborPane(PaneView* pane, TermMux::SplitDirection direction) override;
 
     // Installs the pane's callbacks and starts its program at the pane's size in this tab (lay
     // the pane out with its chrome first); once per pane this tab builds. Throws when the
@@ -232,7 +232,7 @@ class TabContentView final : public QWidget,
     // The detached view holds its workspace pane until the tab it goes to takes it.
     bool detachPane(PaneView* pane, bool allowingLast);
     // Beside the target (null: the focused pane) on the direction's side.
-    void attachPane(PaneView* pane, PaneView* target, SplitDirection direction);
+    void attachPane(PaneView* pane, PaneView* target, TermMux::SplitDirection direction);
     // The view holds its workspace pane from now on, for the tab it goes to; the pane stays in
     // this tree until an edit takes it out.
     void releasePane(PaneView* pane);
@@ -244,10 +244,10 @@ class TabContentView final : public QWidget,
     // ---- Recorded rearrangements ----
     // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
     void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
-    void swapPane(PaneView* pane, SplitDirection direction);
+    void swapPane(PaneView* pane, TermMux::SplitDirection direction);
     void swapPanes(PaneView* a, PaneView* b, const QString& summary);
-    void placePane(PaneView* pane, PaneView* target, SplitDirection direction);
-    bool moveDivider(PaneView* pane, SplitDirection direction, const QString& summary);
+    void placePane(PaneView* pane, PaneView* target, TermMux::SplitDirection direction);
+    bool moveDivider(PaneView* pane, TermMux::SplitDirection direction, const QString& summary);
     void equalizePanes(const QString& summary);
     bool detachPane(PaneView* pane, const QString& summary);
     // "top left, a quarter of the tab"; empty for a pane of another tab.
@@ -302,7 +302,10 @@ class TabContentView final : public QWidget,
     void changeEvent(QEvent* event) override;
 
   private:
-    struct PaneWiring;
+    // The pane's program posted host events: they are handled here in posting order.
+    void eventsReady(TermMux::WorkspacePane& pane) override;
+    void paneExited(TermMux::WorkspacePane& pane, std::int32_t waitStatus,
+                    double elapsedSeconds) override;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view.
     void paneLeft(TermMux::WorkspacePane& pane) override;
     // The workspace closed this tab (the view goes, or the workspace does): the pane views go
@@ -327,18 +330,17 @@ class TabContentView final : public QWidget,
     void placeNewPane(PaneView* pane);
     // Puts a new pane beside the focused one (second), wires it and focuses it; false (the pane
     // deleted, after a beep) when the model did not place it.
-    bool insertBesideFocused(PaneView* pane, LayoutAxis axis);
+    bool insertBesideFocused(PaneView* pane, OmbryLibrary::LayoutAxis axis);
     // A new pane with the source's remote target, or its last folder when it is local; null
     // (after a beep) when it cannot be built.
     PaneView* buildPaneLike(PaneView* source);
     PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
-    void deliver(const QPointer<PaneView>& pane, const std::shared_ptr<PaneWiring>& wiring);
     // current: the message's privacy stamp is still the session's, and neither is private.
     void handleEvent(PaneView* pane, const PaneHostEvent& event, bool current);
     void writeClipboard(PaneView* pane, const std::string& text);
     void applyTitle(PaneView* pane, const QString& title);
     void compressIdleScrollback();
-    LayoutRect bounds() const;
+    OmbryLibrary::LayoutRect bounds() const;
 
     // Made before the model: the first pane's view is entered while the model is made.
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
@@ -347,7 +349,6 @@ class TabContentView final : public QWidget,
     Model* model_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
-    std::unordered_map<const PaneView*, std::weak_ptr<PaneWiring>> wirings_;
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;

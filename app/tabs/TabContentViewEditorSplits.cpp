@@ -4,6 +4,8 @@
 
 #include "app/tabs/TabContentView.h"
 
+using OmbryLibrary::LayoutAxis;
+
 namespace Ombry {
 
 bool TabContentView::isEditorSplit(const PaneView* pane) const {

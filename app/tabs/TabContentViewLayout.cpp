@@ -12,6 +12,8 @@
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

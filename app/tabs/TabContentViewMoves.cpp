@@ -1,6 +1,8 @@
 // Taking a live pane out of a tab and putting one into a tab, its session running on.
 #include "app/tabs/TabContentView.h"
 
+using TermMux::SplitDirection;
+
 namespace Ombry {
 
 bool TabContentView::detachPane(PaneView* pane, bool allowingLast) {

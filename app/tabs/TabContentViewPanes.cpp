@@ -1,15 +1,14 @@
-// A tab's panes and their programs: wiring, host events on the main thread under the privacy
-// rule, exits with the close-or-banner decision, and restarts.
+// A tab's panes and their programs: wiring, host events delivered under the privacy rule, what
+// an exit does to the pane, and restarts.
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
 #include <QTimer>
-#include <chrono>
 
 #include "OmbryLibrary/policy/EffectPolicy.h"
-#include "OmbryLibrary/policy/NotificationAdmission.h"
 #include "TermMux/workspace/PaneEventMailbox.h"
 #include "TermMux/workspace/PaneExit.h"
+#include "TermMux/workspace/PaneRuntime.h"
 #include "ai-core/base/UnicodeText.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
@@ -27,36 +26,13 @@
 
 namespace Ombry {
 
-using OmbryLibrary::NotificationAdmission;
-
 namespace {
-
-double uptimeSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 TabContentView* tabOf(PaneView* pane) {
     return qobject_cast<TabContentView*>(pane->parentWidget());
 }
 
-template <typename Body>
-void onMainThread(Body body) {
-    QMetaObject::invokeMethod(qApp, std::move(body), Qt::QueuedConnection);
-}
-
 }  // namespace
-
-// A pane's notifications and bells: a burst of eight, one more every quarter second, and at
-// most eight waiting for delivery.
-constexpr int notificationBurst = 8;
-constexpr double notificationInterval = 0.25;
-constexpr int notificationsPending = 8;
-
-struct TabContentView::PaneWiring {
-    TermMux::PaneEventMailbox mailbox;
-    NotificationAdmission admission{notificationBurst, notificationInterval, notificationsPending};
-};
 
 int TabContentView::exitCode(std::int32_t status) {
     return TermMux::PaneExit::code(status);
@@ -85,57 +61,27 @@ void TabContentView::wirePane(PaneView* pane) {
     connect(pane, &QObject::destroyed, qApp, [identity] {
         if (const auto* services = attention()) services->progress.remove(identity);
     });
-    auto wiring = std::make_shared<PaneWiring>();
-    std::erase_if(wirings_, [](const auto& entry) { return entry.second.expired(); });
-    wirings_[pane] = wiring;
-    std::weak_ptr<TermMux::PaneSession> weakSession = pane->model().sharedSession();
-    auto onExit = [weakPane, weakSession](std::int32_t status) {
-        onMainThread([weakPane, weakSession, status] {
-            if (!weakPane) return;
-            auto session = weakSession.lock();
-            if (auto* tab = tabOf(weakPane); tab && session)
-                tab->paneDidExit(weakPane, status, session->elapsedTime());
-        });
-    };
-    // On the session's queue: stamp, permit for notifications and bells, post; the first
-    // accepted post after a drain starts the one delivery.
-    auto onEvent = [weakPane, weakSession, wiring](const PaneHostEvent& event) {
-        auto session = weakSession.lock();
-        if (!session) return;
-        session->observeHostEvent(event);
-        const TermMux::SessionPrivacyStamp stamp = session->privacyState().stamp();
-        std::optional<NotificationAdmission::Permit> permit;
-        if (event.event.as<TermSession::Event::Notification>() ||
-            event.event.as<TermSession::Event::Bell>()) {
-            permit = wiring->admission.admit(uptimeSeconds());
-            if (!permit) return;
-        }
-        if (wiring->mailbox.post(event, stamp, std::move(permit))) {
-            onMainThread([weakPane, wiring] {
-                if (!weakPane) return;
-                if (auto* tab = tabOf(weakPane)) tab->deliver(weakPane, wiring);
-            });
-        }
-    };
     // The program starts at the size the pane has in this tab, not at the session's first one.
     layoutPanes();
     pane->fitSurfaceToFrame();
-    pane->session().start(std::move(onExit), std::move(onEvent));
+    model_->start(pane->model());
     refreshHostTint(*pane);
 }
 
 std::shared_ptr<const TermMux::PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
-    auto found = wirings_.find(pane);
-    if (found == wirings_.end()) return nullptr;
-    auto wiring = found->second.lock();
-    if (!wiring) return nullptr;
-    return {wiring, &wiring->mailbox};
+    if (!contains(pane)) return nullptr;
+    const auto& runtime = pane->model().runtime();
+    if (!runtime) return nullptr;
+    return {runtime, &runtime->mailbox()};
 }
 
-void TabContentView::deliver(const QPointer<PaneView>& pane,
-                             const std::shared_ptr<PaneWiring>& wiring) {
-    // Each message (and the permit it owns) is released once it has been handled.
-    for (auto& message : wiring->mailbox.drain()) {
+void TabContentView::eventsReady(TermMux::WorkspacePane& workspacePane) {
+    QPointer<PaneView> pane = viewOf(&workspacePane);
+    if (!pane || tabOf(pane) != this) return;
+    // Each message (and the permit it owns, which the runtime's admission counts) is released
+    // once it has been handled, even should the pane end meanwhile.
+    const std::shared_ptr<TermMux::PaneRuntime> runtime = workspacePane.runtime();
+    for (auto& message : runtime->drain()) {
         if (!pane) return;
         const bool current = pane->session().privacyState().allows(message.privacy);
         handleEvent(pane, message.host, current);
@@ -209,25 +155,32 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
     pane->showToast(QString::fromStdString(decision.notice));
 }
 
+void TabContentView::paneExited(TermMux::WorkspacePane& workspacePane, std::int32_t waitStatus,
+                                double elapsedSeconds) {
+    if (PaneView* pane = viewOf(&workspacePane)) paneDidExit(pane, waitStatus, elapsedSeconds);
+}
+
 void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
     if (tabOf(pane) != this) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
     if (const auto* services = attention()) services->center.forgetPane(*pane, true);
-    const int code = exitCode(waitStatus);
     // The shell is gone: no command runs any more, so the bar stops counting and the tab's
     // one-second timer stops with the last running pane.
     pane->model().commandStartedAt.reset();
     refreshTitleBar(pane);
-    if (completeEditorSplit(pane, code)) return;
-    if (const auto effects = PaneEffects::of(*pane);
-        effects && effects->reconnectTakesExit && effects->reconnectTakesExit(*pane, code, elapsed))
-        return;
-    if (TermMux::PaneExit::closesPane(code, elapsed)) {
+    const TermMux::PaneExit::Takers takers{
+        [this, pane](int code) { return completeEditorSplit(pane, code); },
+        [pane](int code, double seconds) {
+            const auto effects = PaneEffects::of(*pane);
+            return effects && effects->reconnectTakesExit &&
+                   effects->reconnectTakesExit(*pane, code, seconds);
+        }};
+    const auto exit = TermMux::PaneExit::decide(waitStatus, elapsed, takers);
+    if (exit.outcome == TermMux::PaneExit::Outcome::close)
         closePane(pane);
-        return;
-    }
-    showExitBanner(pane, code);
+    else if (exit.outcome == TermMux::PaneExit::Outcome::banner)
+        showExitBanner(pane, exit.exitCode);
 }
 
 void TabContentView::showExitBanner(PaneView* pane, int code) {

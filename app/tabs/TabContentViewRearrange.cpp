@@ -10,6 +10,9 @@
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using OmbryLibrary::LayoutRect;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
 #include "TermMux/workspace/BroadcastFanout.h"
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/FindBar.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/BroadcastIndicator.h"

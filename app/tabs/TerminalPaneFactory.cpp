@@ -1,7 +1,6 @@
 // Building a pane: session, surface view, pane view.
 #include "app/tabs/TerminalPaneFactory.h"
 
-#include "app/settings/SharedLocalModel.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
@@ -11,9 +10,10 @@
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"
-#include "app/session/OmbrySession.h"  // before any Qt header: the engine names a method emit
+#include "app/session/OmbrySession.h"
 #include "app/session/PaneEffects.h"
 #include "app/settings/AppHighlights.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/tabs/TabContentView.h"
 
 namespace Ombry {

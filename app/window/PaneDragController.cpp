@@ -21,6 +21,9 @@
 #include "app/window/TerminalWindow.h"
 #include "app/window/WindowLayoutActions.h"
 
+using OmbryLibrary::LayoutRect;
+using TermMux::SplitLayout;
+
 namespace Ombry {
 namespace {
 

@@ -20,6 +20,8 @@
 #include "app/window/TerminalWindowRegistry.h"
 #include "privacy/redaction/Redactor.h"
 
+using OmbryLibrary::LayoutShape;
+
 namespace Ombry::SavedLayouts {
 
 namespace {

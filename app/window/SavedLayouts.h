@@ -40,7 +40,7 @@ using OmbryLibrary::PaneSpec;
 // Panes built for a layout: the shape with each leaf's new pane, and the (spec, pane) pairs in
 // leaf order. Both name the same panes.
 struct StagedLayout {
-    LayoutShape<PaneView*> shape;
+    OmbryLibrary::LayoutShape<PaneView*> shape;
     std::vector<std::pair<PaneSpec, PaneView*>> panes;
 };
 
@@ -73,14 +73,14 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
           TerminalWindowRegistry* windows = nullptr);
 
 // Builds one pane per leaf; on a failure ends the panes made so far and rethrows.
-StagedLayout stage(const LayoutShape<PaneSpec>& shape);
+StagedLayout stage(const OmbryLibrary::LayoutShape<PaneSpec>& shape);
 PaneView* makePane(const PaneSpec& spec, std::vector<std::pair<PaneSpec, PaneView*>>& made);
 // Installs each pane's callbacks through the tab and starts its program.
 void wirePanes(const std::vector<std::pair<PaneSpec, PaneView*>>& panes, TabContentView& tab);
 // Ends each pane's program and drops the panes.
 void discard(const std::vector<std::pair<PaneSpec, PaneView*>>& panes);
 // Makes the shape the tree of a tab that already shows the first pane.
-void install(const LayoutShape<PaneView*>& shape, TabContentView& tab);
+void install(const OmbryLibrary::LayoutShape<PaneView*>& shape, TabContentView& tab);
 // After confirmation when some pane is busy, ends the tab's panes and shows the staged ones;
 // false (staged panes ended) when the user declined.
 bool replaceContent(TabContentView& tab, const StagedLayout& staged);
@@ -101,18 +101,20 @@ PaneSpec blankPaneSpec();
 // focused; the shells start once the tab joined the anchor's group, and the tab goes to the
 // anchor's registry. Throws when a pane cannot be made or the tab cannot join
 // (WindowLayoutFailure), leaving nothing open.
-void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor);
+void openClosedTab(const OmbryLibrary::LayoutShape<bool>& shape, int focusedPane,
+                   TerminalWindow& anchor);
 
 // Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
 // a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
 // WindowLayoutFailure before anything is made. The tabs are the workspace's; the windows go to
 // the registry (none: nowhere).
 // A tab as a window of its own, centred; its shells start once it is shown.
-TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
-                                    TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
+TerminalWindow* openTabLayoutWindow(const OmbryLibrary::LayoutShape<PaneSpec>& root,
+                                    int focusedPane, TermMux::Workspace& workspace,
+                                    TerminalWindowRegistry* windows);
 // A window of several tabs as one tab group in order, the selected tab in front; every pane and
 // window is made and grouped before any shell starts, and a failure leaves nothing open.
-void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
+void openWindowLayout(const std::vector<OmbryLibrary::LayoutShape<PaneSpec>>& tabs, int selectedTab,
                       TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
 // Puts the windows into one tab group in this order and selects one; throws
 // WindowLayoutFailure when the group does not hold exactly these windows in this order.

@@ -11,6 +11,8 @@
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowRegistry.h"
 
+using OmbryLibrary::LayoutShape;
+
 namespace Ombry::SavedLayouts {
 
 PaneSpec blankPaneSpec() {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <map>
 
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneView.h"
@@ -26,6 +26,9 @@
 #include "app/window/TerminalWindowRegistry.h"
 #include "app/window/WindowLayoutActions.h"
 #include "app/window/WindowMenuActions.h"
+
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
 
 namespace Ombry {
 

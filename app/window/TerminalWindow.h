@@ -13,10 +13,10 @@
 #include <string>
 
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/SplitLayout.h"
 #include "app/menu/ActionResponder.h"
 #include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
-#include "app/tabs/SplitLayout.h"
 
 namespace TermMux {
 class Workspace;
@@ -98,7 +98,7 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     void splitRight();
     void splitDown();
     void closePane();
-    void focusNeighbor(SplitDirection direction);
+    void focusNeighbor(TermMux::SplitDirection direction);
     void toggleZoom();
     void equalizePanes();
     // Every pane of the tab by delta points (8 to 40), or back to 13; the focused pane shows the

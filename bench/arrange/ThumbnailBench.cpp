@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/PaneThumbnail.h"

@@ -2,7 +2,6 @@
 // client through XTest) to the first frame the panel's terminal draws with its shell prompt.
 // Needs an X server (run it under TermRender/tests/with-display); reports the median of the
 // toggles as median_ms.
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -11,14 +10,15 @@
 #include <xcb/xtest.h>
 
 #include <QApplication>
-#include <QMetaObject>
 #include <QEvent>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
 
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/PaneView.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"

@@ -12,7 +12,7 @@
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/PaneSessionServices.h"
 #include "app/tests/support/QtApp.h"

@@ -21,6 +21,8 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/window/TerminalWindowPanes.h"
 
+using OmbryLibrary::LayoutAxis;
+
 namespace Ombry {
 namespace {
 

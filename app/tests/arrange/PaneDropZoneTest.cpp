@@ -4,7 +4,7 @@
 #include "app/arrange/PaneDropZone.h"
 
 using Ombry::PaneDropZone;
-using Ombry::SplitDirection;
+using TermMux::SplitDirection;
 using OmbryLibrary::LayoutRect;
 
 TEST(PaneDropZoneTest, BandIsAQuarterHeldBetween48And160AndAtMostFortyPercent) {

@@ -20,6 +20,8 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::spinUntil;

@@ -12,6 +12,8 @@
 #include "app/tests/support/ScopedAttention.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::spinUntil;

@@ -15,6 +15,8 @@
 #include "app/tests/support/LauncherMonitor.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::spinUntil;

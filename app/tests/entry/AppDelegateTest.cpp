@@ -7,6 +7,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/QtMainThreadPost.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
@@ -64,7 +65,7 @@ class RecordingServices final : public AppServices {
   private:
     void note(const char* step) { log_->push_back(step); }
     std::vector<std::string>* log_;
-    TermMux::Workspace workspace_;
+    TermMux::Workspace workspace_{Ombry::qtMainThreadPost()};
 };
 
 struct DelegateFixture : ::testing::Test {

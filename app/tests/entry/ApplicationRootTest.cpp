@@ -39,6 +39,8 @@
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
+using OmbryLibrary::LayoutAxis;
+
 namespace Ombry {
 namespace {
 

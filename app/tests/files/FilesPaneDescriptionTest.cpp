@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "OmbryLibrary/files/FilesModel.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/files/FilesPaneDescription.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"

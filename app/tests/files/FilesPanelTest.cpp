@@ -20,7 +20,7 @@
 #include <filesystem>
 
 #include "OmbryLibrary/tests/files/ServedFiles.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/files/FileListView.h"
 #include "app/files/FilesPanel.h"
 #include "app/files/FilesPreviewWindow.h"

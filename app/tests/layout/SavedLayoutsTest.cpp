@@ -15,6 +15,8 @@
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 
+using OmbryLibrary::LayoutShape;
+
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 using Ombry::Testing::viewportOf;

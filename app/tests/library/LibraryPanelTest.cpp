@@ -36,6 +36,8 @@
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
+using OmbryLibrary::LayoutAxis;
+
 namespace Ombry {
 namespace {
 

@@ -11,6 +11,9 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 using namespace Ombry;
 
 namespace {

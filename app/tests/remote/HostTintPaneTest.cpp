@@ -13,6 +13,8 @@
 #include "app/window/TabAccessory.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::spinUntil;

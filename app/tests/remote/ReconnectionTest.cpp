@@ -21,6 +21,8 @@
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::LoopbackSSHD;

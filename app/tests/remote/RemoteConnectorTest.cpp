@@ -26,6 +26,8 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;
 using Ombry::Testing::LoopbackSSHD;

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/settings/ColorTable.h"
 #include "app/settings/TesseltColorRows.h"
@@ -22,6 +22,8 @@
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
+
+using OmbryLibrary::LayoutAxis;
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;

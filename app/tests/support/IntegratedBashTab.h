@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"
 #include "app/session/PaneEffects.h"

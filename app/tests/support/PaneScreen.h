@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/PaneView.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/QtApp.h"

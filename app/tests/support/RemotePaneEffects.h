@@ -17,7 +17,8 @@
 namespace Ombry::Testing {
 
 struct RemotePaneEffects {
-    explicit RemotePaneEffects(std::shared_ptr<ReconnectClock> clock = mainLoopReconnectClock())
+    explicit RemotePaneEffects(
+        std::shared_ptr<TermMux::ReconnectClock> clock = mainLoopReconnectClock())
         : supervisor(std::move(clock)) {
         installRemotePanes(*effects, supervisor);
     }

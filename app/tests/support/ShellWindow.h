@@ -9,7 +9,7 @@
 #include <QTest>
 #include <string>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/LineEditingKeys.h"
 #include "app/pane/PaneSurfaceView.h"

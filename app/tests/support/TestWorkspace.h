@@ -3,11 +3,12 @@
 #pragma once
 
 #include "TermMux/workspace/Workspace.h"
+#include "app/tabs/QtMainThreadPost.h"
 
 namespace Ombry::Testing {
 
 inline TermMux::Workspace& testWorkspace() {
-    static auto* workspace = new TermMux::Workspace;
+    static auto* workspace = new TermMux::Workspace(qtMainThreadPost());
     return *workspace;
 }
 

@@ -15,9 +15,12 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tests/support/EnginePane.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
+
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
 
 using namespace Ombry;
 using Ombry::Testing::engineSessionOf;

@@ -16,6 +16,9 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 using OmbryLibrary::LayoutTemplate;

@@ -14,6 +14,9 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 using namespace Ombry;
 using Ombry::Testing::sessionOf;
 using Ombry::Testing::spinUntil;

@@ -15,6 +15,8 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 
 namespace {

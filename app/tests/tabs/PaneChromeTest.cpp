@@ -13,6 +13,8 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::bashOf;
 using Ombry::Testing::spinUntil;

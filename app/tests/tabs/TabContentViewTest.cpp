@@ -16,6 +16,9 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 using namespace Ombry;
 using Ombry::Testing::bashOf;
 using Ombry::Testing::keptBashOf;

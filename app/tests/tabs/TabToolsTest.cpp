@@ -12,6 +12,8 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TabTools.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 

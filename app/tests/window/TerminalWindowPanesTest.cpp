@@ -13,6 +13,9 @@
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
 

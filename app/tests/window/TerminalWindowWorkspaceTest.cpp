@@ -15,6 +15,7 @@
 #include "TermMux/workspace/Workspace.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabs/QtMainThreadPost.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/CloseTerminalWindows.h"
@@ -31,7 +32,7 @@ struct TerminalWindowWorkspaceTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         Testing::useBashPanes();
-        workspace.emplace();
+        workspace.emplace(qtMainThreadPost());
     }
     void TearDown() override {
         Testing::closeTerminalWindows();

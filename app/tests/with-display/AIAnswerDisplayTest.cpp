@@ -14,7 +14,7 @@
 
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/SummarizePrompt.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/session/OmbrySession.h"

@@ -34,6 +34,9 @@
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
+using OmbryLibrary::LayoutAxis;
+using TermMux::SplitDirection;
+
 namespace Ombry {
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/session/OmbrySession.h"

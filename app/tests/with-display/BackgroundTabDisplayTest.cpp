@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/pane/PaneView.h"

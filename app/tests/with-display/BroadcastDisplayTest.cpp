@@ -9,6 +9,8 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using Ombry::Testing::sessionOf;
 using Ombry::Testing::ShellWindow;

@@ -27,7 +27,7 @@
 #include "OmbryLibrary/paste/PasteCleaner.h"
 #include "OmbryLibrary/paste/PastedImageStore.h"
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/ClipboardContent.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneSurfaceView.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "OmbryLibrary/ai/ManPageSource.h"
-#include "TermView/view/TerminalSurfaceView.h"  // before any Qt header: the engine names a method emit
+#include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/AssistantBox.h"
 #include "app/ai/CommandHoverController.h"
 #include "app/ai/ExplainBubble.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <memory>
 
-#include "TermSession/session/AutoFoldSettings.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/AutoFoldSettings.h"
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RetentionSetting.h"

@@ -17,7 +17,7 @@
 #include "app/files/FilesPreviewWindow.h"
 #include "app/files/FilesView.h"
 #include "app/files/FilesWindow.h"
-#include "app/tests/support/IntegratedBashTab.h"  // before any Qt header: the engine names a method emit
+#include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/defaults/UserDefaults.h"

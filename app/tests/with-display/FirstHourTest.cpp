@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/entry/AppDelegate.h"
 #include "app/session/OmbrySession.h"

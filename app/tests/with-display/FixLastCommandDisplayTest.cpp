@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/FixLastCommandController.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/FinishedCommand.h"

@@ -15,7 +15,7 @@
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
 #include "OmbryLibrary/prediction/PredictionRanker.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"

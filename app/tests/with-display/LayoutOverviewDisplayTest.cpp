@@ -10,7 +10,7 @@
 #include "app/overview/OverviewTabCard.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
-#include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
+#include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
 #include "app/pane/PaneSurfaceView.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "OmbryLibrary/library/CommandStore.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/library/LibraryFillInForm.h"
 #include "app/library/LibraryPanel.h"
 #include "app/library/LibraryPanelView.h"
@@ -17,6 +17,8 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindowPanes.h"
+
+using OmbryLibrary::LayoutAxis;
 
 namespace Ombry {
 namespace {

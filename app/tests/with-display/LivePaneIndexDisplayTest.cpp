@@ -10,6 +10,8 @@
 #include "app/tests/support/ShellWindow.h"
 #include "app/timeline/LivePaneIndex.h"
 
+using OmbryLibrary::LayoutAxis;
+
 using namespace Ombry;
 using namespace Ombry::Testing;
 using OmbryLibrary::HistoryEntry;

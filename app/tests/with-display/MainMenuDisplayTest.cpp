@@ -19,12 +19,14 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/MenuBarApplication.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
+
+using OmbryLibrary::LayoutAxis;
 
 using namespace Ombry;
 using Ombry::Testing::screenOf;

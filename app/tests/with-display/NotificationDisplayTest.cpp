@@ -11,7 +11,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/NotificationServer.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/ScopedAttention.h"
 #include "app/tests/support/SettingsFolder.h"

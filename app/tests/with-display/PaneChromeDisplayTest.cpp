@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneSurfaceView.h"
@@ -27,6 +27,8 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/TestWorkspace.h"
+
+using OmbryLibrary::LayoutAxis;
 
 using namespace Ombry;
 using Ombry::Testing::keepPicture;

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
 #include "OmbryLibrary/config/UserActionsFile.h"
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/PaneContextMenu.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"

@@ -12,7 +12,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
-#include "app/tests/support/ShellWindow.h"  // first: it brings the engine before Qt's keywords
+#include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/widgets/AccessibilityAnnouncer.h"

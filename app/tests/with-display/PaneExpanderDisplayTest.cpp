@@ -5,7 +5,7 @@
 #include <QTest>
 #include <mutex>
 
-#include "TermSession/session/DaemonTerminalSurfaceSession.h"  // before any Qt header: the engine names a method emit
+#include "TermSession/session/DaemonTerminalSurfaceSession.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/pane/PaneView.h"
 #include "app/tests/support/QtApp.h"

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/TestWorkspace.h"
+
+using OmbryLibrary::LayoutAxis;
 
 using namespace Ombry;
 using Ombry::Testing::ShellWindow;

@@ -4,15 +4,9 @@
 // quits; the next one reconnects to the same shell through "Reconnect to a Persistent
 // Terminal…" and its chooser. With the keyring locked both rows are disabled and say why.
 #include <gtest/gtest.h>
-
-#include "app/persistent/PersistentTerminalWindow.h"  // first: the engine names a method emit
-
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermMux/persistent/PersistentTerminalSessions.h"
@@ -29,6 +25,7 @@
 #include "app/menu/MenuDispatcher.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "app/persistent/PersistentTerminalDialogs.h"
+#include "app/persistent/PersistentTerminalWindow.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -2,13 +2,12 @@
 // the close protocol, with the daemon's side played by a scripted transport.
 #include <gtest/gtest.h>
 
-#include "app/persistent/PersistentTerminalWindow.h"  // first: the engine names a method emit
-
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
 
+#include "app/persistent/PersistentTerminalWindow.h"
 #include "app/tests/persistent/PersistentTerminalFakes.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"

@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <filesystem>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/PaneSurfaceView.h"
 #include "app/remote/ProductionPasteGuard.h"

@@ -12,7 +12,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/LibraryView.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/desktop/ApplicationService.h"
 #include "app/library/CommandHandoffReview.h"
 #include "app/menu/MainMenu.h"

@@ -10,10 +10,10 @@
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/window/MainMenuController.h"
-#include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/ShellWindow.h"
 #include "app/tests/support/WindowManager.h"
+#include "app/window/MainMenuController.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;

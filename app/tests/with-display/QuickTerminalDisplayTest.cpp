@@ -11,7 +11,7 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"

@@ -12,7 +12,7 @@
 #include "app/settings/ConfigurationWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/MenuBarApplication.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <chrono>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/entry/AppDelegate.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabgroup/TabGroupWindow.h"

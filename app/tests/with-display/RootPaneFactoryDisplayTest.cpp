@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "OmbryLibrary/tests/support/ScopedEnvironment.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/entry/ApplicationRoot.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/session/OmbrySession.h"
@@ -20,6 +20,8 @@
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/TestWorkspace.h"
+
+using OmbryLibrary::LayoutAxis;
 
 namespace Ombry {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"

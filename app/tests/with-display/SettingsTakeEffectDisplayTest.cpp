@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/entry/AppDelegate.h"

@@ -24,8 +24,10 @@
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
-#include "app/tests/support/ShellWindow.h"  // first: the engine names a method emit
+#include "app/tests/support/ShellWindow.h"
 #include "app/window/TerminalWindowPanes.h"
+
+using OmbryLibrary::LayoutAxis;
 
 namespace Ombry {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/pane/TerminalReadingSheet.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tests/support/IntegratedBashTab.h"

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "app/entry/AppDelegate.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/session/OmbrySession.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "OmbryLibrary/config/UserActionsDocument.h"
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header: the engine names a method emit
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/pane/PaneActionEnvironment.h"
 #include "app/pane/PaneSurfaceView.h"

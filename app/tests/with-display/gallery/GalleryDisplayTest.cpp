@@ -33,7 +33,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowManager.h"
@@ -42,6 +42,8 @@
 #include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
+
+using OmbryLibrary::LayoutAxis;
 
 using namespace Ombry;
 using namespace Ombry::Testing;

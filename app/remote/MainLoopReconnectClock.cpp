@@ -1,4 +1,4 @@
-#include "app/remote/ReconnectClock.h"
+#include "app/remote/MainLoopReconnectClock.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -9,7 +9,7 @@ namespace Ombry {
 
 namespace {
 
-class MainLoopClock final : public ReconnectClock {
+class MainLoopClock final : public TermMux::ReconnectClock {
   public:
     Handle schedule(double seconds, std::function<void()> action) override {
         auto cancelled = std::make_shared<bool>(false);
@@ -23,7 +23,7 @@ class MainLoopClock final : public ReconnectClock {
 
 }  // namespace
 
-std::shared_ptr<ReconnectClock> mainLoopReconnectClock() {
+std::shared_ptr<TermMux::ReconnectClock> mainLoopReconnectClock() {
     static const auto clock = std::make_shared<MainLoopClock>();
     return clock;
 }
