@@ -22,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Case = LocalModelController::State::Case;
+using Outcome = NetworkLedger::Entry::Outcome;
 namespace fs = std::filesystem;
 
 class LocalModelDownloadTest : public ::testing::Test {
@@ -113,7 +114,7 @@ TEST_F(LocalModelDownloadTest, DownloadedVerifiedAndReady) {
     EXPECT_EQ(entries[0].module, "Model download");
     EXPECT_EQ(entries[0].method, "GET");
     EXPECT_EQ(entries[0].reason, "you turned on the local prediction model");
-    EXPECT_EQ(entries[0].outcome, NetworkLedger::Entry::Outcome::ok);
+    EXPECT_EQ(entries[0].outcome, Outcome::ok);
     EXPECT_EQ(entries[0].bytes, *model.size);
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
@@ -132,7 +133,7 @@ TEST_F(LocalModelDownloadTest, CancelLeavesNothingAndABadDigestFails) {
     ASSERT_TRUE(deliverUntil([&] { return stalled->state().kind == Case::notInstalled; }));
     ASSERT_TRUE(deliverUntil([&] { return !fs::exists(installer_->stagingDirectory()); }));
     EXPECT_FALSE(installer_->isInstalled());
-    EXPECT_EQ(ledger.snapshot().back().outcome, NetworkLedger::Entry::Outcome::cancelled);
+    EXPECT_EQ(ledger.snapshot().back().outcome, Outcome::cancelled);
 
     auto wrong = model;
     wrong.digest = LocalModelSpec::File::Digest::sha256(std::string(64, '0'));
@@ -161,21 +162,24 @@ TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
         std::string path;
         std::optional<std::int64_t> space;
         std::string message;
-        bool fetched;
+        // The ledger's entry for the transfer; none when nothing was fetched. A whole body that
+        // fails verification was still fetched as asked.
+        std::optional<Outcome> ledger;
     } cases[] = {
-        {"file shorter than pinned", longer, file, std::nullopt, sizeMessage, true},
-        {"file longer than pinned", shorter, file, std::nullopt, sizeMessage, true},
-        {"more bytes than pinned, no length", model, "/flood", std::nullopt, sizeMessage, true},
+        {"file shorter than pinned", longer, file, std::nullopt, sizeMessage, Outcome::ok},
+        {"file longer than pinned", shorter, file, std::nullopt, sizeMessage, Outcome::failed},
+        {"more bytes than pinned, no length", model, "/flood", std::nullopt, sizeMessage,
+         Outcome::failed},
         {"not found", model, "/file/missing.gguf", std::nullopt,
-         LocalModelError::http(404).errorDescription(), true},
+         LocalModelError::http(404).errorDescription(), Outcome::failed},
         {"partial content", model, "/status/206/" + std::to_string(size), std::nullopt,
-         LocalModelError::http(206).errorDescription(), true},
+         LocalModelError::http(206).errorDescription(), Outcome::failed},
         {"server stops mid-file", model, "/cut/" + std::to_string(size), std::nullopt,
-         LocalModelController::installFailure, true},
+         LocalModelController::installFailure, Outcome::failed},
         {"redirect to plain http", model, "/redirect/http", std::nullopt,
-         LocalModelController::installFailure, true},
+         LocalModelController::installFailure, Outcome::failed},
         {"too little free space", model, file, needed - 1,
-         LocalModelError::insufficientSpace(needed).errorDescription(), false},
+         LocalModelError::insufficientSpace(needed).errorDescription(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,9 +193,9 @@ TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
         EXPECT_FALSE(installer_->isInstalled());
         expectNothingPartial();
         const auto entries = ledger.snapshot();
-        ASSERT_EQ(entries.size(), entriesBefore + (c.fetched ? 1 : 0));
-        if (c.fetched) {
-            EXPECT_EQ(entries.back().outcome, NetworkLedger::Entry::Outcome::failed);
+        ASSERT_EQ(entries.size(), entriesBefore + (c.ledger ? 1 : 0));
+        if (c.ledger) {
+            EXPECT_EQ(entries.back().outcome, *c.ledger);
         }
     }
 }
@@ -251,7 +255,7 @@ TEST_F(LocalModelDownloadTest, AFullDiskStopsTheDownloadAndKeepsTheOldModel) {
     EXPECT_EQ(state.message, LocalModelError::diskFull().errorDescription());
     EXPECT_FALSE(installer_->isInstalled());
     expectNothingPartial();
-    EXPECT_EQ(ledger.snapshot().back().outcome, NetworkLedger::Entry::Outcome::failed);
+    EXPECT_EQ(ledger.snapshot().back().outcome, Outcome::failed);
     EXPECT_EQ(Testing::contentsOf(oldFolder / modelName), oldBytes);
     EXPECT_TRUE(fs::exists(oldFolder / LocalModelInstaller::markerName));
 }
