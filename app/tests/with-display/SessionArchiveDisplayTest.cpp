@@ -242,7 +242,7 @@ TEST(SessionArchiveDisplay, OutputWrittenAfterAClearIsTheLastOutput) {
     shell.window->perform("saveLastOutputArchive:", 0);
     ASSERT_TRUE(shell.sheet) << shell.pane->toastText().toStdString();
     EXPECT_EQ(shell.preview(), QStringLiteral("hello"));
-    Testing::keepPicture(shell.window->grab().toImage(), "archive-after-clear-window");
+    Testing::keepPicture(Testing::onScreen(shell.pane->window()), "archive-after-clear-window");
     Testing::keepPicture(shell.sheet->grab().toImage(), "archive-after-clear-sheet");
     shell.sheet->reject();
 }
