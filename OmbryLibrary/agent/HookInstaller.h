@@ -52,6 +52,8 @@ class HookInstaller final {
     static constexpr std::string_view unreadableReason = "not valid JSON";
     // A settings file larger than this is reported, never read or written.
     static constexpr std::size_t maximumSettingsBytes = 4 * 1024 * 1024;
+    // Backups made in one second: the time-stamped name, then "-2" up to "-100".
+    static constexpr int maximumBackupsPerSecond = 100;
 
     enum class Target { claudeCode, codex };
     static constexpr std::array allTargets = {Target::claudeCode, Target::codex};
@@ -121,7 +123,7 @@ class HookInstaller final {
     // Throws invalidJSON or invalidTOML.
     static Plan planRemoval(Target target, const std::optional<std::string>& text);
     // Writes a reviewed plan; returns the backup made of the old file, none when there was no
-    // file or nothing to change. Throws changedSinceReview or unsafeFile (nothing written), or
+    // file or nothing to change; an earlier backup is never replaced. Throws changedSinceReview or unsafeFile (nothing written), or
     // std::system_error for a folder, backup or write that failed.
     static std::optional<std::filesystem::path> apply(const Plan& plan,
                                                       const std::filesystem::path& file,

@@ -47,18 +47,25 @@ bool writeAll(int descriptor, std::string_view bytes) {
 }
 
 // Made new with O_EXCL and mode 0600 before a byte goes in: a backup can hold API keys and is
-// never readable by others, not even for a moment. When it cannot be made private the apply
-// fails before the settings file is touched.
+// never readable by others, not even for a moment. An existing backup is never replaced: a name
+// taken within the same second gets "-2" up to "-100". When no backup can be made the apply fails
+// before the settings file is touched.
 fs::path backUp(const fs::path& file, std::string_view bytes,
                 std::chrono::system_clock::time_point now) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     ::localtime_r(&seconds, &local);
-    const fs::path backup = file.parent_path() / (file.filename().string() + ".ombry-backup-" +
-                                                  fmt::format("{:%Y%m%d-%H%M%S}", local));
-    (void)::unlink(backup.c_str());
-    const int descriptor =
-        ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string stamped = file.filename().string() + ".ombry-backup-" +
+                                fmt::format("{:%Y%m%d-%H%M%S}", local);
+    fs::path backup;
+    int descriptor = -1;
+    for (int attempt = 1; attempt <= HookInstaller::maximumBackupsPerSecond; ++attempt) {
+        backup = file.parent_path() /
+                 (attempt == 1 ? stamped : stamped + "-" + std::to_string(attempt));
+        descriptor =
+            ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor >= 0 || errno != EEXIST) break;
+    }
     if (descriptor < 0) throwSystem("cannot create the backup", backup);
     if (::fchmod(descriptor, 0600) != 0 || !writeAll(descriptor, bytes) ||
         ::fsync(descriptor) != 0) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "OmbryLibrary/ai/CommandWords.h"
 #include "OmbryLibrary/ai/FixCommandModel.h"
 #include "OmbryLibrary/ai/ModelText.h"
 #include "TermShell/quote/ShellQuote.h"
@@ -89,15 +90,6 @@ bool isPlainUpstreamPush(std::string_view line) {
 
 std::string betweenQuotes(std::string_view name) {
     return std::string(openQuote) + std::string(name) + std::string(closeQuote);
-}
-
-std::string joinedWords(const std::vector<std::string_view>& words, std::size_t from) {
-    std::string out;
-    for (std::size_t i = from; i < words.size(); ++i) {
-        out += ' ';
-        out += words[i];
-    }
-    return out;
 }
 
 struct Measured {
@@ -208,16 +200,25 @@ std::optional<Proposal> upstreamFix(std::string_view output, std::string_view fa
     return std::nullopt;
 }
 
-std::optional<Proposal> commandFix(const std::vector<std::string_view>& words,
-                                   const NameSet& knownCommands, std::string_view failedCommand) {
-    const auto name = nearest(words[0], knownCommands, true);
-    if (!name) return std::nullopt;
-    const auto word = shellWord(*name);
-    if (!word) return std::nullopt;
-    return accepted(
-        *word + joinedWords(words, 1),
-        betweenQuotes(words[0]) + " is not a command; did you mean " + betweenQuotes(*name) + "?",
-        failedCommand);
+// The first simple command whose name is no known command but is near one, renamed in place.
+std::optional<Proposal> commandFix(const CommandWords& line, const NameSet& knownCommands,
+                                   std::string_view failedCommand) {
+    const auto& commands = line.commands();
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+        const auto& typed = commands[index].words[0].text;
+        if (knownCommands.contains(typed) || contains(typed, "/")) continue;
+        const auto name = nearest(typed, knownCommands, true);
+        if (!name) continue;
+        const auto word = shellWord(*name);
+        if (!word) continue;
+        auto fixed = line.withName(index, *word);
+        if (!fixed) continue;
+        return accepted(std::move(*fixed),
+                        betweenQuotes(typed) + " is not a command; did you mean " +
+                            betweenQuotes(*name) + "?",
+                        failedCommand);
+    }
+    return std::nullopt;
 }
 
 std::optional<Proposal> folderFix(std::string_view path, const DirectoryLister& listDirectory,
@@ -237,7 +238,11 @@ std::optional<Proposal> folderFix(std::string_view path, const DirectoryLister& 
     const auto word = shellWord(*found);
     if (!word) return std::nullopt;
     std::string command = "cd ";
-    if (!parent.empty()) command += std::string(parent) + (parent.ends_with('/') ? "" : "/");
+    if (!parent.empty()) {
+        const auto parentWord = shellWord(parent);
+        if (!parentWord) return std::nullopt;
+        command += *parentWord + (parent.ends_with('/') ? "" : "/");
+    }
     command += *word;
     return accepted(std::move(command),
                     "No folder named " + betweenQuotes(name) + "; the closest is " +
@@ -252,8 +257,8 @@ std::optional<Proposal> proposal(std::string_view command, std::int32_t exitCode
                                  const DirectoryLister& listDirectory) {
     const std::string_view trimmed = trimHorizontalSpace(command);
     if (exitCode == 0 || trimmed.empty() || contains(trimmed, "\n")) return std::nullopt;
-    const auto words = split(trimmed, ' ');
-    if (words.empty()) return std::nullopt;
+    const auto line = CommandWords::split(trimmed);
+    if (!line || line->commands().empty()) return std::nullopt;
 
     if (contains(output, upstreamTrigger)) {
         bool applied = false;
@@ -261,11 +266,16 @@ std::optional<Proposal> proposal(std::string_view command, std::int32_t exitCode
         if (applied) return fix;
     }
     if (exitCode == commandNotFoundStatus || contains(output, commandNotFoundText))
-        return commandFix(words, knownCommands, trimmed);
-    if (words[0] == "cd" && words.size() == 2 && containsAny(output, missingFolderTexts))
-        return folderFix(words[1], listDirectory, trimmed);
+        return commandFix(*line, knownCommands, trimmed);
+    // The folder and sudo rules speak of one command: a list or pipeline gets neither.
+    if (line->commands().size() != 1) return std::nullopt;
+    const auto& words = line->commands()[0].words;
+    if (words[0].text == "cd" && words.size() == 2 && !words[1].expands &&
+        containsAny(output, missingFolderTexts))
+        return folderFix(words[1].text, listDirectory, trimmed);
     if (containsAny(output, permissionTexts)) {
-        if (std::find(std::begin(neverSudo), std::end(neverSudo), words[0]) != std::end(neverSudo))
+        if (std::find(std::begin(neverSudo), std::end(neverSudo), words[0].text) !=
+            std::end(neverSudo))
             return std::nullopt;
         return accepted("sudo " + std::string(trimmed), std::string(permissionReason), trimmed);
     }

@@ -1,6 +1,9 @@
 // The fixed rules Fix Last Command tries on a failed command before any model: push a branch
 // without upstream the way git suggested, correct a mistyped command name or a mistyped folder
-// after cd, and rerun a command with sudo after a permission error. Nothing here runs anything.
+// after cd, and rerun a command with sudo after a permission error. The line is read at the
+// shell's own boundaries: a mistyped name is looked for in each simple command and changed in
+// place; the folder and sudo rules take only a line of one simple command; a line that cannot be
+// split soundly gets no proposal. Nothing here runs anything.
 //
 // Invariants: pure functions of their arguments. A proposal passes the same acceptance test as
 // a model's proposal (one line, no control character, at most 500 characters, no malware sign,

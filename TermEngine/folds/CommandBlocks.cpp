@@ -177,6 +177,11 @@ void CommandFolds::shiftStoredRows(std::int64_t by) {
         row -= by;
         return row <= 0;
     });
+    // Output trimmed away at its top would be handed out cut short: it is dropped.
+    if (state_.clearedOutput) {
+        state_.clearedOutput->top -= by;
+        if (state_.clearedOutput->top < 0) state_.clearedOutput.reset();
+    }
     state_.scannedRows = std::max<std::int64_t>(0, state_.scannedRows - by);
     state_.anchorRow -= by;
 }
@@ -188,6 +193,7 @@ void CommandFolds::resetFoldState() {
     exclusions_.state().hidden.clear();
     state_.commandText.clear();
     state_.clearRows.clear();
+    state_.clearedOutput.reset();
     state_.outcomes.clear();
     state_.finished.clear();
     state_.pendingAutoFold.reset();
@@ -203,6 +209,8 @@ void CommandFolds::recordScreenClear() {
     if (state_.running) state_.running->row.reset();
     const std::int64_t top =
         std::max<std::int64_t>(0, core_.totalRows() - core_.viewportRowCount());
+    if (state_.running && !state_.running->command.empty())
+        state_.clearedOutput = FoldState::ClearedOutput{state_.running->command, top};
     std::erase_if(state_.clearRows, [top](std::int64_t row) { return row >= top; });
     state_.clearRows.push_back(top);
     if (state_.clearRows.size() > FoldState::kClearRowLimit) {

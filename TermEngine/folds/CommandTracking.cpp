@@ -18,7 +18,14 @@ constexpr std::size_t kOutcomeLimit = 4096;
 
 void CommandFolds::noteCommandStarted() {
     ++state_.commandStarts;
-    state_.running = RunningCommand{core_.cursorPromptRow(), autoFoldClock_(), false};
+    state_.clearedOutput.reset();
+    const std::int64_t row = core_.cursorPromptRow();
+    state_.running = RunningCommand{row, autoFoldClock_(), false, {}};
+    // Within one write the prompt of this command may not be scanned yet.
+    state_.dirty = true;
+    rescanCommandBlocks();
+    if (!state_.blocks.empty())
+        state_.running->command = commandInputText(state_.blocks.back().promptRow, row + 1);
 }
 
 void CommandFolds::noteCommandFinished(std::optional<std::int32_t> exitCode) {

@@ -38,6 +38,14 @@ struct FoldState {
     ScreenClearScanner clearScanner;
     std::map<std::int64_t, CommandOutcome> outcomes;
     std::optional<RunningCommand> running;
+    // The command that cleared the primary screen while it ran, and the top row the clear left:
+    // its output is what it wrote from there to the next prompt. Gone when a command starts.
+    struct ClearedOutput {
+        std::string command;
+        std::int64_t top = 0;
+        friend bool operator==(const ClearedOutput&, const ClearedOutput&) = default;
+    };
+    std::optional<ClearedOutput> clearedOutput;
     std::vector<FinishedCommand> finished;
     std::int64_t commandStarts = 0;
     // (prompt row, command-start count) of a block whose fold decision waits for a next command.

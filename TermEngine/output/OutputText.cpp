@@ -62,28 +62,58 @@ std::optional<std::string> OutputText::commandOutput(std::int64_t column, std::i
     });
 }
 
+std::optional<OutputText::LastOutput> OutputText::clearedLastOutput() {
+    const auto& cleared = folds_.state().clearedOutput;
+    const auto& blocks = folds_.state().blocks;
+    if (!cleared || folds_.state().running || blocks.empty()) return std::nullopt;
+    // The current prompt must be the first one since the clear.
+    const std::int64_t prompt = blocks.back().promptRow;
+    if (prompt < cleared->top || (blocks.size() > 1 && blocks[blocks.size() - 2].promptRow >=
+                                                           cleared->top))
+        return std::nullopt;
+    const std::uint16_t columns = core_.columnCount();
+    std::int64_t first = cleared->top;
+    while (first < prompt && !core_.rowHasText(first, columns)) ++first;
+    return LastOutput{first, prompt - 1, cleared->command};
+}
+
 std::optional<std::string> OutputText::lastCommandOutput(std::string_view command) {
     return core_.locked([&]() -> std::optional<std::string> {
         if (core_.alternateScreenActive()) return std::nullopt;
         folds_.rescanCommandBlocks();
-        if (folds_.state().blocks.size() < 2) return std::nullopt;
-        const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
         const std::int64_t columns = core_.columnCount();
-        if (columns == 0 || !block.foldable()) return std::nullopt;
-        if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit)
-            return std::nullopt;
-        if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit)
-            return std::nullopt;
-        if (folds_.commandInputText(block.promptRow, block.outputStart) != command)
-            return std::nullopt;
-        TesseltPoint point{};
-        point.tag = TESSELT_POINT_SCREEN;
-        point.value.coordinate.y = static_cast<std::uint32_t>(block.outputStart);
-        TesseltGridRef ref{};
+        if (columns == 0) return std::nullopt;
         TesseltSelection selection{};
-        if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 ||
-            tesselt_terminal_select_output(core_.terminal(), &ref, &selection) != 0) {
-            return std::nullopt;
+        if (const auto cleared = clearedLastOutput()) {
+            if (cleared->command != command || cleared->last < cleared->first ||
+                (cleared->last - cleared->first + 1) * columns > kOutputCellLimit)
+                return std::nullopt;
+            TesseltPoint start{};
+            start.tag = TESSELT_POINT_SCREEN;
+            start.value.coordinate.y = static_cast<std::uint32_t>(cleared->first);
+            TesseltPoint end = start;
+            end.value.coordinate.x = static_cast<std::uint16_t>(columns - 1);
+            end.value.coordinate.y = static_cast<std::uint32_t>(cleared->last);
+            if (tesselt_terminal_grid_ref(core_.terminal(), start, &selection.start) != 0 ||
+                tesselt_terminal_grid_ref(core_.terminal(), end, &selection.end) != 0)
+                return std::nullopt;
+        } else {
+            if (folds_.state().blocks.size() < 2) return std::nullopt;
+            const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
+            if (!block.foldable()) return std::nullopt;
+            if ((block.outputEnd - block.outputStart + 1) * columns > kOutputCellLimit)
+                return std::nullopt;
+            if ((block.outputStart - block.promptRow) * columns > kCommandCellLimit)
+                return std::nullopt;
+            if (folds_.commandInputText(block.promptRow, block.outputStart) != command)
+                return std::nullopt;
+            TesseltPoint point{};
+            point.tag = TESSELT_POINT_SCREEN;
+            point.value.coordinate.y = static_cast<std::uint32_t>(block.outputStart);
+            TesseltGridRef ref{};
+            if (tesselt_terminal_grid_ref(core_.terminal(), point, &ref) != 0 ||
+                tesselt_terminal_select_output(core_.terminal(), &ref, &selection) != 0)
+                return std::nullopt;
         }
         auto text = selectionText(selection);
         if (!text || text->size() > kOutputByteLimit) return std::nullopt;
@@ -101,12 +131,22 @@ bool OutputText::lastOutputContainsSecret(const std::function<bool()>& condition
             return false;
         }
         folds_.rescanCommandBlocks();
-        if (folds_.state().blocks.size() < 2) return false;
-        const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
-        if (!block.foldable()) return false;
-        const auto outcome = folds_.state().outcomes.find(block.promptRow);
-        if (outcome == folds_.state().outcomes.end() || outcome->second.usedAlternateScreen)
-            return false;
+        std::int64_t outputStart = 0;
+        std::int64_t outputEnd = -1;
+        if (const auto cleared = clearedLastOutput()) {
+            outputStart = cleared->first;
+            outputEnd = cleared->last;
+        } else {
+            if (folds_.state().blocks.size() < 2) return false;
+            const CommandBlock block = folds_.state().blocks[folds_.state().blocks.size() - 2];
+            if (!block.foldable()) return false;
+            const auto outcome = folds_.state().outcomes.find(block.promptRow);
+            if (outcome == folds_.state().outcomes.end() || outcome->second.usedAlternateScreen)
+                return false;
+            outputStart = block.outputStart;
+            outputEnd = block.outputEnd;
+        }
+        if (outputEnd < outputStart) return false;
 
         auto scan = [&](std::int64_t first, std::int64_t last) {
             std::string line;
@@ -120,12 +160,12 @@ bool OutputText::lastOutputContainsSecret(const std::function<bool()>& condition
             }
             return TermPrivacy::Redactor::containsSecrets(std::string_view(line));
         };
-        const std::int64_t lines = block.outputEnd - block.outputStart + 1;
+        const std::int64_t lines = outputEnd - outputStart + 1;
         if (lines > 2 * kSecretScanEndRows) {
-            return scan(block.outputStart, block.outputStart + kSecretScanEndRows - 1) ||
-                   scan(block.outputEnd - kSecretScanEndRows + 1, block.outputEnd);
+            return scan(outputStart, outputStart + kSecretScanEndRows - 1) ||
+                   scan(outputEnd - kSecretScanEndRows + 1, outputEnd);
         }
-        return scan(block.outputStart, block.outputEnd);
+        return scan(outputStart, outputEnd);
     });
 }
 

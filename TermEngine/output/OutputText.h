@@ -39,6 +39,18 @@ class OutputText final {
     std::optional<std::string> selectionText(const TesseltSelection& selection);
 
   private:
+    // Screen rows of the last finished command's output, and the command typed for it.
+    struct LastOutput {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+        std::string command;
+    };
+    // ---- Lock held ----
+    // The output of a command that cleared the screen, when it is the last finished one: from
+    // the first written row after the clear to the row before the current prompt (first > last
+    // when it wrote nothing). Absent when no such command is the last.
+    std::optional<LastOutput> clearedLastOutput();
+
     EngineCore& core_;
     CommandFolds& folds_;
     OutputExclusions& exclusions_;

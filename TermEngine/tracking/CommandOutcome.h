@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace TermEngine {
 
@@ -25,6 +26,8 @@ struct RunningCommand {
     std::optional<std::int64_t> row;
     double start = 0;
     bool usedAlternateScreen = false;
+    // The command typed at its prompt, read when it started: a clear may erase the prompt's rows.
+    std::string command;
 
     friend bool operator==(const RunningCommand&, const RunningCommand&) = default;
 };

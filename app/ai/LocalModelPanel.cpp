@@ -45,7 +45,7 @@ QString LocalModelPanel::description() const {
     const QString size =
         QLocale().formattedDataSize(spec.totalBytes(), 1, QLocale::DataSizeSIFormat);
     return what +
-           text("Runs entirely on this computer (Qwen3 0.6B, llama.cpp). Turning it on downloads "
+           text("Runs entirely on this computer (Qwen2.5 0.5B, llama.cpp). Turning it on downloads "
                 "about ") +
            size + text(" from huggingface.co, checked against published checksums.");
 }

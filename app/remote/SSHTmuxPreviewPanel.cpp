@@ -102,11 +102,15 @@ void SSHTmuxPreviewPanel::show() {
     store.reload();
     auto form = std::make_shared<SSHTmuxPreviewForm>(store.allProfiles());
     const bool offersProfiles = !form->profiles().empty();
-    auto* alert = new SSHTmuxPreviewAlert(
-        localized("Preview tmux Session"),
+    QString message =
         offersProfiles ? localized("Choose a saved SSH profile and enter the name of an existing "
                                    "tmux session. The preview is read-only.")
-                       : localized("Save an SSH profile in SSH Hosts before opening a preview."),
+                       : localized("Save an SSH profile in SSH Hosts before opening a preview.");
+    // A hosts file that could not be read says why, before the way on.
+    if (const auto problem = store.readProblem(); problem && !offersProfiles)
+        message = QString::fromStdString(problem->what()) + QLatin1Char(' ') + message;
+    auto* alert = new SSHTmuxPreviewAlert(
+        localized("Preview tmux Session"), message,
         localized("Cancel"), offersProfiles ? localized("Preview") : localized("Open SSH Hosts…"),
         SSHTmuxPreviewAlert::FirstKey::escape);
     if (offersProfiles) {

@@ -20,6 +20,8 @@ std::shared_ptr<OmbryLibrary::LocalModelInstallation> sharedLocalModelInstallati
             OmbryLibrary::LocalModelSpec::pinned(),
             OmbryLibrary::LocalModelInstaller::defaultRoot(),
             std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
+        // What an installation killed with the program left behind goes before any new one.
+        installer.sweepStaging();
         return std::make_shared<OmbryLibrary::LocalModelInstallation>(std::move(installer), [] {
             return OmbryLibrary::ownModelFile(AppConfiguration::shared().values());
         });

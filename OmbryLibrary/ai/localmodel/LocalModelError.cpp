@@ -67,6 +67,13 @@ LocalModelError::LocalModelError(Case failureCase, Payload payload)
                 "The local model's size and checksum are not known, so it is not downloaded. "
                 "Choose a model file of your own instead.";
             break;
+        case LocalModelErrorCase::busy:
+            message_ =
+                "Another Ombry is downloading the model now. Try again when it has finished.";
+            break;
+        case LocalModelErrorCase::diskFull:
+            message_ = "The disk is full. The download was stopped and nothing was installed.";
+            break;
     }
 }
 
@@ -90,6 +97,12 @@ LocalModelError LocalModelError::notInstalled() {
 }
 LocalModelError LocalModelError::unpinned() {
     return {Case::unpinned, std::monostate{}};
+}
+LocalModelError LocalModelError::busy() {
+    return {Case::busy, std::monostate{}};
+}
+LocalModelError LocalModelError::diskFull() {
+    return {Case::diskFull, std::monostate{}};
 }
 
 }  // namespace OmbryLibrary

@@ -18,6 +18,8 @@ enum class LocalModelErrorCase : std::uint8_t {
     unsafeDirectory,    // the models folder is not private to the user
     notInstalled,
     unpinned,  // the model's sizes or digests are not known, so it is never downloaded
+    busy,      // another process is installing the model into the same folder
+    diskFull,  // the volume filled up (or a file-size limit was reached) during the download
 };
 
 using LocalModelErrorPayload = std::variant<std::monostate, std::string, std::int64_t>;
@@ -32,6 +34,8 @@ class LocalModelError final
     static LocalModelError unsafeDirectory();
     static LocalModelError notInstalled();
     static LocalModelError unpinned();
+    static LocalModelError busy();
+    static LocalModelError diskFull();
 
     const std::string& errorDescription() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
@@ -62,6 +64,33 @@ void writeMarker(const std::filesystem::path& path, const std::string& text) {
     }
     if (::close(file) != 0) throw systemError("cannot write the marker", path, errno);
 }
+
+// An exclusive lock on a file, held until destruction; none when another holder has it.
+class InstallationLock {
+  public:
+    static std::optional<InstallationLock> take(const std::filesystem::path& file) {
+        const int descriptor =
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) throw systemError("cannot open the installation lock", file, errno);
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int number = errno;
+            ::close(descriptor);
+            if (number == EWOULDBLOCK) return std::nullopt;
+            throw systemError("cannot lock the installation", file, number);
+        }
+        return InstallationLock(descriptor);
+    }
+    InstallationLock(InstallationLock&& other) noexcept
+        : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    InstallationLock& operator=(InstallationLock&&) = delete;
+    ~InstallationLock() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+
+  private:
+    explicit InstallationLock(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_;
+};
 
 }  // namespace
 
@@ -117,6 +146,10 @@ std::filesystem::path LocalModelInstaller::stagingDirectory() const {
     return root_ / (spec_.directoryName() + stagingSuffix);
 }
 
+std::filesystem::path LocalModelInstaller::lockFile() const {
+    return root_ / (spec_.directoryName() + lockSuffix);
+}
+
 bool LocalModelInstaller::isInstalled() const {
     const auto folder = modelDirectory();
     std::error_code error;
@@ -152,6 +185,11 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
     if (!spec_.isPinned()) throw LocalModelError::unpinned();
     createPrivateFolders(root_);
     checkPrivateRoot();
+    // Held until the installation ends, in the coroutine's frame.
+    const auto lock = InstallationLock::take(lockFile());
+    if (!lock) throw LocalModelError::busy();
+    // Another process may have finished the same installation while this one waited to start.
+    if (isInstalled()) co_return;
     checkSpace();
 
     const auto staging = stagingDirectory();
@@ -189,6 +227,18 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
     if (failure) {
         std::filesystem::remove_all(staging, ignored);
         std::rethrow_exception(failure);
+    }
+}
+
+void LocalModelInstaller::sweepStaging() const {
+    std::error_code error;
+    const auto staging = stagingDirectory();
+    if (!std::filesystem::exists(std::filesystem::symlink_status(staging, error))) return;
+    try {
+        const auto lock = InstallationLock::take(lockFile());
+        if (lock) std::filesystem::remove_all(staging, error);
+    } catch (const std::filesystem::filesystem_error&) {
+        // An unreadable lock leaves the folder for the next installation, which replaces it.
     }
 }
 

@@ -2,8 +2,10 @@
 // into a models folder private to the user, only with room to spare, assembles the download in a
 // staging folder, checks every file's size and digest, and makes the model visible with one rename
 // at the end, marked by a marker file.
+// One installation at a time per models folder, across processes: an installation holds an
+// exclusive lock on a file beside the staging folder for as long as it runs.
 // Invariant: modelDirectory holds the marker only if every listed file in it passed verification
-// in the installation that wrote it.
+// in the installation that wrote it; the staging folder belongs to the lock's holder alone.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ class LocalModelInstaller {
 
     static constexpr const char* markerName = ".ombry-verified";
     static constexpr const char* stagingSuffix = ".partial";
+    static constexpr const char* lockSuffix = ".lock";
     static constexpr std::int64_t spaceMargin = 536870912;  // 512 MiB beyond the model's size
     static constexpr std::size_t hashChunkBytes = 1048576;
 
@@ -51,6 +54,8 @@ class LocalModelInstaller {
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path modelDirectory() const;
     std::filesystem::path stagingDirectory() const;
+    // The file whose lock an installation holds.
+    std::filesystem::path lockFile() const;
     // The GGUF file of the spec in modelDirectory (whether or not it is installed).
     std::filesystem::path modelFile() const;
 
@@ -58,10 +63,15 @@ class LocalModelInstaller {
     bool isInstalled() const;
 
     // Installs the model; returns at once when already installed. Fails with LocalModelError
-    // (unpinned, unsafeDirectory, insufficientSpace, http, size, integrity), ModelDownloadError,
+    // (unpinned, unsafeDirectory, busy, insufficientSpace, http, size, integrity, diskFull),
+    // ModelDownloadError,
     // OmbryAsync::CancellationError or std::filesystem::filesystem_error. Every failure after the
     // staging folder was made removes it.
     OmbryAsync::Awaitable<void> install(std::function<void(const Progress&)> progress);
+
+    // Deletes a staging folder left by an installation that ended without cleaning up (a crash or
+    // a killed process); one that a running installation holds stays. Errors are ignored.
+    void sweepStaging() const;
 
     // Deletes modelDirectory, then stagingDirectory, where present; root stays. Throws
     // std::filesystem::filesystem_error on the first deletion that fails.

@@ -6,12 +6,14 @@
 namespace OmbryLibrary {
 
 const LocalModelSpec& LocalModelSpec::pinned() {
-    // The published size, SHA-256 and commit of this file are not recorded in this build, so it
-    // is not offered for download: the person points the settings at a GGUF file of their own.
+    // Qwen2.5 0.5B Instruct quantised as Q4_K_M (Apache-2.0): one GGUF file that the runtime
+    // loads, its size and SHA-256 as published at this commit of the repository.
     static const LocalModelSpec spec{
-        "Qwen/Qwen3-0.6B-GGUF",
-        "main",
-        {{"Qwen3-0.6B-Q8_0.gguf", std::nullopt, std::nullopt}},
+        "Qwen/Qwen2.5-0.5B-Instruct-GGUF",
+        "9217f5db79a29953eb74d5343926648285ec7e67",
+        {{"qwen2.5-0.5b-instruct-q4_k_m.gguf", std::int64_t{491400032},
+          File::Digest::sha256(
+              "74a4da8c9fdbcd15bd1f6d01d621410d31c6fc00986f5eb687824e7b93d7a9db")}},
     };
     return spec;
 }

@@ -43,7 +43,7 @@ struct LocalModelSpec {
 
     bool operator==(const LocalModelSpec&) const = default;
 
-    // The local model this build offers: one GGUF file of the Qwen3 0.6B family.
+    // The local model this build offers: Qwen2.5 0.5B Instruct, one Q4_K_M GGUF file.
     static const LocalModelSpec& pinned();
 
     // Sum of the known sizes.

@@ -33,7 +33,7 @@ class MLXCommandModel final : public VarekAICore::AITextModel, public RawTextCon
     static constexpr std::size_t answerByteLimit = 8192;
     static constexpr const char* thinkingEndTag = "</think>";
     static constexpr const char* providerID = "ombry.mlx-qwen3";
-    static constexpr const char* displayName = "Qwen3 0.6B on this computer (llama.cpp)";
+    static constexpr const char* displayName = "Qwen2.5 0.5B on this computer (llama.cpp)";
 
     // Makes the runtime's model from a GGUF file; throws the runtime's failure.
     using Loader =

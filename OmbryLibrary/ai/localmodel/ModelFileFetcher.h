@@ -22,9 +22,9 @@ class ModelFileFetcher {
     // Returns once the complete body lies at destination. maximumBytes bounds the body (a server
     // sending more fails with LocalModelError::size). Fails with LocalModelError::http for any
     // status but 200 (an earlier file at destination is then left untouched), with
-    // ModelDownloadError for transport failures and time-outs, with OmbryAsync::CancellationError
-    // when the calling task is cancelled, and with std::filesystem::filesystem_error when the file
-    // cannot be put in place.
+    // ModelDownloadError for transport failures and time-outs, with LocalModelError::diskFull
+    // when the volume fills up, with OmbryAsync::CancellationError when the calling task is
+    // cancelled, and with std::filesystem::filesystem_error when the file cannot be put in place.
     virtual OmbryAsync::Awaitable<void> fetch(std::string url, std::filesystem::path destination,
                                               Progress progress,
                                               std::optional<std::int64_t> maximumBytes) = 0;

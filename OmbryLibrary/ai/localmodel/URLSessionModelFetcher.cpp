@@ -37,7 +37,7 @@ struct Transfer {
     std::int64_t written = 0;
     std::optional<std::int64_t> maximumBytes;
     bool exceeded = false;
-    bool writeFailed = false;
+    int writeError = 0;  // errno of a failed write; 0 while writes succeed
     ModelFileFetcher::Progress progress;
 };
 
@@ -53,7 +53,7 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
         const auto result = ::write(transfer.file, data + done, size * count - done);
         if (result < 0 && errno == EINTR) continue;
         if (result <= 0) {
-            transfer.writeFailed = true;
+            transfer.writeError = result < 0 ? errno : EIO;
             return 0;
         }
         done += static_cast<std::size_t>(result);
@@ -186,10 +186,13 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
         failure = std::make_exception_ptr(OmbryAsync::CancellationError());
     } else if (transfer->exceeded || result.code == CURLE_FILESIZE_EXCEEDED) {
         failure = std::make_exception_ptr(LocalModelError::size(destination.filename().string()));
-    } else if (transfer->writeFailed) {
-        failure = std::make_exception_ptr(
-            std::filesystem::filesystem_error("cannot write the download file", temporary,
-                                              std::make_error_code(std::errc::io_error)));
+    } else if (transfer->writeError == ENOSPC || transfer->writeError == EDQUOT ||
+               transfer->writeError == EFBIG) {
+        failure = std::make_exception_ptr(LocalModelError::diskFull());
+    } else if (transfer->writeError != 0) {
+        failure = std::make_exception_ptr(std::filesystem::filesystem_error(
+            "cannot write the download file", temporary,
+            std::error_code(transfer->writeError, std::generic_category())));
     } else if (result.code != CURLE_OK && result.code != CURLE_HTTP_RETURNED_ERROR) {
         const auto code = result.code == CURLE_OPERATION_TIMEDOUT
                               ? VarekAICore::URLLoadingErrorCode::timedOut

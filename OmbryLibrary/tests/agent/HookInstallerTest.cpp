@@ -293,10 +293,34 @@ TEST_F(HookInstallerTest, ModeIsKeptAndTheBackupIsPrivate) {
 TEST_F(HookInstallerTest, BackupThatCannotBeMadeStopsTheWrite) {
     writeFile(claude, "{}");
     const auto plan = HookInstaller::planInstall(Target::claudeCode, contentsOf(claude));
-    // A folder at the backup's name can be neither deleted nor replaced.
-    fs::create_directories(claude.parent_path() / backupName("settings.json") / "x");
+    // Every name of this second is taken by a folder, which is neither deleted nor replaced.
+    for (int attempt = 1; attempt <= HookInstaller::maximumBackupsPerSecond; ++attempt)
+        fs::create_directories(claude.parent_path() /
+                               (backupName("settings.json") +
+                                (attempt == 1 ? "" : "-" + std::to_string(attempt))) /
+                               "x");
     EXPECT_THROW(HookInstaller::apply(plan, claude, now), std::system_error);
     EXPECT_EQ(contentsOf(claude), "{}");
+}
+
+TEST_F(HookInstallerTest, BackupsInOneSecondNeverReplaceEachOther) {
+    // The person's own settings with a Stop hook of their own; install, then remove, in the
+    // same second, then once more: each apply keeps its own backup.
+    const std::string original =
+        "{\"hooks\": {\"Stop\": [{\"hooks\": [{\"type\": \"command\", \"command\": \"say done\"}]}]}}";
+    writeFile(claude, original);
+    const auto first = applied(Target::claudeCode, true);
+    const auto installed = contentsOf(claude);
+    const auto second = applied(Target::claudeCode, false);
+    const auto third = applied(Target::claudeCode, true);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->filename(), backupName("settings.json"));
+    EXPECT_EQ(second->filename(), backupName("settings.json") + "-2");
+    EXPECT_EQ(third->filename(), backupName("settings.json") + "-3");
+    EXPECT_EQ(contentsOf(*first), original);
+    EXPECT_EQ(contentsOf(*second), installed);
+    EXPECT_NE(installed, original);
+    EXPECT_EQ(backupsIn(claude.parent_path()).size(), 3u);
 }
 
 TEST_F(HookInstallerTest, SymbolicLinkIsWrittenThroughToItsTarget) {

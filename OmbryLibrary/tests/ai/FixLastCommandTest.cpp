@@ -55,7 +55,8 @@ TEST(FixLastCommandTest, RulesAndTheirOrder) {
         {"upstream -u", "git push", 1, "has no upstream branch\n  git push -u up main\t\n",
          Proposal{"git push -u up main", "The branch has no upstream yet; git suggested this."}},
         {"mistyped command", "gti   status", 127, "bash: gti: command not found",
-         Proposal{"git status", "\u201Cgti\u201D is not a command; did you mean \u201Cgit\u201D?"}},
+         Proposal{"git   status",
+                  "\u201Cgti\u201D is not a command; did you mean \u201Cgit\u201D?"}},
         {"not found text alone", "grpe -r x", 1, "grpe: command not found",
          Proposal{"grep -r x",
                   "\u201Cgrpe\u201D is not a command; did you mean \u201Cgrep\u201D?"}},
@@ -84,6 +85,45 @@ TEST(FixLastCommandTest, RulesAndTheirOrder) {
         {"never sudo twice", "sudo cat x", 1, "must be run as root", std::nullopt},
         {"pip never sudo", "pip3 install x", 1, "Permission denied", std::nullopt},
         {"case-sensitive", "cat x", 1, "permission denied", std::nullopt},
+    };
+    for (const auto& c : cases) check(c, list);
+}
+
+// The line is read at the shell's boundaries: each simple command's name is checked, the fix
+// changes only that name, and a line that cannot be split soundly gets nothing.
+TEST(FixLastCommandTest, ListsPipelinesQuotesAndAssignments) {
+    const auto notGit = "\u201Cgti\u201D is not a command; did you mean \u201Cgit\u201D?";
+    const auto list = lister({{".", {"src"}}});
+    const Case cases[] = {
+        {"after clear;", "clear; gti status", 127, "bash: gti: command not found",
+         Proposal{"clear; git status", notGit}},
+        {"before ;", "gti status;ls", 127, "", Proposal{"git status;ls", notGit}},
+        {"after &&", "make && gti push", 127, "", Proposal{"make && git push", notGit}},
+        {"after ||", "false || gti log", 127, "", Proposal{"false || git log", notGit}},
+        {"in a pipeline", "cat x | grpe y", 127, "grpe: command not found",
+         Proposal{"cat x | grep y",
+                  "\u201Cgrpe\u201D is not a command; did you mean \u201Cgrep\u201D?"}},
+        {"the same text quoted before", "echo 'gti' && gti status", 127, "",
+         Proposal{"echo 'gti' && git status", notGit}},
+        {"a quoted name", "\"gti\" status", 127, "", Proposal{"\"git\" status", notGit}},
+        {"a quoted argument stays", "gti commit -m 'a; b'", 127, "",
+         Proposal{"git commit -m 'a; b'", notGit}},
+        {"leading assignment", "GIT_PAGER=cat gti log", 127, "",
+         Proposal{"GIT_PAGER=cat git log", notGit}},
+        {"quoted assignment", "A='x y' gti log", 127, "", Proposal{"A='x y' git log", notGit}},
+        {"prefix word", "time gti status", 127, "", Proposal{"time git status", notGit}},
+        {"known names are never changed", "clear; cat x", 127, "", std::nullopt},
+        {"a separator inside quotes is no boundary", "echo 'a;gti' x", 127, "", std::nullopt},
+        {"substitution: silent", "gti $(cat x)", 127, "", std::nullopt},
+        {"unbalanced quote: silent", "gti 'status", 127, "", std::nullopt},
+        {"an expanded name: silent", "$EDITOR; gti x", 127, "", std::nullopt},
+        {"for loop: silent", "for f in a; do gti add $f; done", 127, "", std::nullopt},
+        {"cd in a list: no folder rule", "cd srcc && make", 1, "No such file or directory",
+         std::nullopt},
+        {"cd with a quoted folder", "cd 'srcc'", 1, "No such file or directory",
+         Proposal{"cd src", "No folder named \u201Csrcc\u201D; the closest is \u201Csrc\u201D."}},
+        {"no sudo for a list", "cat x; cat y", 1, "Permission denied", std::nullopt},
+        {"no sudo for a pipeline", "cat x | sort", 1, "Permission denied", std::nullopt},
     };
     for (const auto& c : cases) check(c, list);
 }
@@ -127,7 +167,7 @@ TEST(FixLastCommandTest, FolderNamesAreQuotedOrRefused) {
     };
     const NameCase cases[] = {
         {"my dir", "my_dir", "cd 'my dir'"},
-        {"$(touch marker)", "$(touchmarker)", "cd '$(touch marker)'"},
+        {"$(touch marker)", "'$(touchmarker)'", "cd '$(touch marker)'"},
         {"it's", "its", "cd 'it'\\''s'"},
         {"a;b", "ab", "cd 'a;b'"},
         {"ok@x", "okx", "cd 'ok@x'"},

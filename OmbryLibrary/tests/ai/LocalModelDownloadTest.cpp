@@ -3,7 +3,9 @@
 // table that stands in for the model hub's addresses.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
@@ -11,6 +13,7 @@
 #include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
 #include "OmbryLibrary/safety/NetworkLedger.h"
 #include "OmbryLibrary/tests/support/LoopbackHTTPS.h"
+#include "OmbryLibrary/tests/support/LoopbackModelHub.h"
 #include "OmbryLibrary/tests/support/PostedWork.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 
@@ -19,48 +22,25 @@ namespace {
 
 using namespace std::chrono_literals;
 using Case = LocalModelController::State::Case;
+using Outcome = NetworkLedger::Entry::Outcome;
 namespace fs = std::filesystem;
-
-std::string firstWordOf(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string output;
-    char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-    return output.substr(0, output.find_first_of(" \n"));
-}
-
-// Fetches each hub address from the loopback address the table gives for it.
-struct FixtureTableFetcher final : ModelFileFetcher {
-    FixtureTableFetcher(std::map<std::string, std::string> table, URLSessionModelFetcher& real)
-        : table(std::move(table)), real(real) {}
-    OmbryAsync::Awaitable<void> fetch(std::string url, fs::path destination, Progress progress,
-                                      std::optional<std::int64_t> maximumBytes) override {
-        const auto found = table.find(url);
-        auto fetching =
-            real.fetch(found == table.end() ? "https://127.0.0.1:1/unlisted" : found->second,
-                       std::move(destination), std::move(progress), maximumBytes);
-        co_await std::move(fetching);
-    }
-    std::map<std::string, std::string> table;
-    URLSessionModelFetcher& real;
-};
 
 class LocalModelDownloadTest : public ::testing::Test {
   protected:
     LocalModelDownloadTest() {
         fs::copy_file(OMBRY_TINY_MODEL, served / modelName);
         model = {modelName, std::int64_t(fs::file_size(served / modelName)),
-                 LocalModelSpec::File::Digest::sha256(
-                     firstWordOf("sha256sum '" + (served / modelName).string() + "'"))};
+                 LocalModelSpec::File::Digest::sha256(Testing::sha256sumOf(served / modelName))};
     }
 
     // A controller whose pinned model has the given file, fetched from the given server path.
-    std::shared_ptr<LocalModelController> controllerFor(const LocalModelSpec::File& file,
-                                                        const std::string& path) {
-        LocalModelSpec spec{"test-owner/tiny-model", std::string(40, 'a'), {file}};
-        fetcher = std::make_shared<FixtureTableFetcher>(
-            std::map<std::string, std::string>{{spec.url(file), server.url(path)}}, real);
-        LocalModelInstaller installer(spec, folder.path / "Models", fetcher);
+    std::shared_ptr<LocalModelController> controllerFor(
+        const LocalModelSpec::File& file, const std::string& path,
+        LocalModelInstaller::SpaceQuery space = {}, char revision = 'a') {
+        LocalModelSpec spec{"test-owner/tiny-model", std::string(40, revision), {file}};
+        fetcher = std::make_shared<Testing::AddressTableFetcher>(real);
+        fetcher->table = {{spec.url(file), server.url(path)}};
+        LocalModelInstaller installer(spec, root, fetcher, std::move(space));
         installer_ = std::make_unique<LocalModelInstaller>(installer);
         auto installation = std::make_shared<LocalModelInstallation>(
             std::move(installer), [] { return std::optional<fs::path>(); });
@@ -77,8 +57,28 @@ class LocalModelDownloadTest : public ::testing::Test {
         return posted.deliverUntil(condition, 60s);
     }
 
+    // Installs with the controller and waits for the end: the state it ends in.
+    LocalModelController::State installed(LocalModelController& controller) {
+        controller.install();
+        const bool ended = deliverUntil([&] {
+            const auto kind = controller.state().kind;
+            return kind != Case::downloading && kind != Case::verifying;
+        });
+        EXPECT_TRUE(ended);
+        return controller.state();
+    }
+    // Neither a staging folder nor a temporary download is left in the models folder.
+    void expectNothingPartial() {
+        EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            EXPECT_EQ(entry.path().string().find(".download-"), std::string::npos) << entry.path();
+    }
+
     static constexpr const char* modelName = "tiny-model.gguf";
+    // First, so it goes last: a download's end is posted here after its controller is gone.
+    Testing::PostedWork posted;
     Testing::TemporaryFolder folder{"model-download"};
+    fs::path root = folder.path / "Models";
     fs::path served = [this] {
         fs::create_directory(folder.path / "served");
         return folder.path / "served";
@@ -86,12 +86,11 @@ class LocalModelDownloadTest : public ::testing::Test {
     Testing::LoopbackHTTPS server{folder.path, served};
     NetworkLedger ledger{50};
     URLSessionModelFetcher real{ledger, {std::chrono::seconds(60), server.certificate}};
-    std::shared_ptr<FixtureTableFetcher> fetcher;
+    std::shared_ptr<Testing::AddressTableFetcher> fetcher;
     std::unique_ptr<LocalModelInstaller> installer_;
     LocalModelSpec::File model;
     bool setting = false;
     std::vector<double> fractions;
-    Testing::PostedWork posted;
 };
 
 TEST_F(LocalModelDownloadTest, DownloadedVerifiedAndReady) {
@@ -107,7 +106,16 @@ TEST_F(LocalModelDownloadTest, DownloadedVerifiedAndReady) {
     EXPECT_TRUE(installer_->isInstalled());
     EXPECT_EQ(fs::file_size(installer_->modelDirectory() / modelName),
               fs::file_size(served / modelName));
-    EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
+    expectNothingPartial();
+    EXPECT_EQ(Testing::contentsOf(installer_->modelDirectory() / LocalModelInstaller::markerName),
+              std::string(40, 'a'));
+    const auto entries = ledger.snapshot();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].module, "Model download");
+    EXPECT_EQ(entries[0].method, "GET");
+    EXPECT_EQ(entries[0].reason, "you turned on the local prediction model");
+    EXPECT_EQ(entries[0].outcome, Outcome::ok);
+    EXPECT_EQ(entries[0].bytes, *model.size);
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_LE(fractions.back(), 1.0);
@@ -125,6 +133,7 @@ TEST_F(LocalModelDownloadTest, CancelLeavesNothingAndABadDigestFails) {
     ASSERT_TRUE(deliverUntil([&] { return stalled->state().kind == Case::notInstalled; }));
     ASSERT_TRUE(deliverUntil([&] { return !fs::exists(installer_->stagingDirectory()); }));
     EXPECT_FALSE(installer_->isInstalled());
+    EXPECT_EQ(ledger.snapshot().back().outcome, Outcome::cancelled);
 
     auto wrong = model;
     wrong.digest = LocalModelSpec::File::Digest::sha256(std::string(64, '0'));
@@ -134,6 +143,121 @@ TEST_F(LocalModelDownloadTest, CancelLeavesNothingAndABadDigestFails) {
     EXPECT_EQ(failing->state().message, LocalModelError::integrity(modelName).errorDescription());
     EXPECT_FALSE(installer_->isInstalled());
     EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
+}
+
+// Each way a download can go wrong ends in the failed state with its sentence, a ledger entry
+// that says it failed, and nothing partial in the models folder.
+TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
+    const auto size = *model.size;
+    const auto needed = size + LocalModelInstaller::spaceMargin;
+    auto longer = model;
+    longer.size = size + 1;
+    auto shorter = model;
+    shorter.size = size - 1;
+    const std::string file = std::string("/file/") + modelName;
+    const auto sizeMessage = LocalModelError::size(modelName).errorDescription();
+    const struct {
+        const char* name;
+        LocalModelSpec::File file;
+        std::string path;
+        std::optional<std::int64_t> space;
+        std::string message;
+        // The ledger's entry for the transfer; none when nothing was fetched. A whole body that
+        // fails verification was still fetched as asked.
+        std::optional<Outcome> ledger;
+    } cases[] = {
+        {"file shorter than pinned", longer, file, std::nullopt, sizeMessage, Outcome::ok},
+        {"file longer than pinned", shorter, file, std::nullopt, sizeMessage, Outcome::failed},
+        {"more bytes than pinned, no length", model, "/flood", std::nullopt, sizeMessage,
+         Outcome::failed},
+        {"not found", model, "/file/missing.gguf", std::nullopt,
+         LocalModelError::http(404).errorDescription(), Outcome::failed},
+        {"partial content", model, "/status/206/" + std::to_string(size), std::nullopt,
+         LocalModelError::http(206).errorDescription(), Outcome::failed},
+        {"server stops mid-file", model, "/cut/" + std::to_string(size), std::nullopt,
+         LocalModelController::installFailure, Outcome::failed},
+        {"redirect to plain http", model, "/redirect/http", std::nullopt,
+         LocalModelController::installFailure, Outcome::failed},
+        {"too little free space", model, file, needed - 1,
+         LocalModelError::insufficientSpace(needed).errorDescription(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entriesBefore = ledger.snapshot().size();
+        const auto space = c.space;
+        auto controller =
+            controllerFor(c.file, c.path, [space](const fs::path&) { return space; });
+        const auto state = installed(*controller);
+        EXPECT_EQ(state.kind, Case::failed);
+        EXPECT_EQ(state.message, c.message);
+        EXPECT_FALSE(installer_->isInstalled());
+        expectNothingPartial();
+        const auto entries = ledger.snapshot();
+        ASSERT_EQ(entries.size(), entriesBefore + (c.ledger ? 1 : 0));
+        if (c.ledger) {
+            EXPECT_EQ(entries.back().outcome, *c.ledger);
+        }
+    }
+}
+
+TEST_F(LocalModelDownloadTest, AModelsFolderOthersCanWriteIsRefused) {
+    for (const auto mode : {fs::perms(0777), fs::perms(0770), fs::perms(0702)}) {
+        fs::create_directories(root);
+        fs::permissions(root, mode);
+        auto controller = controllerFor(model, std::string("/file/") + modelName);
+        const auto state = installed(*controller);
+        EXPECT_EQ(state.message, LocalModelError::unsafeDirectory().errorDescription());
+        EXPECT_TRUE(ledger.snapshot().empty());
+        EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
+    }
+}
+
+// Lowers the process's file-size limit until it goes, with SIGXFSZ ignored: a write past the
+// limit then fails with EFBIG, as a write on a full disk fails with ENOSPC.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(LocalModelDownloadTest, AFullDiskStopsTheDownloadAndKeepsTheOldModel) {
+    auto old = controllerFor(model, std::string("/file/") + modelName);
+    ASSERT_EQ(installed(*old).kind, Case::ready);
+    const auto oldFolder = installer_->modelDirectory();
+    const auto oldBytes = Testing::contentsOf(oldFolder / modelName);
+
+    // A newer revision, larger than the room left.
+    const std::int64_t newSize = 400000;
+    const LocalModelSpec::File newer{modelName, newSize,
+                                     LocalModelSpec::File::Digest::sha256(std::string(64, '0'))};
+    auto controller = controllerFor(newer, "/ok/" + std::to_string(newSize), {}, 'b');
+    LocalModelController::State state;
+    {
+        const FileSizeLimit limit(65536);
+        state = installed(*controller);
+    }
+    EXPECT_EQ(state.kind, Case::failed);
+    EXPECT_EQ(state.message, LocalModelError::diskFull().errorDescription());
+    EXPECT_FALSE(installer_->isInstalled());
+    expectNothingPartial();
+    EXPECT_EQ(ledger.snapshot().back().outcome, Outcome::failed);
+    EXPECT_EQ(Testing::contentsOf(oldFolder / modelName), oldBytes);
+    EXPECT_TRUE(fs::exists(oldFolder / LocalModelInstaller::markerName));
 }
 
 }  // namespace

@@ -186,6 +186,20 @@ TEST_F(SSHTmuxPreviewPanelForm, WithoutAUsableProfileItOffersSSHHosts) {
     EXPECT_FALSE(panel.isChoosing());
 }
 
+TEST_F(SSHTmuxPreviewPanelForm, AHostsFileThatCannotBeReadSaysWhy) {
+    // A hand-written file in the wrong shape: a bare list instead of the versioned object.
+    OmbryLibrary::Testing::writeFile(store.file(), R"([{"destination": "box.example"}])");
+    panel.show();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto* alert = alerts.front().data();
+    EXPECT_EQ(alert->informativeText().toStdString(),
+              "The SSH hosts file " + store.file().string() +
+                  " is not a valid list of hosts. Save an SSH profile in SSH Hosts before opening "
+                  "a preview.");
+    EXPECT_EQ(buttonsOf(alert), QStringList({"Cancel", "Open SSH Hosts\u2026"}));
+    alert->firstButton()->click();
+}
+
 TEST_F(SSHTmuxPreviewPanelForm, OneFormAtATimeNoButtonAnswersReturnAndEscapeCancels) {
     store.save(profile("box.example"));
     panel.show();

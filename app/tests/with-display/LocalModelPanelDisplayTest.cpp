@@ -3,10 +3,13 @@
 // buttons, and a picture of each state for a person to look at. Then the panel over the real
 // installation when no model can be downloaded: no download offered, the way to a model file of
 // one's own, the file chooser writing the settings file, and a damaged or missing file's reason.
+// Last the panel over the real installer and HTTPS fetcher, its model served by a loopback
+// server: downloaded, cancelled and removed through the panel's buttons.
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +22,11 @@
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelFileSetting.h"
+#include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
+#include "OmbryLibrary/safety/NetworkLedger.h"
+#include "OmbryLibrary/tests/support/LoopbackHTTPS.h"
+#include "OmbryLibrary/tests/support/LoopbackModelHub.h"
+#include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/ai/LocalModelPanel.h"
 #include "app/settings/SharedLocalModel.h"
 #include "app/tests/support/QtApp.h"
@@ -34,6 +42,11 @@ namespace {
 using namespace std::chrono_literals;
 using Case = OmbryLibrary::LocalModelController::State::Case;
 using Testing::spinUntil;
+
+// The controller's post, as the application's: to the main thread's event loop.
+void postToApplication(std::function<void()> work) {
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
 
 struct PanelInstallation final : OmbryLibrary::LocalModelController::Installation {
     bool installed = false;
@@ -73,9 +86,7 @@ class LocalModelPanelDisplayTest : public ::testing::Test {
         Testing::qtApp();
         controller = OmbryLibrary::LocalModelController::make(
             installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
-            [](std::function<void()> work) {
-                QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-            });
+            postToApplication);
         panel = std::make_unique<LocalModelPanel>(
             controller, [this](const std::string& path) { writtenFiles.push_back(path); });
         panel->showPanel();
@@ -191,9 +202,7 @@ class LocalModelPanelWithoutDownload : public ::testing::Test {
             std::move(installer), [this] { return OmbryLibrary::ownModelFile(configuration->values()); });
         controller = OmbryLibrary::LocalModelController::make(
             installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
-            [](std::function<void()> work) {
-                QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-            });
+            postToApplication);
         panel = std::make_unique<LocalModelPanel>(controller, localModelFileWriter(*configuration));
         panel->showPanel();
         ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
@@ -297,6 +306,124 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
     panel->primary()->click();
     EXPECT_EQ(panel->status()->text(), "On and ready.");
     for (const auto& title : shownButtons()) EXPECT_EQ(title.indexOf("Download"), -1);
+}
+
+// The panel over the real installation, installer and HTTPS fetcher; the pinned model of the
+// test is the runtime's tiny model, served by a loopback HTTPS server.
+class LocalModelPanelDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Testing::qtApp();
+        std::filesystem::create_directories(served);
+        std::filesystem::copy_file(OMBRY_TINY_MODEL, served / "tiny.gguf");
+        const OmbryLibrary::LocalModelSpec::File file{
+            "tiny.gguf", std::int64_t(std::filesystem::file_size(served / "tiny.gguf")),
+            OmbryLibrary::LocalModelSpec::File::Digest::sha256(
+                OmbryLibrary::Testing::sha256sumOf(served / "tiny.gguf"))};
+        const OmbryLibrary::LocalModelSpec spec{"test-owner/tiny-model", std::string(40, 'c'),
+                                                {file}};
+        url = spec.url(file);
+        size = *file.size;
+        OmbryLibrary::LocalModelInstaller installer(spec, folder.path / "Models", fetcher);
+        modelFolder = installer.modelDirectory();
+        stagingFolder = installer.stagingDirectory();
+        auto installation = std::make_shared<OmbryLibrary::LocalModelInstallation>(
+            std::move(installer), [] { return std::optional<std::filesystem::path>(); });
+        controller = OmbryLibrary::LocalModelController::make(
+            installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
+            postToApplication);
+        panel = std::make_unique<LocalModelPanel>(controller, [](const std::string&) {});
+        panel->showPanel();
+        ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
+    }
+    void TearDown() override {
+        // A download still running ends before the server and the fetcher go.
+        controller->cancelDownload();
+        spinUntil([&] { return !controller->isDownloading(); }, 30s);
+    }
+    void serve(const std::string& path) { fetcher->table = {{url, server.url(path)}}; }
+    bool statusIs(const QString& text) {
+        return spinUntil([&] { return panel->status()->text() == text; }, 60s);
+    }
+    void picture(const char* name) {
+        Testing::spinFor(50ms);
+        Testing::keepPicture(Testing::onScreen(panel.get()), name);
+    }
+
+    OmbryLibrary::Testing::TemporaryFolder folder{"panel-download"};
+    std::filesystem::path served = folder.path / "served";
+    OmbryLibrary::Testing::LoopbackHTTPS server{folder.path, served};
+    OmbryLibrary::NetworkLedger ledger{50};
+    OmbryLibrary::URLSessionModelFetcher real{ledger, {std::chrono::seconds(60), server.certificate}};
+    std::shared_ptr<OmbryLibrary::Testing::AddressTableFetcher> fetcher =
+        std::make_shared<OmbryLibrary::Testing::AddressTableFetcher>(real);
+    std::string url;
+    std::int64_t size = 0;
+    std::filesystem::path modelFolder;
+    std::filesystem::path stagingFolder;
+    bool setting = false;
+    std::shared_ptr<OmbryLibrary::LocalModelController> controller;
+    std::unique_ptr<LocalModelPanel> panel;
+};
+
+TEST_F(LocalModelPanelDownload, DownloadCancelTryAgainAndRemoveThroughTheButtons) {
+    // The description names the pinned model and its download size.
+    const QString about = panel->about()->text();
+    EXPECT_NE(about.indexOf("Qwen2.5 0.5B"), -1) << about.toStdString();
+    EXPECT_NE(about.indexOf(QLocale().formattedDataSize(
+                  OmbryLibrary::LocalModelSpec::pinned().totalBytes(), 1,
+                  QLocale::DataSizeSIFormat)),
+              -1)
+        << about.toStdString();
+    ASSERT_TRUE(statusIs("Off."));
+    picture("local-model-download-off");
+
+    // The server announces the whole file, sends ten bytes and stalls: cancel from the panel.
+    serve("/stall/" + std::to_string(size));
+    ASSERT_EQ(panel->primary()->text(), "Turn On and Download");
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs("Downloading… 0 %"));
+    EXPECT_TRUE(panel->bar()->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stagingFolder); }));
+    picture("local-model-download-stalled");
+    ASSERT_EQ(panel->primary()->text(), "Cancel Download");
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs("On, but the model is not downloaded."));
+    EXPECT_FALSE(std::filesystem::exists(stagingFolder));
+    EXPECT_FALSE(std::filesystem::exists(modelFolder));
+    picture("local-model-download-cancelled");
+
+    // A file that is not there: the server's answer, nothing installed.
+    serve("/file/missing.gguf");
+    ASSERT_EQ(panel->primary()->text(), "Download");
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs(QString::fromStdString(
+        OmbryLibrary::LocalModelError::http(404).errorDescription())));
+    EXPECT_FALSE(std::filesystem::exists(stagingFolder));
+    picture("local-model-download-404");
+
+    // Try Again with the file served: downloaded, verified and ready.
+    serve("/file/tiny.gguf");
+    ASSERT_EQ(panel->primary()->text(), "Try Again");
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs("On and ready.")) << panel->status()->text().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(modelFolder / "tiny.gguf"));
+    EXPECT_FALSE(std::filesystem::exists(stagingFolder));
+    EXPECT_EQ(panel->secondary()->text(), "Remove Model");
+    picture("local-model-download-ready");
+    const auto entries = ledger.snapshot();
+    ASSERT_EQ(entries.size(), 3u);
+    using Outcome = OmbryLibrary::NetworkLedger::Entry::Outcome;
+    EXPECT_EQ(entries[0].outcome, Outcome::cancelled);
+    EXPECT_EQ(entries[1].outcome, Outcome::failed);
+    EXPECT_EQ(entries[2].outcome, Outcome::ok);
+    EXPECT_EQ(entries[2].bytes, size);
+    EXPECT_EQ(entries[2].module, "Model download");
+
+    panel->secondary()->click();  // remove
+    ASSERT_TRUE(statusIs("Off."));
+    EXPECT_FALSE(std::filesystem::exists(modelFolder));
+    EXPECT_FALSE(setting);
 }
 
 }  // namespace

@@ -65,6 +65,25 @@ struct SSHTmuxPreviewDisplay : Ombry::Testing::TmuxPreviewHost {
     std::string hostPane() { return tmux("capture-pane -p -t work:0.0"); }
 };
 
+// A hosts file written by hand in the wrong shape: the form says what is wrong with it before
+// the way to SSH Hosts.
+TEST_F(SSHTmuxPreviewDisplay, AHostsFileInTheWrongShapeIsNamedInTheForm) {
+    OmbryLibrary::Testing::writeFile(store.file(),
+                                     R"({"hosts": {"destination": "box.example"}})");
+    panel.show();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto* alert = alerts.front().data();
+    const std::string expected = "The SSH hosts file " + store.file().string() +
+                                 " is not a valid list of hosts. Save an SSH profile in SSH "
+                                 "Hosts before opening a preview.";
+    EXPECT_EQ(alert->informativeText().toStdString(), expected);
+    ASSERT_TRUE(spinUntil([&] { return alert->isVisible(); }));
+    Ombry::Testing::spinFor(std::chrono::milliseconds(200));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(alert), "tmux-preview-hosts-file-wrong");
+    alert->firstButton()->click();
+    EXPECT_FALSE(panel.isChoosing());
+}
+
 TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     ASSERT_TRUE(spinUntil([&] { return hostPane().find("preview-marker") != std::string::npos; }));
     panel.show();

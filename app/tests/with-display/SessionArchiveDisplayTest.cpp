@@ -229,6 +229,25 @@ TEST(SessionArchiveDisplay, LastOutputIsReviewedMaskedAndSealed) {
         EXPECT_EQ(sealed.find(plain), std::string::npos) << plain;
 }
 
+// A command that clears the screen before it writes still has its output: what it wrote after the
+// clear is the last output, to archive as to share.
+TEST(SessionArchiveDisplay, OutputWrittenAfterAClearIsTheLastOutput) {
+    ArchiveShell shell;
+    ASSERT_TRUE(shell.ready());
+    ASSERT_TRUE(shell.run("echo before-clear"));
+    ASSERT_TRUE(shell.run("clear; echo hello")) << Testing::viewportOf(shell.pane);
+    const auto last = lastPublicCommandOutput(*shell.pane);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->first.command, "clear; echo hello");
+    EXPECT_EQ(last->second, "hello");
+    shell.window->perform("saveLastOutputArchive:", 0);
+    ASSERT_TRUE(shell.sheet) << shell.pane->toastText().toStdString();
+    EXPECT_EQ(shell.preview(), QStringLiteral("hello"));
+    Testing::keepPicture(Testing::onScreen(shell.pane->window()), "archive-after-clear-window");
+    Testing::keepPicture(shell.sheet->grab().toImage(), "archive-after-clear-sheet");
+    shell.sheet->reject();
+}
+
 TEST(SessionArchiveDisplay, RefusalsShowTheirToastAndWriteNothing) {
     ArchiveShell shell;
     ASSERT_TRUE(shell.ready());

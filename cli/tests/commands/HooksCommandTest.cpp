@@ -56,7 +56,9 @@ mode_t mode(const fs::path& file) {
 
 TEST(HooksCommandTest, InstallThenRemoveClaudeCodeWithBackupsAndAudit) {
     Home home;
-    write(home.claude(), R"({"model": "x", "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "say done"}]}]}})");
+    const std::string original =
+        R"({"model": "x", "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "say done"}]}]}})";
+    write(home.claude(), original);
     fs::permissions(home.claude(), fs::perms(0644));
     const auto plan = home.hooks({"plan", "claude"});
     EXPECT_EQ(plan.status, 0) << plan.errors;
@@ -95,6 +97,15 @@ TEST(HooksCommandTest, InstallThenRemoveClaudeCodeWithBackupsAndAudit) {
     EXPECT_EQ(audit[0].kind, AuditLog::Record::Kind::hookRemoved);
     EXPECT_EQ(audit[1].kind, AuditLog::Record::Kind::hookInstalled);
     EXPECT_EQ(audit[1].tool, "claudeCode");
+
+    // Install and removal, within one second or not, keep two backups: the first is still the
+    // person's original, byte for byte.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(home.claude().parent_path()))
+        if (entry.path().filename().string().starts_with("settings.json.ombry-backup-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(contents(kept[0]) == original || contents(kept[1]) == original);
+    EXPECT_EQ(contents(backups[0]), original);
 }
 
 TEST(HooksCommandTest, CodexIsInstalledAtTheTopAndRemovedAgain) {

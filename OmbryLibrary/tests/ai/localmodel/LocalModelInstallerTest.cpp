@@ -4,6 +4,7 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
@@ -277,8 +278,53 @@ TEST_F(LocalModelInstallerTest, aMarkerThatCannotBeWrittenFailsTheInstallation) 
     EXPECT_FALSE(std::filesystem::exists(target.modelDirectory()));
 }
 
+// Whether another process could take the installation lock now (the flock program tries).
+bool lockIsFree(const std::filesystem::path& file) {
+    return std::system(("flock -n '" + file.string() + "' true").c_str()) == 0;
+}
+
+TEST_F(LocalModelInstallerTest, oneInstallationAtATimeAndStagingSwept) {
+    auto first = installer();
+    auto second = installer();
+    std::optional<LocalModelError> secondFailure;
+    bool heldDuring = false;
+    bool stagingKept = false;
+    fetcher->hook = [&](const std::string& name, const std::filesystem::path&) {
+        if (name != "file3.json") return;
+        heldDuring = !lockIsFree(first.lockFile());
+        // A second installation into the same folder (another Ombry) starts no download, and
+        // its start-up sweep leaves the running installation's staging folder alone.
+        const auto before = fetcher->fetched.size();
+        OmbryAsync::ManualRunLoop otherLoop;
+        try {
+            runAndWait(otherLoop, second.install({}));
+        } catch (const LocalModelError& error) {
+            secondFailure = error;
+        }
+        EXPECT_EQ(fetcher->fetched.size(), before);
+        second.sweepStaging();
+        stagingKept = std::filesystem::exists(first.stagingDirectory());
+    };
+    runAndWait(loop, first.install({}));
+    EXPECT_TRUE(heldDuring);
+    EXPECT_EQ(secondFailure, LocalModelError::busy());
+    EXPECT_TRUE(stagingKept);
+    EXPECT_TRUE(first.isInstalled());
+    EXPECT_TRUE(lockIsFree(first.lockFile()));
+
+    // A staging folder left by a killed process is swept; the installed model stays.
+    fetcher->hook = {};
+    std::filesystem::create_directory(first.stagingDirectory());
+    writeFile(first.stagingDirectory() / "file1.json", "half");
+    first.sweepStaging();
+    EXPECT_FALSE(std::filesystem::exists(first.stagingDirectory()));
+    EXPECT_TRUE(first.isInstalled());
+}
+
 TEST_F(LocalModelInstallerTest, anUnpinnedModelIsNeverDownloaded) {
-    LocalModelInstaller target(LocalModelSpec::pinned(), root, fetcher,
+    auto unpinned = spec;
+    unpinned.files.back().digest.reset();
+    LocalModelInstaller target(unpinned, root, fetcher,
                                [](const auto&) { return std::int64_t{1} << 40; });
     EXPECT_EQ(installFailure<LocalModelError>(target), LocalModelError::unpinned());
     EXPECT_TRUE(fetcher->fetched.empty());

@@ -37,9 +37,18 @@ TEST(LocalModelSpec, addressesTotalsAndPinning) {
     EXPECT_EQ(spec.totalBytes(), 937 + 335450584);
     EXPECT_TRUE(spec.isPinned());
 
-    // The shipped entry has no published size or digest recorded: it is never downloaded.
-    EXPECT_FALSE(LocalModelSpec::pinned().isPinned());
-    EXPECT_TRUE(LocalModelSpec::pinned().files.front().name.ends_with(".gguf"));
+    // The shipped entry: one GGUF file with its published size and digest, at a full commit.
+    const auto& shipped = LocalModelSpec::pinned();
+    EXPECT_TRUE(shipped.isPinned());
+    ASSERT_EQ(shipped.files.size(), 1u);
+    EXPECT_EQ(shipped.files[0].name, "qwen2.5-0.5b-instruct-q4_k_m.gguf");
+    EXPECT_EQ(shipped.totalBytes(), 491400032);
+    EXPECT_EQ(shipped.files[0].digest->kind, LocalModelSpec::File::Digest::Kind::sha256);
+    EXPECT_EQ(shipped.files[0].digest->hex.size(), 64u);
+    EXPECT_EQ(shipped.directoryName(), "Qwen--Qwen2.5-0.5B-Instruct-GGUF@9217f5db79a2");
+    EXPECT_EQ(shipped.url(shipped.files[0]),
+              "https://huggingface.co/Qwen/Qwen2.5-0.5B-Instruct-GGUF/resolve/"
+              "9217f5db79a29953eb74d5343926648285ec7e67/qwen2.5-0.5b-instruct-q4_k_m.gguf");
     auto noDigest = spec;
     noDigest.files[0].digest.reset();
     EXPECT_FALSE(noDigest.isPinned());
@@ -81,6 +90,10 @@ TEST(LocalModelError, messagesAndEquality) {
         {LocalModelError::unsafeDirectory(),
          "The models folder is not a private folder owned by you. Nothing was installed."},
         {LocalModelError::notInstalled(), "The local model is not installed."},
+        {LocalModelError::busy(),
+         "Another Ombry is downloading the model now. Try again when it has finished."},
+        {LocalModelError::diskFull(),
+         "The disk is full. The download was stopped and nothing was installed."},
     };
     for (const auto& item : cases) EXPECT_EQ(item.error.errorDescription(), item.message);
     EXPECT_NE(LocalModelError::integrity("a"), LocalModelError::integrity("b"));

@@ -65,7 +65,7 @@ TEST_F(MLXCommandModelTest, descriptorAndFixedAnswers) {
     MLXCommandModel model(installer());
     const auto descriptor = model.descriptor();
     EXPECT_EQ(descriptor.id.rawValue, "ombry.mlx-qwen3");
-    EXPECT_EQ(descriptor.displayName, "Qwen3 0.6B on this computer (llama.cpp)");
+    EXPECT_EQ(descriptor.displayName, "Qwen2.5 0.5B on this computer (llama.cpp)");
     EXPECT_EQ(descriptor.tier, VarekAICore::AITier::onDevice);
     EXPECT_EQ(descriptor.permittedDataClasses, std::set{VarekAICore::AIDataClass::userText});
     EXPECT_FALSE(descriptor.consent.isRequired());

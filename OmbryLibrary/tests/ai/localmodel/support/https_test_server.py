@@ -4,7 +4,7 @@ certificate, writes its port to a file, and ends by itself after a bounded time.
 
 Paths: /ok/N (200, N bytes), /status/CODE/N (that status, N bytes), /redirect/http and
 /redirect/https (302 to an http or to a localhost https address of /ok/100), /stall/N (announces
-N bytes, sends 10, then nothing), /drip (one byte every 100 ms), /flood (bytes without a
+N bytes, sends 10, then nothing), /cut/N (announces N bytes, sends 10 and closes), /drip (one byte every 100 ms), /flood (bytes without a
 length, far more than any limit), /slow/N (N bytes in 1 KiB pieces every 50 ms), /file/NAME (the
 file NAME of the served folder, when one is given).
 
@@ -55,6 +55,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif parts[0] == "stall":
                 self.send(200, pattern(10), length=int(parts[1]))
                 time.sleep(STALL_SECONDS)
+            elif parts[0] == "cut":
+                self.send(200, pattern(10), length=int(parts[1]))
+                self.close_connection = True
             elif parts[0] == "drip":
                 self.send_response(200)
                 self.send_header("Content-Length", "1000000")
