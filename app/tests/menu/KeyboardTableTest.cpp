@@ -39,7 +39,7 @@ TEST(KeyboardTableTest, ReadmeShowsTheProgramsKeys) {
     EXPECT_EQ(readmeKeyboardTable(), table);
     // The keys a newcomer looks for first, as the program has them.
     for (const char* row : {"| Ctrl+Shift+Super+S | screenshot mode",
-                            "| Ctrl+Shift+], Ctrl+Page Down | next tab |",
-                            "| Ctrl+Shift+[, Ctrl+Page Up | previous tab |"})
+                            "| Ctrl+Shift+Super+], Ctrl+Page Down | next tab |",
+                            "| Ctrl+Shift+Super+[, Ctrl+Page Up | previous tab |"})
         EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
 }
