@@ -54,13 +54,14 @@ std::string environmentName(Policy::Environment environment) {
 // The decision in words, without the access group.
 std::string describe(const Policy::Resolution& resolution) {
     if (const auto* keychain = std::get_if<Policy::Keychain>(&resolution))
-        return "Keyring storage in the " + environmentName(keychain->environment) + " environment.";
+        return "Keys in the Secret Service, in the " + environmentName(keychain->environment) +
+               " build's collection.";
     const auto& reason = std::get<Policy::MemoryOnlyReason>(resolution);
     switch (reason.reasonCase) {
         case Policy::MemoryOnlyCase::missingEntitlement:
-            return "Memory-only storage: the build is not granted its keyring group.";
+            return "Memory-only storage: the build is not given its Secret Service collection.";
         case Policy::MemoryOnlyCase::foreignGroupGranted:
-            return "Memory-only storage: the build is granted a keyring group that is not its own.";
+            return "Memory-only storage: the build is given a Secret Service collection that is not its own.";
         case Policy::MemoryOnlyCase::unconfigured:
             return "Memory-only storage: the build declares no keyring configuration.";
         case Policy::MemoryOnlyCase::mismatchedConfiguration:
@@ -84,25 +85,31 @@ Check daemonCheck(const std::optional<Policy::Resolution>& keychain,
     const auto warning = [](const char* detail) { return Check{"session_daemon", warn, detail}; };
     if (!installation)
         return {"session_daemon", notRun,
-                "Run the CLI from its app bundle to inspect the embedded persistent terminal helper."};
+                "Run the installed ombry tool to inspect the session daemon installed with it."};
     std::error_code error;
     if (!std::filesystem::is_directory(installation->programFolder, error))
-        return warning("Could not read the containing app’s metadata.");
+        return warning("Could not read the folder of the ombry tool.");
     const auto& version = installation->protocolVersion;
-    if (version.is_null()) return warning("App metadata does not declare the persistent terminal helper protocol.");
+    if (version.is_null()) return warning("This build declares no session daemon protocol.");
     if (!version.is_number_integer() || version.get<std::int64_t>() != 1)
-        return warning("App metadata declares an unsupported persistent terminal helper protocol.");
+        return warning("This build declares an unsupported session daemon protocol.");
     const auto& folder = installation->programFolder;
-    const bool present = isDaemonProgram(folder / DoctorReport::daemonProgram) ||
-                         isDaemonProgram(folder.parent_path() / "libexec" / "ombry" / DoctorReport::daemonProgram);
-    if (!present) return warning("The embedded persistent terminal helper is missing or is not a regular executable.");
+    std::optional<std::filesystem::path> daemon;
+    for (const auto& candidate : {folder / DoctorReport::daemonProgram,
+                                  folder.parent_path() / "libexec" / "ombry" / DoctorReport::daemonProgram})
+        if (!daemon && isDaemonProgram(candidate)) daemon = candidate;
+    if (!daemon)
+        return warning("The session daemon ombry-sessiond is missing beside the tool and in libexec/ombry, or is "
+                       "not a regular executable.");
     const char* noGroup =
-        "The protocol-1 helper is present. Persistent terminals require the app’s keyring group.";
+        "The protocol-1 session daemon is present. Persistent terminals keep their reattachment tickets in the "
+        "build's Secret Service collection, which this build is not given.";
     const auto* granted = keychain ? std::get_if<Policy::Keychain>(&*keychain) : nullptr;
     if (!granted || granted->group != Policy::expectedAccessGroup(granted->environment)) return warning(noGroup);
     return {"session_daemon", pass,
-            "This static check confirms the helper executable slot, protocol-1 bundle metadata and the app "
-            "signature’s keyring group."};
+            "The session daemon " + daemon->string() +
+                " is a regular executable of protocol 1, and the reattachment tickets go in the build's own "
+                "Secret Service collection."};
 }
 
 }  // namespace

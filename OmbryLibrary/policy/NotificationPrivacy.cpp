@@ -19,8 +19,21 @@ bool isDropped(char32_t scalar) {
            (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069);
 }
 
+// Whether the text names the source already, as the host alone, "host: …", "host …" or
+// "user@host…" (an ssh pane's own title): then it is not named twice.
+bool namesSource(std::string_view text, std::string_view source) {
+    const auto endsName = [&](std::size_t end) {
+        return end == text.size() || text[end] == ':' || text[end] == ' ';
+    };
+    if (text.starts_with(source) && endsName(source.size())) return true;
+    for (auto at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1))
+        if (text.substr(at + 1).starts_with(source) && endsName(at + 1 + source.size())) return true;
+    return false;
+}
+
 std::string withSource(const std::optional<std::string>& source, std::string text) {
-    return source ? *source + ": " + text : text;
+    if (!source || source->empty() || namesSource(text, *source)) return text;
+    return *source + ": " + text;
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ LocalAIModels LocalAIModels::over(std::shared_ptr<OmbryLibrary::LocalModelContro
     models.localModelReady = [local] {
         return local->refreshState().kind == OmbryLibrary::LocalModelController::State::Case::ready;
     };
+    models.ownFileProblem = [local] { return local->ownFileProblem(); };
     models.explanation = [local](std::string prompt, Backend backend) {
         return explanationOn(local, std::move(prompt), backend);
     };

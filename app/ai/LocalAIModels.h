@@ -32,6 +32,9 @@ struct LocalAIModels {
     std::function<bool()> systemModelAvailable;
     // The local model controller, refreshed, is ready.
     std::function<bool()> localModelReady;
+    // Why the person's own model file cannot be used, as the Local Prediction Model panel says
+    // it; none when no file is named or it can be used (or when not set).
+    std::function<std::optional<std::string>()> ownFileProblem;
     std::function<OmbryAsync::Awaitable<std::optional<Explanation>>(std::string prompt,
                                                                     Backend backend)>
         explanation;

@@ -17,6 +17,7 @@
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
 #include "app/editor/EditorSpelling.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
@@ -130,7 +131,8 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document,
                                        : nullptr,
                                    this)),
       findBar_(new TextFindBar(textView_, this)),
-      status_(new QLabel(this)),
+      // Shortened at its start when narrow: the path gives way, the line and column stay.
+      status_(new ElidedLabel(QString(), Qt::ElideLeft, this)),
       encodingMenu_(new QComboBox(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)),
       saveAndCloseButton_(new QPushButton(this)),

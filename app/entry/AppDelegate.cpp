@@ -39,7 +39,7 @@ void AppDelegate::addWindow(TerminalWindow* window) {
 void AppDelegate::removeWindow(TerminalWindow* window) {
     std::erase(windows_, window);
     if (windows_.empty() && applicationShouldTerminateAfterLastWindowClosed() && !steps_.empty())
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AppDelegate::terminate, Qt::QueuedConnection);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -104,6 +104,19 @@ void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
     // Edited editor windows are asked about first; a cancel keeps the application running.
     if (!TextEditorWindow::prepareForQuit()) return reply(false);
     services_->confirmTermination(std::move(reply));
+}
+
+void AppDelegate::terminate() {
+    // A second request while the first waits for the editor's answer is the same request.
+    if (terminationAsked_) return;
+    terminationAsked_ = true;
+    applicationShouldTerminate([self = QPointer<AppDelegate>(this)](bool quit) {
+        if (self) self->terminationAsked_ = false;
+        // The event loop ends at once, without closing the windows one by one: a window that
+        // refused its close (a persistent terminal asking before it detaches) would otherwise
+        // stop the quit after the others had gone, leaving a process without a window.
+        if (quit) QCoreApplication::exit(0);
+    });
 }
 
 void AppDelegate::applicationWillTerminate() {

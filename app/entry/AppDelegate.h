@@ -54,6 +54,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // Answers later: the reply comes with the editor's answer (true: terminate).
     void applicationShouldTerminate(std::function<void(bool)> reply);
+    // Quit: ends the event loop once the editor agrees; a request while one waits is ignored.
+    void terminate();
     void applicationWillTerminate();
 
     // Opens and shows a new terminal window (960 × 600, centred) in the focused local pane's
@@ -114,6 +116,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     std::vector<TerminalWindow*> windows_;
     std::vector<std::string> steps_;
     bool terminating_ = false;
+    bool terminationAsked_ = false;
     AppConfiguration* configuration_ = nullptr;
     OmbryDefaults::UserDefaults* defaults_ = nullptr;
 };

@@ -57,13 +57,7 @@ void readFocusedTerminalScreen(AppDelegate& delegate) {
 const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
     static const std::map<std::string, DelegateAction, std::less<>> table = {
         {"newWindow:", [](AppDelegate& d) { d.openNewWindow(); }},
-        // Quits once the editor agrees (the deferred termination answer).
-        {"terminate:",
-         [](AppDelegate& d) {
-             d.applicationShouldTerminate([](bool quit) {
-                 if (quit) QApplication::quit();
-             });
-         }},
+        {"terminate:", [](AppDelegate& d) { d.terminate(); }},
         {"toggleSecureInput:", [](AppDelegate& d) { d.toggleSecureInput(); }},
         {"toggleExplainOnHover:", [](AppDelegate& d) { d.toggleExplainOnHover(); }},
         {"toggleBidi:", [](AppDelegate& d) { d.toggleBidi(); }},

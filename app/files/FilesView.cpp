@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "OmbryLibrary/files/SafeLocalName.h"
 #include "OmbryLibrary/sftp/TransferItem.h"
@@ -29,6 +30,11 @@ using OmbryLibrary::FileRow;
 using Kind = OmbryLibrary::FilesModel::Location::Kind;
 
 namespace {
+
+// The title field's room besides its text (its own margins and the cursor), and the widest it
+// insists on being.
+constexpr int titleFieldPadding = 8;
+constexpr int titleFieldMinimumCap = 280;
 
 QString localized(const char* text) {
     return QCoreApplication::translate("Files", text);
@@ -184,7 +190,13 @@ void FilesView::refresh() {
     const QString title = QString::fromStdString(OmbryLibrary::displayedName(model_->title()));
     if (title_->text() != title) {
         title_->setText(title);
-        title_->setCursorPosition(static_cast<int>(title.size()));  // the end stays visible
+        // A title up to the cap keeps its width, so it is never cut; a longer one scrolls with
+        // its end (the folder itself) visible.
+        const QMargins margins = title_->textMargins() + title_->contentsMargins();
+        const int whole = title_->fontMetrics().horizontalAdvance(title) + margins.left() +
+                          margins.right() + titleFieldPadding;
+        title_->setMinimumWidth(std::min(whole, titleFieldMinimumCap));
+        title_->setCursorPosition(static_cast<int>(title.size()));
     }
     busy_->setVisible(model_->loading());
     {

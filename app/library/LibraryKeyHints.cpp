@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "app/menu/MenuKeys.h"
+#include "app/widgets/WrappingRowLayout.h"
 
 namespace Ombry {
 
@@ -47,9 +48,9 @@ QString command(const char* key) {
 
 LibraryKeyHints::LibraryKeyHints(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("libraryFooter"));
-    auto* row = new QHBoxLayout(this);
+    // A narrow panel puts the hints that do not fit on a second line: each key cap stays whole.
+    auto* row = new WrappingRowLayout(this, spacing, verticalPadding / 2);
     row->setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
-    row->setSpacing(spacing);
 }
 
 void LibraryKeyHints::showTab(OmbryLibrary::LibraryTab tab) {
@@ -57,7 +58,7 @@ void LibraryKeyHints::showTab(OmbryLibrary::LibraryTab tab) {
     if (built_ && tab == shown_) return;
     built_ = true;
     shown_ = tab;
-    auto* row = static_cast<QHBoxLayout*>(layout());
+    QLayout* row = layout();
     while (auto* item = row->takeAt(0)) {
         if (auto* widget = item->widget()) widget->deleteLater();
         delete item;
@@ -72,7 +73,6 @@ void LibraryKeyHints::showTab(OmbryLibrary::LibraryTab tab) {
         row->addWidget(hint(command("b"), tr("Favorite"), this));
     }
     if (tab == LibraryTab::history) row->addWidget(hint(command("s"), tr("Save as command"), this));
-    row->addStretch(1);
     auto* never = new QLabel(tr("Inserted, never run"), this);
     never->setFont(captionFont(false));
     never->setForegroundRole(QPalette::PlaceholderText);

@@ -63,7 +63,7 @@ void MenuBarView::fill(QMenu* menu, const Menu& model) {
             continue;
         }
         auto* action = new QAction(rowText(item->title, *item), this);
-        action->setShortcuts(linuxKeySequences(item->keyEquivalent));
+        action->setShortcuts(itemKeySequences(*item));
         action->setEnabled(dispatcher.hasHandler(*item));
         std::weak_ptr<MenuItem> weak = item;
         QObject::connect(action, &QAction::triggered, this, [this, weak] {
@@ -92,7 +92,7 @@ QAction* MenuBarView::actionFor(const MenuItem& item) const {
 void MenuBarView::refreshShortcuts() {
     for (const auto& entry : entries_)
         if (entry.action) {
-            entry.action->setShortcuts(linuxKeySequences(entry.item->keyEquivalent));
+            entry.action->setShortcuts(itemKeySequences(*entry.item));
             entry.action->setText(rowText(titleOf(*entry.action), *entry.item));
         }
 }

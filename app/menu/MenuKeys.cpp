@@ -146,6 +146,12 @@ QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent) {
     return all;
 }
 
+QList<QKeySequence> linuxSecondKeys(std::string_view action) {
+    if (action == "selectNextTab:") return {QKeySequence(Qt::CTRL | Qt::Key_PageDown)};
+    if (action == "selectPreviousTab:") return {QKeySequence(Qt::CTRL | Qt::Key_PageUp)};
+    return {};
+}
+
 QString shortcutKeyGlyph(const std::string& key) {
     const char32_t scalar = firstScalar(key);
     if (scalar == 0) return {};

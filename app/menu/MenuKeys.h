@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Ombry {
 
@@ -63,6 +64,9 @@ std::optional<std::uint32_t> menuModifiers(Qt::KeyboardModifiers held);
 // Every sequence that presses it: the key sequence, and for a symbol typed with Shift on the
 // common layouts ("+", "?") also the form Qt reports once Shift has made the symbol (no Shift).
 QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent);
+// The keys an action's row answers besides its equivalent's: the Linux desktop's own keys for it
+// (Ctrl+PageDown and Ctrl+PageUp for the next and previous tab). They follow no remapping.
+QList<QKeySequence> linuxSecondKeys(std::string_view action);
 // The key part of a label: "Up", "Return", "Space", "Backspace", "Tab", "Esc" or the key
 // upper-cased; empty for an empty key.
 QString shortcutKeyGlyph(const std::string& key);

@@ -42,4 +42,10 @@ std::vector<std::shared_ptr<MenuItem>> allItems(const Menu& menu) {
     return out;
 }
 
+QList<QKeySequence> itemKeySequences(const MenuItem& item) {
+    QList<QKeySequence> keys = linuxKeySequences(item.keyEquivalent);
+    keys.append(linuxSecondKeys(item.action));
+    return keys;
+}
+
 }  // namespace Ombry

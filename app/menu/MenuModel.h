@@ -48,4 +48,7 @@ QString localizedTitle(const char* table, const char* english);
 // Every item except separators, each followed at once by the items of its submenu.
 std::vector<std::shared_ptr<MenuItem>> allItems(const Menu& menu);
 
+// Every key sequence that presses an item: its equivalent's, then its action's second keys.
+QList<QKeySequence> itemKeySequences(const MenuItem& item);
+
 }  // namespace Ombry

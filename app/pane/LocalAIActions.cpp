@@ -166,7 +166,15 @@ std::optional<QString> LocalAIActions::blockReason(PaneView& pane) {
     if (!entries.empty() && session->publicOutputSource()->isExcluded(entries.back()))
         return QCoreApplication::translate("OutputSecretWarning", OutputSecretWarning::hiddenText);
     if (!localModelSettingEnabled()) return tr(settingBlock);
-    if (!currentBackend(pane)) return tr(noModelBlock);
+    if (!currentBackend(pane)) {
+        // A named file that cannot be used says why, as the panel does; choosing a file is the
+        // way only when none is named.
+        const auto* models = modelsOf(pane);
+        if (const auto problem = models && models->ownFileProblem ? models->ownFileProblem()
+                                                                  : std::nullopt)
+            return tr(noModelBecause).arg(QString::fromStdString(*problem));
+        return tr(noModelBlock);
+    }
     return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ struct LocalAIActions {
     static constexpr const char* promptBlock = "Use Local AI at an empty local shell prompt";
     static constexpr const char* settingBlock =
         "Turn on Ombry \u25B8 Local Prediction Model\u2026 to use on-device AI";
+    static constexpr const char* noModelBecause = "No on-device model is available: %1";
     static constexpr const char* noModelBlock =
         "No on-device model is available: choose a GGUF file in Ombry \u25B8 Local Prediction "
         "Model\u2026";

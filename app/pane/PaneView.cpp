@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <stdexcept>
 
@@ -12,13 +13,14 @@
 #include "app/pane/ExitBanner.h"
 #include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/pane/PaneToastPlacement.h"
+#include "app/pane/StickyHeaderView.h"
 #include "app/screenshot/PaneScreenshotMode.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
 namespace Ombry {
 namespace {
 constexpr int bannerBottomInset = 16;
-constexpr int toastMilliseconds = 2500;
 constexpr int deleteKey = Qt::Key_Backspace;
 }  // namespace
 
@@ -157,12 +159,12 @@ bool PaneView::surfaceHasFocus() const {
 
 void PaneView::showToast(const QString& text) {
     toast_->setText(text);
-    toast_->setMaximumWidth(std::max(0, width() - 16));
+    toast_->setMaximumWidth(std::max(0, width() - 2 * PaneToastPlacement::margin));
     toast_->adjustSize();
     placeOverlays();
     toast_->show();
     toast_->raise();
-    toastTimer_->start(toastMilliseconds);
+    toastTimer_->start(PaneToastPlacement::milliseconds(text));
 }
 
 QString PaneView::toastText() const {
@@ -202,16 +204,30 @@ void PaneView::resizeEvent(QResizeEvent*) {
 
 void PaneView::placeOverlays() {
     if (banner_) {
-        QSize size = banner_->sizeHint().boundedTo(this->size());
+        const QSize size = banner_->sizeWithin(width()).boundedTo(this->size());
         banner_->setGeometry((width() - size.width()) / 2,
                              height() - bannerBottomInset - size.height(), size.width(),
                              size.height());
     }
-    toast_->move(8, 8);
+    const QRect cursor = surface_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int headerBottom =
+        stickyHeader_ && stickyHeader_->isVisible() ? stickyHeader_->geometry().bottom() + 1 : 0;
+    toast_->move(PaneToastPlacement::place(toast_->size(), size(),
+                                           cursor.isValid() ? cursor.bottom() + 1 : 0,
+                                           headerBottom));
 }
 
 bool PaneView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == surface_ && event->type() == QEvent::FocusIn && onFocus) onFocus(this);
+    // Over an ended program, Return in the pane's own surface restarts it, as in the banner.
+    if (watched == surface_ && event->type() == QEvent::KeyPress && banner_ &&
+        banner_->isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier) {
+            banner_->restartButton()->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

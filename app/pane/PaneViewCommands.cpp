@@ -1,5 +1,5 @@
 // The pane view's command-line operations (insert, replace, edit, paste the original text) and
-// its menu actions (copy, clear, private session, rename).
+// its menu actions (copy, select all, folds, clear, private session, rename).
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +14,7 @@
 #include "app/pane/DirectoryStaging.h"
 #include "app/pane/FixLastCommandController.h"
 #include "app/pane/LocalAIActions.h"
+#include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
@@ -42,6 +43,12 @@ bool askCopyForReview(QWidget* parent, const QString& message, const QString& de
 const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneActions() {
     static const std::map<std::string, std::function<void(PaneView&)>, std::less<>> table = {
         {"copy:", [](PaneView& p) { p.copy(); }},
+        {"selectAll:",
+         [](PaneView& p) {
+             if (auto* view = surfaceTerminalView(p.surface())) view->selectAll();
+         }},
+        {"foldAllOutputs:", [](PaneView& p) { PaneContextMenu::of(p).foldAllOutputs(); }},
+        {"unfoldAllOutputs:", [](PaneView& p) { PaneContextMenu::of(p).unfoldAllOutputs(); }},
         {"clearAll:", [](PaneView& p) { p.clearAll(); }},
         {"togglePrivateSession:", [](PaneView& p) { p.togglePrivateSession(); }},
         {"editCommandLine:", [](PaneView& p) { p.editCommandLine(); }},

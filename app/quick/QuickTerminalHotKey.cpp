@@ -217,9 +217,7 @@ MenuItemState QuickTerminalHotKey::itemState() const {
     MenuItemState state;
     state.enabled = true;
     state.checked = isRegistered();
-    state.title = formatted(table, isRegistered() ? disableTitle
-                                   : failure_     ? retryTitle
-                                                  : enableTitle);
+    state.title = formatted(table, !isRegistered() && failure_ ? retryTitle : toggleTitle);
     return state;
 }
 

@@ -34,8 +34,8 @@ class QuickTerminalHotKey final : public ActionResponder {
     // How long after a hot key press an activation still shows the quick terminal.
     static constexpr std::chrono::seconds activationWindow{1};
 
-    static constexpr const char* enableTitle = "Enable Quick Terminal Shortcut (%@)";
-    static constexpr const char* disableTitle = "Disable Quick Terminal Shortcut (%@)";
+    // One row, ticked while the key is on: a ticked "Disable…" row read as the opposite.
+    static constexpr const char* toggleTitle = "Quick Terminal Shortcut (%@)";
     static constexpr const char* retryTitle = "Retry Quick Terminal Shortcut (%@)…";
     static constexpr const char* alertMessage = "Quick Terminal Shortcut Unavailable";
     static constexpr const char* conflictText =

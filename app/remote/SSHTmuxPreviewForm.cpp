@@ -26,6 +26,11 @@ SSHTmuxPreviewForm::SSHTmuxPreviewForm(const std::vector<OmbryLibrary::HostProfi
     sessionField_ = new QLineEdit;
     sessionField_->setAccessibleName(SSHTmuxPreviewTexts::localized("Exact session name"));
     connect(sessionField_.data(), &QLineEdit::textChanged, this, [this] { refreshPreviewButton(); });
+    // Return in the name field presses "Preview" once the two make a selection; the sheet has
+    // no default button, so Return anywhere else answers nothing.
+    connect(sessionField_.data(), &QLineEdit::returnPressed, this, [this] {
+        if (previewButton_ && previewButton_->isEnabled()) previewButton_->click();
+    });
 }
 
 SSHTmuxPreviewForm::~SSHTmuxPreviewForm() {

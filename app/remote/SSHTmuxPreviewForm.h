@@ -1,6 +1,7 @@
 // The controls of the "Preview tmux Session" form: a pop-up of the saved ssh profiles that can
 // start a preview (a placeholder first), the exact session name, and the enablement of the
-// sheet's "Preview" button, which is on exactly when the two make a selection. Main thread only.
+// sheet's "Preview" button, which is on exactly when the two make a selection and which Return in
+// the name field presses. Main thread only.
 #pragma once
 
 #include <QObject>

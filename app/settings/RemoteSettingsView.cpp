@@ -98,8 +98,7 @@ RemoteSettingsView::RemoteSettingsView(RemoteSettingsModel& model, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(agentSection());
     layout->addWidget(remoteShellsSection());
-    layout->addWidget(unavailableSection("Touch ID for sudo"));
-    layout->addWidget(unavailableSection("Secure Enclave keys"));
+    // Touch ID for sudo and Secure Enclave keys have no Linux counterpart: no section for them.
     layout->addStretch(1);
     showAgent();
     showAgentKeys();
@@ -195,13 +194,6 @@ QWidget* RemoteSettingsView::remoteShellsSection() {
             [this](bool on) { model_.setIntegration(on); });
     connect(wrapTypedSSH_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setWrapTypedSSH(on); });
-    return box;
-}
-
-QWidget* RemoteSettingsView::unavailableSection(const char* header) {
-    auto* box = section(header, this);
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(caption(localized("Not available on this system"), box));
     return box;
 }
 

@@ -35,7 +35,6 @@ class RemoteSettingsView final : public QWidget {
   private:
     QWidget* agentSection();
     QWidget* remoteShellsSection();
-    QWidget* unavailableSection(const char* header);
     void showAgent();
     void showAgentKeys();
     void showSwitches();

@@ -47,10 +47,16 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     // The bar's bottom rule runs under the new-tab button too, to the window's right edge.
     tabBar_->setDrawBase(false);
     newTabButton_ = new QToolButton(bar_);
+    newTabButton_->setObjectName(QStringLiteral("newTab"));
     newTabButton_->setText(QStringLiteral("+"));
     newTabButton_->setAutoRaise(true);
     newTabButton_->setFocusPolicy(Qt::NoFocus);
     newTabButton_->setToolTip(tr("New Tab"));
+    // The bar shows the window's black background: the button's text is light on it at rest.
+    newTabButton_->setStyleSheet(QStringLiteral(
+        "QToolButton { color: #e6e6e6; border: none; padding: 0 9px; font-size: 15px; }"
+        "QToolButton:hover { background: #4a4a4a; }"
+        "QToolButton:pressed { background: #6a6a6a; }"));
     barRow->addWidget(tabBar_, 1);
     barRow->addWidget(newTabButton_);
     auto* rule = new QFrame(bar_);

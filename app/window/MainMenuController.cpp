@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
@@ -84,6 +85,10 @@ void MainMenuController::install(AppConfiguration& configuration) {
 
 void MainMenuController::attach(TabGroupWindow* window) {
     if (!bar_ || viewOf(window)) return;
+    // The tab bar's plus button is the New Tab row, sent to the window's selected tab.
+    window->onNewTab = [window = QPointer<TabGroupWindow>(window)](TabbedWindow*) {
+        if (window) MenuDispatcher::shared().send("newWindowForTab:", 0, window);
+    };
     views_.emplace_back(new MenuBarView(bar_, window, PaneMenu::mainMenuPlacements()));
 }
 
@@ -96,7 +101,7 @@ MenuBarView* MainMenuController::viewOf(TabGroupWindow* window) const {
 void MainMenuController::refreshShortcuts() {
     shortcutItems_.clear();
     for (const auto& item : allItems(*bar_)) {
-        for (const auto& keys : linuxKeySequences(item->keyEquivalent))
+        for (const auto& keys : itemKeySequences(*item))
             if (!shortcutItems_.contains(keys[0].toCombined()))
                 shortcutItems_.insert(keys[0].toCombined(), item);
     }

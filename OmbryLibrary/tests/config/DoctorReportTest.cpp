@@ -148,28 +148,27 @@ TEST(DoctorReportTest, KeychainAndSessionDaemon) {
         const char* detail;
     };
     const char* helperWithoutGroup =
-        "The protocol-1 helper is present. Persistent terminals require the app’s keyring group.";
+        "The protocol-1 session daemon is present. Persistent terminals keep their reattachment tickets in the "
+        "build's Secret Service collection, which this build is not given.";
+    const char* missing = "The session daemon ombry-sessiond is missing beside the tool and in libexec/ombry, or is "
+                          "not a regular executable.";
     const Row rows[] = {
-        {"beside", production, beside.installation(), "PASS",
-         "This static check confirms the helper executable slot, protocol-1 bundle metadata and the app signature’s "
-         "keyring group."},
+        {"beside", production, beside.installation(), "PASS", nullptr},
         {"libexec", production, libexec.installation(), "PASS", nullptr},
         {"no folder", production, DoctorReport::Installation{folder.path / "gone", 1}, "WARN",
-         "Could not read the containing app’s metadata."},
+         "Could not read the folder of the ombry tool."},
         {"no version", production, beside.installation(nullptr), "WARN",
-         "App metadata does not declare the persistent terminal helper protocol."},
+         "This build declares no session daemon protocol."},
         {"float version", production, beside.installation(1.0), "WARN",
-         "App metadata declares an unsupported persistent terminal helper protocol."},
+         "This build declares an unsupported session daemon protocol."},
         {"boolean version", production, beside.installation(true), "WARN",
-         "App metadata declares an unsupported persistent terminal helper protocol."},
+         "This build declares an unsupported session daemon protocol."},
         {"version 2", production, beside.installation(2), "WARN",
-         "App metadata declares an unsupported persistent terminal helper protocol."},
+         "This build declares an unsupported session daemon protocol."},
         {"text version", production, beside.installation("1"), "WARN",
-         "App metadata declares an unsupported persistent terminal helper protocol."},
-        {"missing", production, none.installation(), "WARN",
-         "The embedded persistent terminal helper is missing or is not a regular executable."},
-        {"link", production, link.installation(), "WARN",
-         "The embedded persistent terminal helper is missing or is not a regular executable."},
+         "This build declares an unsupported session daemon protocol."},
+        {"missing", production, none.installation(), "WARN", missing},
+        {"link", production, link.installation(), "WARN", missing},
         {"not executable", production, plain.installation(), "WARN", nullptr},
         {"memory-only", memoryOnly, beside.installation(), "WARN", helperWithoutGroup},
         {"no keychain", std::nullopt, beside.installation(), "WARN", helperWithoutGroup},
@@ -186,6 +185,15 @@ TEST(DoctorReportTest, KeychainAndSessionDaemon) {
         if (const auto* keychain = row.keychain ? std::get_if<Policy::Keychain>(&*row.keychain) : nullptr) {
             EXPECT_EQ(report.json().find(keychain->group), std::string::npos) << "the access group is reported";
         }
+    }
+    // The pass names what it checked on this system: the daemon's path and protocol, and the collection.
+    for (const auto* tree : {&beside, &libexec}) {
+        const auto daemon = tree == &beside ? tree->root.path / "bin" / DoctorReport::daemonProgram
+                                            : tree->root.path / "libexec" / "ombry" / DoctorReport::daemonProgram;
+        EXPECT_EQ(checkNamed(DoctorReport::collect({}, file, production, tree->installation()), "session_daemon").detail,
+                  "The session daemon " + daemon.string() +
+                      " is a regular executable of protocol 1, and the reattachment tickets go in the build's own "
+                      "Secret Service collection.");
     }
     EXPECT_EQ(checkNamed(DoctorReport::collect({}, file, memoryOnly, std::nullopt), "keychain").status, "WARN");
     const auto granted = checkNamed(DoctorReport::collect({}, file, production, std::nullopt), "keychain");

@@ -98,6 +98,14 @@ TEST(NotificationPrivacyTest, ProgramNotifications) {
         {"content_on", {"Build", "done"}, true, std::nullopt, {"Build", "done"}},
         {"empty_title_takes_fallback", {"", "done"}, true, std::nullopt, {"fallback", "done"}},
         {"remote_source", {"Build", "done"}, true, std::string("h"), {"h: Build", "done"}},
+        // An ssh pane's title names its host already: the host is not said twice.
+        {"title_is_the_host", {"web1", "done"}, true, std::string("web1"), {"web1", "done"}},
+        {"title_names_user_at_host", {"me@web1: ~", "done"}, true, std::string("web1"),
+         {"me@web1: ~", "done"}},
+        {"title_starts_with_host", {"web1: deploy", "done"}, true, std::string("web1"),
+         {"web1: deploy", "done"}},
+        {"longer_name_is_another_host", {"web10", "done"}, true, std::string("web1"),
+         {"web1: web10", "done"}},
         {"escape_and_override_dropped",
          {"Build",
           "a\x1b[31mb\xe2\x80\xae"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <QApplication>
 #include <QScreen>
 #include <QWindow>
@@ -221,4 +224,21 @@ TEST_F(DelegateFixture, TabsJoinAfterTheCurrentOneAndInheritLocalDirectories) {
     third->performClose();
     EXPECT_TRUE(session.terminated);
     EXPECT_EQ(delegate->windows(), (std::vector<TerminalWindow*>{first, second}));
+}
+
+// Quit asks once: a second Quit while the first waits for the answer asks nothing more, and a
+// cancelled answer leaves the next Quit free to ask again. No event loop runs here, so a yes
+// would end none: only the questions are counted.
+TEST_F(DelegateFixture, QuitWhileTheQuestionIsOpenAsksOnce) {
+    const auto asked = [&] {
+        return std::count(serviceLog.begin(), serviceLog.end(), std::string("confirmTermination"));
+    };
+    delegate->perform("terminate:", 0);
+    delegate->perform("terminate:", 0);
+    EXPECT_EQ(asked(), 1);
+    ASSERT_TRUE(services->pendingReply);
+    std::exchange(services->pendingReply, nullptr)(false);
+    delegate->perform("terminate:", 0);
+    EXPECT_EQ(asked(), 2);
+    std::exchange(services->pendingReply, nullptr)(false);
 }

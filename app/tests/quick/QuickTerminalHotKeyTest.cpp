@@ -68,14 +68,14 @@ struct QuickTerminalHotKeyTest : ::testing::Test {
 // Off at first; on stores the user default true, off removes it; enabling twice changes
 // nothing, not even the generation.
 TEST_F(QuickTerminalHotKeyTest, MenuTitlesAndTheUserDefault) {
-    EXPECT_EQ(title(), QStringLiteral("Enable Quick Terminal Shortcut (Ctrl+Super+T)"));
+    EXPECT_EQ(title(), QStringLiteral("Quick Terminal Shortcut (Ctrl+Super+T)"));
     EXPECT_EQ(hotKey->itemState().checked, false);
     EXPECT_FALSE(stored());
 
     hotKey->perform("toggle:", 0);
     EXPECT_TRUE(hotKey->isRegistered());
     EXPECT_EQ(stored(), true);
-    EXPECT_EQ(title(), QStringLiteral("Disable Quick Terminal Shortcut (Ctrl+Super+T)"));
+    EXPECT_EQ(title(), QStringLiteral("Quick Terminal Shortcut (Ctrl+Super+T)"));
     EXPECT_EQ(hotKey->itemState().checked, true);
     hotKey->enable();
     EXPECT_EQ(hotKey->generation(), 1u);

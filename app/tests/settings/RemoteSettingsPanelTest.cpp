@@ -81,22 +81,17 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     RemoteSettingsPanel panel{openPanes, opening};
 };
 
-TEST_F(RemoteSettingsPanelTest, WindowHoldsItsFourSectionsAndAFreshModelEachOpening) {
+// The sections Linux has; those of features it lacks (Touch ID for sudo, Secure Enclave keys)
+// are left out rather than shown greyed.
+TEST_F(RemoteSettingsPanelTest, WindowHoldsTheSectionsLinuxHasAndAFreshModelEachOpening) {
     QWidget* window = shownWindow();
     EXPECT_EQ(window->windowTitle(), "Remote & Security");
     std::vector<std::string> headers;
     for (auto* box : window->findChildren<QGroupBox*>())
         headers.push_back(box->title().toStdString());
-    EXPECT_EQ(headers, (std::vector<std::string>{"SSH agent", "Remote shells", "Touch ID for sudo",
-                                                 "Secure Enclave keys"}));
-    for (const char* unavailable : {"Touch ID for sudo", "Secure Enclave keys"}) {
-        auto* box = window->findChild<QGroupBox*>(unavailable);
-        ASSERT_NE(box, nullptr);
-        const auto labels = box->findChildren<QLabel*>();
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels.front()->text(), "Not available on this system");
-        EXPECT_TRUE(box->findChildren<QAbstractButton*>().isEmpty());
-    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"SSH agent", "Remote shells"}));
+    for (auto* label : window->findChildren<QLabel*>())
+        EXPECT_NE(label->text(), "Not available on this system");
     // The first refresh checks the agent.
     ASSERT_TRUE(spinUntil([&] { return view()->agentKeysText()->isVisibleTo(window); }));
     EXPECT_EQ(view()->agentKeysText()->text(), "keys of no agent");

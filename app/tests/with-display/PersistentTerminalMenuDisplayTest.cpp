@@ -27,6 +27,7 @@
 #include "app/persistent/PersistentTerminalDialogs.h"
 #include "app/persistent/PersistentTerminalWindow.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/tests/support/PersistentTerminalInstance.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -46,48 +47,15 @@ constexpr const char* firstInstanceSetting = "OMBRY_PERSISTENT_MENU_FIRST_INSTAN
 constexpr const char* firstInstanceRuntimeSetting = "OMBRY_PERSISTENT_MENU_FIRST_RUNTIME";
 constexpr const char* titleMark = "persistent-window-title=";
 
-// The application's controller over the Qt interface and the keyring, registered as the Shell
-// rows' target; the daemon is the one this build made (the build tree does not put it beside
-// the test program, as an installation puts it beside Ombry).
-struct Instance {
-    std::shared_ptr<TermMux::PersistentTerminal::Interface> interface =
-        PersistentTerminal::qtInterface();
-    TermMux::PersistentTerminal::Post post = [interface = interface](std::function<void()> work) {
-        interface->post(std::move(work));
-    };
-    Controller controller{
-        Controller::TicketsProvider([post = post] {
-            return TermMux::PersistentTerminal::keyringTickets(bundleIdentifier(), post);
-        }),
-        TermMux::PersistentTerminal::installedDaemon(bundleIdentifier(), post, OMBRY_SESSIOND_PATH),
-        interface};
-
-    // The target registered before is put back when the instance goes.
-    ActionResponder* previous = MenuDispatcher::shared().target(Controller::targetName);
-
-    Instance() { MenuDispatcher::shared().registerTarget(Controller::targetName, &controller); }
-    ~Instance() { MenuDispatcher::shared().registerTarget(Controller::targetName, previous); }
-};
-
-// The Shell menu's row for the action, as the menu bar has it.
-std::shared_ptr<MenuItem> shellRow(const std::string& action) {
-    return MainMenu::make(false)->findAction(action);
-}
+using Instance = Ombry::Testing::PersistentTerminalInstance;
+using Ombry::Testing::persistentWindows;
 
 MenuItemState rowState(const std::string& action) {
-    return MenuDispatcher::shared().validate(*shellRow(action), nullptr);
+    return Ombry::Testing::shellRowState(action);
 }
 
 bool choose(const std::string& action) {
-    return MenuDispatcher::shared().send(*shellRow(action), nullptr);
-}
-
-std::vector<PersistentTerminalWindow*> persistentWindows() {
-    std::vector<PersistentTerminalWindow*> windows;
-    for (QWidget* each : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<PersistentTerminalWindow*>(each); window && window->isVisible())
-            windows.push_back(window);
-    return windows;
+    return Ombry::Testing::chooseShellRow(action);
 }
 
 std::string screen(PersistentTerminalWindow& window) {

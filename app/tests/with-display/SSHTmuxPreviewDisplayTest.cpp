@@ -19,6 +19,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/TmuxPreviewHost.h"
+#include "app/tests/support/WindowManager.h"  // xdotool
 #include "app/tmux/TmuxNativeRendererFactory.h"
 #include "app/tmux/TmuxNativeTabWindow.h"
 #include "app/tmux/TmuxNativeWindowHost.h"
@@ -158,6 +159,38 @@ TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));
     EXPECT_EQ(alerts.size(), asked + 2);  // no failure alert
     EXPECT_EQ(tmux("display-message -p -t work #{session_name}"), "work\n");
+}
+
+// Return typed in the session field presses "Preview" once the profile and the name make a
+// selection; before that (no name yet) it answers nothing and the form stays.
+TEST_F(SSHTmuxPreviewDisplay, ReturnInTheSessionFieldPressesPreview) {
+    panel.show();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto* form = alerts.front().data();
+    form->findChild<QComboBox*>()->setCurrentIndex(1);
+    auto* field = form->findChild<QLineEdit*>();
+    form->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return form->isActiveWindow() && field->hasFocus(); }));
+    Ombry::Testing::xdotool({"key", "--clearmodifiers", "Return"});
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_TRUE(alerts.front()) << "Return without a session name answered the form";
+    EXPECT_TRUE(form->isVisible());
+
+    Ombry::Testing::xdotool({"type", "--clearmodifiers", "work"});
+    ASSERT_TRUE(spinUntil([&] { return field->text() == "work"; }));
+    Ombry::Testing::xdotool({"key", "--clearmodifiers", "Return"});
+    // The form answered "Preview": it closed and the preview started.
+    ASSERT_TRUE(spinUntil([&] { return !alerts.front() || !alerts.front()->isVisible(); }))
+        << "Return with a session name did not press Preview";
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 2 || alerts.size() > 1; },
+                          std::chrono::seconds(30)));
+    if (alerts.size() == 1) {
+        presenter()->orderedWindows().front()->performClose();
+        ASSERT_EQ(alerts.size(), 2u);
+        alerts.back()->secondButton()->click();  // "Detach"
+        ASSERT_TRUE(spinUntil([&] { return panel.attachments().empty(); }));
+    }
 }
 
 }  // namespace

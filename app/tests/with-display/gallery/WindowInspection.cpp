@@ -132,6 +132,19 @@ void checkButton(QAbstractButton& button, std::vector<std::string>& faults) {
                          std::to_string(button.width() - margin));
 }
 
+// A read-only field shows its whole text (a title in a field, selectable): scrolled, its first
+// letters would be hidden.
+void checkReadOnlyField(QLineEdit& field, std::vector<std::string>& faults) {
+    if (!field.isReadOnly() || field.text().isEmpty()) return;
+    const QMargins margins = field.textMargins() + field.contentsMargins();
+    const int needed = field.fontMetrics().horizontalAdvance(field.text()) + margins.left() +
+                       margins.right() + 4;
+    if (needed > field.width() + 1)
+        faults.push_back("read-only field " + nameOf(field) + " \"" + text(field.text()) +
+                         "\" is cut: needs " + std::to_string(needed) + " px, has " +
+                         std::to_string(field.width()));
+}
+
 void checkTabBar(QTabBar& bar, std::vector<std::string>& faults) {
     for (int index = 0; index < bar.count(); ++index)
         if (showsMnemonic(bar.tabText(index)))
@@ -155,6 +168,7 @@ void walk(QWidget& container, std::vector<std::string>& faults) {
         if (auto* label = qobject_cast<QLabel*>(child)) checkLabel(*label, faults);
         if (auto* button = qobject_cast<QAbstractButton*>(child)) checkButton(*button, faults);
         if (auto* bar = qobject_cast<QTabBar*>(child)) checkTabBar(*bar, faults);
+        if (auto* field = qobject_cast<QLineEdit*>(child)) checkReadOnlyField(*field, faults);
         if (auto* group = qobject_cast<QGroupBox*>(child); group && showsMnemonic(group->title()))
             faults.push_back("group " + text(group->title()) + " shows a mnemonic");
         // A control's parts are its own; a scroll area's content is judged inside it, where it

@@ -1,0 +1,19 @@
+// The toast's place and time.
+#include "app/pane/PaneToastPlacement.h"
+
+#include <algorithm>
+
+namespace Ombry::PaneToastPlacement {
+
+QPoint place(QSize toast, QSize pane, int cursorBottom, int headerBottom) {
+    const int bottomTop = pane.height() - margin - toast.height();
+    if (bottomTop >= cursorBottom + margin) return {margin, bottomTop};
+    return {margin, std::max(0, headerBottom) + margin};
+}
+
+int milliseconds(const QString& text) {
+    return std::clamp(int(text.size()) * millisecondsPerCharacter, shortestMilliseconds,
+                      longestMilliseconds);
+}
+
+}  // namespace Ombry::PaneToastPlacement
