@@ -84,31 +84,66 @@ function(ombry_add_tests name dir)
     if("threaded" IN_LIST ARG_LABELS)
         add_dependencies(threaded_tests ${name})
     endif()
-    if(ARG_LABELS)
-        ombry_discover_tests(${name} TEST_FILTER "-*.InChild*" PROPERTIES LABELS "${ARG_LABELS}")
-    else()
-        ombry_discover_tests(${name} TEST_FILTER "-*.InChild*")
-    endif()
+    ombry_discover_tests(${name} TEST_FILTER "-*.InChild*" LABEL ${ARG_LABELS})
 endfunction()
 
-# ombry_discover_tests(<target> [gtest_discover_tests arguments...]): lists the program's tests
-# in CTest, found when they run. Every test runs with HOME in the build's own test home, so the
-# shells the tests start read no dotfiles of the person running them (a slow or stuck ~/.bashrc
-# would fail every test that waits for a prompt) and write no history into their home.
+# ombry_discover_tests(<target> [LABEL <label>] [gtest_discover_tests arguments...]): lists the
+# program's tests in CTest, found when they run, each with one label (the script checks have
+# none): "display" for a program run through the X-server wrapper (its CROSSCOMPILING_EMULATOR,
+# set before this call), else LABEL, else "gtest". A display test has a server of its own and
+# counts as two processors, for Mesa's renderer threads. Every test runs with HOME in the build's
+# own test home, so the shells the tests start read no dotfiles of the person running them (a
+# slow or stuck ~/.bashrc would fail every test that waits for a prompt) and write no history
+# into their home.
 set(OMBRY_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+set(OMBRY_WITHOUT_DESKTOP_SESSION "${PROJECT_SOURCE_DIR}/cmake/without-desktop-session")
 file(MAKE_DIRECTORY "${OMBRY_TEST_HOME}")
 function(ombry_discover_tests target)
-    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
-    # Nor do they meet the rest of the desktop session (a program that runs them on a display of
-    # its own leaves it the same way).
-    get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
-    if(NOT launcher)
+    cmake_parse_arguments(ARG "" "LABEL" "PROPERTIES" ${ARGN})
+    set(label gtest)
+    if(ARG_LABEL)
+        set(label ${ARG_LABEL})
+    endif()
+    set(properties ${ARG_PROPERTIES})
+    get_target_property(wrapper ${target} CROSSCOMPILING_EMULATOR)
+    if(wrapper)
+        set(label display)
+        list(APPEND properties PROCESSORS 2)
+    else()
+        # Nor do they meet the rest of the desktop session (the X-server wrapper leaves it the
+        # same way).
         set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-                              ${PROJECT_SOURCE_DIR}/cmake/without-desktop-session)
+                              ${OMBRY_WITHOUT_DESKTOP_SESSION})
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          ${ARG_UNPARSED_ARGUMENTS}
-                         PROPERTIES ENVIRONMENT "HOME=${OMBRY_TEST_HOME}" ${ARG_PROPERTIES})
+                         PROPERTIES ENVIRONMENT "HOME=${OMBRY_TEST_HOME}" LABELS ${label}
+                                    ${properties})
+endfunction()
+
+# The test programs the sanitizer stage builds (`scripts/test --sanitize-programs`): every test
+# program but those that run on the X server, whose Mesa renderer the sanitizers cannot follow.
+add_custom_target(sanitized_tests)
+
+# ombry_collect_sanitized_tests(): called once, after every module: puts each test program that
+# does not run through the X-server wrapper under sanitized_tests.
+function(ombry_collect_sanitized_tests)
+    set(folders "${CMAKE_SOURCE_DIR}")
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_directory_property(children DIRECTORY "${folder}" SUBDIRECTORIES)
+        list(APPEND folders ${children})
+        get_directory_property(targets DIRECTORY "${folder}" BUILDSYSTEM_TARGETS)
+        list(FILTER targets INCLUDE REGEX "_tests$")
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            get_target_property(wrapper ${target} CROSSCOMPILING_EMULATOR)
+            if(type STREQUAL "EXECUTABLE" AND
+               (NOT wrapper OR wrapper STREQUAL OMBRY_WITHOUT_DESKTOP_SESSION))
+                add_dependencies(sanitized_tests ${target})
+            endif()
+        endforeach()
+    endwhile()
 endfunction()
 
 # ombry_public_folders(<folder>...): the folders of this module that other modules may include

@@ -41,11 +41,12 @@ function(ombry_precompile_headers target)
 endfunction()
 
 # ombry_test_program(<target> [QT]): what every test program shares: line tables only (without
-# the variable tracking they do not use) and light optimisation (nobody steps through a test, and
-# its own code is rarely what is measured), and the precompiled headers.
+# the variable tracking they do not use), no optimisation of the tests' own code (the code under
+# test is the libraries', built with theirs; a test program at -O0 compiles in well under half the
+# time of -O1, and under the sanitizers in a third), and the precompiled headers.
 function(ombry_test_program target)
     cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1 -fno-var-tracking>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1 -fno-var-tracking>)
     set(options TESTS)
     if(ARG_QT)
         list(APPEND options QT)

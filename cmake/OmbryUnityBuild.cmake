@@ -4,25 +4,22 @@
 # once (the libraries take two dozen a batch: a batch of 24 compiles in about four fifths of the
 # time of two of 12). Sources are batched in the target's (sorted) order. A file whose
 # file-scope helpers clash with a neighbour's (the same name in two anonymous namespaces, a
-# `using namespace`) is built on its own. The ThreadSanitizer build compiles every file alone
-# (scripts/build turns the option off there), which keeps the threaded modules' files complete on
-# their own includes; the targets it does not build are compiled alone in the sanitizer build.
+# `using namespace`) is built on its own. Every build but the fuzzing one batches the same way;
+# that each file compiles on its own includes is checked apart (scripts/check-includes).
 option(OMBRY_UNITY_BUILD "Compile the largest libraries and test programs in batches of files" ON)
 # The modules' ALONE lists are made for their batch size: another size puts other files side by
 # side.
 set(OMBRY_UNITY_BATCH_SIZE 12)
 
-# ombry_unity_build(<target> [SANITIZER_ALONE] [BATCH_SIZE <n>] [ALONE <file>...]): the target's
-# C++ files compiled in batches of n files (12 by default); the files under ALONE (paths relative
-# to the current source folder) are compiled alone. SANITIZER_ALONE: a target the
-# ThreadSanitizer build does not build, so the sanitizer build compiles its files alone, each on
-# its own includes.
+# ombry_unity_build(<target> [BATCH_SIZE <n>] [ALONE <file>...]): the target's C++ files compiled
+# in batches of n files (12 by default); the files under ALONE (paths relative to the current
+# source folder) are compiled alone.
 function(ombry_unity_build target)
-    cmake_parse_arguments(ARG "SANITIZER_ALONE" "BATCH_SIZE" "ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "ALONE" ${ARGN})
     if(NOT ARG_BATCH_SIZE)
         set(ARG_BATCH_SIZE ${OMBRY_UNITY_BATCH_SIZE})
     endif()
-    if(NOT OMBRY_UNITY_BUILD OR OMBRY_FUZZ OR (OMBRY_SANITIZE AND ARG_SANITIZER_ALONE))
+    if(NOT OMBRY_UNITY_BUILD OR OMBRY_FUZZ)
         return()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
@@ -30,8 +27,8 @@ function(ombry_unity_build target)
     # In a batch every file is an included one, so a test whose fixture sits in the file's
     # anonymous namespace, or a coroutine whose frame holds a file-local type, would be reported
     # as a header's type using it; a batch is one translation unit that no other includes, where
-    # that breaks no one-definition rule. The builds that compile these files alone (the
-    # ThreadSanitizer build, the sanitizer build of SANITIZER_ALONE targets) keep the warning.
+    # that breaks no one-definition rule. Where the files are compiled alone (the include check,
+    # the fuzzing build) the warning stays.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     list(TRANSFORM ARG_ALONE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
     foreach(file IN LISTS ARG_ALONE)
@@ -48,7 +45,7 @@ endfunction()
 # file-scope helper shares its name with a neighbour's there, but that clash with none of each
 # other, compiled together as one batch of their own, in the order given (paths relative to the
 # current source folder). Called after ombry_unity_build; where the target is not batched (the
-# ThreadSanitizer build, a sanitizer build of a SANITIZER_ALONE target) each file is compiled alone.
+# fuzzing build, OMBRY_UNITY_BUILD off) each file is compiled alone.
 function(ombry_unity_batch target)
     get_target_property(batched ${target} UNITY_BUILD)
     if(NOT batched)

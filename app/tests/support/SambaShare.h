@@ -85,7 +85,8 @@ class SambaShare final {
         addUser.waitForFinished(20000);
         EXPECT_EQ(addUser.exitCode(), 0) << addUser.readAllStandardError().toStdString();
 
-        startInOwnGroup(server_, QStringLiteral("smbd"),
+        // By its path: sbin is not on every PATH (CI's has none).
+        startInOwnGroup(server_, QStringLiteral("/usr/sbin/smbd"),
                         {QStringLiteral("-s"), configuration(), QStringLiteral("--foreground"),
                          QStringLiteral("--no-process-group"), QStringLiteral("--debug-stdout")});
         QDeadlineTimer deadline(std::chrono::seconds(30));

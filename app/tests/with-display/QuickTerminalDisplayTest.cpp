@@ -85,7 +85,15 @@ struct ForeignGrab {
         held = error == nullptr && keycode != 0;
         free(error);
     }
-    ~ForeignGrab() { xcb_disconnect(connection); }
+    // The server has let go of the keys once the checked ungrab returns; a bare disconnect is
+    // handled whenever the server gets to it, maybe after the next client's grab.
+    ~ForeignGrab() {
+        free(xcb_request_check(connection,
+                               xcb_ungrab_key_checked(connection, keycode, root,
+                                                      Grab::Modifiers::control |
+                                                          Grab::Modifiers::super)));
+        xcb_disconnect(connection);
+    }
     xcb_connection_t* connection = nullptr;
     xcb_keycode_t keycode = 0;
     xcb_window_t root = 0;
