@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <algorithm>
 
 #include "app/editor/TextEditorWindow.h"
@@ -114,8 +115,10 @@ void AppDelegate::terminate() {
         if (self) self->terminationAsked_ = false;
         // The event loop ends at once, without closing the windows one by one: a window that
         // refused its close (a persistent terminal asking before it detaches) would otherwise
-        // stop the quit after the others had gone, leaving a process without a window.
-        if (quit) QCoreApplication::exit(0);
+        // stop the quit after the others had gone, leaving a process without a window. Only a
+        // running event loop is ended: with none (a test driving the delegate by hand), exit
+        // would leave every later modal loop returning at once.
+        if (quit && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
     });
 }
 

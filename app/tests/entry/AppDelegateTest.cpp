@@ -4,7 +4,9 @@
 #include <utility>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/entry/AppDelegate.h"
@@ -241,4 +243,15 @@ TEST_F(DelegateFixture, QuitWhileTheQuestionIsOpenAsksOnce) {
     delegate->perform("terminate:", 0);
     EXPECT_EQ(asked(), 2);
     std::exchange(services->pendingReply, nullptr)(false);
+}
+
+// A quit agreed while no event loop runs (a test driving the delegate by hand) ends nothing:
+// ending the loop then would make every later modal loop (a menu, a chooser) return at once.
+TEST_F(DelegateFixture, AQuitWithNoEventLoopRunningLeavesLaterLoopsWorking) {
+    delegate->perform("terminate:", 0);
+    ASSERT_TRUE(services->pendingReply);
+    std::exchange(services->pendingReply, nullptr)(true);
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
