@@ -34,8 +34,11 @@ if(OMBRY_SPLIT_DWARF AND NOT OMBRY_SANITIZE AND NOT OMBRY_TSAN AND NOT OMBRY_FUZ
 endif()
 if(OMBRY_TSAN)
     # -Wno-tsan: Asio's fenced blocks use atomic_thread_fence, which the sanitizer cannot model;
-    # its hand-offs between threads go through mutexes, which it does model.
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+    # its hand-offs between threads go through mutexes, which it does model. With the
+    # sanitizer's instrumentation, g++ 12 reports std::optional's unset members as
+    # maybe-uninitialized in batched files; the plain build keeps that warning.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan
+                        -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=thread)
 endif()
 
