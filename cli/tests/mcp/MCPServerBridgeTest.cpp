@@ -45,6 +45,20 @@ std::vector<Json> answers(const std::map<std::string, std::string>& environment,
 }
 
 using Outcome = std::pair<std::string, bool>;
+
+// A Unix socket listening at the path that nobody serves; -1 when it cannot be made.
+int listeningSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 Outcome toolError(const std::string& text) {
     return {text, true};
 }
@@ -233,12 +247,8 @@ TEST(MCPServerBridgeTest, ADeeplyNestedLineIsRefusedAndTheNextIsServed) {
 TEST(MCPServerBridgeTest, ASilentSocketEndsTheCallInTime) {
     OmbryLibrary::Testing::TemporaryFolder folder("ombry-mcp");
     const auto path = (folder.path / "s").string();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
+    const int fd = listeningSocket(path);
+    ASSERT_GE(fd, 0);
     AgentBridge bridge;
     auto environment = bridge.environment();
     environment["OMBRY_MCP_SOCKET"] = path;
@@ -259,12 +269,8 @@ TEST(MCPServerBridgeTest, ASilentSocketEndsTheCallInTime) {
 TEST(MCPServerBridgeTest, ARequestClosedUnansweredIsSentAgain) {
     OmbryLibrary::Testing::TemporaryFolder folder("ombry-mcp");
     const auto path = (folder.path / "s").string();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
+    const int fd = listeningSocket(path);
+    ASSERT_GE(fd, 0);
     const auto reply =
         OmbryLibrary::TerminalMCPWire::encode(OmbryLibrary::TerminalMCPResponse::withText("second try"));
     ASSERT_TRUE(reply);
