@@ -200,7 +200,7 @@ TEST_F(SSHTmuxPreviewPanelForm, AHostsFileThatCannotBeReadSaysWhy) {
     alert->firstButton()->click();
 }
 
-TEST_F(SSHTmuxPreviewPanelForm, OneFormAtATimeNoButtonAnswersReturnAndEscapeCancels) {
+TEST_F(SSHTmuxPreviewPanelForm, OneFormAtATimeReturnOutsideTheNameAnswersNothingAndEscapeCancels) {
     store.save(profile("box.example"));
     panel.show();
     panel.show();  // the form is up
@@ -221,8 +221,8 @@ TEST_F(SSHTmuxPreviewPanelForm, OneFormAtATimeNoButtonAnswersReturnAndEscapeCanc
     alert->grab();  // laid out before the picture
     Ombry::Testing::keepPicture(alert->grab().toImage(), "tmux-preview-form");
 
-    QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(alert, Qt::Key_Return);
+    QTest::keyClick(picker, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(alert && alert->isVisible());
     EXPECT_TRUE(resolved.empty());
@@ -230,6 +230,25 @@ TEST_F(SSHTmuxPreviewPanelForm, OneFormAtATimeNoButtonAnswersReturnAndEscapeCanc
     EXPECT_FALSE(panel.isChoosing());
     Ombry::Testing::spinFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(resolved.empty());
+}
+
+// Return in the name field presses Preview once the profile and the name make a selection.
+TEST_F(SSHTmuxPreviewPanelForm, ReturnInTheNameFieldPressesPreviewOnceItCan) {
+    store.save(profile("box.example"));
+    panel.show();
+    ASSERT_EQ(alerts.size(), 1u);
+    QPointer<SSHTmuxPreviewAlert> alert = alerts.front();
+    auto* picker = alert->findChild<QComboBox*>();
+    auto* field = alert->findChild<QLineEdit*>();
+    ASSERT_TRUE(picker && field);
+    picker->setCurrentIndex(1);
+    QTest::keyClick(field, Qt::Key_Return);  // no name yet: nothing to preview
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isChoosing());
+    QTest::keyClicks(field, "work");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(panel.isChoosing());
+    ASSERT_TRUE(Ombry::Testing::spinUntil([&] { return !resolved.empty(); }));
 }
 
 TEST_F(SSHTmuxPreviewPanelForm, PreviewHandsOverTheListedProfileAndTheTypedName) {
