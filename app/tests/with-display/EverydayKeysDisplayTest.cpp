@@ -146,6 +146,7 @@ TEST_F(EverydayKeysDisplayTest, ReturnRestartsOnlyTheExitedPaneWithTheKeyboard) 
     EXPECT_NE(left->exitBanner(), nullptr);
     EXPECT_NE(right->exitBanner(), nullptr);
     press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return content()->findBar() == nullptr; }));
 
     // A quarter of the window's width: the message wraps, nothing of the banner is cut.
     const QSize wide = group()->size();
@@ -158,9 +159,7 @@ TEST_F(EverydayKeysDisplayTest, ReturnRestartsOnlyTheExitedPaneWithTheKeyboard) 
 
     // In the right pane, Return restarts it and only it.
     content()->focus(right, true);
-    ASSERT_TRUE(spinUntil([&] {
-        return right->exitBanner() && right->exitBanner()->isAncestorOf(QApplication::focusWidget());
-    }));
+    ASSERT_TRUE(spinUntil([&] { return keyboardIn(right); }));
     press("Return");
     ASSERT_TRUE(spinUntil([&] {
         return content()->panes().size() == 2 && content()->panes()[1] != right;
