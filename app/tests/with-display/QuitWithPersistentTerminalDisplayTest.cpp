@@ -110,7 +110,6 @@ TEST(QuitWithPersistentTerminalDisplayTest, QuitKeyEndsTheProcessWithAPersistent
     const bool endedInTime = ended(child.pid);
     if (!endedInTime) ::kill(child.pid, SIGKILL);
     const auto run = OmbryKeychain::Testing::finish(child);
-    std::printf("DEBUG-OUT<<%s>>\nDEBUG-ERR<<%s>>\n", run.output.c_str(), run.errors.c_str());
     ASSERT_TRUE(endedInTime) << "the application outlived Quit\n" << run.output << run.errors;
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find(std::string(quitMark) + "0"), std::string::npos)
