@@ -242,6 +242,10 @@ bool TerminalSurfaceSession::toggleFold(std::int64_t viewRow) const {
     return forwardedEngine()->folds().toggleFold(viewRow);
 }
 
+void TerminalSurfaceSession::foldAll() const {
+    forwardedEngine()->folds().foldAll();
+}
+
 void TerminalSurfaceSession::unfoldAll() const {
     forwardedEngine()->folds().unfoldAll();
 }

@@ -169,6 +169,7 @@ class TerminalSurfaceSession {
     bool isFoldSummary(std::int64_t viewRow) const;
     std::optional<bool> isFolded(std::int64_t viewRow) const;
     bool toggleFold(std::int64_t viewRow) const;
+    void foldAll() const;
     void unfoldAll() const;
     // The last command's output: folds or unfolds it (false when it cannot fold), or tells
     // whether it is folded (none when it cannot fold).

@@ -359,7 +359,7 @@ void PaneContextMenu::changeFolds(void (TermSession::TerminalSurfaceSession::*ch
 }
 
 void PaneContextMenu::foldAllOutputs() {
-    changeFolds(&TermSession::TerminalSurfaceSession::rescanCommandBlocks);
+    changeFolds(&TermSession::TerminalSurfaceSession::foldAll);
 }
 
 void PaneContextMenu::unfoldAllOutputs() {
