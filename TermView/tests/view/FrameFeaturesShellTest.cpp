@@ -4,6 +4,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "TermEngine/export/ScreenshotTextCollector.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermSession/session/TerminalSession.h"
 #include "TermShell/integration/ShellIntegration.h"
@@ -164,18 +165,32 @@ TEST_F(FrameFeaturesShellTest, ScrollingIntoACommandsOutputPresentsItAsTheSticky
 TEST_F(FrameFeaturesShellTest, AScreenshotOfAHistoryTallerThanTheRowLimitReportsTruncated) {
     auto* view = startView(plainBash(folder.path()), "ombry$");
     const auto& engine = *session->engine();
+    // A capture that races with output gives no image, so each shot waits for the next prompt,
+    // and is taken again should the shell still be drawing it.
+    const auto settledShot = [&] {
+        TermRender::TerminalRenderer::Screenshot shot;
+        eventuallyInQt([&] {
+            shot = view->screenshot();
+            return !shot.image.isNull();
+        });
+        return shot;
+    };
     type(view, "echo short-history");
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "\nshort-history\n"); }));
-    const auto whole = view->screenshot();
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "\nshort-history\nombry$"); }))
+        << screenText(engine);
+    const auto whole = settledShot();
     ASSERT_FALSE(whole.image.isNull());
     EXPECT_FALSE(whole.truncated);
 
     // 16,384 pixels hold about a thousand rows of a 13 point font: three thousand do not fit.
     type(view, "seq 1 3000");
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "\n3000\n"); }, 20s))
+    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "\n3000\nombry$"); }, 20s))
         << screenText(engine);
-    const auto shot = view->screenshot();
-    ASSERT_FALSE(shot.image.isNull());
+    const auto shot = settledShot();
+    TermEngine::ScreenshotTextCollector texts;
+    ASSERT_FALSE(shot.image.isNull())
+        << "the engine's own capture "
+        << (session->engine()->captureFrame(texts, 1'000) ? "works" : "fails too");
     EXPECT_TRUE(shot.truncated);
     EXPECT_LE(shot.image.height(), TermRender::TerminalRenderer::imageSizeLimit);
     EXPECT_GT(shot.image.height(), TermRender::TerminalRenderer::imageSizeLimit / 2);
