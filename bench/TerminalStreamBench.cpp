@@ -3,7 +3,9 @@
 // with 10,000 lines of scrollback. Each corpus reports our MB/s, libvterm's and the ratio, both
 // measured in the same run. The per-call cost of small writes is measured for both as well.
 // The scrollback depth is given once as a byte limit and once as a row limit: the page list
-// recycles pages under the first and frees and allocates them under the second.
+// recycles pages under the first and frees and allocates them under the second. Each corpus runs
+// once more at 80x24 under the byte limit (names ending in /80x24): a small window keeps fewer
+// cells per page and wraps the corpora's long lines.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/LibvtermTerminal.h"
@@ -23,8 +26,12 @@ namespace {
 
 using namespace zaririrovi;
 
-constexpr uint16_t kCols = 160;
-constexpr uint16_t kRows = 50;
+struct GridSize {
+    uint16_t cols;
+    uint16_t rows;
+};
+constexpr GridSize kWide{160, 50};
+constexpr GridSize kSmall{80, 24};
 constexpr uint64_t kScrollbackLines = 10'000;
 constexpr size_t kCorpusSize = 64 << 20;
 constexpr size_t kWriteSize = 64 << 10;
@@ -39,22 +46,21 @@ const std::string& corpus(ombry::corpus::Kind kind) {
 // How the scrollback depth is given: as a row limit (the lines a user asks for), or as the page
 // bytes those lines take (the limit the page list recycles pages under).
 enum class Scrollback { rows, bytes };
-// 10,000 rows of 160 cells, 8 bytes a cell.
-constexpr uint64_t kScrollbackBytes = kScrollbackLines * kCols * 8;
 
 // Our terminal as a pane holds it; replies are dropped.
 class OurTerminal {
 public:
-    explicit OurTerminal(Scrollback scrollback = Scrollback::bytes)
+    explicit OurTerminal(Scrollback scrollback = Scrollback::bytes, GridSize size = kWide)
         : terminal_(heapAllocator(), pageAllocator()) {
         TerminalOptions options;
-        options.columns = kCols;
-        options.rows = kRows;
+        options.columns = size.cols;
+        options.rows = size.rows;
         if (scrollback == Scrollback::rows) {
             options.scrollbackByteLimit = std::nullopt;
             options.scrollbackRowLimit = kScrollbackLines;
         } else {
-            options.scrollbackByteLimit = kScrollbackBytes;
+            // The rows' cells, 8 bytes a cell.
+            options.scrollbackByteLimit = kScrollbackLines * size.cols * 8;
         }
         if (!terminal_.init(std::move(options)).ok()) std::abort();
         stream_ = std::make_unique<TerminalVtStream>(terminal_);
@@ -73,7 +79,8 @@ private:
 // libvterm at the same size with a scrollback of the same depth.
 class Vterm : public ombry::bench::LibvtermTerminal {
 public:
-    Vterm() : LibvtermTerminal(kRows, kCols, kScrollbackLines) {}
+    explicit Vterm(GridSize size = kWide)
+        : LibvtermTerminal(size.rows, size.cols, kScrollbackLines) {}
 };
 
 template <typename Target>
@@ -87,10 +94,11 @@ double secondsToWrite(Target& target, const std::string& bytes, size_t writeSize
 }
 
 // One corpus through both; the iteration time is ours, the counters carry both rates.
-void BM_TerminalStream(benchmark::State& state, ombry::corpus::Kind kind, Scrollback scrollback) {
+void BM_TerminalStream(benchmark::State& state, ombry::corpus::Kind kind, Scrollback scrollback,
+                       GridSize size) {
     const std::string& bytes = corpus(kind);
-    OurTerminal ours(scrollback);
-    Vterm theirs;
+    OurTerminal ours(scrollback, size);
+    Vterm theirs(size);
     double ourSeconds = 0;
     double theirSeconds = 0;
     for (auto _ : state) {
@@ -125,17 +133,25 @@ void BM_TerminalStreamWriteOverhead(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, OurTerminal)->Arg(1)->Arg(16)->Arg(4096);
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, Vterm)->Arg(1)->Arg(16)->Arg(4096);
 
+void registerCorpusBenchmark(ombry::corpus::Kind kind, Scrollback scrollback, GridSize size,
+                             std::string_view suffix) {
+    const std::string name = "BM_TerminalStream/" + std::string(ombry::corpus::kindName(kind)) +
+                             (scrollback == Scrollback::rows ? "/row_limit" : "/byte_limit") +
+                             std::string(suffix);
+    benchmark::RegisterBenchmark(name.c_str(), BM_TerminalStream, kind, scrollback, size)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+}
+
 int registerCorpusBenchmarks() {
     for (auto scrollback : {Scrollback::bytes, Scrollback::rows}) {
         for (auto kind : ombry::corpus::allKinds) {
-            const std::string name = "BM_TerminalStream/" +
-                                     std::string(ombry::corpus::kindName(kind)) +
-                                     (scrollback == Scrollback::rows ? "/row_limit" : "/byte_limit");
-            benchmark::RegisterBenchmark(name.c_str(), BM_TerminalStream, kind, scrollback)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
+            registerCorpusBenchmark(kind, scrollback, kWide, "");
         }
+    }
+    for (auto kind : ombry::corpus::allKinds) {
+        registerCorpusBenchmark(kind, Scrollback::bytes, kSmall, "/80x24");
     }
     return 0;
 }

@@ -17,9 +17,14 @@ void copyInto(std::byte* target, std::string_view text) {
 
 template <typename Set>
 Set makeSet(uint64_t regionOffset, const PageLayout::Set& layout) {
-    return Set::make(offset32(regionOffset + layout.tableOffset),
-                     offset32(regionOffset + layout.itemsOffset), layout.tableSize,
-                     layout.itemsCapacity);
+    Set set = Set::make(offset32(regionOffset + layout.tableOffset),
+                        offset32(regionOffset + layout.itemsOffset), layout.tableSize,
+                        layout.itemsCapacity);
+    if (layout.paletteIndexSlots != 0) {
+        set.directOffset = offset32(regionOffset + layout.paletteIndexOffset);
+        set.directSlots = static_cast<uint32_t>(layout.paletteIndexSlots);
+    }
+    return set;
 }
 
 template <typename Storage>

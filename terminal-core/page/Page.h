@@ -23,6 +23,8 @@ namespace zaririrovi {
 // How the page's style set hashes and compares styles. Styles own nothing.
 struct StyleSetContext {
     uint64_t hash(const Style& style) const noexcept { return style.hash(); }
+    // Palette-pair styles go to the set's direct index when it has one.
+    uint32_t directSlot(const Style& style) const noexcept { return style.palettePairNumber(); }
     bool equal(const Style& a, const Style& b) const noexcept { return a == b; }
     void deleted(const Style&) const noexcept {}
 };

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "page/Style.h"
+
 namespace zaririrovi {
 
 namespace {
@@ -18,13 +20,19 @@ constexpr uint64_t nextPow2(uint64_t value) { return value <= 1 ? 1 : std::bit_c
 
 // A set of `slots` (a power of two): 13/16 of them are usable for items, and its table has two
 // buckets per slot, so that even a full set keeps its probe paths and insert shifts short.
-PageLayout::Set set(uint64_t slots, uint64_t itemSize, uint64_t itemsAlignment) {
+PageLayout::Set set(uint64_t slots, uint64_t itemSize, uint64_t itemsAlignment,
+                    uint64_t paletteIndexSlots = 0) {
     PageLayout::Set s;
     s.tableSize = PageLayout::setBucketsPerSlot * slots;
     s.itemsCapacity = slots * 13 / 16;
     s.mask = s.tableSize - 1;
     s.itemsOffset = roundUp(PageLayout::setBucketSize * s.tableSize, itemsAlignment);
     s.size = s.itemsOffset + s.itemsCapacity * itemSize;
+    if (paletteIndexSlots != 0) {
+        s.paletteIndexOffset = roundUp(s.size, 16);
+        s.paletteIndexSlots = paletteIndexSlots;
+        s.size = s.paletteIndexOffset + paletteIndexSlots * sizeof(uint16_t);
+    }
     return s;
 }
 
@@ -57,7 +65,9 @@ PageLayout PageLayout::of(const PageCapacity& capacity) noexcept {
     PageLayout layout;
 
     if (capacity.styles != 0) {
-        layout.styleSet = set(nextPow2(capacity.styles), styleItemSize, 16);
+        const uint64_t slots = nextPow2(capacity.styles);
+        layout.styleSet = set(slots, styleItemSize, 16,
+                              slots >= paletteIndexMinSlots ? Style::palettePairCount : 0);
     }
 
     layout.graphemeStorage = storage(capacity.grapheme_bytes, 16);

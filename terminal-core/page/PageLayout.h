@@ -17,6 +17,10 @@ struct PageLayout {
         uint64_t itemsOffset = 0;
         uint64_t itemsCapacity = 0;
         uint64_t mask = 0;
+        // The palette-pair index after the items (style sets of large pages only): one u16 id
+        // per palette-pair number; 0 slots when the set has none.
+        uint64_t paletteIndexOffset = 0;
+        uint64_t paletteIndexSlots = 0;
     };
     struct Storage {
         uint64_t offset = 0;
@@ -48,6 +52,11 @@ struct PageLayout {
     static constexpr uint64_t hyperlinkItemSize = 48;
     static constexpr uint64_t setBucketSize = 4;
     static constexpr uint64_t setBucketsPerSlot = 2;
+    // A style set of at least this many slots also indexes its palette-pair styles directly.
+    // 256-colour output that gives each cell its own colours fills such pages with styles nearly
+    // all new to the page; the index finds or places each in one 132 KB array instead of a
+    // probe into a table of up to 512 KiB that no cache keeps.
+    static constexpr uint64_t paletteIndexMinSlots = 16384;
 
     // Pure: depends on the capacity's data fields only, not on cols and rows.
     static PageLayout of(const PageCapacity& capacity) noexcept;

@@ -70,6 +70,10 @@ struct SetBucket {
 // Invariants: every live item is in the table, its bucket's dead bit clear; a dead item is in the
 // table with its dead bit set, or out of it and zeroed; each id is in at most one bucket, on the
 // probe path of its value's hash; probeDistanceCounts counts the buckets in use by distance.
+// A set may also have a direct index (u16 ids by slot) for the values its context numbers
+//   uint32_t directSlot(const Value&);  // 1 .. directSlots - 1 for one value each, else 0
+// Such a value never takes a bucket: its slot names its item, live or dead (a dead one leaves
+// the index when it is reused or trimmed, or when its value is added again).
 template <typename Value, size_t ItemSize>
 struct RefCountedSet {
     using Item = SetItem<Value, ItemSize>;
@@ -89,6 +93,8 @@ struct RefCountedSet {
     uint16_t probeDistanceCounts[probeDistanceLimit] = {};
     uint16_t nextId = 1;  // ids below it have been handed out
     uint16_t cursor = 1;  // where the search for a dead id starts
+    uint32_t directOffset = 0;
+    uint32_t directSlots = 0;  // 0: no direct index
 
     // Ids handed out are 1 .. itemsCapacity - 1.
     static RefCountedSet make(uint32_t tableOffset, uint32_t itemsOffset, uint64_t tableSize,
@@ -117,7 +123,7 @@ struct RefCountedSet {
     template <typename Context>
     std::optional<uint16_t> lookup(const std::byte* base, Context& context,
                                    const Value& value) const noexcept {
-        const uint16_t found = probe(base, context, value, context.hash(value)).found;
+        const uint16_t found = probe(base, context, value).found;
         return found != 0 ? std::optional<uint16_t>(found) : std::nullopt;
     }
 
@@ -157,8 +163,7 @@ struct RefCountedSet {
         if (p != 0 && p < nextId) {
             Item& it = item(base, p);
             if (it.refCount == 0) {
-                const uint64_t h = context.hash(value);
-                if (const uint16_t found = probe(base, context, value, h).found; found != 0) {
+                if (const uint16_t found = probe(base, context, value).found; found != 0) {
                     item(base, found).refCount += 1;
                     context.deleted(value);
                     return found;
@@ -167,7 +172,7 @@ struct RefCountedSet {
                     return CoreError::outOfMemory;
                 }
                 removeFromTable(base, context, p);
-                uint16_t id = insertAt(base, context, value, p, h, probe(base, context, value, h));
+                uint16_t id = insertAt(base, context, value, p, probe(base, context, value));
                 liveCount += 1;
                 return id;
             }
@@ -205,7 +210,8 @@ struct RefCountedSet {
     template <typename Context>
     std::optional<uint32_t> bucketOf(const std::byte* base, Context& context,
                                      uint16_t id) const noexcept {
-        if (tableSize == 0 || id == 0 || id >= itemsCapacity) {
+        if (tableSize == 0 || id == 0 || id >= itemsCapacity ||
+            directSlotOf(context, item(base, id).value) != 0) {
             return std::nullopt;
         }
         const uint32_t* slots = table(const_cast<std::byte*>(base));
@@ -227,6 +233,11 @@ struct RefCountedSet {
     // and shifts the following buckets back. True when it was removed.
     template <typename Context>
     bool removeFromTable(std::byte* base, Context& context, uint16_t id) noexcept {
+        if (id != 0 && id < itemsCapacity) {
+            if (const uint32_t slot = directSlotOf(context, item(base, id).value); slot != 0) {
+                return removeFromDirectIndex(base, context, id, slot);
+            }
+        }
         const std::optional<uint32_t> at = bucketOf(base, context, id);
         if (!at) {
             return false;
@@ -273,7 +284,7 @@ struct RefCountedSet {
             }
             const Item& it = item(base, id);
             const uint64_t h = context.hash(it.value);
-            if (((h + distance) & tableMask) != at ||
+            if (directSlotOf(context, it.value) != 0 || ((h + distance) & tableMask) != at ||
                 (bucket & SetBucket::fingerprintMask) != SetBucket::fingerprint(h) ||
                 SetBucket::dead(bucket) != (it.refCount == 0)) {
                 return false;
@@ -283,15 +294,30 @@ struct RefCountedSet {
             maxSeen = distance > maxSeen ? distance : maxSeen;
         }
         uint64_t liveItems = 0;
+        uint64_t liveIndexed = 0;
+        const uint16_t* index = directIndex(const_cast<std::byte*>(base));
         for (uint16_t id = 1; id < nextId; ++id) {
-            liveItems += item(base, id).refCount != 0;
+            const Item& it = item(base, id);
+            liveItems += it.refCount != 0;
+            if (const uint32_t slot = directSlotOf(context, it.value); slot != 0) {
+                if (index[slot] != id) {
+                    return false;
+                }
+                liveIndexed += it.refCount != 0;
+            }
+        }
+        for (uint32_t slot = 1; slot < directSlots; ++slot) {
+            const uint16_t id = index[slot];
+            if (id != 0 && (id >= nextId || directSlotOf(context, item(base, id).value) != slot)) {
+                return false;
+            }
         }
         for (unsigned d = 0; d < probeDistanceLimit; ++d) {
             if (perDistance[d] != probeDistanceCounts[d]) {
                 return false;
             }
         }
-        return liveBuckets == liveItems && maxSeen == maxProbeDistance;
+        return liveBuckets + liveIndexed == liveItems && maxSeen == maxProbeDistance;
     }
 
 private:
@@ -300,17 +326,26 @@ private:
     // nearer its home, or a dead item of the same home before it) and the distance it takes
     // there. Only a bucket whose distance, liveness and fingerprint match sends the probe to an
     // item.
+    // A value with a direct slot is looked for there alone.
     struct Probe {
         uint16_t found = 0;  // the live equal item's id, 0 when there is none
         uint32_t at = 0;
         uint16_t distance = 0;
+        uint32_t directSlot = 0;
+        uint64_t hash = 0;
     };
     template <typename Context>
-    Probe probe(const std::byte* base, Context& context, const Value& value,
-                uint64_t h) const noexcept {
+    Probe probe(const std::byte* base, Context& context, const Value& value) const noexcept {
+        if (const uint32_t slot = directSlotOf(context, value); slot != 0) {
+            const uint16_t id = directIndex(const_cast<std::byte*>(base))[slot];
+            const bool live = id != 0 && item(base, id).refCount > 0 &&
+                              context.equal(item(base, id).value, value);
+            return Probe{live ? id : uint16_t{0}, 0, 0, slot};
+        }
         if (tableSize == 0) {
             return {};
         }
+        const uint64_t h = context.hash(value);
         const uint32_t* slots = table(const_cast<std::byte*>(base));
         const uint32_t fingerprint = SetBucket::fingerprint(h);
         constexpr unsigned none = ~0u;
@@ -321,7 +356,7 @@ private:
             if (bucket == 0 || SetBucket::distance(bucket) < i) {
                 const unsigned distance = deadOfSameHome != none ? deadOfSameHome : i;
                 return Probe{0, static_cast<uint32_t>((h + distance) & tableMask),
-                             static_cast<uint16_t>(distance)};
+                             static_cast<uint16_t>(distance), 0, h};
             }
             if ((bucket & SetBucket::liveMatchMask) == SetBucket::liveAt(i, fingerprint)) {
                 const uint16_t id = SetBucket::id(bucket);
@@ -338,8 +373,7 @@ private:
     // add after the trim, hashing the value once for the lookup and the insert.
     template <typename Context>
     Result<uint16_t> addTrimmed(std::byte* base, Context& context, const Value& value) noexcept {
-        const uint64_t h = context.hash(value);
-        const Probe where = probe(base, context, value, h);
+        const Probe where = probe(base, context, value);
         if (where.found != 0) {
             item(base, where.found).refCount += 1;
             context.deleted(value);
@@ -349,7 +383,7 @@ private:
             return CoreError::outOfMemory;
         }
         if (nextId < itemsCapacity) {
-            uint16_t id = insertAt(base, context, value, nextId, h, where);
+            uint16_t id = insertAt(base, context, value, nextId, where);
             liveCount += 1;
             if (id == nextId) {
                 nextId += 1;
@@ -368,7 +402,7 @@ private:
         }
         removeFromTable(base, context, *dead);
         cursor = static_cast<uint16_t>(*dead + 1);
-        uint16_t id = insertAt(base, context, value, *dead, h, probe(base, context, value, h));
+        uint16_t id = insertAt(base, context, value, *dead, probe(base, context, value));
         liveCount += 1;
         if (id != *dead) {
             cursor = *dead;
@@ -381,6 +415,55 @@ private:
     }
     Item* items(std::byte* base) const noexcept {
         return reinterpret_cast<Item*>(base + itemsOffset);
+    }
+    uint16_t* directIndex(std::byte* base) const noexcept {
+        return reinterpret_cast<uint16_t*>(base + directOffset);
+    }
+
+    // The value's slot in the direct index; 0 when the set has none or the context gives the
+    // value none.
+    template <typename Context>
+    uint32_t directSlotOf(const Context& context, const Value& value) const noexcept {
+        if constexpr (requires { context.directSlot(value); }) {
+            if (directSlots != 0) {
+                const uint32_t slot = context.directSlot(value);
+                return slot < directSlots ? slot : 0;
+            }
+        }
+        return 0;
+    }
+
+    // removeFromTable for an item of the direct index (at slot).
+    template <typename Context>
+    bool removeFromDirectIndex(std::byte* base, Context& context, uint16_t id,
+                               uint32_t slot) noexcept {
+        uint16_t& entry = directIndex(base)[slot];
+        if (entry != id) {
+            return false;
+        }
+        entry = 0;
+        Item& it = item(base, id);
+        context.deleted(it.value);
+        clear(it);
+        return true;
+    }
+
+    // Takes a dead item out of the way of a new one (an item it leaves the table or the index
+    // for): its belongings are freed and it is cleared. When its id is smaller than the new
+    // item's (`offered`, already written), the new item moves to it; returns the new item's id.
+    template <typename Context>
+    uint16_t replaceDead(std::byte* base, Context& context, uint16_t deadId,
+                         uint16_t offered) noexcept {
+        Item& gone = item(base, deadId);
+        context.deleted(gone.value);
+        clear(gone);
+        if (deadId >= offered) {
+            return offered;
+        }
+        Item& fresh = item(base, offered);
+        std::memcpy(static_cast<void*>(&gone), &fresh, sizeof gone);
+        clear(fresh);
+        return deadId;
     }
 
     static void clear(Item& it) noexcept { std::memset(static_cast<void*>(&it), 0, sizeof it); }
@@ -430,13 +513,20 @@ private:
     // their homes), so buckets stay ordered by home and only buckets move, never items. A dead
     // item whose bucket is taken leaves the table. Returns the new item's id: the offered one,
     // or that dead item's when it is smaller.
+    // A value with a direct slot takes that slot instead, and a dead item that held it.
     template <typename Context>
     uint16_t insertAt(std::byte* base, Context& context, const Value& value, uint16_t offered,
-                      uint64_t h, const Probe& where) noexcept {
+                      const Probe& where) noexcept {
         Item& fresh = item(base, offered);
         clear(fresh);
         fresh.value = value;
         fresh.refCount = 1;
+        if (where.directSlot != 0) {
+            uint16_t& entry = directIndex(base)[where.directSlot];
+            entry = entry != 0 ? replaceDead(base, context, entry, offered) : offered;
+            return entry;
+        }
+        const uint64_t h = where.hash;
 
         uint32_t* slots = table(base);
         const uint32_t at = where.at;
@@ -450,17 +540,8 @@ private:
         }
         uint16_t id = offered;
         if (const uint32_t resident = slots[end]; resident != 0) {
-            const uint16_t deadId = SetBucket::id(resident);
             probeDistanceCounts[SetBucket::distance(resident)] -= 1;
-            Item& gone = item(base, deadId);
-            context.deleted(gone.value);
-            clear(gone);
-            if (deadId < offered) {
-                // The new value takes the smaller id.
-                std::memcpy(static_cast<void*>(&gone), &fresh, sizeof gone);
-                clear(fresh);
-                id = deadId;
-            }
+            id = replaceDead(base, context, SetBucket::id(resident), offered);
         }
         for (uint32_t to = end; to != at;) {
             const uint32_t from = (to - 1) & tableMask;

@@ -93,6 +93,19 @@ struct Style {
 
     constexpr bool isDefault() const noexcept { return words[0] == 0 && words[1] == 0; }
 
+    // Styles that set nothing but a palette foreground and/or background (what 256-colour output
+    // sends) are numbered 1 .. palettePairCount - 1: (fg + 1) * 257 + bg + 1, a colour that is
+    // not set counting as -1. Every other style, the default included, has number 0.
+    static constexpr uint32_t palettePairCount = 257 * 257;
+    constexpr uint32_t palettePairNumber() const noexcept {
+        const uint32_t fg = paletteOrUnset(fg_color());
+        const uint32_t bg = paletteOrUnset(bg_color());
+        if (words[1] != 0 || fg > 256 || bg > 256) {
+            return 0;
+        }
+        return fg * 257 + bg;
+    }
+
     // The hash the page's style set uses (its low bits pick the bucket).
     constexpr uint64_t hash() const noexcept {
         constexpr uint64_t k = 0xBEA225F9EB34556Dull;
@@ -109,6 +122,15 @@ struct Style {
 
     friend constexpr bool operator==(const Style& a, const Style& b) noexcept {
         return a.words[0] == b.words[0] && a.words[1] == b.words[1];
+    }
+
+private:
+    // 0 for an unset colour, the index + 1 for a palette colour, above 256 for anything else.
+    static constexpr uint32_t paletteOrUnset(StyleColor c) noexcept {
+        if (c.raw == 0) {
+            return 0;
+        }
+        return (c.raw & 0xFFFF00FFu) == 1u ? c.palette_index() + 1u : 0x200u;
     }
 };
 

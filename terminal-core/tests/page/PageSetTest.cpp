@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "page/Page.h"
+#include "page/PageLayout.h"
 #include "support/TestPage.h"
 
 namespace zaririrovi {
@@ -222,8 +223,27 @@ struct CollidingStyleContext {
 // nothing, and after every step each style is found exactly when the model holds it, with its
 // count, while the table agrees with the items. Small sets reach the full set, dead-id reuse
 // and the distance limit often.
-template <typename Context>
-void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed) {
+// Palette-pair styles (odd numbers, the set's direct index when it has one) between truecolour
+// ones (even numbers, the table): distinct for numbers below 2 * Style::palettePairCount.
+Style paletteOrTruecolour(uint32_t n) {
+    if (n % 2 == 0) return styleNumber(n);
+    const uint32_t pair = (n / 2) % (Style::palettePairCount - 1) + 1;
+    Style s;
+    if (pair / 257 != 0) s.set_fg_color(StyleColor::palette(static_cast<uint8_t>(pair / 257 - 1)));
+    if (pair % 257 != 0) s.set_bg_color(StyleColor::palette(static_cast<uint8_t>(pair % 257 - 1)));
+    return s;
+}
+
+// How long a model run goes and how often it checks everything.
+struct ModelRun {
+    int steps = 6000;
+    int tableCheckEvery = 1;
+    int lookupCheckEvery = 50;
+};
+
+template <typename Context, Style (*styleOf)(uint32_t) = styleNumber>
+void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed,
+                          ModelRun run = {}) {
     PageCapacity capacity = PageCapacity::standard();
     capacity.styles = stylesBasis;
     TestPage page(capacity);
@@ -231,16 +251,17 @@ void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed
     Context context;
     std::mt19937 random(seed);
     std::map<uint32_t, std::pair<uint16_t, uint32_t>> model;  // style number -> id, refs
+    std::set<uint16_t> liveIds;                                // the ids the model holds
     uint64_t refused = 0;
-    for (int step = 0; step < 6000; ++step) {
+    for (int step = 0; step < run.steps; ++step) {
         const uint32_t n = random() % distinct;
         const auto it = model.find(n);
         const uint32_t pick = random() % 10;
         if (pick < 5) {
             const auto preferred = static_cast<uint16_t>(random() % (set.itemsCapacity + 2));
             const Result<uint16_t> id =
-                pick == 0 ? set.addWithId(page->memory, context, styleNumber(n), preferred)
-                          : set.add(page->memory, context, styleNumber(n));
+                pick == 0 ? set.addWithId(page->memory, context, styleOf(n), preferred)
+                          : set.add(page->memory, context, styleOf(n));
             if (!id.ok()) {
                 ASSERT_TRUE(id.error() == CoreError::outOfMemory ||
                             id.error() == CoreError::needsRehash)
@@ -251,7 +272,7 @@ void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed
                 ASSERT_EQ(*id, it->second.first) << step;
                 it->second.second += 1;
             } else {
-                for (const auto& [other, entry] : model) ASSERT_NE(entry.first, *id) << step;
+                ASSERT_TRUE(liveIds.insert(*id).second) << step << " id " << *id;
                 ASSERT_GT(*id, 0);
                 ASSERT_LT(*id, set.nextId);
                 model[n] = {*id, 1};
@@ -263,14 +284,19 @@ void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed
             const uint32_t count = 1 + random() % 3;
             set.release(page->memory, context, it->second.first, count);
             it->second.second = count >= it->second.second ? 0 : it->second.second - count;
-            if (it->second.second == 0) model.erase(it);
+            if (it->second.second == 0) {
+                liveIds.erase(it->second.first);
+                model.erase(it);
+            }
         }
         ASSERT_EQ(set.liveCount, model.size()) << step;
-        ASSERT_TRUE(set.tableMatchesItems(page->memory, context)) << step;
-        if (step % 50 == 0) {
+        if (step % run.tableCheckEvery == 0) {
+            ASSERT_TRUE(set.tableMatchesItems(page->memory, context)) << step;
+        }
+        if (step % run.lookupCheckEvery == 0) {
             for (uint32_t number = 0; number < distinct; ++number) {
                 const std::optional<uint16_t> found =
-                    set.lookup(page->memory, context, styleNumber(number));
+                    set.lookup(page->memory, context, styleOf(number));
                 const auto entry = model.find(number);
                 if (entry == model.end()) {
                     ASSERT_FALSE(found.has_value()) << step << " style " << number;
@@ -287,7 +313,7 @@ void checkSetAgainstModel(uint16_t stylesBasis, uint32_t distinct, uint32_t seed
 TEST(StyleSet, MatchesAModelThroughFullSetsDeadReuseAndCollidingHashes) {
     struct Case {
         const char* name;
-        void (*run)(uint16_t, uint32_t, uint32_t);
+        void (*run)(uint16_t, uint32_t, uint32_t, ModelRun);
         uint16_t basis;
         uint32_t distinct;
     };
@@ -300,9 +326,50 @@ TEST(StyleSet, MatchesAModelThroughFullSetsDeadReuseAndCollidingHashes) {
     for (const Case& c : cases) {
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
-            c.run(c.basis, c.distinct, seed);
+            c.run(c.basis, c.distinct, seed, ModelRun{});
             if (::testing::Test::HasFatalFailure()) return;
         }
+    }
+}
+
+// A set large enough for a palette-pair index (checked to have one) through the same model run:
+// palette-pair styles live in the index and truecolour ones in the table, side by side through
+// a full set, dead-id reuse, trims and preferred ids.
+TEST(StyleSet, PalettePairIndexMatchesAModelBesideTheTable) {
+    constexpr uint16_t basis = PageLayout::paletteIndexMinSlots;
+    PageCapacity capacity = PageCapacity::standard();
+    capacity.styles = basis;
+    ASSERT_EQ(Page::layout(capacity).styleSet.paletteIndexSlots, Style::palettePairCount);
+    capacity.styles = basis / 2;
+    ASSERT_EQ(Page::layout(capacity).styleSet.paletteIndexSlots, 0u);
+    checkSetAgainstModel<StyleSetContext, paletteOrTruecolour>(basis, 60000, 1, {40000, 251, 5999});
+}
+
+// Every palette pair gets its own number, nothing else gets one.
+TEST(Style, PalettePairNumbersAreDistinctAndOnlyForPaletteColours) {
+    std::set<uint32_t> numbers;
+    for (uint32_t pair = 1; pair < Style::palettePairCount; ++pair) {
+        const Style style = paletteOrTruecolour(pair * 2 - 1);
+        EXPECT_EQ(style.palettePairNumber(), pair);
+        numbers.insert(style.palettePairNumber());
+    }
+    EXPECT_EQ(numbers.size(), Style::palettePairCount - 1);
+
+    Style style;
+    EXPECT_EQ(style.palettePairNumber(), 0u);  // the default style
+    style.set_fg_color(StyleColor::palette(255));
+    style.set_bg_color(StyleColor::palette(0));
+    EXPECT_EQ(style.palettePairNumber(), 256u * 257 + 1);
+    Style bold = style;
+    bold.set(Style::bold, true);
+    Style underlined = style;
+    underlined.set_underline_color(StyleColor::palette(1));
+    Style truecolour = style;
+    truecolour.set_bg_color(StyleColor::rgb(1, 2, 3));
+    Style strayByte = style;
+    strayByte.words[0] |= uint64_t{1} << 20;  // a palette colour with a byte past its index
+    for (const Style& other : {bold, underlined, truecolour, strayByte}) {
+        EXPECT_EQ(other.palettePairNumber(), 0u);
     }
 }
 

@@ -18,6 +18,22 @@ std::string styledLines(int count) {
     return out;
 }
 
+// Lines of cells that each set their own 256-colour foreground and background: enough of them
+// that a page's style set grows large enough to index palette pairs directly.
+std::string paletteCellLines(int count) {
+    std::string out;
+    uint32_t state = 1;
+    for (int i = 0; i < count; ++i) {
+        for (int cell = 0; cell < 120; ++cell) {
+            state = state * 1103515245u + 12345u;
+            out += "\x1b[38;5;" + std::to_string((state >> 8) & 0xFF) + ";48;5;" +
+                   std::to_string((state >> 16) & 0xFF) + "m" + static_cast<char>('!' + cell % 90);
+        }
+        out += "\x1b[m\r\n";
+    }
+    return out;
+}
+
 class SnapshotRestoreTest : public SnapshotRoundTripTest {};
 
 TEST_F(SnapshotRestoreTest, CorpusRestoresToTheSameSnapshot) {
@@ -30,6 +46,7 @@ TEST_F(SnapshotRestoreTest, CorpusRestoresToTheSameSnapshot) {
     } cases[] = {
         {"plain", 80, 24, "hello", false},
         {"styled scrollback", 60, 20, styledLines(3000), true},
+        {"256-colour cells", 160, 50, paletteCellLines(600), true},
         {"both screens and state", 70, 15,
          styledLines(200) +
              "\x1b]0;a title\x07\x1b]7;file:///tmp\x07\x1b]4;1;rgb:10/20/30\x07"
