@@ -233,8 +233,10 @@ bool TerminalSurfaceView::awaitingEcho() const {
 std::int64_t TerminalSurfaceView::pacingDelay() const {
     // The echo of typed input is drawn at once, never held back to the frame rate.
     if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
-    return std::max<std::int64_t>(frameTick_->intervalMilliseconds() - sinceFrameRequest_.elapsed(),
-                                  0);
+    std::int64_t interval = frameTick_->intervalMilliseconds();
+    if (framesOvertakenByOutput_ >= floodFrameCount)
+        interval = std::max<std::int64_t>(interval, 1000 / floodFramesPerSecond);
+    return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
 }
 
 void TerminalSurfaceView::drawSoon() {
@@ -298,7 +300,12 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
     }
     // Output that arrived while the pass ran is drawn without waiting for a tick (a failed
     // frame is retried by the tick).
-    if (result.presented && session_->needsRender().isRaised()) drawSoon();
+    if (!session_->needsRender().isRaised()) {
+        framesOvertakenByOutput_ = 0;
+    } else if (result.presented) {
+        ++framesOvertakenByOutput_;
+        drawSoon();
+    }
 }
 
 // ---- Window, visibility and drawing resources ----

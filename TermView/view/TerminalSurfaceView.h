@@ -90,6 +90,10 @@ class TerminalSurfaceView : public QWidget {
     static constexpr int idleTicksBeforePause = 8;
     // Frames this soon after typed input are drawn without waiting for the frame rate.
     static constexpr std::int64_t echoPacingExemption = 50;
+    // A pane whose output changed again by the end of this many frames in a row is flooding:
+    // it is drawn at the flood's rate (its last output is still drawn, one interval later).
+    static constexpr int floodFrameCount = 4;
+    static constexpr int floodFramesPerSecond = 30;
     static constexpr int toastMilliseconds = 4000;
     static constexpr int failureCoalesceMilliseconds = 250;
     // Padding of cell (0, 0) in logical pixels.
@@ -440,6 +444,8 @@ class TerminalSurfaceView : public QWidget {
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
     QElapsedTimer sinceInput_;
+    // Presented frames in a row by whose end output had changed the screen again.
+    int framesOvertakenByOutput_ = 0;
     QTimer* drawSoonTimer_ = nullptr;
 
     // Pointer.

@@ -161,6 +161,28 @@ TEST_F(TerminalSessionTest, AFloodReachesTheEngineWholeAndInOrderBeforeTheExitIs
     EXPECT_TRUE(screenShows(*session->engine(), "400000"));
 }
 
+// A program that floods and asks where the cursor is between the floods, reading the answers
+// only after all of it: each answer comes back, once, in the order of the questions.
+TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
+    auto session = startBash();
+    const std::string script =
+        "stty raw -echo; "
+        "for k in $(seq 1 60); do "
+        "  head -c 40000 /dev/zero | tr '\\0' x; "
+        "  printf '\\033[%d;%dH\\033[6n' $((k % 20 + 1)) $((k % 70 + 1)); "
+        "done; "
+        "wrong=0; "
+        "for k in $(seq 1 60); do "
+        "  IFS= read -rs -d R -t 20 answer || { wrong=$((wrong + 100)); break; }; "
+        "  [ \"$answer\" = $'\\033['\"$((k % 20 + 1));$((k % 70 + 1))\" ] || wrong=$((wrong + 1)); "
+        "done; "
+        "stty sane; printf '\\033[2J\\033[Hanswers-%s-%d\\n' wrong \"$wrong\"\r";
+    session->sendText(script);
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "answers-wrong-"); }, 60s))
+        << screenText(*session->engine());
+    EXPECT_TRUE(screenShows(*session->engine(), "answers-wrong-0")) << screenText(*session->engine());
+}
+
 TEST_F(TerminalSessionTest, ResizeReachesTheEngineAndThePseudoTerminalWithClampedPixels) {
     auto session = startBash();
     struct Case {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ class FakeDrawing final : public TermView::PaneDrawing {
   public:
     struct Record {
         int renders = 0;
+        // When each pass was asked for.
+        std::vector<std::chrono::steady_clock::time_point> requestedAt;
         int forced = 0;
         int releases = 0;
         std::vector<double> scales;
@@ -86,6 +89,7 @@ class FakeDrawing final : public TermView::PaneDrawing {
     void render(bool force, std::optional<TermRender::ViewportSuggestion>,
                 Completion completion) override {
         ++record_->renders;
+        record_->requestedAt.push_back(std::chrono::steady_clock::now());
         if (force) ++record_->forced;
         record_->pending.push_back(std::move(completion));
         if (record_->automatic) completeAll(*record_);

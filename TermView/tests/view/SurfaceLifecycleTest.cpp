@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QtTest/QTest>
 
 #include "TermSession/session/RenderFlag.h"
 #include "TermView/tests/support/ViewTestSupport.h"
@@ -69,6 +70,50 @@ TEST_F(SurfaceLifecycleTest, OutputDuringAPassIsDrawnWhenThePassCompletes) {
     EXPECT_EQ(record->renders, drawn + 1);
     EXPECT_FALSE(session->needsRender().isRaised());
     FakeDrawing::completeAll(*record);
+    record->automatic = true;
+}
+
+// A pane whose output overtakes frame after frame is drawn at the flood's pace, not the
+// display's; a key typed into it is still echoed in the frame that follows at once, and the
+// output it shows last is drawn once it stops.
+TEST_F(SurfaceLifecycleTest, AFloodIsPacedWithoutHoldingBackAnEchoOrItsLastOutput) {
+    show();
+    record->automatic = false;
+    const auto overtakeTheNextPass = [&] {
+        ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
+        session->needsRender().signal();
+        FakeDrawing::completeAll(*record);
+    };
+    session->needsRender().signal();
+    for (int frame = 0; frame < TerminalSurfaceView::floodFrameCount; ++frame)
+        overtakeTheNextPass();
+    const std::size_t firstPaced = record->requestedAt.size();
+    for (int frame = 0; frame < 6; ++frame) overtakeTheNextPass();
+    // A timer may fire a little early; the display's own pace is at most half the flood's.
+    const auto floodInterval =
+        std::chrono::milliseconds(900 / TerminalSurfaceView::floodFramesPerSecond);
+    for (std::size_t frame = firstPaced + 1; frame < record->requestedAt.size(); ++frame) {
+        EXPECT_GE(record->requestedAt[frame] - record->requestedAt[frame - 1], floodInterval)
+            << "frame " << frame;
+    }
+
+    ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
+    QTest::keyClick(view, Qt::Key_A);
+    session->needsRender().signal();
+    FakeDrawing::completeAll(*record);
+    EXPECT_EQ(record->pending.size(), 1u) << "the echo waited for the flood's pace";
+
+    // Past the echo's exemption, the flood stops with output the last pass did not show.
+    eventuallyInQt([] { return false; },
+                   std::chrono::milliseconds(TerminalSurfaceView::echoPacingExemption + 20));
+    session->needsRender().signal();
+    FakeDrawing::completeAll(*record);
+    ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
+    FakeDrawing::completeAll(*record);
+    EXPECT_FALSE(session->needsRender().isRaised());
+    const int drawn = record->renders;
+    eventuallyInQt([] { return false; }, 100ms);
+    EXPECT_EQ(record->renders, drawn);
     record->automatic = true;
 }
 
