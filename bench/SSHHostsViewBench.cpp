@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
 #include "app/remote/SSHHostsModel.h"
@@ -34,12 +35,12 @@ struct Window {
         }
         config.close();
         store = std::make_unique<OmbryLibrary::HostProfileStore>(folder.path / "ssh-hosts.json");
-        auto& services = SSHHostsModel::services();
+        auto services = SSHHostsModel::machineServices();
         services.home = [this] { return folder.path.string(); };
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return *store; };
         services.resolve = [](const std::string&, std::optional<std::int64_t>,
                               std::function<void(SSHHostsModel::Resolution)>) {};
-        model = std::make_unique<SSHHostsModel>();
+        model = std::make_unique<SSHHostsModel>(std::move(services));
         view = std::make_unique<SSHHostsView>(*model);
         view->resize(860, 560);
         view->show();
@@ -55,7 +56,6 @@ struct Window {
 void BM_SSHHostsViewKeystroke(benchmark::State& state) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
-    const auto saved = SSHHostsModel::services();
     Window window(static_cast<std::size_t>(state.range(0)));
     const std::string typed = "web-1";
     std::size_t keystroke = 0;
@@ -66,7 +66,6 @@ void BM_SSHHostsViewKeystroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     window.view.reset();
-    SSHHostsModel::services() = saved;
 }
 BENCHMARK(BM_SSHHostsViewKeystroke)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 

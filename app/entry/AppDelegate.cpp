@@ -15,22 +15,11 @@
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
-namespace {
-QPointer<AppDelegate>& sharedSlot() {
-    static QPointer<AppDelegate> slot;
-    return slot;
-}
-}  // namespace
-
 AppDelegate::AppDelegate(std::unique_ptr<AppServices> services) : services_(std::move(services)) {
     services_->setWindowRegistry(*this);
 }
 
 AppDelegate::~AppDelegate() = default;
-
-AppDelegate* AppDelegate::shared() {
-    return sharedSlot().data();
-}
 
 void AppDelegate::addWindow(TerminalWindow* window) {
     windows_.push_back(window);
@@ -44,7 +33,7 @@ void AppDelegate::removeWindow(TerminalWindow* window) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    sharedSlot() = this;
+    services_->launchedBy(*this);
     // The chain's last link, with the actions it answers.
     MenuDispatcher::shared().setApplicationResponder(this);
     MenuDispatcher::shared().registerChainActions(menuActions());

@@ -37,9 +37,6 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
         std::unique_ptr<AppServices> services = std::make_unique<AbsentAppServices>());
     ~AppDelegate() override;
 
-    // Set by the first launch step; never cleared while the delegate lives.
-    static AppDelegate* shared();
-
     const std::vector<TerminalWindow*>& windows() const { return windows_; }
     void addWindow(TerminalWindow* window) override;
     void removeWindow(TerminalWindow* window) override;

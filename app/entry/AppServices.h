@@ -19,6 +19,7 @@ class SessionServices;
 
 namespace Ombry {
 
+class AppDelegate;
 class AppHighlights;
 class LayoutsPanel;
 class LibraryPanel;
@@ -31,7 +32,8 @@ class WindowMenuActions;
 class AppServices {
   public:
     virtual ~AppServices() = default;
-    // Launch.
+    // Launch: first, the delegate that launches (it outlives the services).
+    virtual void launchedBy(AppDelegate& delegate) = 0;
     virtual void startConfiguration() = 0;  // first-run migration, load, apply, watch
     virtual void startHistory() = 0;  // the history feed at the setting the configuration left
     virtual void startEditorServer() = 0;   // with the request handler set before it listens
@@ -86,6 +88,7 @@ class AppServices {
 
 class AbsentAppServices : public AppServices {
   public:
+    void launchedBy(AppDelegate&) override {}
     void startConfiguration() override {}
     void startHistory() override {}
     void startEditorServer() override {}

@@ -119,7 +119,6 @@ ApplicationRoot::ApplicationRoot()
     // One library for the panel, the palette, the import and the pane menu's Save Last Command.
     palette_->commandStore = library_->commandStore;
     miratImport_->commandStore = library_->commandStore;
-    SSHTmuxPreviewPanel::services().openHosts = [this] { sshHosts_->show(); };
     // What the panes' events and actions reach here; the agent bridge's share and revocations and
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
@@ -137,7 +136,6 @@ ApplicationRoot::~ApplicationRoot() {
     editorServer_.setOnRequest({});
     editorServer_.setOnAgentRequest({});
     SecureKeyboardEntry::disconnectAgentBridge();
-    SSHTmuxPreviewPanel::services().openHosts = nullptr;
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (folderService_) ApplicationService::unregisterAction(OpenQuickTerminalIntent::actionName);
     if (configurationStarted_) {
@@ -178,8 +176,8 @@ ConfigurationWindow& ApplicationRoot::settingsWindow() {
         };
         // The switch runs the delegate's toggle, which asks before content may show and writes
         // the setting; without the application's delegate it does nothing.
-        window->toggleNotificationContent = [] {
-            if (auto* delegate = AppDelegate::shared()) delegate->toggleNotificationContent();
+        window->toggleNotificationContent = [this] {
+            if (delegate_) delegate_->toggleNotificationContent();
         };
         window->manageLocalModel = [this] { localModelPanel().showPanel(); };
         return window;
@@ -211,7 +209,11 @@ TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
 }
 
 SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
-    return madeOnFirstUse(tmuxPreview_, [] { return std::make_unique<SSHTmuxPreviewPanel>(); });
+    return madeOnFirstUse(tmuxPreview_, [this] {
+        auto services = SSHTmuxPreviewPanel::machineServices();
+        services.openHosts = [hosts = sshHosts_.get()] { hosts->show(); };
+        return std::make_unique<SSHTmuxPreviewPanel>(std::move(services));
+    });
 }
 
 LayoutsPanel& ApplicationRoot::savedLayouts() {
@@ -336,13 +338,13 @@ void ApplicationRoot::registerFinderService() {
     // The folder tabs and the new window go to the delegate that launched (none before).
     if (!folderService_)
         folderService_ = std::make_unique<ApplicationService>(
-            [](const std::string& path) { return openFolderTab(path, AppDelegate::shared()); },
-            [] {
-                if (auto* delegate = AppDelegate::shared()) delegate->openNewWindow();
+            [this](const std::string& path) { return openFolderTab(path, delegate_); },
+            [this] {
+                if (delegate_) delegate_->openNewWindow();
             });
     // Launching has finished once the delegate is there.
     ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
-        return OpenQuickTerminalIntent::run(quickTerminal_, AppDelegate::shared() != nullptr);
+        return OpenQuickTerminalIntent::run(quickTerminal_, delegate_ != nullptr);
     });
     folderService_->registerOn(QDBusConnection::sessionBus());
 }

@@ -4,12 +4,12 @@
 // declared in dependency order, so C++ destroys them in reverse; the menu targets' registrations
 // are declared last and withdrawn first, so no menu item reaches a service that is gone, and the
 // hooks that reach a service (the editor server's request handlers, the secure keyboard entry's
-// agent grant revocation, the pane's command-line editor, the tmux preview's "Open SSH Hosts…", the
-// tabs' attention services) are taken down before the services go, and the pane hooks that tell the
-// attention services hold them weakly; the pane factory, which hands each pane the root's highlight
-// rules, pane effects and session services, is taken down by the program's entry before the root
-// goes, and the panes hold the effects weakly, so a pane that outlives the root reaches none of its
-// services. Some panels are made on first use, by the root, and kept until the root goes.
+// agent grant revocation, the pane's command-line editor, the tabs' attention services) are taken
+// down before the services go, and the pane hooks that tell the attention services hold them
+// weakly; the pane factory, which hands each pane the root's highlight rules, pane effects and
+// session services, is taken down by the program's entry before the root goes, and the panes hold
+// the effects weakly, so a pane that outlives the root reaches none of its services. Some panels
+// are made on first use, by the root, and kept until the root goes.
 //
 // Adding a service: a member below, after the services it needs and before the registrations; it
 // receives what it needs in its constructor; its menu target is a MenuTarget member registered in
@@ -55,6 +55,7 @@
 namespace Ombry {
 
 class ActionPalette;
+class AppDelegate;
 class EditorRecoveryService;
 struct Menu;
 class AutoFoldMenuTarget;
@@ -86,6 +87,7 @@ class ApplicationRoot final : public AbsentAppServices {
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
 
     // The launch steps.
+    void launchedBy(AppDelegate& delegate) override { delegate_ = &delegate; }
     void startConfiguration() override;
     void startHistory() override;
     void startEditorServer() override;
@@ -221,6 +223,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // the pane effects, so both go before them.
     QuickTerminalController quickTerminal_;
     QuickTerminalHotKey quickTerminalHotKey_;
+    // The delegate that launched the application (none before: launching has not finished).
+    AppDelegate* delegate_ = nullptr;
     // Whether the application's configuration was started (and updates the root's open panes).
     bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.

@@ -59,7 +59,7 @@ void UserActions::perform(const OmbryLibrary::UserAction& action,
     const bool direct = std::any_of(directSchemes.begin(), directSchemes.end(),
                                     [&](const char* each) { return scheme == each; });
     if (!direct && !confirmOpening()(pane, url)) return;
-    if (!UserFileOpener::openURL()(url)) beep()(pane);
+    if (!UserFileOpener::openURL(url)) beep()(pane);
 }
 
 }  // namespace Ombry

@@ -24,8 +24,7 @@ class MainLoopClock final : public TermMux::ReconnectClock {
 }  // namespace
 
 std::shared_ptr<TermMux::ReconnectClock> mainLoopReconnectClock() {
-    static const auto clock = std::make_shared<MainLoopClock>();
-    return clock;
+    return std::make_shared<MainLoopClock>();
 }
 
 }  // namespace Ombry

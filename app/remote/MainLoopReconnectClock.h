@@ -7,7 +7,8 @@
 
 namespace Ombry {
 
-// The main loop's timers.
+// A clock on the main loop's timers, for its owner alone (it keeps no state of its own: each
+// timer it schedules is the event loop's).
 std::shared_ptr<TermMux::ReconnectClock> mainLoopReconnectClock();
 
 }  // namespace Ombry

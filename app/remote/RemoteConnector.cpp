@@ -243,8 +243,7 @@ void RemoteConnector::showDisplayName(PaneControls& pane, const SSHTarget& targe
 
 void RemoteConnector::applyTypedSSHEnvironment(Environment& environment,
                                                const TermMux::PaneLaunchContext& context) {
-    static const TermMux::AbsentSessionServices absent;
-    (context.services ? *context.services : absent).applyAgentSocket(environment);
+    if (context.services) context.services->applyAgentSocket(environment);
     if (context.wrapTypedSSHDefault.value_or(false) &&
         context.remoteShellIntegrationDefault.value_or(true) && context.commandLineToolFolder)
         environment[wrapperVariable] = *context.commandLineToolFolder + "/ombry";

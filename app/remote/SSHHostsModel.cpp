@@ -40,10 +40,9 @@ void resolveOffMainThread(const std::string& destination, std::optional<std::int
 
 // The configuration's files may be many, large or on a slow network file system: they are read
 // on a thread of their own, and the result comes back on the main thread.
-void readConfigurationOffMainThread(
-    const std::string& home, std::function<void(SSHConfigHosts::Result)> completion) {
-    std::thread([home, read = SSHHostsModel::services().readConfigurationFile,
-                 completion = std::move(completion)]() mutable {
+void readConfigurationOffMainThread(const std::string& home, SSHConfigHosts::Read read,
+                                    std::function<void(SSHConfigHosts::Result)> completion) {
+    std::thread([home, read = std::move(read), completion = std::move(completion)]() mutable {
         auto configuration = SSHConfigHosts::load(std::nullopt, home, read);
         QMetaObject::invokeMethod(
             qApp,
@@ -94,8 +93,8 @@ bool isSpaceOrTab(char c) {
 
 }  // namespace
 
-SSHHostsModel::Services& SSHHostsModel::services() {
-    static Services services{
+SSHHostsModel::Services SSHHostsModel::machineServices() {
+    return {
         [] { return OmbryLibrary::userHome(); },
         []() -> HostProfileStore& { return HostProfileStore::shared(); },
         readConfigurationOffMainThread,
@@ -105,12 +104,12 @@ SSHHostsModel::Services& SSHHostsModel::services() {
         showAlert,
         OmbryLibrary::SSHLaunchPlan::isExecutableFile,
     };
-    return services;
 }
 
-SSHHostsModel::SSHHostsModel()
-    : moshInstalled_(
-          OmbryLibrary::SSHLaunchPlan::moshExecutable(services().isExecutable).has_value()) {}
+SSHHostsModel::SSHHostsModel(Services services)
+    : services_(std::move(services)),
+      moshInstalled_(
+          OmbryLibrary::SSHLaunchPlan::moshExecutable(services_.isExecutable).has_value()) {}
 
 std::string SSHHostsModel::failureText(const std::exception_ptr& error) {
     try {
@@ -157,7 +156,7 @@ void SSHHostsModel::setNewDestination(const std::string& text) {
 }
 
 void SSHHostsModel::refresh() {
-    services().store().reload();
+    services_.store().reload();
     // The configuration read last stands until the new one arrives; before the first, nothing
     // is listed, so the selection settles on the whole list.
     if (configurationRead_) showCatalog(Edits::drop);
@@ -171,7 +170,7 @@ void SSHHostsModel::readConfiguration() {
     }
     configurationReading_ = true;
     QPointer<SSHHostsModel> model(this);
-    services().readConfiguration(services().home(), [model](SSHConfigHosts::Result configuration) {
+    auto read = [model](SSHConfigHosts::Result configuration) {
         if (!model) return;
         model->configurationReading_ = false;
         const bool first = !model->configurationRead_;
@@ -179,11 +178,12 @@ void SSHHostsModel::readConfiguration() {
         model->configuration_ = std::move(configuration);
         model->showCatalog(first ? Edits::drop : Edits::keep);
         if (std::exchange(model->configurationReadAgain_, false)) model->readConfiguration();
-    });
+    };
+    services_.readConfiguration(services_.home(), services_.readConfigurationFile, std::move(read));
 }
 
 void SSHHostsModel::showCatalog(Edits edits) {
-    RemoteHostCatalog catalog(configuration_.entries, services().store().allProfiles());
+    RemoteHostCatalog catalog(configuration_.entries, services_.store().allProfiles());
     if (!(catalog == catalog_)) {
         catalog_ = std::move(catalog);
         Q_EMIT catalogChanged();
@@ -230,7 +230,7 @@ void SSHHostsModel::selectionChanged() {
 void SSHHostsModel::startResolve(const HostProfile& profile) {
     QPointer<SSHHostsModel> model(this);
     const std::string destination = profile.destination;
-    services().resolve(destination, profile.port, [model, destination](Resolution resolution) {
+    services_.resolve(destination, profile.port, [model, destination](Resolution resolution) {
         // A late answer for a host that is no longer the draft's is dropped.
         if (!model || !model->draft_ || model->draft_->destination != destination) return;
         if (auto* config = std::get_if<SSHResolvedConfig>(&resolution)) {
@@ -246,13 +246,13 @@ void SSHHostsModel::startResolve(const HostProfile& profile) {
 
 void SSHHostsModel::save() {
     if (!draft_ || !draft_->validationMessages().empty()) {
-        services().beep();
+        services_.beep();
         return;
     }
     try {
-        services().store().save(*draft_);
+        services_.store().save(*draft_);
     } catch (const std::exception& error) {
-        services().alert(QString::fromStdString(OmbryLibrary::describeError(error)));
+        services_.alert(QString::fromStdString(OmbryLibrary::describeError(error)));
         return;
     }
     setDirty(false);
@@ -265,7 +265,7 @@ void SSHHostsModel::save() {
 void SSHHostsModel::forget() {
     if (!draft_) return;
     try {
-        services().store().deleteProfile(draft_->destination);
+        services_.store().deleteProfile(draft_->destination);
     } catch (const std::exception&) {
         // The list shows what the store holds after the refresh.
     }
@@ -285,13 +285,13 @@ bool SSHHostsModel::canAdd() const {
 }
 
 bool SSHHostsModel::isStored(const std::string& destination) const {
-    return services().store().profile(destination).has_value();
+    return services_.store().profile(destination).has_value();
 }
 
 void SSHHostsModel::addHost() {
     const std::string destination = trimmedDestination(newDestination_);
     if (!OmbryLibrary::SSHDestination::isValid(destination)) {
-        services().beep();
+        services_.beep();
         return;
     }
     const auto& rows = catalog_.rows();
@@ -299,7 +299,7 @@ void SSHHostsModel::addHost() {
         rows.begin(), rows.end(), [&](const auto& row) { return row.destination == destination; });
     if (!listed && !isStored(destination)) {
         try {
-            services().store().save(RemoteHostCatalog::defaultProfile(destination));
+            services_.store().save(RemoteHostCatalog::defaultProfile(destination));
         } catch (const std::exception&) {
             // The refresh shows what the store holds.
         }

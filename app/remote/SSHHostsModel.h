@@ -40,14 +40,14 @@ class SSHHostsModel final : public QObject {
     // The effective options, or the text of why they could not be read.
     using Resolution = std::variant<SSHResolvedConfig, std::string>;
 
-    // What the model asks of the machine; replaceable for tests.
+    // What the model asks of the machine; a test hands in its own.
     struct Services {
         // The home folder whose ~/.ssh/config is read.
         std::function<std::string()> home;
         std::function<OmbryLibrary::HostProfileStore&()> store;
-        // The ssh configuration tree of a home folder, read with readConfigurationFile; the
-        // completion runs on the main thread.
-        std::function<void(const std::string& home,
+        // The ssh configuration tree of a home folder, each file read with `read` (the
+        // services' readConfigurationFile); the completion runs on the main thread.
+        std::function<void(const std::string& home, OmbryLibrary::SSHConfigHosts::Read read,
                            std::function<void(OmbryLibrary::SSHConfigHosts::Result)> completion)>
             readConfiguration;
         // One file of the configuration tree.
@@ -62,9 +62,14 @@ class SSHHostsModel final : public QObject {
         // Whether a mosh candidate is an executable file.
         std::function<bool(const std::string&)> isExecutable;
     };
-    static Services& services();
+    // The user's home and the application's host profile store; the configuration read and
+    // ssh -G on threads of their own; the system's beep and a warning box.
+    static Services machineServices();
 
-    SSHHostsModel();
+    explicit SSHHostsModel(Services services = machineServices());
+
+    // What it asks of the machine (a test may change it as it goes).
+    Services& services() { return services_; }
 
     const RemoteHostCatalog& catalog() const { return catalog_; }
     const std::vector<std::string>& configWarnings() const { return configWarnings_; }
@@ -129,6 +134,7 @@ class SSHHostsModel final : public QObject {
     void readConfiguration();
     void showCatalog(Edits edits);
 
+    Services services_;
     OmbryLibrary::SSHConfigHosts::Result configuration_;
     bool configurationRead_ = false;
     bool configurationReading_ = false;

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 #include "app/profile/WindowFrameAutosave.h"
 #include "app/remote/SSHHostsView.h"
@@ -12,12 +13,14 @@
 
 namespace Ombry {
 
-SSHHostsPanel::SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes)
+SSHHostsPanel::SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes,
+                             SSHHostsModel::Services services)
     : connector([&connector](const OmbryLibrary::HostProfile& profile,
                              RemoteConnector::Placement placement) {
           connector.open(profile, std::move(placement));
       }),
-      panes_(panes) {}
+      panes_(panes),
+      model_(std::move(services)) {}
 
 SSHHostsPanel::~SSHHostsPanel() {
     delete window_.data();

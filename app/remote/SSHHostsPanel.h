@@ -29,7 +29,9 @@ class SSHHostsPanel final : public QObject {
     static constexpr int width = 860;
     static constexpr int height = 560;
 
-    SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes);
+    // Its model asks the machine through the services (a test hands in its own).
+    SSHHostsPanel(RemoteConnector& connector, OpenPanes& panes,
+                  SSHHostsModel::Services services = SSHHostsModel::machineServices());
     // An open window goes with the panel.
     ~SSHHostsPanel() override;
     SSHHostsPanel(const SSHHostsPanel&) = delete;

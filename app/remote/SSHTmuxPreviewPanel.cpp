@@ -73,8 +73,8 @@ TabbedWindow* keyWindowWithoutSheet() {
 
 }  // namespace
 
-SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
-    static Services services{
+SSHTmuxPreviewPanel::Services SSHTmuxPreviewPanel::machineServices() {
+    return {
         []() -> OmbryLibrary::HostProfileStore& {
             return OmbryLibrary::HostProfileStore::shared();
         },
@@ -83,10 +83,9 @@ SSHTmuxPreviewPanel::Services& SSHTmuxPreviewPanel::services() {
         std::nullopt,
         {},
     };
-    return services;
 }
 
-SSHTmuxPreviewPanel::SSHTmuxPreviewPanel() = default;
+SSHTmuxPreviewPanel::SSHTmuxPreviewPanel(Services services) : services_(std::move(services)) {}
 
 SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
     // The presenters are children of the panel; they close their windows as they go.
@@ -98,7 +97,7 @@ void SSHTmuxPreviewPanel::show() {
     auto* key = TabGroupWindow::keyWindow();
     if (key && key->attachedSheet()) return;
 
-    auto& store = services().store();
+    auto& store = services_.store();
     store.reload();
     auto form = std::make_shared<SSHTmuxPreviewForm>(store.allProfiles());
     const bool offersProfiles = !form->profiles().empty();
@@ -129,7 +128,7 @@ void SSHTmuxPreviewPanel::handleFormResponse(int answer, SSHTmuxPreviewForm& for
     choosing_ = false;
     if (answer != SSHTmuxPreviewAlert::secondAnswer) return;
     if (form.profiles().empty()) {
-        if (services().openHosts) services().openHosts();
+        if (services_.openHosts) services_.openHosts();
         return;
     }
     std::optional<SSHTmuxPreviewSelection> selection;
@@ -148,7 +147,7 @@ void SSHTmuxPreviewPanel::handleFormResponse(int answer, SSHTmuxPreviewForm& for
 }
 
 bool SSHTmuxPreviewPanel::savedProfileUnchanged(const SSHTmuxPreviewSelection& selection) {
-    auto& store = services().store();
+    auto& store = services_.store();
     store.reload();
     auto saved = store.profile(selection.profile.destination);
     if (!saved) return false;
@@ -163,15 +162,15 @@ void SSHTmuxPreviewPanel::preview(const SSHTmuxPreviewSelection& selection) {
         return;
     }
     QPointer<SSHTmuxPreviewPanel> self(this);
-    services().resolve(selection.profile.destination, selection.profile.port,
-                       [self, selection](Resolution resolution) {
-                           if (self) self->resolved(selection, std::move(resolution));
-                       });
+    services_.resolve(selection.profile.destination, selection.profile.port,
+                      [self, selection](Resolution resolution) {
+                          if (self) self->resolved(selection, std::move(resolution));
+                      });
 }
 
 OmbryLibrary::SSHLaunchPlan::Context SSHTmuxPreviewPanel::context(
     const OmbryLibrary::SSHResolvedConfig& resolved) {
-    const std::string home = services().home.value_or(OmbryLibrary::userHome());
+    const std::string home = services_.home.value_or(OmbryLibrary::userHome());
     OmbryLibrary::SSHLaunchPlan::Context context;
     context.resolved = resolved;
     context.controlDirectory = OmbryLibrary::SSHLaunchPlan::controlDirectory(home);
@@ -201,7 +200,7 @@ void SSHTmuxPreviewPanel::resolved(const SSHTmuxPreviewSelection& selection,
         showFailure(planFailure(std::current_exception()));
         return;
     }
-    plan->executable = services().sshProgram;
+    plan->executable = services_.sshProgram;
     try {
         launch(*plan);
     } catch (...) {
@@ -278,9 +277,9 @@ void SSHTmuxPreviewPanel::showFailure(OpenFailure failure) {
         localized(SSHTmuxPreviewOpenFailures::message),
         localized(SSHTmuxPreviewOpenFailures::informativeText(failure)), localized("Close"),
         localized("Open SSH Hosts…"), SSHTmuxPreviewAlert::FirstKey::returnKey);
-    alert->run(keyWindowWithoutSheet(), [](int answer) {
-        if (answer == SSHTmuxPreviewAlert::secondAnswer && services().openHosts)
-            services().openHosts();
+    alert->run(keyWindowWithoutSheet(), [self = QPointer<SSHTmuxPreviewPanel>(this)](int answer) {
+        if (answer == SSHTmuxPreviewAlert::secondAnswer && self && self->services_.openHosts)
+            self->services_.openHosts();
     });
 }
 

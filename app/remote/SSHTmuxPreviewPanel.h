@@ -39,7 +39,7 @@ class SSHTmuxPreviewPanel final : public QObject {
     // What ssh -G answered: the configuration, or what it threw.
     using Resolution = std::variant<OmbryLibrary::SSHResolvedConfig, std::exception_ptr>;
 
-    // What the preview asks of the machine; replaceable for tests.
+    // What the preview asks of the machine; a test hands in its own.
     struct Services {
         // The host profile store (the application's by default).
         std::function<OmbryLibrary::HostProfileStore&()> store;
@@ -51,14 +51,16 @@ class SSHTmuxPreviewPanel final : public QObject {
         std::string sshProgram = OmbryLibrary::SSHLaunchPlan::sshExecutable;
         // The home folder of the plan; none: the user's.
         std::optional<std::string> home;
-        // Opens the SSH Hosts window (set by the application while its window lives).
+        // Opens the SSH Hosts window (none: the form offers it but nothing opens).
         std::function<void()> openHosts;
     };
-    static Services& services();
+    // The application's host profile store, ssh -G off the main thread, the system's ssh and the
+    // user's home; no SSH Hosts window.
+    static Services machineServices();
 
     // The composition root owns the application's panel and answers the Remote menu's
     // "Preview tmux Session…" ("show:") with show().
-    SSHTmuxPreviewPanel();
+    explicit SSHTmuxPreviewPanel(Services services = machineServices());
     ~SSHTmuxPreviewPanel() override;
 
     // Shows the form, unless one is up or the key window shows a sheet.
@@ -78,18 +80,20 @@ class SSHTmuxPreviewPanel final : public QObject {
     const std::map<AttachmentID, QPointer<TmuxNativeAttachmentPresenter>>& attachments() const {
         return attachments_;
     }
+    // What it asks of the machine (a test may change it between previews).
+    Services& services() { return services_; }
 
   private:
     struct Watch;
     void resolved(const SSHTmuxPreviewSelection& selection, Resolution resolution);
     // The saved profile of the selection's destination equals the selection's, but for the
     // last-connected time.
-    static bool savedProfileUnchanged(const SSHTmuxPreviewSelection& selection);
-    static OmbryLibrary::SSHLaunchPlan::Context context(
-        const OmbryLibrary::SSHResolvedConfig& resolved);
+    bool savedProfileUnchanged(const SSHTmuxPreviewSelection& selection);
+    OmbryLibrary::SSHLaunchPlan::Context context(const OmbryLibrary::SSHResolvedConfig& resolved);
     static void presentationDidChange(const QPointer<SSHTmuxPreviewPanel>& panel,
                                       const std::shared_ptr<Watch>& watch);
 
+    Services services_;
     std::map<AttachmentID, QPointer<TmuxNativeAttachmentPresenter>> attachments_;
     bool choosing_ = false;
 };

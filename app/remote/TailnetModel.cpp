@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "OmbryLibrary/process/DescribeError.h"
 #include "app/profile/AppDefaults.h"
@@ -31,13 +32,9 @@ std::string lowered(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string>& TailnetModel::candidates() {
-    static std::vector<std::string> paths = OmbryLibrary::Tailnet::candidatePaths();
-    return paths;
-}
-
-TailnetModel::TailnetModel()
-    : user_(AppDefaults::shared().string(userKey).value_or(std::string())) {}
+TailnetModel::TailnetModel(std::vector<std::string> programs)
+    : programs_(std::move(programs)),
+      user_(AppDefaults::shared().string(userKey).value_or(std::string())) {}
 
 void TailnetModel::setState(State state) {
     state_ = std::move(state);
@@ -85,7 +82,7 @@ std::vector<TailnetModel::Peer> TailnetModel::filteredPeers() const {
 void TailnetModel::refresh() {
     setState(Loading{});
     QPointer<TailnetModel> model(this);
-    std::thread([model, paths = candidates()] {
+    std::thread([model, paths = programs_] {
         State answer;
         try {
             answer = Loaded{OmbryLibrary::Tailnet::statusBlocking(statusTimeout, paths)};

@@ -35,10 +35,9 @@ class TailnetModel final : public QObject {
     };
     using State = std::variant<Loading, Loaded, Failed>;
 
-    // Where the tailscale program is looked for; replaceable for tests.
-    static std::vector<std::string>& candidates();
-
-    TailnetModel();
+    // Looks for the tailscale program at these paths, in order (a test names its own).
+    explicit TailnetModel(
+        std::vector<std::string> programs = OmbryLibrary::Tailnet::candidatePaths());
 
     const State& state() const { return state_; }
     const std::string& query() const { return query_; }
@@ -72,6 +71,7 @@ class TailnetModel final : public QObject {
     void selectionChanged();
 
   private:
+    std::vector<std::string> programs_;
     State state_;
     std::string query_;
     std::string user_;

@@ -54,7 +54,7 @@ void TailnetPanel::show(TabbedWindow* window) {
     window_ = window;
     QWidget* frame = window->contentWidget() ? window->contentWidget()->window() : nullptr;
     if (!frame) return;
-    auto* model = new TailnetModel;
+    auto* model = new TailnetModel(programs);
     auto* view = new TailnetView(*model, frame);
     model->setParent(view);
     model_ = model;

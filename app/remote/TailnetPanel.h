@@ -10,8 +10,11 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "OmbryLibrary/ssh/SSHTarget.h"
+#include "OmbryLibrary/ssh/Tailnet.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/TailnetModel.h"
 
@@ -40,6 +43,8 @@ class TailnetPanel final : public QObject {
     // The connector and the beep; replaceable for tests.
     std::function<void(const OmbryLibrary::SSHTarget&, RemoteConnector::Placement)> connector;
     std::function<void()> beep;
+    // Where each picker's model looks for the tailscale program (a test names its own).
+    std::vector<std::string> programs = OmbryLibrary::Tailnet::candidatePaths();
 
   private:
     void connectPeer(const TailnetModel::Peer& peer);

@@ -29,7 +29,7 @@ void AppActions::editActionsFile(const OmbryLibrary::UserActionsFile& file) {
         alert()(QObject::tr("actions.toml could not be created"), QString::fromUtf8(error.what()));
         return;
     }
-    if (!UserFileOpener::openTextFile()(file.url())) QApplication::beep();
+    if (!UserFileOpener::openTextFile(file.url())) QApplication::beep();
 }
 
 MenuTarget::Actions AppActions::menuActions(const OmbryLibrary::UserActionsFile& file) {

@@ -27,6 +27,7 @@ std::filesystem::path AppHighlights::applicationFile() {
 
 AppHighlights::AppHighlights(std::filesystem::path url, OpenPanes& panes)
     : url_(std::move(url)), panes_(panes) {
+    openTextFile = UserFileOpener::openTextFile;
     alert = [](const QString& message, const QString& information) {
         QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::Ok);
         box.setInformativeText(information);
@@ -204,7 +205,7 @@ void AppHighlights::editRules() {
         QApplication::beep();
         return;
     }
-    if (!UserFileOpener::openTextFile()(url_)) QApplication::beep();
+    if (!openTextFile(url_)) QApplication::beep();
 }
 
 }  // namespace Ombry

@@ -80,6 +80,8 @@ class AppHighlights final : public QObject {
     std::function<void(const QString& message, const QString& information)> alert;
     // Shows a short message on the focused pane of the key terminal window; replaceable.
     std::function<void(const QString& message)> toast;
+    // Opens the rules file for editing: the desktop's text handler; replaceable.
+    std::function<bool(const std::filesystem::path& path)> openTextFile;
 
   Q_SIGNALS:
     // The configuration and matcher were replaced (also by a file that disappeared).

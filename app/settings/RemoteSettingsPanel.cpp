@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermView/view/TerminalSurfaceView.h"
@@ -128,16 +129,18 @@ void showAlertBox(const QString& message, const QString& informative) {
     box.exec();
 }
 
-OmbryDefaults::UserDefaults& settingsDefaults() {
-    auto* chosen = RemoteSettingsPanel::seams().model.defaults;
-    return chosen ? *chosen : AppDefaults::shared();
-}
-
 }  // namespace
 
-RemoteSettingsPanel::Seams& RemoteSettingsPanel::seams() {
-    static Seams made{askAddressInDialog, showAlertBox, mountSMBShare, {}};
-    return made;
+RemoteSettingsPanel::Seams RemoteSettingsPanel::machineSeams() {
+    return {askAddressInDialog, showAlertBox, mountSMBShare, {}};
+}
+
+RemoteSettingsPanel::RemoteSettingsPanel(OpenPanes& panes, PaneOpening& opening, Seams seams)
+    : panes_(panes), opening_(opening), seams_(std::move(seams)) {}
+
+OmbryDefaults::UserDefaults& RemoteSettingsPanel::settingsDefaults() {
+    auto* chosen = seams_.model.defaults;
+    return chosen ? *chosen : AppDefaults::shared();
 }
 
 RemoteSettingsPanel::~RemoteSettingsPanel() {
@@ -168,7 +171,7 @@ void RemoteSettingsPanel::show() {
     window->setWindowTitle(localized("Remote & Security"));
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMaximizeButtonHint);
-    auto* model = new RemoteSettingsModel(seams().model, window);
+    auto* model = new RemoteSettingsModel(seams_.model, window);
     auto* scroll = new QScrollArea(window);
     scroll->setWidgetResizable(true);
     scroll->setWidget(new RemoteSettingsView(*model));
@@ -208,11 +211,11 @@ void RemoteSettingsPanel::typeCommand(const std::string& command, PaneControls* 
 void RemoteSettingsPanel::connectSMB() {
     const QString last =
         QString::fromStdString(settingsDefaults().string(SMB::lastAddressKey).value_or(""));
-    const auto typed = seams().askAddress(last);
+    const auto typed = seams_.askAddress(last);
     if (!typed) return;
     const auto address = SMB::url(typed->toStdString());
     if (!address) {
-        seams().alert(QString::fromUtf8(SMB::Failure::invalidURL().what()), QString());
+        seams_.alert(QString::fromUtf8(SMB::Failure::invalidURL().what()), QString());
         return;
     }
     try {
@@ -220,9 +223,10 @@ void RemoteSettingsPanel::connectSMB() {
     } catch (const OmbryDefaults::UserDefaults::Failure&) {
         // Not remembered this time; the share is still mounted.
     }
-    seams().mount(*address, [self = QPointer<RemoteSettingsPanel>(this), host = address->host](
-                                std::optional<std::string> folder,
-                                std::optional<SMB::Failure> failure) {
+    // A failure is told also when the panel went meanwhile.
+    seams_.mount(*address, [self = QPointer<RemoteSettingsPanel>(this), host = address->host,
+                            alert = seams_.alert](std::optional<std::string> folder,
+                                                  std::optional<SMB::Failure> failure) {
         if (folder) {
             if (self) self->openLocalTab(folder);
             return;
@@ -230,8 +234,7 @@ void RemoteSettingsPanel::connectSMB() {
         if (!failure || failure->failureCase() == SMB::Failure::Case::cancelled) return;
         const QString server =
             host.empty() ? QStringLiteral("the server") : QString::fromStdString(host);
-        seams().alert(QStringLiteral("Could not connect to ") + server,
-                      QString::fromUtf8(failure->what()));
+        alert(QStringLiteral("Could not connect to ") + server, QString::fromUtf8(failure->what()));
     });
 }
 

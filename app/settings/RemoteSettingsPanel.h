@@ -38,7 +38,7 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     static constexpr int promptChecks = 50;
     static constexpr int promptCheckIntervalMs = 100;
 
-    // What the SMB action asks of the user and the machine; tests answer it themselves.
+    // What the SMB action asks of the user and the machine; a test hands in its own answers.
     struct Seams {
         // The address dialog, filled with the last address: the text, or none when cancelled.
         std::function<std::optional<QString>(const QString& last)> askAddress;
@@ -52,12 +52,12 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
         // The model of a new window (tests: their own defaults and programs).
         RemoteSettingsModel::Seams model;
     };
-    static Seams& seams();
+    // The address dialog, a warning box, the system's mount and the application's defaults.
+    static Seams machineSeams();
 
     // Answers the Remote menu's items once registered under menuTargetName; its tabs open through
     // the opening, in the frontmost of the open panes' windows.
-    RemoteSettingsPanel(OpenPanes& panes, PaneOpening& opening)
-        : panes_(panes), opening_(opening) {}
+    RemoteSettingsPanel(OpenPanes& panes, PaneOpening& opening, Seams seams = machineSeams());
     // An open window goes with the panel.
     ~RemoteSettingsPanel() override;
     RemoteSettingsPanel(const RemoteSettingsPanel&) = delete;
@@ -68,6 +68,8 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
     void show();
     QWidget* window() const { return window_; }
     RemoteSettingsModel* model() const { return model_; }
+    // What it asks of the user and the machine (a test may change it as it goes).
+    Seams& seams() { return seams_; }
 
     // Opens a new local tab and types the command at its prompt without running it.
     void typeInNewTab(const std::string& command);
@@ -85,9 +87,12 @@ class RemoteSettingsPanel final : public QObject, public ActionResponder {
 
   private:
     void windowWillClose();
+    // The defaults the last SMB address is kept in: the model's, else the application's.
+    OmbryDefaults::UserDefaults& settingsDefaults();
 
     OpenPanes& panes_;
     PaneOpening& opening_;
+    Seams seams_;
     QPointer<QWidget> window_;
     QPointer<RemoteSettingsModel> model_;
 };

@@ -103,12 +103,7 @@ void moveToTrash(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::function<void(const std::filesystem::path&, bool)>& LayoutsPanel::revealer() {
-    static std::function<void(const std::filesystem::path&, bool)> hook = revealInFileManager;
-    return hook;
-}
-
-LayoutsPanel::LayoutsPanel() : QWidget(nullptr, Qt::Tool) {
+LayoutsPanel::LayoutsPanel() : QWidget(nullptr, Qt::Tool), revealer(revealInFileManager) {
     setWindowTitle(QStringLiteral("Saved Layouts"));
     resize(panelWidth, panelHeight);
     search_ = new QLineEdit;
@@ -279,9 +274,9 @@ void LayoutsPanel::reveal() {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     if (const auto* entry = selectedEntry())
-        revealer()(entry->url, true);
+        revealer(entry->url, true);
     else
-        revealer()(folder, false);
+        revealer(folder, false);
 }
 
 bool LayoutsPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -52,8 +52,8 @@ class LayoutsPanel final : public QWidget {
     QLabel* status() const { return status_; }
     const std::vector<OmbryLibrary::LayoutLibrary::Entry>& shown() const { return shown_; }
 
-    // Hands a file (selected) or a folder to the file manager; replaceable for tests.
-    static std::function<void(const std::filesystem::path& path, bool isFile)>& revealer();
+    // Hands a file (selected) or a folder to the file manager (a test sets its own).
+    std::function<void(const std::filesystem::path& path, bool isFile)> revealer;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,7 @@ namespace {
 class RecordingServices final : public AppServices {
   public:
     explicit RecordingServices(std::vector<std::string>* log) : log_(log) {}
+    void launchedBy(AppDelegate& delegate) override { launcher = &delegate; }
     void startConfiguration() override { note("configuration"); }
     void startHistory() override { note("history"); }
     void startEditorServer() override { note("editorServer"); }
@@ -66,6 +67,7 @@ class RecordingServices final : public AppServices {
 
     bool quickTerminal = false;
     std::function<void(bool)> pendingReply;
+    AppDelegate* launcher = nullptr;  // the delegate handed in by the launch
 
   private:
     void note(const char* step) { log_->push_back(step); }
@@ -97,7 +99,7 @@ struct DelegateFixture : ::testing::Test {
 // exposed (its first frame painted), in a later turn.
 TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     delegate->applicationDidFinishLaunching();
-    EXPECT_EQ(AppDelegate::shared(), delegate.get());
+    EXPECT_EQ(services->launcher, delegate.get());
     const std::vector<std::string> beforeFirstFrame{
         "shared",          "registerDefaults", "configuration",    "editorServer",
         "mainMenu",        "menuBarActivity",  "secureInput",      "shortcutsOverlay",

@@ -62,7 +62,7 @@ struct LayoutsPanelTest : ::testing::Test {
             questions << message;
             return answer;
         };
-        LayoutsPanel::revealer() = [this](const std::filesystem::path& path, bool isFile) {
+        panel.revealer = [this](const std::filesystem::path& path, bool isFile) {
             revealed = {path, isFile};
         };
     }

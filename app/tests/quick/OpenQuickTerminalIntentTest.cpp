@@ -24,7 +24,7 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
         Ombry::Testing::useBashPanes();
         connection = std::make_unique<QDBusConnection>(bus.connect());
         ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
-            return OpenQuickTerminalIntent::run(controller, AppDelegate::shared() != nullptr);
+            return OpenQuickTerminalIntent::run(controller, delegate != nullptr);
         });
         ASSERT_TRUE(service.registerOn(*connection));
     }

@@ -30,31 +30,34 @@ struct PendingResolve {
 struct SSHHostsFixture : ::testing::Test {
     void SetUp() override {
         qtApp();
-        saved = SSHHostsModel::services();
-        auto& services = SSHHostsModel::services();
         services.home = [this] { return home.path.string(); };
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return *store; };
         // Read at once, so each refresh shows the configuration it read.
         services.readConfiguration =
-            [](const std::string& home, std::function<void(OmbryLibrary::SSHConfigHosts::Result)> completion) {
+            [](const std::string& home, OmbryLibrary::SSHConfigHosts::Read,
+               std::function<void(OmbryLibrary::SSHConfigHosts::Result)> completion) {
                 completion(OmbryLibrary::SSHConfigHosts::load(home));
             };
-        services.resolve = [this](const std::string& destination, std::optional<std::int64_t>,
+        // Left to the test, until it answers with a real ssh (resolveWithSSH).
+        services.resolve = [this](const std::string& destination, std::optional<std::int64_t> port,
                                   std::function<void(SSHHostsModel::Resolution)> completion) {
-            pending.push_back({destination, std::move(completion)});
+            if (resolver)
+                resolveThrough(resolver, destination, port, std::move(completion));
+            else
+                pending.push_back({destination, std::move(completion)});
         };
         services.beep = [this] { ++beeps; };
         services.alert = [this](const QString& text) { alerts.push_back(text); };
         services.isExecutable = [](const std::string&) { return false; };
         std::filesystem::create_directories(home.path / ".ssh");
     }
-    void TearDown() override { SSHHostsModel::services() = saved; }
 
     void writeConfig(const std::string& text) { std::ofstream(home.path / ".ssh/config") << text; }
     std::filesystem::path storeFile() const { return home.path / "data/ssh-hosts.json"; }
     std::string storedText() const { return OmbryLibrary::Testing::contentsOf(storeFile()); }
 
-    // Answers ssh -G with a real ssh that reads the fixture's configuration.
+    // Answers ssh -G with a real ssh that reads the fixture's configuration, from now on (also in
+    // models made before).
     void resolveWithSSH() {
         const auto wrapper = home.path / "ssh-wrapper";
         std::ofstream(wrapper) << "#!/bin/sh\nexec /usr/bin/ssh -F '"
@@ -64,19 +67,18 @@ struct SSHHostsFixture : ::testing::Test {
             wrapper.string(), [config = (home.path / ".ssh/config").string()] {
                 return std::vector<std::string>{config};
             });
-        SSHHostsModel::services().resolve =
-            [resolver = resolver](const std::string& destination, std::optional<std::int64_t> port,
-                                  std::function<void(SSHHostsModel::Resolution)> completion) {
-                SSHHostsModel::Resolution resolution;
-                try {
-                    resolution = resolver->resolveBlocking(destination, port);
-                } catch (...) {
-                    resolution = SSHHostsModel::failureText(std::current_exception());
-                }
-                QMetaObject::invokeMethod(
-                    qApp, [completion, resolution] { completion(resolution); },
-                    Qt::QueuedConnection);
-            };
+    }
+    static void resolveThrough(const std::shared_ptr<OmbryLibrary::SSHResolver>& resolver,
+                               const std::string& destination, std::optional<std::int64_t> port,
+                               std::function<void(SSHHostsModel::Resolution)> completion) {
+        SSHHostsModel::Resolution resolution;
+        try {
+            resolution = resolver->resolveBlocking(destination, port);
+        } catch (...) {
+            resolution = SSHHostsModel::failureText(std::current_exception());
+        }
+        QMetaObject::invokeMethod(
+            qApp, [completion, resolution] { completion(resolution); }, Qt::QueuedConnection);
     }
 
     OmbryLibrary::HostProfile profile(const std::string& destination) {
@@ -89,7 +91,8 @@ struct SSHHostsFixture : ::testing::Test {
     std::unique_ptr<OmbryLibrary::HostProfileStore> store =
         std::make_unique<OmbryLibrary::HostProfileStore>(storeFile());
     std::shared_ptr<OmbryLibrary::SSHResolver> resolver;
-    SSHHostsModel::Services saved;
+    // What the test's models and panels are made with.
+    SSHHostsModel::Services services = SSHHostsModel::machineServices();
     std::deque<PendingResolve> pending;
     int beeps = 0;
     std::vector<QString> alerts;

@@ -26,7 +26,7 @@ std::vector<std::string> destinations(const OmbryLibrary::RemoteHostCatalog& cat
 }
 
 TEST_F(SSHHostsModelTest, StartsEmptyAndAnEmptyRefreshSelectsNothing) {
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     EXPECT_TRUE(model.catalog().rows().empty());
     model.refresh();
     EXPECT_TRUE(model.catalog().rows().empty());
@@ -49,7 +49,7 @@ TEST_F(SSHHostsModelTest, MergesTheConfigurationAndTheStoreAndReportsMatchBlocks
     other.group = "rack9";
     store->save(grouped);
     store->save(other);
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     EXPECT_EQ(destinations(model.catalog()),
               (std::vector<std::string>{"node10", "node2", "saved-only"}));
@@ -70,7 +70,7 @@ TEST_F(SSHHostsModelTest, ANonUTF8IncludeAndThousandsOfHostsLeaveAWarningAndAUsa
     std::string text = "Include latin1.conf\n";
     for (int index = 0; index < 5000; ++index) text += "Host h" + std::to_string(index) + "\n";
     writeConfig(text);
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     ASSERT_EQ(model.configWarnings().size(), 1U);
     EXPECT_NE(model.configWarnings().front().find("latin1.conf"), std::string::npos);
@@ -83,7 +83,7 @@ TEST_F(SSHHostsModelTest, RefreshKeepsTheSelectionElseTakesTheRecentElseTheFirst
     writeConfig("Host a\nHost b\nHost c\n");
     auto gone = profile("gone");
     store->save(gone);
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     EXPECT_EQ(model.selection(), "a");
     model.setSelection("gone");
@@ -99,7 +99,7 @@ TEST_F(SSHHostsModelTest, RefreshKeepsTheSelectionElseTakesTheRecentElseTheFirst
 
 TEST_F(SSHHostsModelTest, EveryBindingWritesTheDraftAndSetsDirtyAndDoesNothingWithoutADraft) {
     writeConfig("Host web\n");
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     struct Case {
         const char* name;
         std::function<void(SSHHostsModel&)> write;
@@ -178,7 +178,7 @@ TEST_F(SSHHostsModelTest, EveryBindingWritesTheDraftAndSetsDirtyAndDoesNothingWi
 
 TEST_F(SSHHostsModelTest, SaveWritesTheStoreAndReloadsTheDraftOrBeeps) {
     writeConfig("Host web\n");
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.save();
     EXPECT_EQ(beeps, 1);
     model.refresh();
@@ -201,7 +201,7 @@ TEST_F(SSHHostsModelTest, AFailedStoreWriteShowsAnAlertAndKeepsTheEdit) {
     writeConfig("Host web\n");
     std::ofstream(home.path / "blocker") << "a file where a folder should be";
     store = std::make_unique<OmbryLibrary::HostProfileStore>(home.path / "blocker/ssh-hosts.json");
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     SSHHostsView::optionalTextBinding(model, &HostProfile::group).set("G");
     model.save();
@@ -217,7 +217,7 @@ TEST_F(SSHHostsModelTest, ForgetKeepsConfigurationHostsAndDropsStoredOnlyOnes) {
     web.notes = "n";
     store->save(web);
     store->save(profile("lone"));
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     model.forget();
     EXPECT_EQ(model.catalog().rows().front().profile,
@@ -232,7 +232,7 @@ TEST_F(SSHHostsModelTest, ForgetKeepsConfigurationHostsAndDropsStoredOnlyOnes) {
 
 TEST_F(SSHHostsModelTest, AddStoresTrimmedDestinationsOnceSelectsListedOnesAndBeepsForInvalidOnes) {
     writeConfig("Host alias\n");
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     model.setNewDestination("  deploy@new.example\t");
     EXPECT_TRUE(model.canAdd());
@@ -264,7 +264,7 @@ TEST_F(SSHHostsModelTest, AddStoresTrimmedDestinationsOnceSelectsListedOnesAndBe
 
 TEST_F(SSHHostsModelTest, ALateResolveForAnotherHostIsDropped) {
     writeConfig("Host a\nHost b\n");
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     model.setSelection("b");
     model.selectionChanged();
@@ -301,7 +301,7 @@ TEST_F(SSHHostsModelTest, ResolvesTheSelectedHostWithSSHThroughTheWrapper) {
         "  ProxyJump j1,j2\n  ControlMaster auto\n"
         "Host -bad\n");
     resolveWithSSH();
-    SSHHostsModel model;
+    SSHHostsModel model{services};
     model.refresh();
     ASSERT_TRUE(spinUntil([&] { return model.resolved() || model.resolveError(); }));
     ASSERT_TRUE(model.resolved()) << *model.resolveError();

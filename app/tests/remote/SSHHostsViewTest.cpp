@@ -46,7 +46,7 @@ struct Connection {
 struct SSHHostsViewTest : Ombry::Testing::SSHHostsFixture {
     void SetUp() override {
         SSHHostsFixture::SetUp();
-        panel = std::make_unique<SSHHostsPanel>(remote.connector, remote.panes);
+        panel = std::make_unique<SSHHostsPanel>(remote.connector, remote.panes, services);
         panel->connector = [this](const HostProfile& profile,
                                   RemoteConnector::Placement placement) {
             connections.push_back({profile, placement.kind});

@@ -64,7 +64,7 @@ TEST(SSHTmuxPreviewFailureReason, FirstMatchWins) {
 struct SSHTmuxPreviewChecks : Ombry::Testing::TmuxPreviewHost {
     void SetUp() override {
         TmuxPreviewHost::SetUp();
-        SSHTmuxPreviewPanel::services().resolve =
+        panel.services().resolve =
             [this](const std::string&, std::optional<std::int64_t>,
                    std::function<void(SSHTmuxPreviewPanel::Resolution)> done) {
                 pending.push_back(std::move(done));
@@ -173,9 +173,9 @@ TEST_F(SSHTmuxPreviewLiveFailures, UnknownHostKeyMissingSessionAndBannerEachGive
     OmbryLibrary::Testing::writeScript(
         strangerSSH, "exec '" + sshd.sshWrapper() +
                          "' -o 'UserKnownHostsFile=" + emptyKnownHosts.string() + "' \"$@\"\n");
-    SSHTmuxPreviewPanel::services().sshProgram = strangerSSH.string();
+    panel.services().sshProgram = strangerSSH.string();
     expectFailure("work", SSHTmuxPreviewOpenFailure::connectionFailed);
-    SSHTmuxPreviewPanel::services().sshProgram = sshd.sshWrapper();
+    panel.services().sshProgram = sshd.sshWrapper();
 
     // A session the host's tmux does not have.
     expectFailure("other", SSHTmuxPreviewOpenFailure::connectionFailed);

@@ -137,8 +137,7 @@ TEST(SSHTmuxPreviewForm, PreviewIsEnabledExactlyWhenTheSelectionBuilds) {
 struct SSHTmuxPreviewPanelForm : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        saved = SSHTmuxPreviewPanel::services();
-        auto& services = SSHTmuxPreviewPanel::services();
+        auto& services = panel.services();
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return store; };
         services.resolve = [this](const std::string& destination, std::optional<std::int64_t>,
                                   std::function<void(SSHTmuxPreviewPanel::Resolution)>) {
@@ -153,7 +152,6 @@ struct SSHTmuxPreviewPanelForm : ::testing::Test {
         for (auto& alert : alerts)
             if (alert) alert->done(0);
         SSHTmuxPreviewAlert::onShown = nullptr;
-        SSHTmuxPreviewPanel::services() = saved;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -163,7 +161,6 @@ struct SSHTmuxPreviewPanelForm : ::testing::Test {
 
     OmbryLibrary::Testing::TemporaryFolder folder{"tmux-preview-form"};
     OmbryLibrary::HostProfileStore store{folder.path / "ssh-hosts.json"};
-    SSHTmuxPreviewPanel::Services saved;
     SSHTmuxPreviewPanel panel;
     std::vector<QPointer<SSHTmuxPreviewAlert>> alerts;
     std::vector<std::string> resolved;

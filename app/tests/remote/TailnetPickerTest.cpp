@@ -50,11 +50,10 @@ const char* const answer = R"({
 struct TailnetPickerTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        savedCandidates = TailnetModel::candidates();
         program = (folder.path / "tailscale").string();
         writeProgram("cat '" + (folder.path / "answer.json").string() + "'\n");
         std::ofstream(folder.path / "answer.json") << answer;
-        TailnetModel::candidates() = {program};
+        panel.programs = {program};
         AppDefaults::shared().remove(TailnetModel::userKey);
         panel.connector = [this](const OmbryLibrary::SSHTarget& target,
                                  RemoteConnector::Placement placement) {
@@ -65,7 +64,6 @@ struct TailnetPickerTest : ::testing::Test {
     }
     void TearDown() override {
         panel.close(false);
-        TailnetModel::candidates() = savedCandidates;
         AppDefaults::shared().remove(TailnetModel::userKey);
         for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
     }
@@ -94,7 +92,6 @@ struct TailnetPickerTest : ::testing::Test {
 
     OmbryLibrary::Testing::TemporaryFolder folder{"tailnet-picker"};
     std::string program;
-    std::vector<std::string> savedCandidates;
     std::vector<OmbryLibrary::SSHTarget> targets;
     std::vector<RemoteConnector::Placement> placements;
     int beeps = 0;
@@ -105,7 +102,7 @@ struct TailnetPickerTest : ::testing::Test {
 };
 
 TEST_F(TailnetPickerTest, LoadsSelectsTheFirstOnlineMachineAndFilters) {
-    TailnetModel model;
+    TailnetModel model({program});
     EXPECT_TRUE(std::holds_alternative<TailnetModel::Loading>(model.state()));
     EXPECT_TRUE(model.filteredPeers().empty());
     model.refresh();
@@ -135,7 +132,7 @@ TEST_F(TailnetPickerTest, LoadsSelectsTheFirstOnlineMachineAndFilters) {
 }
 
 TEST_F(TailnetPickerTest, ArrowsStayWithinTheShownMachines) {
-    TailnetModel model;
+    TailnetModel model({program});
     TailnetModel::Status status;
     Peer offline;
     offline.hostName = "off";
@@ -180,7 +177,7 @@ TEST_F(TailnetPickerTest, FailuresShowTheirSentence) {
     };
     for (const auto& c : cases) {
         writeProgram(c.body);
-        TailnetModel model;
+        TailnetModel model({program});
         TailnetView view(model);
         model.refresh();
         EXPECT_EQ(view.page(), "loading");
@@ -192,7 +189,7 @@ TEST_F(TailnetPickerTest, FailuresShowTheirSentence) {
     }
     // Refresh tries again: through loading to the machines once tailscale answers.
     {
-        TailnetModel model;
+        TailnetModel model({program});
         TailnetView view(model);
         model.refresh();
         ASSERT_TRUE(loaded(model));
@@ -205,8 +202,7 @@ TEST_F(TailnetPickerTest, FailuresShowTheirSentence) {
         EXPECT_EQ(view.list()->count(), 5);
         EXPECT_EQ(model.selection(), "bare");
     }
-    TailnetModel::candidates() = {(folder.path / "missing").string()};
-    TailnetModel model;
+    TailnetModel model({(folder.path / "missing").string()});
     model.refresh();
     ASSERT_TRUE(loaded(model));
     EXPECT_EQ(std::get<TailnetModel::Failed>(model.state()).text, "Tailscale is not installed.");

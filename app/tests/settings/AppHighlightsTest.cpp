@@ -13,7 +13,6 @@
 
 #include "app/settings/AppActions.h"
 #include "app/settings/AppHighlights.h"
-#include "app/settings/UserFileOpener.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -184,13 +183,11 @@ TEST_F(AppHighlightsTest, AFifoInTheFilesPlaceDoesNotBlock) {
 
 TEST_F(AppHighlightsTest, EditingCreatesTheTemplateAndOpensIt) {
     std::vector<fs::path> opened;
-    auto saved = UserFileOpener::openTextFile();
-    UserFileOpener::openTextFile() = [&](const fs::path& path) {
+    highlights->openTextFile = [&](const fs::path& path) {
         opened.push_back(path);
         return true;
     };
     highlights->editRules();
-    UserFileOpener::openTextFile() = saved;
     ASSERT_EQ(opened, std::vector{highlights->url()});
     EXPECT_EQ(contentsOf(highlights->url()), OmbryLibrary::HighlightConfiguration::templateText);
 }

@@ -45,8 +45,7 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     void SetUp() override {
         qtApp();
         writeScript(folder.path / "ssh-add", "echo \"keys of ${SSH_AUTH_SOCK:-no agent}\"\n");
-        auto& seams = RemoteSettingsPanel::seams();
-        saved = seams;
+        auto& seams = panel.seams();
         seams.model.defaults = &defaults;
         seams.model.home = folder.path.string();
         seams.model.sshAdd = (folder.path / "ssh-add").string();
@@ -58,7 +57,6 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     void TearDown() override {
         if (auto* window = panel.window()) window->close();
         spinUntil([this] { return panel.window() == nullptr; });
-        RemoteSettingsPanel::seams() = saved;
     }
 
     QWidget* shownWindow() {
@@ -74,7 +72,6 @@ class RemoteSettingsPanelTest : public ::testing::Test {
 
     TemporaryFolder folder{"ombry-remote-panel"};
     OmbryDefaults::UserDefaults defaults{folder.path / "defaults.json"};
-    RemoteSettingsPanel::Seams saved;
     std::vector<std::string> alerts;
     Ombry::TerminalWindowPanes openPanes;
     Ombry::TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
@@ -183,7 +180,7 @@ TEST_F(RemoteSettingsPanelTest, AgentChoicesShowTheirStatusLines) {
 }
 
 TEST_F(RemoteSettingsPanelTest, SMBAddressIsCheckedRememberedAndItsFailuresShown) {
-    auto& seams = RemoteSettingsPanel::seams();
+    auto& seams = panel.seams();
     std::vector<std::string> offered;
     std::optional<QString> answer;
     seams.askAddress = [&](const QString& last) {
@@ -229,7 +226,7 @@ TEST_F(RemoteSettingsPanelTest, InChildSMBWithoutTheVirtualFileSystemSaysWhatIsM
     if (OmbryKeychain::Testing::childSetting("OMBRY_SMB_WITHOUT_VFS_CHILD").empty())
         GTEST_SKIP() << "runs as a child of "
                         "RemoteSettingsPanelTest.SMBWithoutTheVirtualFileSystemSaysWhatIsMissing";
-    auto& seams = RemoteSettingsPanel::seams();
+    auto& seams = panel.seams();
     seams.askAddress = [](const QString&) { return std::optional<QString>("nas/share"); };
     panel.connectSMB();
     ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); }, std::chrono::seconds(20)));
@@ -266,7 +263,7 @@ TEST_F(RemoteSettingsPanelTest, RemoteMenuItemsReachThePanel) {
     ASSERT_TRUE(dispatcher.send(show, nullptr));
     EXPECT_NE(panel.window(), nullptr);
     bool asked = false;
-    RemoteSettingsPanel::seams().askAddress = [&](const QString&) {
+    panel.seams().askAddress = [&](const QString&) {
         asked = true;
         return std::optional<QString>();
     };

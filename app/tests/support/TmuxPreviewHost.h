@@ -29,8 +29,7 @@ struct TmuxPreviewHost : ::testing::Test {
 
     void SetUp() override {
         qtApp();
-        saved = SSHTmuxPreviewPanel::services();
-        auto& services = SSHTmuxPreviewPanel::services();
+        auto& services = panel.services();
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return store; };
         services.resolve = [this](const std::string& destination,
                                   std::optional<std::int64_t> port,
@@ -57,7 +56,6 @@ struct TmuxPreviewHost : ::testing::Test {
     void TearDown() override {
         dismissAlerts();
         SSHTmuxPreviewAlert::onShown = nullptr;
-        SSHTmuxPreviewPanel::services() = saved;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -91,7 +89,6 @@ struct TmuxPreviewHost : ::testing::Test {
     OmbryLibrary::SSHResolver resolver{
         sshd.sshWrapper(), [config = sshd.clientConfig()] { return std::vector<std::string>{config}; }};
     OmbryLibrary::HostProfileStore store{folder.path / "ssh-hosts.json"};
-    SSHTmuxPreviewPanel::Services saved;
     std::vector<QPointer<SSHTmuxPreviewAlert>> alerts;
     int hostsOpened = 0;
     // Last, so its previews end before the host does.

@@ -113,8 +113,7 @@ namespace {
 TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
     QTemporaryDir share;
     const std::string folder = share.path().toStdString();
-    auto& seams = RemoteSettingsPanel::seams();
-    const RemoteSettingsPanel::Seams saved = seams;
+    auto& seams = panel.seams();
     std::vector<std::string> mounted;
     seams.askAddress = [](const QString&) { return std::optional<QString>("server/share"); };
     seams.mount = [&](const OmbryLibrary::SMBMount::Address& address, auto completion) {
@@ -122,7 +121,6 @@ TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
         completion(folder, std::nullopt);
     };
     panel.connectSMB();
-    seams = saved;
     EXPECT_EQ(mounted, std::vector<std::string>{"smb://server/share"});
     ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
     TerminalWindow* made = TerminalWindow::allTerminalWindows().front();

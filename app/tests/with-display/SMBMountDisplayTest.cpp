@@ -134,12 +134,7 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         return new PaneView(session, new PaneSurfaceView(session));
     });
     OmbryDefaults::UserDefaults defaults{std::filesystem::path(homeFolder) / "defaults.json"};
-    // The panel's seams are put back however the test ends: they point at this test's locals.
-    struct RestoredSeams {
-        RemoteSettingsPanel::Seams saved = RemoteSettingsPanel::seams();
-        ~RestoredSeams() { RemoteSettingsPanel::seams() = saved; }
-    } restored;
-    auto& seams = RemoteSettingsPanel::seams();
+    auto seams = RemoteSettingsPanel::machineSeams();
     seams.model.defaults = &defaults;
     std::optional<std::string> outcome;
     seams.mount = [mount = seams.mount, &outcome](const SMB::Address& given, auto completion) {
@@ -151,7 +146,7 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
     };
     TerminalWindowPanes openPanes;
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
-    RemoteSettingsPanel panel{openPanes, opening};
+    RemoteSettingsPanel panel{openPanes, opening, seams};
     MenuRegistrations registered(MenuDispatcher::shared());
     registered.add(RemoteSettingsPanel::menuTargetName, panel);
 

@@ -38,8 +38,8 @@ TEST_F(SSHHostsConfigurationDisplayTest, TheWindowAnswersWhileTheConfigurationIs
     ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
     std::atomic<bool> reading{false};
     std::atomic<bool> written{false};
-    auto& services = SSHHostsModel::services();
-    services.readConfiguration = saved.readConfiguration;  // the application's own, off the GUI thread
+    // The application's own read, off the GUI thread.
+    services.readConfiguration = SSHHostsModel::machineServices().readConfiguration;
     services.readConfigurationFile = [&reading](const std::string& path) -> std::optional<std::string> {
         reading = true;
         std::ifstream file(path);  // waits for the writer
@@ -57,7 +57,7 @@ TEST_F(SSHHostsConfigurationDisplayTest, TheWindowAnswersWhileTheConfigurationIs
     });
 
     Ombry::Testing::WindowRemoteConnector remote;
-    SSHHostsPanel panel(remote.connector, remote.panes);
+    SSHHostsPanel panel(remote.connector, remote.panes, services);
     panel.show();
     auto* view = panel.window()->findChild<SSHHostsView*>();
     EXPECT_FALSE(written) << "the window opened only once the configuration was read";

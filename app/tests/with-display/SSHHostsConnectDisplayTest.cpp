@@ -44,8 +44,7 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
         seams.alert = [](const QString& message, const QString& informative) {
             ADD_FAILURE() << message.toStdString() << " " << informative.toStdString();
         };
-        savedModel = SSHHostsModel::services();
-        auto& services = SSHHostsModel::services();
+        auto& services = panel.model().services();
         services.home = [this] { return home.path.string(); };
         services.store = [this]() -> OmbryLibrary::HostProfileStore& { return store; };
         services.resolve = [](const std::string&, std::optional<std::int64_t>,
@@ -55,7 +54,6 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     void TearDown() override {
         if (panel.window()) panel.window()->close();
         RemoteConnector::seams() = savedConnector;
-        SSHHostsModel::services() = savedModel;
         for (auto* other : TerminalWindow::allTerminalWindows())
             if (other != window) other->close();
         EngineWindowFixture::TearDown();
@@ -67,7 +65,6 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     OmbryLibrary::Testing::TemporaryFolder home{"ssh-hosts-display"};
     OmbryLibrary::HostProfileStore store{home.path / "ssh-hosts.json"};
     RemoteConnector::Seams savedConnector;
-    SSHHostsModel::Services savedModel;
     Ombry::Testing::WindowRemoteConnector remote;
     SSHHostsPanel panel{remote.connector, remote.panes};
 };

@@ -88,6 +88,9 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
             return true;
         };
         delegate.applicationDidFinishLaunching();
+        // The delegate and the root are made apart here: hand the root the delegate that
+        // launched, as the launch does when the delegate owns it.
+        root.launchedBy(delegate);
         savedAlert = AppConfiguration::shared().statusAlert;
         AppConfiguration::shared().statusAlert = [](const std::string& message) {
             ADD_FAILURE() << message;
