@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <iostream>
 #include <map>
 #include <set>
@@ -103,6 +104,25 @@ std::string fileName(std::string text) {
 
 std::string plain(const QString& title) {
     return QString(title).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
+}
+
+bool blank(const QImage& picture) {
+    return isSingleColour(picture) || isMostlyBlack(picture);
+}
+
+// The window read back from the X server, from the root window over its place (what the screen
+// shows, with any window stacked over it) and from its own window, against what Qt paints.
+std::vector<std::string> capturedFaults(QWidget& window, const QImage& screen,
+                                        const std::string& kind) {
+    const bool blankOnScreen = blank(screen), blankInOwn = blank(ownPixels(window));
+    if (!blankOnScreen && !blankInOwn) return {};
+    if (blank(window.grab().toImage())) return {"the " + kind + " is a single colour"};
+    std::vector<std::string> faults;
+    if (blankOnScreen)
+        faults.push_back("the " + kind + " is drawn by Qt but the screen shows it black");
+    if (blankInOwn)
+        faults.push_back("the " + kind + " is drawn by Qt but its own window holds it black");
+    return faults;
 }
 
 class Gallery {
@@ -231,6 +251,11 @@ class Gallery {
             window->setProperty(seenProperty, true);
             ++opened_;
             QPointer<QWidget> held = window;
+            // Read once the window manager has mapped it (slow on a busy machine) and Qt has
+            // had time to paint it.
+            spinUntil(
+                [&] { return !held || !held->windowHandle() || held->windowHandle()->isExposed(); },
+                std::chrono::seconds(5));
             spinFor(std::chrono::milliseconds(400));
             if (!held || !held->isVisible()) continue;
             if (auto* menu = qobject_cast<QMenu*>(held.data())) {
@@ -249,12 +274,8 @@ class Gallery {
         std::vector<std::string> faults;
         // Qt's own file chooser is the platform's, not ours: only its picture is kept.
         if (qobject_cast<QFileDialog*>(&window)) return faults;
-        if (isSingleColour(screen) || isMostlyBlack(screen)) {
-            const QImage drawn = window.grab().toImage();
-            faults.push_back(isSingleColour(drawn) || isMostlyBlack(drawn)
-                                 ? "the window is a single colour"
-                                 : "the window is drawn by Qt but the screen shows it black");
-        }
+        for (auto& fault : capturedFaults(window, screen, "window"))
+            faults.push_back(std::move(fault));
         if (QScreen* screen = window.screen();
             screen && !screen->geometry().contains(QRect(window.mapToGlobal(QPoint(0, 0)),
                                                          window.size())))
@@ -272,8 +293,7 @@ class Gallery {
         const QImage screen = screenPixels(menu);
         keepPicture(screen, "gallery-" + appearance_ + "-" + fileName(path + "-menu"));
         auto faults = inspectMenuTexts(menu);
-        if (isSingleColour(screen) || isMostlyBlack(screen))
-            faults.push_back("the menu is a single colour");
+        for (auto& fault : capturedFaults(menu, screen, "menu")) faults.push_back(std::move(fault));
         return faults;
     }
 

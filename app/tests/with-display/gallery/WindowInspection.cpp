@@ -1,5 +1,7 @@
 #include "app/tests/with-display/gallery/WindowInspection.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -7,9 +9,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,8 +26,11 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace Ombry::Testing {
 namespace {
@@ -213,6 +220,37 @@ QImage screenPixels(QWidget& window) {
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ownPixels(QWidget& window) {
+    // Read as another X client reads a window by its id: the window handle's, as a widget's own
+    // id is left stale when Qt makes its window anew with an alpha channel. An in-window view is
+    // read through its top-level window: asking a child for its id would make it a native window.
+    QWidget* top = window.window();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !top->windowHandle()) return {};
+    xcb_connection_t* connection = x11->connection();
+    const double ratio = top->devicePixelRatioF();
+    const QRect area(window.mapTo(top, QPoint(0, 0)) * ratio, window.size() * ratio);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          static_cast<xcb_window_t>(top->windowHandle()->winId()),
+                                          area.x(), area.y(), area.width(), area.height(), ~0u),
+                            nullptr),
+        &std::free);
+    // Depths 24 and 32 come as 32-bit pixels in the byte order of the machines the tests run on.
+    if (!reply || (reply->depth != 24 && reply->depth != 32) ||
+        xcb_get_image_data_length(reply.get()) != area.width() * area.height() * 4)
+        return {};
+    const QImage pixels(
+        xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4,
+        reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // A translucent window's clear pixels are not black: it is judged laid over grey.
+    QImage flat(pixels.size(), QImage::Format_RGB32);
+    flat.fill(QColor(128, 128, 128));
+    QPainter(&flat).drawImage(0, 0, pixels);
+    return flat;
 }
 
 bool isSingleColour(const QImage& picture) {

@@ -1,7 +1,8 @@
 // What the gallery checks in a shown window, sheet, popover or menu: controls inside their
 // container and clear of their siblings, label and button texts that fit, no text that Qt turned
-// into a mnemonic, a picture that is not a single colour, keyboard focus inside the window and a
-// default button that answers Return. Each check answers the faults it found, one sentence each.
+// into a mnemonic, a picture that is not a single colour (read from the screen and from the
+// window itself), keyboard focus inside the window and a default button that answers Return.
+// Each check answers the faults it found, one sentence each.
 #pragma once
 
 #include <QImage>
@@ -18,8 +19,11 @@ namespace Ombry::Testing {
 // underlined letter, or a literal "_" of a mnemonic written the other way.
 bool showsMnemonic(const QString& text);
 
-// The window's pixels as the X server holds them (what a person sees), not a repaint.
+// The window's pixels as the X server holds them (what a person sees), not a repaint: read from
+// the root window over the window's place, and from its top-level window's own (a null picture
+// when that cannot be read).
 QImage screenPixels(QWidget& window);
+QImage ownPixels(QWidget& window);
 // Every pixel the same colour; or nearly every pixel black (an unpainted window).
 bool isSingleColour(const QImage& picture);
 bool isMostlyBlack(const QImage& picture);
