@@ -14,6 +14,7 @@
 #include "TermMux/launch/LaunchProfile.h"
 #include "TermMux/launch/SessionServices.h"
 #include "TermMux/launch/ShellLocale.h"
+#include "TermMux/workspace/PaneSpawner.h"
 
 namespace TermMux {
 
@@ -26,20 +27,6 @@ struct PaneProgram {
     bool requiresWorkingDirectory = false;
     bool integrated = false;
     friend bool operator==(const PaneProgram&, const PaneProgram&) = default;
-};
-
-struct EditorLaunch {
-    std::string executable;  // path of the editor program
-    std::string argument;    // the one argument, e.g. the file to edit
-};
-
-// The caller's arguments of the factory.
-struct PaneLaunchRequest {
-    std::optional<std::string> directory;
-    std::optional<OmbryLibrary::SSHTarget> remote;
-    std::optional<EditorLaunch> editorLaunch;
-    std::optional<std::string> proposalToken;  // only the agent proposal window gives one
-    bool requiresWorkingDirectory = false;
 };
 
 // A pane the factory refuses when the context names no refusal of its own.

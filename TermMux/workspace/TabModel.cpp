@@ -1,6 +1,7 @@
 // The tab model's commands and the ownership of its panes.
 #include "TermMux/workspace/TabModel.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -13,8 +14,11 @@ std::shared_ptr<WorkspacePane> TabModel::required(std::shared_ptr<WorkspacePane>
     return pane;
 }
 
-TabModel::TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post)
-    : post_(std::move(post)), tree_(required(first).get()), focused_(first.get()) {
+TabModel::TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post, PaneSpawner* spawner)
+    : post_(std::move(post)),
+      spawner_(spawner),
+      tree_(required(first).get()),
+      focused_(first.get()) {
     adopt(std::move(first));
 }
 
@@ -97,6 +101,127 @@ void TabModel::replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh)
     auto ending = handOver(*old);
     notifyLeft(*old);
     if (focused_ == old) focus(arriving);
+}
+
+PaneSpawner& TabModel::spawner() const {
+    if (!spawner_) throw std::logic_error("this tab has no pane spawner");
+    return *spawner_;
+}
+
+bool TabModel::announceAdded(WorkspacePane& pane, WorkspacePane* replaced,
+                             std::exception_ptr& error) {
+    try {
+        for (Observer* observer : observers()) observer->paneAdded(pane, replaced);
+        return true;
+    } catch (...) {
+        error = std::current_exception();
+        return false;
+    }
+}
+
+PaneLaunchRequest TabModel::requestLike(const WorkspacePane& pane) {
+    PaneLaunchRequest request;
+    request.remote = pane.session().remote();
+    if (!request.remote) request.directory = pane.session().currentDirectory();
+    return request;
+}
+
+WorkspacePane* TabModel::split(const WorkspacePane* target, const PaneLaunchRequest& request,
+                               LayoutAxis axis) {
+    if (!tree_.contains(target)) return nullptr;
+    std::shared_ptr<WorkspacePane> fresh = spawner().spawn(request);
+    WorkspacePane* pane = fresh.get();
+    if (split(target, std::move(fresh), axis)) return nullptr;  // a spawner's pane already here
+    std::exception_ptr error;
+    if (!announceAdded(*pane, nullptr, error)) {
+        tree_.remove(pane);
+        auto ending = handOver(*pane);
+        std::rethrow_exception(error);
+    }
+    start(*pane);
+    return pane;
+}
+
+WorkspacePane* TabModel::relaunch(WorkspacePane* old) {
+    if (!tree_.contains(old)) return nullptr;
+    std::shared_ptr<WorkspacePane> fresh = spawner().spawn(requestLike(*old));
+    if (tree_.contains(fresh.get())) return nullptr;
+    WorkspacePane* arriving = fresh.get();
+    arriving->customName = old->customName;
+    arriving->color = old->color;
+    if (old->isPrivate()) arriving->session().privacyState().setPrivate(true);
+    const bool wasZoomed = zoomed_ == old;
+    tree_.replace(old, arriving);
+    adopt(std::move(fresh));
+    if (wasZoomed) zoomed_ = arriving;
+    std::exception_ptr error;
+    if (!announceAdded(*arriving, old, error)) {
+        tree_.replace(arriving, old);
+        if (wasZoomed) zoomed_ = old;
+        auto ending = handOver(*arriving);
+        std::rethrow_exception(error);
+    }
+    {
+        // The old pane ends once the focus has moved: the observers may name it until then.
+        auto ending = handOver(*old);
+        notifyLeft(*old);
+        if (focused_ == old) focus(arriving);
+    }
+    start(*arriving);
+    return arriving;
+}
+
+TabModel::Removal TabModel::close(WorkspacePane* pane, const LayoutRect& bounds,
+                                  std::initializer_list<SplitDirection> successorOrder) {
+    pane->session().terminate();
+    return remove(pane, bounds, successorOrder);
+}
+
+void TabModel::recordLayoutChange(const History::Snapshot& before) {
+    leaveZoom();
+    history_.record(before);
+}
+
+std::optional<TabModel::History::Snapshot> TabModel::undoLayoutChange() {
+    return history_.undo(tree_.shape());
+}
+
+std::optional<TabModel::History::Snapshot> TabModel::redoLayoutChange() {
+    return history_.redo(tree_.shape());
+}
+
+void TabModel::rearrange(const History::Snapshot& shape) {
+    auto kept = shape.compactMap([this](WorkspacePane* pane) -> std::optional<WorkspacePane*> {
+        if (!tree_.contains(pane)) return std::nullopt;
+        return pane;
+    });
+    if (!kept) return;
+    const std::vector<WorkspacePane*> wanted = kept->leaves();
+    std::vector<WorkspacePane*> leftOver;
+    for (WorkspacePane* pane : tree_.panes())
+        if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
+    tree_.replaceRoot(*kept);
+    for (WorkspacePane* pane : leftOver)
+        tree_.insert(pane, tree_.panes().back(), SplitDirection::down);
+    leaveZoom();
+    if (!tree_.contains(focused_)) focus(tree_.panes().front());
+}
+
+void TabModel::restore(const History::Snapshot& shape,
+                       std::vector<std::shared_ptr<WorkspacePane>> arriving) {
+    const std::vector<WorkspacePane*> incoming = shape.leaves();
+    std::vector<WorkspacePane*> leaving;
+    for (WorkspacePane* pane : tree_.panes())
+        if (std::find(incoming.begin(), incoming.end(), pane) == incoming.end())
+            leaving.push_back(pane);
+    leaveZoom();
+    for (WorkspacePane* pane : leaving) releaseFocus(pane);
+    tree_.replaceRoot(shape);
+    for (auto& pane : arriving) adopt(std::move(pane));
+    for (WorkspacePane* pane : leaving)
+        if (owns(*pane)) leave(*pane);
+    history_.clear();
+    if (!focused_ || !tree_.contains(focused_)) focus(incoming.front());
 }
 
 void TabModel::adopt(std::shared_ptr<WorkspacePane> pane) {

@@ -11,7 +11,9 @@
 // replaced) or the model goes. Observers hear a pane leave while it is still alive.
 //
 // Programs: the model starts a pane's program (start()); its events and its end reach the
-// observers of the tab that holds the pane when they arrive on the main thread.
+// observers of the tab that holds the pane when they arrive on the main thread. The commands
+// that make panes (split, relaunch) ask the tab's spawner for the pane, tell the observers
+// (paneAdded) so they can show and size it, then start its program.
 //
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
@@ -21,13 +23,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "TermMux/workspace/LayoutHistory.h"
 #include "TermMux/workspace/MainThreadPost.h"
+#include "TermMux/workspace/PaneSpawner.h"
 #include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/WeakPaneHandle.h"
 #include "TermMux/workspace/WorkspacePane.h"
@@ -37,6 +42,13 @@ namespace TermMux {
 class TabObserver {
   public:
     virtual ~TabObserver() = default;
+    // A command put a new pane into the tree, in the place of `replaced` for a relaunch (still
+    // alive during the call); its program starts right after, at the size the observers gave it.
+    // An observer that throws undoes the command.
+    virtual void paneAdded(WorkspacePane& pane, WorkspacePane* replaced) {
+        (void)pane;
+        (void)replaced;
+    }
     // The pane is out of the tree (closed, moved away or replaced); it is still alive during the
     // call, and ends right after unless it was handed over.
     virtual void paneLeft(WorkspacePane& pane) { (void)pane; }
@@ -70,8 +82,9 @@ class TabModel {
     };
 
     // Throws std::invalid_argument for a null pane. Programs start only with a poster to the
-    // main thread.
-    explicit TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post = {});
+    // main thread; panes are made only with a spawner (which outlives the model).
+    explicit TabModel(std::shared_ptr<WorkspacePane> first, MainThreadPost post = {},
+                      PaneSpawner* spawner = nullptr);
     // The tab goes: its panes end, in no particular order, without telling the observers.
     ~TabModel();
     TabModel(const TabModel&) = delete;
@@ -124,6 +137,44 @@ class TabModel {
     // ends. Nothing when the old pane is not in the tree (the fresh pane ends).
     void replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh);
 
+    // ---- Commands that make panes ----
+    // The spawner the commands ask from now on (it outlives its use here; null: none).
+    void setSpawner(PaneSpawner* spawner) { spawner_ = spawner; }
+    // A pane from the request after the target, as split() places it; the observers hear of it,
+    // then its program starts. Answers the pane; null when the target is not in the tree.
+    // Throws the spawner's error (the tree unchanged), an observer's (the pane leaves again and
+    // ends, unheard), the start's (the pane stays, its program not running), and
+    // std::logic_error without a spawner.
+    WorkspacePane* split(const WorkspacePane* target, const PaneLaunchRequest& request,
+                         LayoutAxis axis);
+    // A pane like the old one (requestLike()) with its name, colour and privacy takes its place
+    // as replace() does; the observers hear of it while the old one is still in the tree's
+    // place, then its program starts. Null when the old pane is not in the tree. Throws as
+    // split() does (an observer's error puts the old pane back).
+    WorkspacePane* relaunch(WorkspacePane* old);
+    // Its remote target; else, for a local pane, its last folder.
+    static PaneLaunchRequest requestLike(const WorkspacePane& pane);
+    // Ends the pane's program, then remove().
+    Removal close(WorkspacePane* pane, const LayoutRect& bounds,
+                  std::initializer_list<SplitDirection> successorOrder);
+
+    // ---- Layout history ----
+    // A change the user can undo was made; `before` is the tree's shape before it. Leaves zoom.
+    void recordLayoutChange(const History::Snapshot& before);
+    // The shape to go back (or forward) to, its panes that still exist, in this tab or another;
+    // none when there is nothing to undo (redo). The caller puts it in place (rearrange()).
+    std::optional<History::Snapshot> undoLayoutChange();
+    std::optional<History::Snapshot> redoLayoutChange();
+    // The shape's panes of this tab become the tree; this tab's panes it leaves out stay, below
+    // the last pane. Leaves zoom; the focus stays, else goes to the first pane. Nothing when
+    // the shape names none of this tab's panes.
+    void rearrange(const History::Snapshot& shape);
+    // A saved layout: the shape's panes (those arriving adopted) become the whole tree and those of
+    // the old tree it leaves out end. Zoom and layout history are cleared; the focus stays, else
+    // goes to the first pane.
+    void restore(const History::Snapshot& shape,
+                 std::vector<std::shared_ptr<WorkspacePane>> arriving = {});
+
     // ---- Programs ----
     // Starts the pane's program (once per pane), also for a pane about to enter this tab (a saved
     // layout's, started before it is installed): what it reports goes to whichever tab holds the
@@ -154,7 +205,12 @@ class TabModel {
     void leave(WorkspacePane& pane);
     static std::shared_ptr<WorkspacePane> required(std::shared_ptr<WorkspacePane> pane);
 
+    // Tells the observers of a pane a command added; false (the error kept) when one threw.
+    bool announceAdded(WorkspacePane& pane, WorkspacePane* replaced, std::exception_ptr& error);
+    PaneSpawner& spawner() const;
+
     MainThreadPost post_;
+    PaneSpawner* spawner_;
     std::unordered_map<const WorkspacePane*, std::shared_ptr<WorkspacePane>> owned_;
     Tree tree_;
     WorkspacePane* focused_;

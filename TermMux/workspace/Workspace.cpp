@@ -13,14 +13,14 @@ Workspace::~Workspace() {
 }
 
 TabModel& Workspace::openWindow(std::shared_ptr<WorkspacePane> first) {
-    auto tab = std::make_unique<TabModel>(std::move(first), post_);
+    auto tab = std::make_unique<TabModel>(std::move(first), post_, spawner_);
     return open(newWindow(), 0, std::move(tab));
 }
 
 TabModel& Workspace::openTab(WindowId window, std::size_t index,
                              std::shared_ptr<WorkspacePane> first) {
     Window& target = require(window);
-    return open(target, index, std::make_unique<TabModel>(std::move(first), post_));
+    return open(target, index, std::make_unique<TabModel>(std::move(first), post_, spawner_));
 }
 
 void Workspace::closeTab(const TabModel& tab) {

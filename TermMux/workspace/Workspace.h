@@ -49,8 +49,10 @@ class WorkspaceObserver {
 
 class Workspace {
   public:
-    // Its tabs start their panes' programs with the poster (none: they start none).
-    explicit Workspace(MainThreadPost post = {}) : post_(std::move(post)) {}
+    // Its tabs start their panes' programs with the poster (none: they start none) and make
+    // new panes with the spawner (none: they make none), which outlives the workspace.
+    explicit Workspace(MainThreadPost post = {}, PaneSpawner* spawner = nullptr)
+        : post_(std::move(post)), spawner_(spawner) {}
     // Closes every tab still open, in window order, as closeTab() does.
     ~Workspace();
     Workspace(const Workspace&) = delete;
@@ -120,6 +122,7 @@ class Workspace {
     std::vector<std::unique_ptr<Window>> windows_;
     WindowId nextWindow_ = 1;
     MainThreadPost post_;
+    PaneSpawner* spawner_;
     std::vector<WorkspaceObserver*> observers_;
 };
 

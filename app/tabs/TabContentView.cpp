@@ -76,6 +76,7 @@ double TabContentView::defaultFontSize() {
 TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size)
     : workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
     model_->addObserver(*this);
+    model_->setSpawner(&spawner_);
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -243,59 +244,30 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     if (onTitleChange) onTitleChange(pane->title());
 }
 
-PaneView* TabContentView::buildPaneLike(PaneView* source) {
-    PaneLaunchRequest request;
-    request.remote = source->session().remote();
-    if (!request.remote) request.directory = source->session().currentDirectory();
-    try {
-        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-        return paneFactory()(request);
-    } catch (const std::exception&) {
-        QApplication::beep();
-        return nullptr;
-    }
-}
-
 void TabContentView::splitFocusedPane(LayoutAxis axis) {
-    PaneView* pane = buildPaneLike(focused());
-    if (!pane) return;
-    if (insertBesideFocused(pane, axis)) showArrangeHintOnce(*pane);
+    if (PaneView* pane = splitBesideFocused(Model::requestLike(*model_->focused()), axis))
+        showArrangeHintOnce(*pane);
 }
 
 bool TabContentView::splitRemotePane(const SSHTarget& target) {
     PaneLaunchRequest request;
     request.remote = target;
-    PaneView* pane = nullptr;
-    try {
-        if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-        pane = paneFactory()(request);
-    } catch (const std::exception&) {
-        QApplication::beep();
-        return false;
-    }
-    if (!insertBesideFocused(pane, LayoutAxis::horizontal)) return false;
+    if (!splitBesideFocused(request, LayoutAxis::horizontal)) return false;
     refreshBroadcastIndicators();
     return true;
 }
 
-bool TabContentView::insertBesideFocused(PaneView* pane, LayoutAxis axis) {
-    if (!placed(pane, model_->split(model_->focused(), enter(pane), axis))) {
-        QApplication::beep();
-        delete pane;
-        return false;
-    }
-    placeNewPane(pane);
-    refreshPaneChrome();
-    wirePane(pane);  // laid out with its chrome first: its program starts at the pane's size
-    focus(pane, true);
-    return true;
+PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, LayoutAxis axis) {
+    PaneView* pane =
+        makePane(true, [&] { return model_->split(model_->focused(), request, axis); });
+    if (pane) focus(pane, true);
+    return pane;
 }
 
 void TabContentView::closePane(PaneView* pane) {
     endEditorSplit(pane);
-    pane->session().terminate();
     if (const auto* services = attention()) services->center.forgetPane(*pane, false);
-    const auto removal = model_->remove(
+    const auto removal = model_->close(
         &pane->model(), bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
     if (!removal.removed) {

@@ -6,9 +6,11 @@
 // view is left without a model: it shows nothing and ignores its events. It owns the widgets only:
 // the pane view that shows each workspace pane of the tree (found by viewOf(), and back by
 // PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
-// programs are the model's: their host events, which it hands over in order, are handled here
-// under the privacy rule, and their exits close the pane, or show the exit banner with Restart
-// and Close. Its panes' features reach it as their PaneTab. Main thread only.
+// programs are the model's: a split or a relaunch is the model's command, which makes the pane
+// through the tab's spawner, has the view show it (paneAdded) and then starts its program; their
+// host events, which it hands over in order, are handled here under the privacy rule, and their
+// exits close the pane, or show the exit banner with Restart and Close. Its panes' features
+// reach it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -32,6 +34,7 @@
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
+#include "app/tabs/PaneFactorySpawner.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
@@ -139,8 +142,8 @@ class TabContentView final : public QWidget,
     PaneView* neighborPane(PaneView* pane, TermMux::SplitDirection direction) override;
 
     // Installs the pane's callbacks and starts its program at the pane's size in this tab (lay
-    // the pane out with its chrome first); once per pane this tab builds. Throws when the
-    // program cannot be started.
+    // the pane out with its chrome first); once per pane built outside the tab's commands.
+    // Throws when the program cannot be started.
     void wirePane(PaneView* pane);
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
     void showExitBanner(PaneView* pane, int code) override;
@@ -302,6 +305,9 @@ class TabContentView final : public QWidget,
     void changeEvent(QEvent* event) override;
 
   private:
+    // A split or a relaunch of the model added the pane: its view (the spawner's) is placed,
+    // given its chrome and callbacks and laid out, so its program starts at the pane's size.
+    void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
     // The pane's program posted host events: they are handled here in posting order.
     void eventsReady(TermMux::WorkspacePane& pane) override;
     void paneExited(TermMux::WorkspacePane& pane, std::int32_t waitStatus,
@@ -328,12 +334,20 @@ class TabContentView final : public QWidget,
     void removeChrome(PaneView* pane);
     void chromeTick();
     void placeNewPane(PaneView* pane);
-    // Puts a new pane beside the focused one (second), wires it and focuses it; false (the pane
-    // deleted, after a beep) when the model did not place it.
-    bool insertBesideFocused(PaneView* pane, OmbryLibrary::LayoutAxis axis);
-    // A new pane with the source's remote target, or its last folder when it is local; null
-    // (after a beep) when it cannot be built.
+    // A new pane from the request beside the focused one (second), focused; null (after a
+    // beep) when it cannot be made.
+    PaneView* splitBesideFocused(const PaneLaunchRequest& request, OmbryLibrary::LayoutAxis axis);
+    // A pane like the source (TabModel::requestLike()) from the spawner, unplaced, its program
+    // not started; null (after a beep) when it cannot be made.
     PaneView* buildPaneLike(PaneView* source);
+    // Runs a model command that makes a pane and answers its view, its host tint applied. A pane
+    // that cannot be made answers null (after a beep when asked), the tree unchanged; a program
+    // that cannot start is the caller's error.
+    PaneView* makePane(bool beeps, const std::function<TermMux::WorkspacePane*()>& command);
+    // Callbacks and the layout at the pane's size, before its program starts.
+    void prepareToRun(PaneView* pane);
+    // The relaunched pane's view takes the old view's place, geometry, title and editor split.
+    void takePlace(PaneView* old, PaneView* fresh);
     PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
     // current: the message's privacy stamp is still the session's, and neither is private.
     void handleEvent(PaneView* pane, const PaneHostEvent& event, bool current);
@@ -357,6 +371,10 @@ class TabContentView final : public QWidget,
     QPointer<FindBar> findBar_;
     bool keepFindOnFocus_ = false;
     std::unordered_map<const PaneView*, EditorSplit> editorSplits_;
+    // The split the next added pane is the editor of.
+    std::optional<EditorSplit> arrivingEditor_;
+    // The model's commands build panes with the installed factory.
+    PaneFactorySpawner spawner_;
     // Removes the pane's editor split and gives its completion; empty for another pane.
     EditorCompletion takeEditorSplit(const PaneView* editor);
     // The pane leaves the tab without its program's exit: its split, if any, completes with -1.

@@ -35,23 +35,11 @@ bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
     PaneLaunchRequest request;
     request.directory = origin->session().currentDirectory();
     request.editorLaunch = EditorLaunch{program, path};
-    PaneView* editor = nullptr;
-    try {
-        if (!paneFactory()) return false;
-        editor = paneFactory()(request);
-    } catch (const std::exception&) {
-        return false;
-    }
+    arrivingEditor_ = EditorSplit{origin, std::move(completion)};
+    PaneView* editor = makePane(
+        false, [&] { return model_->split(&origin->model(), request, LayoutAxis::vertical); });
+    arrivingEditor_.reset();
     if (!editor) return false;
-    if (!placed(editor, model_->split(&origin->model(), enter(editor), LayoutAxis::vertical))) {
-        delete editor;
-        return false;
-    }
-    editorSplits_[editor] = EditorSplit{origin, std::move(completion)};
-    placeNewPane(editor);
-    refreshBroadcastIndicators();
-    refreshPaneChrome();
-    wirePane(editor);  // laid out first: the editor starts at the split's size
     focus(editor, true);
     return true;
 }

@@ -22,19 +22,16 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
             services->progress.remove(old);
         }
         removeChrome(old);
-        model_->releaseFocus(&old->model());
-        endPane(old);  // its program ends
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
     }
-    model_->tree().replaceRoot(
+    // The old panes' programs end; the views of panes from elsewhere hand theirs over next.
+    model_->restore(
         shape.map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : incoming)
         if (pane->parentWidget() != this) placeNewPane(pane);
-    model_->history().clear();
     templateSpawned_.clear();
-    if (!model_->focused()) model_->focus(&incoming.front()->model());
     layoutPanes();
     refreshPaneChrome();
 }

@@ -44,8 +44,7 @@ bool TabContentView::performLayoutChange(const QString& summary,
         QApplication::beep();
         return false;
     }
-    model_->leaveZoom();
-    model_->history().record(before);
+    model_->recordLayoutChange(before);
     // Keyed by the history's depth, which keeps counting past its limit; steps that fell off the
     // undo stack or were replaced by this one keep no panes to end.
     const auto depth = std::size_t(model_->history().depth());
@@ -63,7 +62,7 @@ bool TabContentView::performLayoutChange(const QString& summary,
 
 bool TabContentView::undoLayoutChange() {
     const auto depth = std::size_t(model_->history().depth());
-    auto restored = model_->history().undo(model_->tree().shape());
+    auto restored = model_->undoLayoutChange();
     if (!restored) {
         QApplication::beep();
         return false;
@@ -80,7 +79,7 @@ bool TabContentView::undoLayoutChange() {
 }
 
 bool TabContentView::redoLayoutChange() {
-    auto restored = model_->history().redo(model_->tree().shape());
+    auto restored = model_->redoLayoutChange();
     if (!restored) {
         QApplication::beep();
         return false;

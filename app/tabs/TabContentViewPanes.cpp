@@ -39,6 +39,59 @@ int TabContentView::exitCode(std::int32_t status) {
 }
 
 void TabContentView::wirePane(PaneView* pane) {
+    prepareToRun(pane);
+    model_->start(pane->model());
+    refreshHostTint(*pane);
+}
+
+void TabContentView::paneAdded(TermMux::WorkspacePane& workspacePane,
+                               TermMux::WorkspacePane* replaced) {
+    PaneView* pane = spawner_.take(workspacePane);
+    if (!pane) throw Failure(Failure::Case::noPaneBuilder);
+    if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
+    placeNewPane(pane);
+    if (arrivingEditor_) {
+        editorSplits_[pane] = std::move(*arrivingEditor_);
+        arrivingEditor_.reset();
+        refreshBroadcastIndicators();
+    }
+    refreshPaneChrome();
+    prepareToRun(pane);
+}
+
+PaneView* TabContentView::makePane(bool beeps,
+                                   const std::function<TermMux::WorkspacePane*()>& command) {
+    const auto before = model_->tree().panes();
+    TermMux::WorkspacePane* made = nullptr;
+    try {
+        made = command();
+    } catch (const std::exception&) {
+        // The pane was not made or not shown (the tree as it was); else its program could not
+        // start, which is the caller's error.
+        if (model_->tree().panes() != before) throw;
+    }
+    PaneView* pane = viewOf(made);
+    if (!pane) {
+        if (beeps) QApplication::beep();
+        return nullptr;
+    }
+    refreshHostTint(*pane);
+    return pane;
+}
+
+PaneView* TabContentView::buildPaneLike(PaneView* source) {
+    try {
+        auto made = spawner_.spawn(Model::requestLike(source->model()));
+        PaneView* pane = spawner_.take(*made);
+        pane->holdModel(std::move(made));
+        return pane;
+    } catch (const std::exception&) {
+        QApplication::beep();
+        return nullptr;
+    }
+}
+
+void TabContentView::prepareToRun(PaneView* pane) {
     pane->onFocus = [](PaneView* p) {
         if (auto* tab = tabOf(p)) tab->focus(p, false);
     };
@@ -64,8 +117,6 @@ void TabContentView::wirePane(PaneView* pane) {
     // The program starts at the size the pane has in this tab, not at the session's first one.
     layoutPanes();
     pane->fitSurfaceToFrame();
-    model_->start(pane->model());
-    refreshHostTint(*pane);
 }
 
 std::shared_ptr<const TermMux::PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
@@ -211,32 +262,24 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     if (remote && remote->plan &&
         remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh)
         return relaunchInPlace(pane, banner);
-    PaneView* fresh = buildPaneLike(pane);
-    if (!fresh) return nullptr;
     const bool wasFocused = pane == focused();
-    const bool wasPrivate = pane->isPrivate();
-    // The old pane's workspace pane ends with the replacement: its name and colour are kept first.
-    auto name = pane->model().customName;
-    const auto color = pane->model().color;
+    // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
+    // chrome and session go.
+    PaneView* fresh = makePane(true, [&] { return model_->relaunch(&pane->model()); });
+    if (fresh && wasFocused) focus(fresh, isKeyWindow());
+    return fresh;
+}
+
+void TabContentView::takePlace(PaneView* old, PaneView* fresh) {
     // An editor opened for the old pane now serves the new one.
     for (auto& [editor, split] : editorSplits_)
-        if (split.origin == pane) split.origin = fresh;
-    // Its zoom and focus follow; its chrome and session go.
-    model_->replace(&pane->model(), enter(fresh));
-    fresh->setGeometry(pane->geometry());
-    fresh->setTitle(pane->title());
-    fresh->model().customName = std::move(name);
-    fresh->model().color = color;
-    if (wasPrivate) fresh->session().privacyState().setPrivate(true);
-    fresh->setActivePane(wasFocused);
-    pane->hide();
-    pane->setParent(nullptr);
-    pane->deleteLater();
-    placeNewPane(fresh);
-    refreshPaneChrome();
-    wirePane(fresh);
-    if (wasFocused) focus(fresh, isKeyWindow());
-    return fresh;
+        if (split.origin == old) split.origin = fresh;
+    fresh->setGeometry(old->geometry());
+    fresh->setTitle(old->title());
+    fresh->setActivePane(old == focused());
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
 }
 
 // ssh starts again in the same pane and session: scrollback and the pane's place stay, and what

@@ -24,9 +24,10 @@ namespace TermMux::Testing {
 
 class ProgramSession final : public PaneSession {
   public:
-    explicit ProgramSession(const std::string& line)
-        : terminal_(std::make_shared<TermSession::TerminalSession>(80, 24, launchOf(line), false)) {
-    }
+    explicit ProgramSession(const std::string& line) : ProgramSession(launchOf(line)) {}
+    explicit ProgramSession(TermSession::TerminalLaunch launch)
+        : terminal_(
+              std::make_shared<TermSession::TerminalSession>(80, 24, std::move(launch), false)) {}
     void start(ExitCallback onExit, EventCallback onEvent) override {
         terminal_->start(
             [ended = ended_, onExit = std::move(onExit)](std::int32_t status) {

@@ -1,0 +1,34 @@
+// The tab's spawner over the installed pane factory (TabContentView::paneFactory(), looked up at
+// each spawn): the factory builds each pane with its view (session, surface, pane view); without
+// a factory, or when it builds nothing, the spawn throws TabContentView's noPaneBuilder. It
+// answers the workspace pane to the tab model and keeps the view until the tab shows the pane
+// (take()). Views never taken go with the spawner. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <memory>
+#include <unordered_map>
+
+#include "TermMux/workspace/PaneSpawner.h"
+
+namespace Ombry {
+
+class PaneView;
+
+class PaneFactorySpawner final : public TermMux::PaneSpawner {
+  public:
+    PaneFactorySpawner() = default;
+    ~PaneFactorySpawner() override;
+    PaneFactorySpawner(const PaneFactorySpawner&) = delete;
+    PaneFactorySpawner& operator=(const PaneFactorySpawner&) = delete;
+
+    std::shared_ptr<TermMux::WorkspacePane> spawn(
+        const TermMux::PaneLaunchRequest& request) override;
+    // The view built with the pane; null when none is waiting.
+    PaneView* take(const TermMux::WorkspacePane& pane);
+
+  private:
+    std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> waiting_;
+};
+
+}  // namespace Ombry
