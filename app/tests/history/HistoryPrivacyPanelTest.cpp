@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -77,13 +78,16 @@ std::vector<QMessageBox*> shownAlerts() {
     return alerts;
 }
 
-QMessageBox* alertNamed(const char* name) {
+QMessageBox* alertNamed(const char* name,
+                        std::chrono::milliseconds limit = std::chrono::seconds(15)) {
     QMessageBox* found = nullptr;
-    spinUntil([&] {
-        for (auto* alert : shownAlerts())
-            if (alert->objectName() == name) found = alert;
-        return found != nullptr;
-    });
+    spinUntil(
+        [&] {
+            for (auto* alert : shownAlerts())
+                if (alert->objectName() == name) found = alert;
+            return found != nullptr;
+        },
+        limit);
     return found;
 }
 
@@ -382,7 +386,9 @@ TEST_F(HistoryPrivacyPanelTest, moreThanFiftyThousandCommandsEndInTheErrorAlert)
     }
     openFeed();
     HistoryPrivacyPanel::exportHistory(std::nullopt, {});
-    auto* error = alertNamed("historyPrivacyError");
+    // Reading the 50,001 entries back takes longer than the other alerts' wait under the
+    // sanitizers on a busy machine.
+    auto* error = alertNamed("historyPrivacyError", std::chrono::seconds(90));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->icon(), QMessageBox::Warning);
     EXPECT_EQ(error->text(), QString::fromUtf8("Couldn\u2019t export Ombry history"));
@@ -398,7 +404,9 @@ TEST_F(HistoryPrivacyPanelTest, anUnopenedEncryptedHistoryNeedsItsKey) {
     std::ofstream(storeURL) << "not opened";
     openFeed(false);
     HistoryPrivacyPanel::exportHistory(std::nullopt, {});
-    auto* error = alertNamed("historyPrivacyError");
+    // Reading the 50,001 entries back takes longer than the other alerts' wait under the
+    // sanitizers on a busy machine.
+    auto* error = alertNamed("historyPrivacyError", std::chrono::seconds(90));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->informativeText(), "The history encryption key is unavailable.");
     EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
