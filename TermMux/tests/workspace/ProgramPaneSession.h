@@ -66,6 +66,9 @@ class ProgramSession final : public PaneSession {
     SessionPrivacyState privacy_;
 };
 
+// A shell line that waits for a line typed into it, then exits with the code the line names.
+inline const std::string waitsForExitCode = "read code; exit $code";
+
 // A workspace pane running the shell line, named.
 inline std::shared_ptr<WorkspacePane> programPane(const std::string& name,
                                                   const std::string& line) {

@@ -25,12 +25,11 @@ using TermMux::Testing::nameOf;
 using TermMux::Testing::programOf;
 using TermMux::Testing::programPane;
 using TermMux::Testing::TestMainLoop;
+using TermMux::Testing::waitsForExitCode;
 
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
-// Waits for a line typed into it, then exits with the code the line names.
-const std::string waitsForExitCode = "read code; exit $code";
 
 // What a tab's observers hear of its programs: titles delivered and exits with what they do.
 struct ProgramRecorder final : TermMux::TabObserver {

@@ -32,11 +32,11 @@ using TermMux::Testing::nameOf;
 using TermMux::Testing::programOf;
 using TermMux::Testing::programPane;
 using TermMux::Testing::TestMainLoop;
+using TermMux::Testing::waitsForExitCode;
 
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
-const std::string waitsForExitCode = "read code; exit $code";
 // Prints the line typed into it as the title, then waits for the exit code.
 const std::string titlesThenWaits =
     R"(read title; printf '\033]2;%s\007' "$title"; read code; exit $code)";
