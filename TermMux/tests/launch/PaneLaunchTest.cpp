@@ -343,3 +343,37 @@ TEST(PaneLaunchTest, QAProfilePanes) {
     remote.remote = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
     EXPECT_THROW(makePaneLaunch(remote, context), ApplicationRefusal);
 }
+
+// Every kind of pane starts in the requested folder, else the home folder, and a request that
+// needs its folder to exist says so to the session.
+TEST(PaneLaunchTest, WorkingFolderOfEveryKindOfPane) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> folder;
+        bool required;
+        bool remote;
+        bool editor;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"shell at home", std::nullopt, false, false, false, "/home/someone"},
+        {"shell in a folder", "/srv/work", false, false, false, "/srv/work"},
+        {"shell in a folder it needs", "/srv/work", true, false, false, "/srv/work"},
+        {"ssh at home", std::nullopt, false, true, false, "/home/someone"},
+        {"ssh in a folder it needs", "/srv/work", true, true, false, "/srv/work"},
+        {"editor in a folder", "/srv/edit", false, false, true, "/srv/edit"},
+        {"editor at home, folder needed", std::nullopt, true, false, true, "/home/someone"},
+    };
+    const auto context = baseContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaneLaunchRequest request;
+        request.directory = c.folder;
+        request.requiresWorkingDirectory = c.required;
+        if (c.remote) request.remote = SSHTarget{"host", std::nullopt, std::nullopt, std::nullopt};
+        if (c.editor) request.editorLaunch = EditorLaunch{"/usr/bin/vi", "/tmp/command.sh"};
+        const auto launch = makePaneLaunch(request, context);
+        EXPECT_EQ(launch.program.directory, c.expected);
+        EXPECT_EQ(launch.program.requiresWorkingDirectory, c.required);
+    }
+}
