@@ -144,6 +144,7 @@ void TerminalRenderer::releaseGL() {
     offscreen_.reset();
     rowMoves_.reset();
     vertexArray_ = 0;
+    scissoredClearMade_ = false;
     glContext_ = nullptr;
     // Whatever the new context's framebuffer holds, the first frame there is drawn in full.
     forceNextFrame_ = true;

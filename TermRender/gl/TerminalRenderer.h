@@ -254,6 +254,8 @@ class TerminalRenderer final {
     // The scratch framebuffer pixel moves go through.
     std::unique_ptr<OffscreenTarget> rowMoves_;
     std::uint32_t vertexArray_ = 0;
+    // Whether this context has cleared under a scissor yet (see encode).
+    bool scissoredClearMade_ = false;
 };
 
 }  // namespace TermRender

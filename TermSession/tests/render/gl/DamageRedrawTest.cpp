@@ -202,5 +202,38 @@ TEST_F(DamageRedrawTest, ANewTargetIsDrawnInFull) {
     EXPECT_EQ(live_->lastRedrawnRows(), size_.height());
 }
 
+// A renderer's first frame also readies the driver for clears under a scissor, on the target's
+// top pixel row; that row and every other shows what a later full redraw of the screen shows.
+// No padding: a reversed top line reaches the top row, so a stray clear there would show.
+TEST_F(DamageRedrawTest, AFirstFrameIsTheFullRedrawOfItsScreen) {
+    const auto fresh = TerminalRenderer::make(13, 1);
+    ASSERT_TRUE(fresh);
+    fresh->setPadding({0, 0});
+    engine_->feedOutputText("\x1b[7m" + std::string(columns, 'W') + "\x1b[0m\r\nbelow");
+    const TerminalRenderer::RenderTarget target{liveTarget_->handle(), size_.width(), size_.height()};
+    ASSERT_EQ(fresh->render(*engine_, target, false, {}, std::nullopt), FrameResult::presented);
+    const QImage first = liveTarget_->toImage();
+    ASSERT_EQ(fresh->render(*engine_, target, true, {}, std::nullopt), FrameResult::presented);
+    const QImage again = liveTarget_->toImage();
+    EXPECT_EQ(differingPixels(first, again, 0), 0);
+    // The top row holds the reversed line's colour, not only the background.
+    const QRgb background = first.pixel(first.width() - 1, first.height() - 1);
+    int topRowDrawn = 0;
+    for (int x = 0; x < first.width(); ++x) topRowDrawn += first.pixel(x, 0) != background;
+    EXPECT_GT(topRowDrawn, first.width() / 2);
+    // The next frame redraws some rows under the scissor and still matches a full redraw.
+    engine_->feedOutputText("!");
+    ASSERT_EQ(fresh->render(*engine_, target, false, {}, std::nullopt), FrameResult::presented);
+    EXPECT_LT(fresh->lastRedrawnRows(), size_.height());
+    QOpenGLFramebufferObject reference(size_);
+    const auto other = TerminalRenderer::make(13, 1);
+    ASSERT_TRUE(other);
+    other->setPadding({0, 0});
+    ASSERT_EQ(other->render(*engine_, {reference.handle(), size_.width(), size_.height()}, true, {},
+                            std::nullopt),
+              FrameResult::presented);
+    EXPECT_EQ(differingPixels(liveTarget_->toImage(), reference.toImage(), 0), 0);
+}
+
 }  // namespace
 }  // namespace TermRender
