@@ -70,6 +70,8 @@ public:
         stream_->write(reinterpret_cast<const uint8_t*>(bytes), length);
     }
     uint64_t check() { return terminal_.screen().cursor().x + terminal_.screen().pages().totalRows(); }
+    // The node of the newest page: it changes when a write adds a page.
+    const void* lastPage() { return terminal_.screen().pages().last(); }
 
 private:
     Terminal terminal_;
@@ -81,6 +83,7 @@ class Vterm : public ombry::bench::LibvtermTerminal {
 public:
     explicit Vterm(GridSize size = kWide)
         : LibvtermTerminal(size.rows, size.cols, kScrollbackLines) {}
+    const void* lastPage() { return nullptr; }
 };
 
 template <typename Target>
@@ -132,6 +135,62 @@ void BM_TerminalStreamWriteOverhead(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, OurTerminal)->Arg(1)->Arg(16)->Arg(4096);
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, Vterm)->Arg(1)->Arg(16)->Arg(4096);
+
+// The spread of single small writes once the scrollback is full (64 MiB written first): each of
+// 2,000,000 writes of plain text timed alone. Counters in nanoseconds: p50, p99, p99.9 and the
+// maximum, and of the writes slower than the p99.9 the share that added a page, with the writes
+// that added a page and their p50 (ours only).
+template <typename Target>
+void BM_TerminalStreamWriteLatency(benchmark::State& state) {
+    constexpr size_t kWrites = 2'000'000;
+    const size_t write = static_cast<size_t>(state.range(0));
+    const std::string& text = corpus(ombry::corpus::Kind::plainAscii);
+    Target target;
+    std::vector<double> nanos(kWrites);
+    std::vector<bool> addedPage(kWrites);
+    for (auto _ : state) {
+        for (size_t i = 0; i < text.size(); i += kWriteSize) {
+            target.write(text.data() + i, std::min(kWriteSize, text.size() - i));
+        }
+        size_t offset = 0;
+        for (size_t i = 0; i < kWrites; ++i) {
+            if (offset + write > text.size()) offset = 0;
+            const void* before = target.lastPage();
+            const auto start = std::chrono::steady_clock::now();
+            target.write(text.data() + offset, write);
+            const auto end = std::chrono::steady_clock::now();
+            nanos[i] = std::chrono::duration<double, std::nano>(end - start).count();
+            addedPage[i] = target.lastPage() != before;
+            offset += write;
+        }
+    }
+    benchmark::DoNotOptimize(target.check());
+    std::vector<double> sorted = nanos;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = [&](double share) { return sorted[static_cast<size_t>(share * (kWrites - 1))]; };
+    const double tail = at(0.999);
+    size_t slow = 0;
+    size_t slowWithPage = 0;
+    std::vector<double> pageWrites;
+    for (size_t i = 0; i < kWrites; ++i) {
+        if (addedPage[i]) pageWrites.push_back(nanos[i]);
+        if (nanos[i] <= tail) continue;
+        ++slow;
+        slowWithPage += addedPage[i] ? 1 : 0;
+    }
+    std::sort(pageWrites.begin(), pageWrites.end());
+    if (!pageWrites.empty()) state.counters["new_page_p50_ns"] = pageWrites[pageWrites.size() / 2];
+    state.counters["new_pages"] = static_cast<double>(pageWrites.size());
+    state.counters["p50_ns"] = at(0.5);
+    state.counters["p99_ns"] = at(0.99);
+    state.counters["p99.9_ns"] = tail;
+    state.counters["max_ns"] = sorted.back();
+    state.counters["tail_new_page_share"] = slow ? static_cast<double>(slowWithPage) / slow : 0;
+}
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteLatency, OurTerminal)->Arg(16)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteLatency, Vterm)->Arg(16)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void registerCorpusBenchmark(ombry::corpus::Kind kind, Scrollback scrollback, GridSize size,
                              std::string_view suffix) {

@@ -65,6 +65,14 @@ PageCapacity PageList::baseCapacity(uint16_t cols) noexcept {
     return PageCapacity{8192, 2048, cols, 215, 128, 192, 64};
 }
 
+PageCapacity PageList::ownBaseCapacity() const noexcept {
+    if (!ownBaseKnown_ || ownBase_.cols != cols_) {
+        ownBase_ = baseCapacity(cols_);
+        ownBaseKnown_ = true;
+    }
+    return ownBase_;
+}
+
 Status PageList::init(uint16_t cols, uint16_t rows) noexcept {
     noteReshape();
     cols_ = cols;
@@ -331,11 +339,54 @@ void PageList::evacuatePins(PageNode* node, PageNode* target) noexcept {
 
 // --- growth
 
+void PageList::prefetchNextBlock(uint16_t rowsLeft) const noexcept {
+    if (rowsLeft == 0) {
+        // What nextPageCapacity measures on the last page: its allocators' bitmaps and its
+        // hyperlink map's count, untouched since the page was laid out when it held none.
+        const Page& last = last_->header();
+        __builtin_prefetch(last.memory + last.graphemeAlloc.bitmapOffset);
+        __builtin_prefetch(last.memory + last.stringAlloc.bitmapOffset);
+        __builtin_prefetch(last.memory + last.hyperlinkMap.metadataOffset - 4);
+    }
+    // The block the next growth takes when the scrollback is full: the oldest page's, or a
+    // pruned one kept aside. Anything else is made or laid out afresh, and not worth guessing.
+    const PageNode* node = pruned_[0];
+    if (first_ != last_ && standardPageSize + pageBytes_ > std::max(maxBytes_, minMaxBytes_)) {
+        node = first_;
+    }
+    if (node == nullptr || node->bigPage || node->isCompressed()) {
+        return;
+    }
+    const Page& page = node->header();
+    const uint64_t rowArray = PageLayout::rowsRegionSize(page.capacity.rows);
+    const uint64_t data = PageLayout::dataOffset(page.capacity.rows, page.capacity.cols);
+    const uint64_t tables = page.capacity.pageSize() - data;
+    const uint64_t firstRow = uint64_t{page.capacity.cols} * sizeof(Cell);
+    constexpr uint64_t line = 64;
+    const uint64_t lines = (rowArray + tables + firstRow + line - 1) / line;
+    const uint64_t perRow = (lines + prefetchRows - 1) / prefetchRows;
+    const uint64_t slice = prefetchRows - 1 - rowsLeft;
+    for (uint64_t i = slice * perRow; i < std::min(lines, (slice + 1) * perRow); ++i) {
+        uint64_t offset = i * line;
+        if (offset >= rowArray) {
+            offset += data - rowArray;
+            if (offset >= data + tables) {
+                offset = page.cellsOffset + (offset - data - tables);
+            }
+        }
+        __builtin_prefetch(page.memory + offset, 1, 3);
+    }
+}
+
 Result<PageNode*> PageList::grow() noexcept {
     if (last_ != nullptr && last_->rows() < last_->header().capacity.rows) {
         const uint16_t y = last_->page_.rows++;
         if (y >= last_->cleanRowsEnd && y < last_->staleRowsEnd) {
             clearStaleRowsFrom(last_, y);
+        }
+        if (const uint16_t left = static_cast<uint16_t>(last_->header().capacity.rows - y - 1);
+            left < prefetchRows) [[unlikely]] {
+            prefetchNextBlock(left);
         }
         totalRows_ += 1;
         bumpChangeCounter();
@@ -407,7 +458,7 @@ Result<PageNode*> PageList::grow() noexcept {
 void PageList::setScrollbackLimits(uint64_t maxBytes, uint64_t maxRows) noexcept {
     maxBytes_ = maxBytes;
     maxScrollbackRows_ = maxRows;
-    const uint64_t perPage = baseCapacity(cols_).rows;
+    const uint64_t perPage = ownBaseCapacity().rows;
     if (perPage == 0 || perPage >= rows_) {
         minMaxBytes_ = 2 * standardPageSize;
     } else {

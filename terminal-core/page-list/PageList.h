@@ -197,6 +197,8 @@ class PageList final {
 
     // The capacity of every fresh page: the standard one cut to cols columns.
     static PageCapacity baseCapacity(uint16_t cols) noexcept;
+    // baseCapacity(cols()), worked out once per width: every added page asks for it.
+    PageCapacity ownBaseCapacity() const noexcept;
 
     // Checks the list's bookkeeping (links, row and byte totals, pins on live nodes).
     bool verifyStructure() const noexcept;
@@ -309,6 +311,12 @@ class PageList final {
     // Growth clears just the row coming into use: its lines are then in cache when it is
     // written, which a larger clear ahead of use measured slower.
     static void clearStaleRowsFrom(PageNode* node, uint16_t y, uint16_t end = 0) noexcept;
+    // The last page's final rows, one grow at a time: brings a slice of what relayoutForGrowth
+    // will write in the block the next page takes (its row array, its tables and its first row)
+    // into cache, so that the write that adds the page does not wait for cold memory all at
+    // once. rowsLeft is the rows the last page still has room for.
+    void prefetchNextBlock(uint16_t rowsLeft) const noexcept;
+    static constexpr uint16_t prefetchRows = 64;
     // Clears every stale row of node; done before the node stops being the last one, and before
     // operations that may take rows into use other than by growing.
     static void clearStaleRows(PageNode* node) noexcept;
@@ -349,6 +357,8 @@ class PageList final {
     uint64_t changeCounter_ = 0;
     uint64_t reshapes_ = 0;
     PageNode* spareNode_ = nullptr;
+    mutable PageCapacity ownBase_{};
+    mutable bool ownBaseKnown_ = false;
     // Pruned pages whose blocks pages that growth adds take over (see dropPruned), oldest
     // first, empty slots last; not linked and not counted in pageBytes_.
     static constexpr size_t maxKeptPrunedPages = 2;

@@ -149,7 +149,7 @@ PageCapacity fitStandardBlock(PageCapacity capacity, const PageCapacity& base) {
 }  // namespace
 
 PageCapacity PageList::nextPageCapacity(CapacityRecord& record) const noexcept {
-    const PageCapacity base = baseCapacity(cols_);
+    const PageCapacity base = ownBaseCapacity();
     if (last_ == nullptr || last_->compressed) {
         record = CapacityRecord{base, true, true, true, true, true, true};
         if (last_ == nullptr) {
