@@ -64,7 +64,7 @@ void opened(const std::shared_ptr<Saving>& saving, const Store& store) {
         });
 }
 
-using Action = void (*)(TerminalWindow&);
+using Action = void (*)(TerminalWindow&, const Viewing& viewer);
 
 void reviewFocused(TerminalWindow& window, bool includingTab) {
     if (PaneView* pane = ArchiveSheets::focusedPane(&window))
@@ -84,14 +84,17 @@ void archiveAndClose(TerminalWindow& window) {
 
 const std::map<std::string, Action, std::less<>>& menuActions() {
     static const std::map<std::string, Action, std::less<>> table = {
-        {"saveLastOutputArchive:", [](TerminalWindow& w) { reviewFocused(w, false); }},
+        {"saveLastOutputArchive:",
+         [](TerminalWindow& w, const Viewing&) { reviewFocused(w, false); }},
         {"saveReviewedTabArchive:",
-         [](TerminalWindow& w) {
+         [](TerminalWindow& w, const Viewing&) {
              if (!w.attachedSheet()) reviewFocused(w, true);
          }},
-        {"archiveReviewedTabAndClose:", archiveAndClose},
-        {"saveTabLayoutArchive:", reviewTabLayout},
-        {"saveWindowLayoutArchive:", reviewWindowLayout},
+        {"archiveReviewedTabAndClose:",
+         [](TerminalWindow& w, const Viewing&) { archiveAndClose(w); }},
+        {"saveTabLayoutArchive:", [](TerminalWindow& w, const Viewing&) { reviewTabLayout(w); }},
+        {"saveWindowLayoutArchive:",
+         [](TerminalWindow& w, const Viewing&) { reviewWindowLayout(w); }},
         {"openSessionArchives:", showArchives},
     };
     return table;
@@ -152,9 +155,9 @@ std::set<std::string> actions() {
     return names;
 }
 
-void perform(TerminalWindow& window, std::string_view action) {
+void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer) {
     if (const auto found = menuActions().find(action); found != menuActions().end())
-        found->second(window);
+        found->second(window, viewer);
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -46,6 +46,11 @@ class TerminalWindow;
 
 namespace SessionArchiveActions {
 
+class ArchiveViewer;
+// The viewer the archives open in (SessionArchiveViewer.h); it may go before a browser it was
+// handed to answers.
+using Viewing = std::weak_ptr<ArchiveViewer>;
+
 // The texts shown, by their English keys (looked up in the table "Menu" where marked).
 namespace Texts {
 inline constexpr const char* table = "Menu";
@@ -86,7 +91,8 @@ class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
   public:
     explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
     const char* what() const noexcept override {
-        return "Session archives require an available keyring (Secret Service) for this Ombry build.";
+        return "Session archives require an available keyring (Secret Service) for this Ombry "
+               "build.";
     }
 };
 
@@ -189,8 +195,8 @@ void reviewWindowLayout(TerminalWindow& window);
 inline constexpr int browserPopupWidth = 420;
 inline constexpr int browserPopupHeight = 30;
 // Lists the store (never opening it when its folder is absent) and shows the browser sheet, or
-// the alert "No Session Archives Available".
-void showArchives(TerminalWindow& window);
+// the alert "No Session Archives Available"; the archives it opens show in the viewer.
+void showArchives(TerminalWindow& window, const Viewing& viewer);
 // "Window Layout", "Tab Layout", "Tab with Reviewed Output" or "Command Output".
 QString kindLabel(std::string_view engineBuild);
 // The list item of an archive: title · kind · medium date and time in the user's locale.
@@ -203,7 +209,7 @@ DeleteQuestion& deleteQuestion();
 // ---- Menu wiring ----
 bool answers(std::string_view action);
 std::set<std::string> actions();
-void perform(TerminalWindow& window, std::string_view action);
+void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer);
 
 // ---- Replaceable for tests ----
 // An application-modal alert of a failure's sentence (message) with an optional informative

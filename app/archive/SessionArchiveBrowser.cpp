@@ -64,7 +64,7 @@ auto decoded(Read read) {
 }
 
 void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record& record,
-                TerminalWindow& window) {
+                TerminalWindow& window, const Viewing& viewing) {
     TermMux::Workspace* workspace = window.workspace();
     if (!workspace) return;  // the application is going
     if (payload.engineBuild == ArchivedWindowLayout::engineBuild) {
@@ -80,54 +80,58 @@ void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record
         TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(freshPanes(reviewed.root()),
                                                                    int(reviewed.paneOrdinal()),
                                                                    *workspace, window.registry());
-        showViewer(payload, record.id, opened ? opened->tabGroup() : nullptr);
+        if (const auto viewer = viewing.lock())
+            viewer->show(payload, record.id, opened ? opened->tabGroup() : nullptr);
     } else if (payload.engineBuild == ArchivedTabLayout::engineBuild) {
         const auto spec =
             decoded<ArchivedTabLayout>([&] { return ArchivedTabLayout::layoutSpec(payload); });
         SavedLayouts::open(spec, &window);
     } else {
-        showViewer(payload, record.id, nullptr);
+        if (const auto viewer = viewing.lock()) viewer->show(payload, record.id, nullptr);
     }
 }
 
-void openArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window) {
+void openArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window,
+                 const Viewing& viewer) {
     HistoryPrivacyAlerts::offMainThread<OmbryLibrary::SessionArchivePayload>(
         [store, id = record.id] { return store->open(id); },
-        [record, window](std::shared_ptr<OmbryLibrary::SessionArchivePayload> payload,
-                         std::exception_ptr failure) {
+        [record, window, viewer](std::shared_ptr<OmbryLibrary::SessionArchivePayload> payload,
+                                 std::exception_ptr failure) {
             if (failure) return ArchiveSheets::alertFailure(window, failure);
             if (!window || !window->isVisible()) return;
             try {
-                openByKind(*payload, record, *window);
+                openByKind(*payload, record, *window, viewer);
             } catch (...) {
                 ArchiveSheets::alertFailure(window, std::current_exception());
             }
         });
 }
 
-void deleteArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window) {
+void deleteArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window,
+                   const Viewing& viewing) {
     HistoryPrivacyAlerts::offMainThread<bool>(
         [store, record] {
             store->deleteArchive(record);
             return true;
         },
-        [record, window](std::shared_ptr<bool>, std::exception_ptr failure) {
+        [record, window, viewing](std::shared_ptr<bool>, std::exception_ptr failure) {
             if (failure) return ArchiveSheets::alertFailure(window, failure);
-            closeViewerShowing(record.id);
-            if (window && window->isVisible()) showArchives(*window);
+            if (const auto viewer = viewing.lock()) viewer->closeShowing(record.id);
+            if (window && window->isVisible()) showArchives(*window, viewing);
         });
 }
 
-void confirmDelete(const Record& record, const Store& store, QPointer<TerminalWindow> window) {
+void confirmDelete(const Record& record, const Store& store, QPointer<TerminalWindow> window,
+                   const Viewing& viewer) {
     const QString message = QStringLiteral("Delete \u201C") + QString::fromStdString(record.title) +
                             QStringLiteral("\u201D?");
     const QString informative = QStringLiteral("The archive from ") + dateText(record.capturedAt) +
                                 QStringLiteral(" will be permanently deleted from this computer.");
     if (!deleteQuestion()(window->content(), message, informative)) return;
-    deleteArchive(record, store, window);
+    deleteArchive(record, store, window, viewer);
 }
 
-void presentBrowser(const Listing& listing, TerminalWindow& window) {
+void presentBrowser(const Listing& listing, TerminalWindow& window, const Viewing& viewer) {
     auto* popup = new QComboBox;
     popup->setFixedSize(browserPopupWidth, browserPopupHeight);
     popup->setAccessibleName(QStringLiteral("Session archive"));
@@ -158,8 +162,8 @@ void presentBrowser(const Listing& listing, TerminalWindow& window) {
         if (!opening && clicked != remove) return;
         // After the sheet has left the window.
         QTimer::singleShot(0, [=] {
-            if (opening) return openArchive(record, store, weak);
-            if (weak && weak->isVisible()) confirmDelete(record, store, weak);
+            if (opening) return openArchive(record, store, weak, viewer);
+            if (weak && weak->isVisible()) confirmDelete(record, store, weak, viewer);
         });
     });
     PromptSheets::showAsSheet(window, alert);
@@ -182,7 +186,7 @@ QString itemTitle(const std::string& title, std::string_view engineBuild, double
            dateText(capturedAt);
 }
 
-void showArchives(TerminalWindow& window) {
+void showArchives(TerminalWindow& window, const Viewing& viewer) {
     if (window.attachedSheet()) return;
     QPointer<TerminalWindow> weak(&window);
     HistoryPrivacyAlerts::offMainThread<Listing>(
@@ -196,11 +200,11 @@ void showArchives(TerminalWindow& window) {
             listing.inventory = listing.store->inventory();
             return listing;
         },
-        [weak](std::shared_ptr<Listing> listing, std::exception_ptr failure) {
+        [weak, viewer](std::shared_ptr<Listing> listing, std::exception_ptr failure) {
             if (failure) return ArchiveSheets::alertFailure(weak, failure);
             if (!canShowOn(weak)) return;
             if (listing->store && !listing->inventory.records.empty())
-                return presentBrowser(*listing, *weak);
+                return presentBrowser(*listing, *weak, viewer);
             alertPresenter()(weak->content(), QString::fromUtf8(emptyMessage),
                              listing->store && listing->inventory.unreadableArchives > 0
                                  ? QString::fromUtf8(unreadableKept)

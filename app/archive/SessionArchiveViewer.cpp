@@ -22,18 +22,6 @@ constexpr int exportGapAbove = 8;
 constexpr int exportInsetRight = 12;
 constexpr int exportInsetBottom = 10;
 
-struct Viewer {
-    VarekAICore::UUID id;
-    std::unique_ptr<QWidget> window;
-    std::shared_ptr<ExportTarget> target;
-    QPointer<QPushButton> exportButton;
-};
-
-std::optional<Viewer>& viewer() {
-    static std::optional<Viewer> shown;
-    return shown;
-}
-
 QString formatTitle(ArchiveTextExport::Format format) {
     return localized(format == ArchiveTextExport::Format::plainText ? "Plain Text (.txt)\u2026"
                                                                     : "HTML (.html)\u2026");
@@ -65,11 +53,18 @@ void placeBeside(QWidget& shown, QWidget* beside) {
 
 }  // namespace
 
+struct ArchiveViewer::Shown {
+    VarekAICore::UUID id;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<ExportTarget> target;
+    QPointer<QPushButton> exportButton;
+};
+
 ExportTarget::ExportTarget(ArchiveTextExport snapshot, QWidget* window)
     : snapshot_(std::move(snapshot)), window_(window) {}
 
 bool ExportTarget::isCurrent() const {
-    return window_ && window_->isVisible() && viewer() && viewer()->target.get() == this;
+    return window_ && window_->isVisible() && held_;
 }
 
 void ExportTarget::save(ArchiveTextExport::Format format) {
@@ -97,12 +92,23 @@ void ExportTarget::save(ArchiveTextExport::Format format) {
         });
 }
 
-void showViewer(const OmbryLibrary::SessionArchivePayload& payload, const VarekAICore::UUID& id,
-                QWidget* beside) {
-    auto& shown = viewer();
-    const bool created = !shown;
+ArchiveViewer::ArchiveViewer() = default;
+
+ArchiveViewer::~ArchiveViewer() {
+    empty();
+}
+
+void ArchiveViewer::empty() {
+    if (!shown_) return;
+    if (shown_->target) shown_->target->held_ = false;
+    shown_.reset();
+}
+
+void ArchiveViewer::show(const OmbryLibrary::SessionArchivePayload& payload,
+                         const VarekAICore::UUID& id, QWidget* beside) {
+    const bool created = !shown_;
     std::unique_ptr<QWidget> window =
-        created ? std::make_unique<QWidget>() : std::move(shown->window);
+        created ? std::make_unique<QWidget>() : std::move(shown_->window);
     if (created) window->resize(viewerWidth, viewerHeight);
     window->setWindowTitle(QString::fromStdString(payload.title) + QStringLiteral(" \u00B7 ") +
                            localized("Session Archive"));
@@ -131,7 +137,8 @@ void showViewer(const OmbryLibrary::SessionArchivePayload& payload, const VarekA
             window->move(screen->availableGeometry().center() - window->rect().center());
     }
     QWidget* raw = window.get();
-    shown = Viewer{id, std::move(window), std::move(target), button};
+    empty();
+    shown_ = std::make_unique<Shown>(Shown{id, std::move(window), std::move(target), button});
     if (beside && beside->isVisible()) {
         placeBeside(*raw, beside);
         raw->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -145,27 +152,26 @@ void showViewer(const OmbryLibrary::SessionArchivePayload& payload, const VarekA
     raw->activateWindow();
 }
 
-QWidget* viewerWindow() {
-    return viewer() ? viewer()->window.get() : nullptr;
+QWidget* ArchiveViewer::window() const {
+    return shown_ ? shown_->window.get() : nullptr;
 }
 
-std::optional<VarekAICore::UUID> viewerArchive() {
-    return viewer() ? std::optional(viewer()->id) : std::nullopt;
+std::optional<VarekAICore::UUID> ArchiveViewer::archive() const {
+    return shown_ ? std::optional(shown_->id) : std::nullopt;
 }
 
-std::shared_ptr<ExportTarget> viewerExportTarget() {
-    return viewer() ? viewer()->target : nullptr;
+std::shared_ptr<ExportTarget> ArchiveViewer::exportTarget() const {
+    return shown_ ? shown_->target : nullptr;
 }
 
-QPushButton* viewerExportButton() {
-    return viewer() ? viewer()->exportButton.data() : nullptr;
+QPushButton* ArchiveViewer::exportButton() const {
+    return shown_ ? shown_->exportButton.data() : nullptr;
 }
 
-void closeViewerShowing(const VarekAICore::UUID& id) {
-    auto& shown = viewer();
-    if (!shown || !(shown->id == id)) return;
-    shown->window->close();
-    shown.reset();
+void ArchiveViewer::closeShowing(const VarekAICore::UUID& id) {
+    if (!shown_ || !(shown_->id == id)) return;
+    shown_->window->close();
+    empty();
 }
 
 ExportPanel& exportPanel() {

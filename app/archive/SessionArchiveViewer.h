@@ -25,6 +25,8 @@ inline constexpr int viewerHeight = 440;
 // Where the viewer stands beside another window.
 inline constexpr int viewerGap = 12;
 
+class ArchiveViewer;
+
 // The target of the export menu items: the text of the archive shown and its viewer window.
 class ExportTarget final : public QObject {
     Q_OBJECT
@@ -36,23 +38,41 @@ class ExportTarget final : public QObject {
     const OmbryLibrary::ArchiveTextExport& snapshot() const { return snapshot_; }
 
   private:
+    friend class ArchiveViewer;
     bool isCurrent() const;
     OmbryLibrary::ArchiveTextExport snapshot_;
     QPointer<QWidget> window_;
+    // Whether the viewer still holds it.
+    bool held_ = true;
 };
 
-// Shows the payload's text in the viewer, beside the window when one is given (that window
-// keeps the focus), else in front and focused.
-void showViewer(const OmbryLibrary::SessionArchivePayload& payload, const VarekAICore::UUID& id,
-                QWidget* beside);
-// The viewer's window, archive and export target; null or none while it is empty.
-QWidget* viewerWindow();
-std::optional<VarekAICore::UUID> viewerArchive();
-std::shared_ptr<ExportTarget> viewerExportTarget();
-// The viewer's export pull-down; null when the archive shown cannot be exported.
-QPushButton* viewerExportButton();
-// Closes the viewer and empties it when it shows this archive.
-void closeViewerShowing(const VarekAICore::UUID& id);
+// The viewer, held by the session archive menu actions (the composition root's); its window
+// goes with it.
+class ArchiveViewer final {
+  public:
+    ArchiveViewer();
+    ~ArchiveViewer();
+    ArchiveViewer(const ArchiveViewer&) = delete;
+    ArchiveViewer& operator=(const ArchiveViewer&) = delete;
+
+    // Shows the payload's text, beside the window when one is given (that window keeps the
+    // focus), else in front and focused.
+    void show(const OmbryLibrary::SessionArchivePayload& payload, const VarekAICore::UUID& id,
+              QWidget* beside);
+    // The window, archive and export target; null or none while it is empty.
+    QWidget* window() const;
+    std::optional<VarekAICore::UUID> archive() const;
+    std::shared_ptr<ExportTarget> exportTarget() const;
+    // The export pull-down; null when the archive shown cannot be exported.
+    QPushButton* exportButton() const;
+    // Closes the viewer and empties it when it shows this archive.
+    void closeShowing(const VarekAICore::UUID& id);
+
+  private:
+    struct Shown;
+    void empty();
+    std::unique_ptr<Shown> shown_;
+};
 
 // The save panel: the chosen file, or none when cancelled. Replaceable for tests.
 using ExportPanel = std::function<std::optional<QString>(

@@ -73,24 +73,17 @@ void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
         sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);
 }
 
-namespace {
-std::map<QString, ApplicationService::Action>& actions() {
-    static std::map<QString, ApplicationService::Action> table;
-    return table;
-}
-}  // namespace
-
 void ApplicationService::registerAction(const QString& name, Action action) {
-    actions()[name] = std::move(action);
+    actions_[name] = std::move(action);
 }
 
 void ApplicationService::unregisterAction(const QString& name) {
-    actions().erase(name);
+    actions_.erase(name);
 }
 
 std::optional<ApplicationService::Refusal> ApplicationService::activateAction(const QString& name) {
-    const auto found = actions().find(name);
-    if (found == actions().end())
+    const auto found = actions_.find(name);
+    if (found == actions_.end())
         return Refusal{refusedError, QStringLiteral("Unknown action: ") + name};
     if (auto failure = found->second()) return Refusal{failedError, *failure};
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -44,13 +45,13 @@ class ApplicationService final : public QObject, protected QDBusContext {
     // URIs a feature takes before the folder opener (the command hand-off); true when taken.
     static std::function<bool(const QStringList&)>& openURLs();
 
-    // A desktop action: runs, answering the sentence for the user when it failed.
+    // A desktop action of this object: runs, answering the sentence for the user when it failed.
     using Action = std::function<std::optional<QString>()>;
-    static void registerAction(const QString& name, Action action);
+    void registerAction(const QString& name, Action action);
     // The action goes: activating it is refused from now on.
-    static void unregisterAction(const QString& name);
+    void unregisterAction(const QString& name);
     // Runs the named action; the refusal, or none when it ran.
-    static std::optional<Refusal> activateAction(const QString& name);
+    std::optional<Refusal> activateAction(const QString& name);
 
   public Q_SLOTS:
     void Activate(const QVariantMap& platformData);
@@ -61,6 +62,7 @@ class ApplicationService final : public QObject, protected QDBusContext {
   private:
     std::function<bool(const std::string&)> open_;
     std::function<void()> openNewWindow_;
+    std::map<QString, Action> actions_;
 };
 
 }  // namespace Ombry

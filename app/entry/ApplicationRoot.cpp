@@ -97,7 +97,8 @@ ApplicationRoot::ApplicationRoot()
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
       quickTerminal_(QuickTerminalController::tabContentMaker(workspace())),
-      quickTerminalHotKey_(QuickTerminalHotKey::applicationCollaborators(quickTerminal_)),
+      quickTerminalHotKey_(
+          QuickTerminalHotKey::applicationCollaborators(quickTerminal_, hotKeyRegistration_)),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
       highlightsTarget_(highlights_),
       settingsTarget_({{"show:", [this](int) { settingsWindow().showWindow(); }}}),
@@ -137,7 +138,7 @@ ApplicationRoot::~ApplicationRoot() {
     editorServer_.setOnAgentRequest({});
     SecureKeyboardEntry::disconnectAgentBridge();
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
-    if (folderService_) ApplicationService::unregisterAction(OpenQuickTerminalIntent::actionName);
+    if (folderService_) folderService_->unregisterAction(OpenQuickTerminalIntent::actionName);
     if (configurationStarted_) {
         auto& configuration = AppConfiguration::shared();
         configuration.setOpenPanes(nullptr);
@@ -343,7 +344,7 @@ void ApplicationRoot::registerFinderService() {
                 if (delegate_) delegate_->openNewWindow();
             });
     // Launching has finished once the delegate is there.
-    ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
+    folderService_->registerAction(OpenQuickTerminalIntent::actionName, [this] {
         return OpenQuickTerminalIntent::run(quickTerminal_, delegate_ != nullptr);
     });
     folderService_->registerOn(QDBusConnection::sessionBus());

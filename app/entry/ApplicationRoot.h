@@ -222,6 +222,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
     // the pane effects, so both go before them.
     QuickTerminalController quickTerminal_;
+    QuickTerminalHotKey::X11Registration hotKeyRegistration_;
     QuickTerminalHotKey quickTerminalHotKey_;
     // The delegate that launched the application (none before: launching has not finished).
     AppDelegate* delegate_ = nullptr;

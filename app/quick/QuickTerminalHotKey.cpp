@@ -21,13 +21,6 @@ using Grab = OmbryHotKey::X11HotKeyGrab;
 // The keysym of the T key (lower case, as the keyboard map lists it first).
 constexpr std::uint32_t keysymT = 0x0074;
 
-// The one active X11 registration of the process: its id, its handler and its grab.
-struct RegistrationRecord {
-    std::uint32_t id = 0;
-    std::function<void()> handler;
-    std::unique_ptr<Grab> grab;
-};
-
 // The X modifier mask of a Linux combination (the hot key has no Alt).
 std::uint16_t grabModifiers(Qt::KeyboardModifiers held) {
     std::uint16_t mask = 0;
@@ -35,11 +28,6 @@ std::uint16_t grabModifiers(Qt::KeyboardModifiers held) {
     if (held & Qt::ShiftModifier) mask |= Grab::Modifiers::shift;
     if (held & Qt::MetaModifier) mask |= Grab::Modifiers::super;
     return mask;
-}
-
-RegistrationRecord& record() {
-    static RegistrationRecord current;
-    return current;
 }
 
 QString formatted(const char* tableName, const char* english) {
@@ -55,11 +43,14 @@ const char* QuickTerminalHotKey::Failure::what() const noexcept {
 }
 
 QuickTerminalHotKey::Collaborators QuickTerminalHotKey::applicationCollaborators(
-    QuickTerminalController& controller) {
+    QuickTerminalController& controller, X11Registration& registration) {
     // Shown and focused at once: on X11 a window that becomes active is what activates Ombry.
     return Collaborators{
         .defaults = nullptr,
-        .registerHotKey = &QuickTerminalHotKey::registerX11HotKey,
+        .registerHotKey =
+            [&registration](std::uint32_t id, std::function<void()> handler) {
+                return registration.add(id, std::move(handler));
+            },
         .isActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; },
         .activate = [&controller] { controller.toggleOrAlert(true); },
         .showTerminal =
@@ -99,19 +90,19 @@ QString QuickTerminalHotKey::shortcutLabel() {
     return label;
 }
 
-QuickTerminalHotKey::Unregister QuickTerminalHotKey::registerX11HotKey(
+QuickTerminalHotKey::X11Registration::X11Registration() = default;
+QuickTerminalHotKey::X11Registration::~X11Registration() = default;
+
+QuickTerminalHotKey::Unregister QuickTerminalHotKey::X11Registration::add(
     std::uint32_t id, std::function<void()> handler) {
-    auto& current = record();
-    if (AppValidationProfile::active() || current.handler) throw Failure(FailureCase::unavailable);
+    if (AppValidationProfile::active() || handler_) throw Failure(FailureCase::unavailable);
     std::unique_ptr<Grab> grab;
     try {
         grab = std::make_unique<Grab>(
-            keysymT, grabModifiers(linuxModifiers(keyEquivalent().modifiers)),
-            [id] {
+            keysymT, grabModifiers(linuxModifiers(keyEquivalent().modifiers)), [this, id] {
                 // Only the current registration's events are handled.
-                auto& active = record();
-                if (active.handler && active.id == id) {
-                    auto run = active.handler;
+                if (handler_ && id_ == id) {
+                    auto run = handler_;
                     run();
                 }
             });
@@ -120,15 +111,14 @@ QuickTerminalHotKey::Unregister QuickTerminalHotKey::registerX11HotKey(
                           ? FailureCase::conflict
                           : FailureCase::unavailable);
     }
-    current.id = id;
-    current.handler = std::move(handler);
-    current.grab = std::move(grab);
-    return [id] {
-        auto& active = record();
-        if (!active.handler || active.id != id) return;
-        active.id = 0;
-        active.handler = nullptr;
-        active.grab.reset();
+    id_ = id;
+    handler_ = std::move(handler);
+    grab_ = std::move(grab);
+    return [this, id] {
+        if (!handler_ || id_ != id) return;
+        id_ = 0;
+        handler_ = nullptr;
+        grab_.reset();
     };
 }
 

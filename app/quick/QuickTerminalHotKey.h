@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/menu/ActionResponder.h"
@@ -20,6 +21,10 @@
 
 namespace OmbryDefaults {
 class UserDefaults;
+}
+
+namespace OmbryHotKey {
+class X11HotKeyGrab;
 }
 
 namespace Ombry {
@@ -66,9 +71,29 @@ class QuickTerminalHotKey final : public ActionResponder {
         std::function<Clock::time_point()> now;
     };
 
-    // The application's: the X11 registration, the application's state and the controller's
+    // The X11 registration of the hot key: at most one at a time, which alone gets the key's
+    // events; unavailable under the QA profile, without an X server or while another
+    // registration of it is active; conflict when another client holds the keys. It outlives
+    // the hot keys registered through it.
+    class X11Registration {
+      public:
+        X11Registration();
+        ~X11Registration();
+        X11Registration(const X11Registration&) = delete;
+        X11Registration& operator=(const X11Registration&) = delete;
+        // Registers the key under the id with the handler; throws Failure.
+        Unregister add(std::uint32_t id, std::function<void()> handler);
+
+      private:
+        std::uint32_t id_ = 0;
+        std::function<void()> handler_;
+        std::unique_ptr<OmbryHotKey::X11HotKeyGrab> grab_;
+    };
+
+    // The application's: the registration, the application's state and the controller's
     // panel, which the key shows.
-    static Collaborators applicationCollaborators(QuickTerminalController& controller);
+    static Collaborators applicationCollaborators(QuickTerminalController& controller,
+                                                  X11Registration& registration);
     explicit QuickTerminalHotKey(Collaborators collaborators);
     ~QuickTerminalHotKey() override;
     QuickTerminalHotKey(const QuickTerminalHotKey&) = delete;
@@ -78,9 +103,6 @@ class QuickTerminalHotKey final : public ActionResponder {
     static KeyEquivalent keyEquivalent();
     // The combination as the desktop writes it: "Ctrl+Super+T".
     static QString shortcutLabel();
-    // The X11 registration: unavailable under the QA profile, without an X server or while
-    // another registration of it is active; conflict when another client holds the keys.
-    static Unregister registerX11HotKey(std::uint32_t id, std::function<void()> handler);
 
     // Registers (nothing when registered); throws Failure and records it.
     void enable();

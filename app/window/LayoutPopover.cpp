@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <map>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "OmbryLibrary/layout/LayoutTemplate.h"
@@ -26,11 +25,6 @@ constexpr int templateButtonWidth = 92;
 constexpr int templateButtonHeight = 64;
 // Room beside a template button's text for the button's frame.
 constexpr int templatePadding = 16;
-
-std::map<const TerminalWindow*, QPointer<LayoutPopover>>& popovers() {
-    static std::map<const TerminalWindow*, QPointer<LayoutPopover>> open;
-    return open;
-}
 
 // The menu shortcut of the layout template with this number (1: two columns).
 QString templateShortcut(int number) {
@@ -79,9 +73,13 @@ QPushButton* toolButton(const QString& title, int tag) {
 }  // namespace
 
 LayoutPopover* LayoutPopover::shown(const TerminalWindow& window) {
-    const auto found = popovers().find(&window);
-    if (found == popovers().end() || !found->second || !found->second->isVisible()) return nullptr;
-    return found->second.data();
+    // A window's popover is a child of its tab content, which it goes with.
+    const TabContentView* content = window.content();
+    if (!content) return nullptr;
+    const auto open = content->findChildren<LayoutPopover*>(Qt::FindDirectChildrenOnly);
+    for (auto* popover : open)
+        if (popover->isVisible()) return popover;
+    return nullptr;
 }
 
 void LayoutPopover::toggle(TerminalWindow& window, QWidget* anchor) {
@@ -92,8 +90,6 @@ void LayoutPopover::toggle(TerminalWindow& window, QWidget* anchor) {
     TabContentView* content = window.content();
     auto* popover = new LayoutPopover(window);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popovers()[&window] = popover;
-    QObject::connect(&window, &QObject::destroyed, [key = &window] { popovers().erase(key); });
     popover->adjustSize();
     popover->anchor_ = anchor;
     if (anchor) {

@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
-#include <set>
 
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/LayoutPopover.h"
@@ -14,11 +13,6 @@ namespace Ombry {
 namespace {
 
 constexpr int iconSize = 16;
-
-std::set<const TerminalWindow*>& registry() {
-    static std::set<const TerminalWindow*> windows;
-    return windows;
-}
 
 // Four panes in a square: the button's picture.
 QIcon splitGridIcon(const QColor& colour) {
@@ -53,14 +47,8 @@ void addLayoutButton(TabGroupWindow& group, QToolBar& toolbar) {
 
 }  // namespace
 
-void LayoutToolbar::install(TerminalWindow& window) {
+void LayoutToolbar::install(TerminalWindow&) {
     if (!TabGroupWindow::fillToolbar) TabGroupWindow::fillToolbar = addLayoutButton;
-    registry().insert(&window);
-    QObject::connect(&window, &QObject::destroyed, [key = &window] { registry().erase(key); });
-}
-
-bool LayoutToolbar::isInstalled(const TerminalWindow& window) {
-    return registry().contains(&window);
 }
 
 QToolButton* LayoutToolbar::anchor(const TerminalWindow& window) {
@@ -70,7 +58,6 @@ QToolButton* LayoutToolbar::anchor(const TerminalWindow& window) {
 }
 
 void LayoutToolbar::togglePopover(TerminalWindow& window) {
-    if (!isInstalled(window)) return;
     QToolButton* button = anchor(window);
     LayoutPopover::toggle(window, button && button->isVisible() ? button : nullptr);
 }

@@ -41,6 +41,7 @@ MainMenuController::~MainMenuController() {
     if (!bar_) return;
     if (qApp) qApp->removeEventFilter(this);
     TabGroupWindow::onCreated = nullptr;
+    PaneDragController::uninstall();
     for (const auto& view : views_) {
         if (!view) continue;
         if (auto* window = qobject_cast<TabGroupWindow*>(view->parent()))
@@ -54,7 +55,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     bar_ = MainMenu::make(AppValidationProfile::active() != nullptr);
     auto& dispatcher = MenuDispatcher::shared();
     WindowLayoutActions::installPaneMenuActions();
-    PaneDragController::install();
+    PaneDragController::install(paneDrags_);
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
     undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>(openPanes_);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/menu/MenuModel.h"
+#include "app/window/PaneDragController.h"
 #include "app/window/TerminalWindowPanes.h"
 
 class QKeyEvent;
@@ -64,7 +65,8 @@ class MainMenuController final : public QObject {
 
     std::shared_ptr<Menu> bar_;
     // The bar's own targets, registered while it is installed.
-    TerminalWindowPanes openPanes_;  // what the bar's own targets act on
+    TerminalWindowPanes openPanes_;          // what the bar's own targets act on
+    PaneDragController::Running paneDrags_;  // the tabs' pane drags, once installed
     std::unique_ptr<TesseltThemeImport::UndoTarget> undoColorImport_;
     std::unique_ptr<MenuRegistrations> registrations_;
     std::vector<QPointer<MenuBarView>> views_;

@@ -27,11 +27,6 @@ using TermMux::SplitLayout;
 namespace Ombry {
 namespace {
 
-QPointer<PaneDragController>& running() {
-    static QPointer<PaneDragController> drag;
-    return drag;
-}
-
 std::vector<std::pair<PaneView*, QRectF>> leafFrames(const SplitLayout<PaneView>& tree,
                                                      QSizeF bounds) {
     std::vector<std::pair<PaneView*, QRectF>> out;
@@ -53,23 +48,23 @@ std::vector<std::pair<PaneView*, QRectF>> leafFrames(const TabContentView& tab) 
 
 }  // namespace
 
-PaneDragController::PaneDragController(PaneView* pane, TabContentView* source)
-    : pane_(pane), source_(source) {}
+PaneDragController::PaneDragController(PaneView* pane, TabContentView* source, Running& running)
+    : pane_(pane), source_(source), drags_(running) {}
 
 PaneDragController::~PaneDragController() {
     tearDown();
 }
 
-void PaneDragController::install() {
-    TabContentView::paneDragStarter() = [](TabContentView& tab, PaneView& pane) {
-        if (running()) return;
-        auto* drag = new PaneDragController(&pane, &tab);
+void PaneDragController::install(Running& running) {
+    TabContentView::paneDragStarter() = [&running](TabContentView& tab, PaneView& pane) {
+        if (running.current()) return;
+        auto* drag = new PaneDragController(&pane, &tab, running);
         drag->run();
     };
 }
 
-PaneDragController* PaneDragController::current() {
-    return running();
+void PaneDragController::uninstall() {
+    TabContentView::paneDragStarter() = nullptr;
 }
 
 QRectF PaneDragController::frame(PaneView* pane, TabContentView* tab) {
@@ -169,7 +164,7 @@ void PaneDragController::run() {
         deleteLater();
         return;
     }
-    running() = this;
+    drags_.current_ = this;
     if (source_->zoomed()) source_->toggleZoom();
     DropZoneOverlay* origin = overlayFor(source_);
     origin->placeholder = frame(pane_, source_);
@@ -319,7 +314,7 @@ void PaneDragController::cancel() {
 void PaneDragController::finish(std::optional<QPoint> dropAt) {
     if (!running_) return;
     running_ = false;
-    if (running() == this) running() = nullptr;
+    if (drags_.current_ == this) drags_.current_ = nullptr;
     qApp->removeEventFilter(this);
     tearDown();
     if (!dropAt) {

@@ -57,13 +57,23 @@ class PaneDragController final : public QObject {
         }
     };
 
-    PaneDragController(PaneView* pane, TabContentView* source);
+    // The one drag under way across the windows, if any: a new one starts only when none is.
+    class Running {
+      public:
+        PaneDragController* current() const { return current_; }
+
+      private:
+        friend class PaneDragController;
+        QPointer<PaneDragController> current_;
+    };
+
+    PaneDragController(PaneView* pane, TabContentView* source, Running& running);
     ~PaneDragController() override;
 
-    // Installs the drag as the tabs' drag start.
-    static void install();
-    // The drag under way, if any.
-    static PaneDragController* current();
+    // Installs the drag as the tabs' drag start, its drags kept in running (which outlives the
+    // installation: uninstall before it goes).
+    static void install(Running& running);
+    static void uninstall();
 
     // Starts following the pointer; the drag ends at the button's release or Escape, and the
     // controller deletes itself afterwards.
@@ -101,6 +111,7 @@ class PaneDragController final : public QObject {
     QTimer* thumbnailTimer_ = nullptr;
     Target target_;
     std::optional<QString> lastLabel_;
+    Running& drags_;
     bool running_ = false;
 };
 

@@ -122,8 +122,9 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     // The application's pair, as the composition root makes them.
     Ombry::QuickTerminalController controller(
         Ombry::QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
+    Ombry::QuickTerminalHotKey::X11Registration registration;
     Ombry::QuickTerminalHotKey hotKey(
-        Ombry::QuickTerminalHotKey::applicationCollaborators(controller));
+        Ombry::QuickTerminalHotKey::applicationCollaborators(controller, registration));
     try {
         hotKey.enable();
     } catch (const std::exception& failure) {

@@ -23,14 +23,14 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::useBashPanes();
         connection = std::make_unique<QDBusConnection>(bus.connect());
-        ApplicationService::registerAction(OpenQuickTerminalIntent::actionName, [this] {
+        service.registerAction(OpenQuickTerminalIntent::actionName, [this] {
             return OpenQuickTerminalIntent::run(controller, delegate != nullptr);
         });
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {
         controller.close();
-        ApplicationService::unregisterAction(OpenQuickTerminalIntent::actionName);
+        service.unregisterAction(OpenQuickTerminalIntent::actionName);
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         if (delegate)
             for (auto* window : std::vector<TerminalWindow*>(delegate->windows())) window->close();

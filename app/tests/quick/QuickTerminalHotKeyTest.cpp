@@ -187,8 +187,9 @@ TEST_F(QuickTerminalHotKeyTest, GoingUnregisters) {
 
 // Without an X server (the offscreen platform) the real registration is unavailable.
 TEST_F(QuickTerminalHotKeyTest, NoXServerIsUnavailable) {
+    QuickTerminalHotKey::X11Registration registration;
     try {
-        QuickTerminalHotKey::registerX11HotKey(7, [] {});
+        registration.add(7, [] {});
         FAIL() << "registered without an X server";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.failureCase(), Case::unavailable);

@@ -64,6 +64,7 @@ struct PaneDragControllerTest : ::testing::Test {
         Ombry::Testing::spinFor(std::chrono::milliseconds(20));
     }
     void TearDown() override {
+        if (auto* drag = drags.current()) drag->cancel();
         AccessibilityAnnouncer::observer() = nullptr;
         for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
@@ -79,14 +80,15 @@ struct PaneDragControllerTest : ::testing::Test {
     TerminalWindow *window1 = nullptr, *window2 = nullptr;
     PaneView *a = nullptr, *b = nullptr, *c = nullptr;
     std::vector<QString> spoken;
+    PaneDragController::Running drags;
 };
 
 }  // namespace
 
 TEST_F(PaneDragControllerTest, TargetsOverlaysAndSentencesFollowThePointer) {
-    auto* drag = new PaneDragController(a, tab1);
+    auto* drag = new PaneDragController(a, tab1, drags);
     drag->run();
-    ASSERT_EQ(PaneDragController::current(), drag);
+    ASSERT_EQ(drags.current(), drag);
     EXPECT_EQ(spoken.back(), "Dragging A. Escape cancels.");
     DropZoneOverlay* origin = drag->overlay(tab1);
     ASSERT_TRUE(origin);
@@ -121,28 +123,28 @@ TEST_F(PaneDragControllerTest, TargetsOverlaysAndSentencesFollowThePointer) {
     QPointer<DropZoneOverlay> weakOverlay(origin);
     drag->cancel();
     EXPECT_EQ(spoken.back(), "Move cancelled.");
-    EXPECT_FALSE(PaneDragController::current());
+    EXPECT_FALSE(drags.current());
     EXPECT_TRUE(Ombry::Testing::spinUntil([&] { return !weakOverlay; }));
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{a, b}));
 }
 
 TEST_F(PaneDragControllerTest, DropsPlaceBesideSwapAcrossTabsAndMoveToANewWindow) {
     {
-        PaneDragController drag(a, tab1);
+        PaneDragController drag(a, tab1, drags);
         drag.drop(at(tab1, b, 0.5, 0.95));  // B's bottom band: A goes below B
     }
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, a}));
     EXPECT_EQ(tab1->tree().root()->axis, OmbryLibrary::LayoutAxis::vertical);
     EXPECT_EQ(tab1->focused(), a);
     {
-        PaneDragController drag(a, tab1);
+        PaneDragController drag(a, tab1, drags);
         drag.drop(at(tab2, c, 0.5, 0.5));  // C's centre in the other window: they swap
     }
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, c}));
     EXPECT_EQ(tab2->panes(), (std::vector<PaneView*>{a}));
     const auto windows = TerminalWindow::allTerminalWindows().size();
     {
-        PaneDragController drag(c, tab1);
+        PaneDragController drag(c, tab1, drags);
         drag.drop(QPoint(5000, 5000));  // outside every window
     }
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);

@@ -29,12 +29,14 @@ struct PaneDragDisplayTest : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(manager.up) << manager.log;
         AppDefaults::shared().set("pane.titleBar", "always");
-        PaneDragController::install();
+        PaneDragController::install(drags);
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
     }
     void TearDown() override {
+        if (auto* drag = drags.current()) drag->cancel();
+        PaneDragController::uninstall();
         AccessibilityAnnouncer::observer() = nullptr;
         for (auto* window : TerminalWindow::allTerminalWindows())
             if (window != shell.window) window->close();
@@ -73,11 +75,11 @@ struct PaneDragDisplayTest : ::testing::Test {
             pointer.moveTo(from + (to - from) * step / 4);
             spinFor(std::chrono::milliseconds(60));
         }
-        ASSERT_TRUE(spinUntil([] { return PaneDragController::current() != nullptr; }));
+        ASSERT_TRUE(spinUntil([this] { return drags.current() != nullptr; }));
     }
     void release() {
         pointer.release(1);
-        ASSERT_TRUE(spinUntil([] { return PaneDragController::current() == nullptr; }));
+        ASSERT_TRUE(spinUntil([this] { return drags.current() == nullptr; }));
         spinFor(std::chrono::milliseconds(50));
     }
     QPoint at(TabContentView* tab, PaneView* pane, double fx, double fy) {
@@ -91,6 +93,7 @@ struct PaneDragDisplayTest : ::testing::Test {
     Ombry::Testing::RealPointer pointer;
     Ombry::Testing::ShellWindow shell{"bash", {900, 520}};
     std::vector<QString> spoken;
+    PaneDragController::Running drags;
 };
 
 }  // namespace
@@ -107,7 +110,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
 
     // A onto B's right band: A goes to B's right, and has the focus.
     drag(a, at(tab, b, 0.95, 0.5));
-    DropZoneOverlay* overlay = PaneDragController::current()->overlay(tab);
+    DropZoneOverlay* overlay = drags.current()->overlay(tab);
     ASSERT_TRUE(overlay && overlay->preview);
     EXPECT_EQ(spoken.back(), QString::fromUtf8("Place to the right of \u201CB\u201D"));
     spinFor(std::chrono::milliseconds(100));
@@ -127,7 +130,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     const auto before = tab->layoutSnapshot();
     drag(b, at(tab, c, 0.97, 0.5));
     EXPECT_EQ(spoken.back(), "Too narrow");
-    EXPECT_TRUE(PaneDragController::current()->overlay(tab)->refused);
+    EXPECT_TRUE(drags.current()->overlay(tab)->refused);
     release();
     EXPECT_EQ(spoken.back(), "Too narrow. Nothing moved.");
     EXPECT_EQ(tab->layoutSnapshot(), before);

@@ -61,7 +61,9 @@ struct QuickTerminalDisplayTest : ::testing::Test {
     // The application's pair, as the composition root makes them.
     QuickTerminalController controller{
         QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
-    QuickTerminalHotKey hotKey{QuickTerminalHotKey::applicationCollaborators(controller)};
+    QuickTerminalHotKey::X11Registration registration;
+    QuickTerminalHotKey hotKey{
+        QuickTerminalHotKey::applicationCollaborators(controller, registration)};
 };
 
 // Another X client's passive grab of the same keys.

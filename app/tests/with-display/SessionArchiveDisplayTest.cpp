@@ -84,8 +84,9 @@ struct ArchiveShell {
     ~ArchiveShell() {
         Actions::sheetShown() = nullptr;
         if (sheet) sheet->reject();
-        // The viewer is the process's one: the next test must not find this test's archive in it.
-        if (const auto shown = Actions::viewerArchive()) Actions::closeViewerShowing(*shown);
+        // The viewer's window goes with this shell's menu actions, closed first.
+        if (const auto shown = archiveMenu.viewer().archive())
+            archiveMenu.viewer().closeShowing(*shown);
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         spinFor(std::chrono::milliseconds(50));
     }
@@ -388,9 +389,8 @@ TEST(SessionArchiveDisplay, InChildWithoutAKeyringSavingEndsInTheKeychainAlert) 
     ASSERT_TRUE(shell.sheet);
     shell.button(saveArchive)->click();
     EXPECT_TRUE(spinUntil([&] { return !shell.alerts.isEmpty(); }, std::chrono::seconds(20)));
-    EXPECT_EQ(
-        shell.alerts.value(0),
-        QStringLiteral("Session archives require an available keyring (Secret Service) for this Ombry build."));
+    EXPECT_EQ(shell.alerts.value(0), QStringLiteral("Session archives require an available keyring "
+                                                    "(Secret Service) for this Ombry build."));
     EXPECT_FALSE(std::filesystem::exists(shell.folder()));
 }
 
@@ -437,13 +437,15 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
 
     ASSERT_TRUE(openInBrowser(shell, QStringLiteral("Markup \u00B7 Command Output \u00B7 "),
                               QStringLiteral("Open")));
-    ASSERT_TRUE(
-        spinUntil([] { return Actions::viewerWindow() && Actions::viewerWindow()->isVisible(); }));
-    QWidget* viewer = Actions::viewerWindow();
+    ASSERT_TRUE(spinUntil([&] {
+        return shell.archiveMenu.viewer().window() &&
+               shell.archiveMenu.viewer().window()->isVisible();
+    }));
+    QWidget* viewer = shell.archiveMenu.viewer().window();
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Markup \u00B7 Session Archive"));
     EXPECT_EQ(viewer->findChild<QPlainTextEdit*>()->toPlainText(), text);
-    ASSERT_NE(Actions::viewerExportButton(), nullptr);
-    EXPECT_EQ(Actions::viewerExportButton()->text(), QString::fromUtf8("Export\u2026"));
+    ASSERT_NE(shell.archiveMenu.viewer().exportButton(), nullptr);
+    EXPECT_EQ(shell.archiveMenu.viewer().exportButton()->text(), QString::fromUtf8("Export\u2026"));
     Testing::keepPicture(Testing::onScreen(viewer), "archive-viewer");
 
     QTemporaryDir out;
@@ -454,7 +456,7 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
     };
     int finished = 0;
     Actions::exportFinished() = [&](bool succeeded) { finished += succeeded ? 1 : 100; };
-    const auto actions = Actions::viewerExportButton()->menu()->actions();
+    const auto actions = shell.archiveMenu.viewer().exportButton()->menu()->actions();
     ASSERT_EQ(actions.size(), 2);
     actions[0]->trigger();
     ASSERT_TRUE(spinUntil([&] { return finished == 1; }));
@@ -486,7 +488,7 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
     EXPECT_EQ(asked[0], QString::fromUtf8("Delete \u201CMarkup\u201D?"));
     EXPECT_TRUE(asked[1].startsWith(QStringLiteral("The archive from ")));
     // The viewer that showed it closes once the deletion is reported back.
-    EXPECT_TRUE(spinUntil([] { return !Actions::viewerArchive(); }));
+    EXPECT_TRUE(spinUntil([&] { return !shell.archiveMenu.viewer().archive(); }));
     // The list comes back, now empty.
     EXPECT_TRUE(spinUntil(
         [&] { return shell.alerts.contains(QStringLiteral("No Session Archives Available")); }));
@@ -635,15 +637,15 @@ TEST(SessionArchiveBrowserDisplay, AReviewedTabReopensWithItsTextBesideTheNewWin
         [&] {
             for (auto* each : TerminalWindow::allTerminalWindows())
                 if (!before.contains(each)) opened = each;
-            return opened != nullptr && Actions::viewerWindow() &&
-                   Actions::viewerWindow()->isVisible();
+            return opened != nullptr && shell.archiveMenu.viewer().window() &&
+                   shell.archiveMenu.viewer().window()->isVisible();
         },
         std::chrono::seconds(20)));
     EXPECT_EQ(opened->content()->panes().size(), 1u);
-    QWidget* viewer = Actions::viewerWindow();
+    QWidget* viewer = shell.archiveMenu.viewer().window();
     EXPECT_EQ(viewer->findChild<QPlainTextEdit*>()->toPlainText(), QStringLiteral("reviewed-text"));
     // Not a text archive: nothing to export.
-    EXPECT_EQ(Actions::viewerExportButton(), nullptr);
+    EXPECT_EQ(shell.archiveMenu.viewer().exportButton(), nullptr);
     EXPECT_TRUE(Testing::ShellWindow::waitForPrompt(opened->content()->focused()));
 }
 
