@@ -36,7 +36,46 @@ void TabModel::eventsReady(WorkspacePane& pane) {
 }
 
 void TabModel::paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds) {
-    for (Observer* observer : observers()) observer->paneExited(pane, waitStatus, elapsedSeconds);
+    // Kept alive while the observers carry the decision out (a close ends the pane).
+    const std::shared_ptr<WorkspacePane> ended = pane.shared_from_this();
+    pane.commandStartedAt.reset();
+    const PaneExit::Takers takers{
+        [&](int) { return editorSplits_.isEditor(&pane); },
+        [&](int code, double elapsed) {
+            return reconnectHandOff_ && reconnectHandOff_(pane, code, elapsed);
+        }};
+    const PaneExit exit = PaneExit::decide(waitStatus, elapsedSeconds, takers);
+    for (Observer* observer : observers()) observer->paneExited(pane, exit);
+    if (exit.outcome == PaneExit::Outcome::editorSplitCompleted)
+        completeEditorSplit(pane, exit.exitCode);
+}
+
+WorkspacePane* TabModel::splitEditor(WorkspacePane* origin, const PaneLaunchRequest& request,
+                                     EditorCompletion completion) {
+    if (!tree_.contains(origin) || editorSplits_.isBound(origin)) return nullptr;
+    std::shared_ptr<WorkspacePane> fresh = spawner().spawn(request);
+    WorkspacePane* editor = fresh.get();
+    if (split(origin, std::move(fresh), LayoutAxis::vertical)) return nullptr;
+    editorSplits_.open(*editor, *origin, std::move(completion));
+    std::exception_ptr error;
+    if (!announceAdded(*editor, nullptr, error)) {
+        (void)editorSplits_.take(editor);  // never opened for the caller: no completion
+        tree_.remove(editor);
+        auto ending = handOver(*editor);
+        std::rethrow_exception(error);
+    }
+    start(*editor);
+    return editor;
+}
+
+bool TabModel::completeEditorSplit(WorkspacePane& editor, std::int32_t code) {
+    auto split = editorSplits_.take(&editor);
+    if (!split) return false;
+    const std::shared_ptr<WorkspacePane> kept = editor.shared_from_this();
+    WorkspacePane* origin = split->origin.get();
+    for (Observer* observer : observers()) observer->editorSplitEnded(editor, origin);
+    split->completion(code);
+    return true;
 }
 
 bool TabModel::focus(WorkspacePane* pane) {
@@ -97,8 +136,10 @@ void TabModel::replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh)
     tree_.replace(old, arriving);
     adopt(std::move(fresh));
     if (zoomed_ == old) zoomed_ = arriving;
+    editorSplits_.replaceOrigin(old, *arriving);
     // The old pane ends once the focus has moved: the observers may name it until then.
     auto ending = handOver(*old);
+    editorSplits_.end(old);
     notifyLeft(*old);
     if (focused_ == old) focus(arriving);
 }
@@ -161,9 +202,12 @@ WorkspacePane* TabModel::relaunch(WorkspacePane* old) {
         auto ending = handOver(*arriving);
         std::rethrow_exception(error);
     }
+    // An editor opened for the old pane now serves the new one.
+    editorSplits_.replaceOrigin(old, *arriving);
     {
         // The old pane ends once the focus has moved: the observers may name it until then.
         auto ending = handOver(*old);
+        editorSplits_.end(old);
         notifyLeft(*old);
         if (focused_ == old) focus(arriving);
     }
@@ -173,6 +217,7 @@ WorkspacePane* TabModel::relaunch(WorkspacePane* old) {
 
 TabModel::Removal TabModel::close(WorkspacePane* pane, const LayoutRect& bounds,
                                   std::initializer_list<SplitDirection> successorOrder) {
+    editorSplits_.end(pane);
     pane->session().terminate();
     return remove(pane, bounds, successorOrder);
 }
@@ -214,6 +259,7 @@ void TabModel::restore(const History::Snapshot& shape,
     for (WorkspacePane* pane : tree_.panes())
         if (std::find(incoming.begin(), incoming.end(), pane) == incoming.end())
             leaving.push_back(pane);
+    for (WorkspacePane* pane : leaving) editorSplits_.end(pane);
     leaveZoom();
     for (WorkspacePane* pane : leaving) releaseFocus(pane);
     tree_.replaceRoot(shape);
@@ -251,6 +297,7 @@ void TabModel::notifyLeft(WorkspacePane& pane) {
 
 void TabModel::leave(WorkspacePane& pane) {
     auto ending = handOver(pane);  // alive while the observers hear of it
+    editorSplits_.end(&pane);
     notifyLeft(pane);
 }
 

@@ -13,7 +13,9 @@
 // Programs: the model starts a pane's program (start()); its events and its end reach the
 // observers of the tab that holds the pane when they arrive on the main thread. The commands
 // that make panes (split, relaunch) ask the tab's spawner for the pane, tell the observers
-// (paneAdded) so they can show and size it, then start its program.
+// (paneAdded) so they can show and size it, then start its program. A program's end is decided
+// here (PaneExit: an editor split completes, a reconnection takes it, the pane closes or keeps
+// its exit banner) and the observers carry the decision out.
 //
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
@@ -24,14 +26,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "TermMux/workspace/EditorSplits.h"
 #include "TermMux/workspace/LayoutHistory.h"
 #include "TermMux/workspace/MainThreadPost.h"
+#include "TermMux/workspace/PaneExit.h"
 #include "TermMux/workspace/PaneSpawner.h"
 #include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/WeakPaneHandle.h"
@@ -60,11 +65,19 @@ class TabObserver {
     virtual void zoomChanged(WorkspacePane* zoomed) { (void)zoomed; }
     // The pane's program posted host events; its runtime's drain() hands them over.
     virtual void eventsReady(WorkspacePane& pane) { (void)pane; }
-    // The pane's program ended after running for the seconds given.
-    virtual void paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds) {
+    // The pane's program ended and the tab decided what follows (PaneExit): the observers close
+    // the pane (close), show the exit banner (banner) or leave the pane to its reconnection
+    // (reconnecting); an editor's end (editorSplitCompleted) is followed by editorSplitEnded.
+    virtual void paneExited(WorkspacePane& pane, const PaneExit& exit) {
         (void)pane;
-        (void)waitStatus;
-        (void)elapsedSeconds;
+        (void)exit;
+    }
+    // The editor's split ended with its program's exit or completeEditorSplit(): the observers
+    // take the editor pane away and give the origin (null: gone) the focus; the split's
+    // completion runs right after.
+    virtual void editorSplitEnded(WorkspacePane& editor, WorkspacePane* origin) {
+        (void)editor;
+        (void)origin;
     }
 };
 
@@ -154,7 +167,7 @@ class TabModel {
     WorkspacePane* relaunch(WorkspacePane* old);
     // Its remote target; else, for a local pane, its last folder.
     static PaneLaunchRequest requestLike(const WorkspacePane& pane);
-    // Ends the pane's program, then remove().
+    // Ends the pane's editor split (-1) and its program, then remove().
     Removal close(WorkspacePane* pane, const LayoutRect& bounds,
                   std::initializer_list<SplitDirection> successorOrder);
 
@@ -182,7 +195,29 @@ class TabModel {
     void start(WorkspacePane& pane);
     // From the pane's runtime, on the main thread: told to the observers.
     void eventsReady(WorkspacePane& pane);
+    // From the pane's runtime, on the main thread: no command runs any more; the end goes to the
+    // pane's editor split, else to its reconnection, else the rule of PaneExit decides; the
+    // observers hear the decision, then an editor split completes with the exit code.
     void paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds);
+    // Whether a remote pane's reconnection takes its program's end (the application's supervisor;
+    // empty: none does).
+    using ReconnectHandOff = std::function<bool(WorkspacePane& pane, int code, double elapsed)>;
+    void setReconnectHandOff(ReconnectHandOff handOff) { reconnectHandOff_ = std::move(handOff); }
+
+    // ---- Editor splits: an editor program in a pane below its origin pane ----
+    using EditorCompletion = EditorSplits::Completion;
+    // The editor pane from the request below the origin, made as split() makes it, the split
+    // open before the observers hear of the pane. Null (nothing open) when the origin is not in
+    // the tree, already has an editor or is one. Throws as split() does: when the pane was not
+    // made or shown, no split is open and the completion never runs.
+    WorkspacePane* splitEditor(WorkspacePane* origin, const PaneLaunchRequest& request,
+                               EditorCompletion completion);
+    const EditorSplits& editorSplits() const { return editorSplits_; }
+    // Ends the editor's split with the code: the observers hear editorSplitEnded, then the
+    // completion runs. False for a pane that is no split's editor.
+    bool completeEditorSplit(WorkspacePane& editor, std::int32_t code);
+    // The tab closes: every open split completes with -1.
+    void endEditorSplits() { editorSplits_.endAll(); }
 
     // ---- Ownership beyond the commands ----
     // A pane put into the tree by a direct edit is this tab's now; a null pane is ignored, and a
@@ -217,6 +252,8 @@ class TabModel {
     WorkspacePane* zoomed_ = nullptr;
     std::uint64_t focusRevision_ = 0;
     History history_;
+    EditorSplits editorSplits_;
+    ReconnectHandOff reconnectHandOff_;
     std::vector<Observer*> observers_;
 };
 

@@ -28,6 +28,8 @@ void Workspace::closeTab(const TabModel& tab) {
     if (!place) return;
     const WindowId window = place->window->id;
     const std::unique_ptr<TabModel> closing = takeOut(*place);
+    // Editors still open complete before the tab's views go.
+    closing->endEditorSplits();
     for (WorkspaceObserver* observer : observers()) observer->tabClosed(*closing);
     closeIfEmpty(window);
 }

@@ -16,6 +16,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/DefaultTerminalFontSize.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -77,6 +78,13 @@ TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QS
     : workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
     model_->addObserver(*this);
     model_->setSpawner(&spawner_);
+    model_->setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
+        PaneView* view = viewOf(&pane);
+        if (!view || view->parentWidget() != this) return false;
+        const auto effects = PaneEffects::of(*view);
+        return effects && effects->reconnectTakesExit &&
+               effects->reconnectTakesExit(*view, code, elapsed);
+    });
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -98,9 +106,6 @@ TabContentView::~TabContentView() {
 }
 
 void TabContentView::releasePaneViews() {
-    // The tab or its window closes with editors still open: each split still completes once.
-    for (auto& [editor, split] : std::exchange(editorSplits_, {}))
-        if (split.completion) split.completion(-1);
     // Only the views shown here: the tree may still name a last pane that moved away (and may
     // be gone).
     for (PaneView* pane : findChildren<PaneView*>(Qt::FindDirectChildrenOnly)) delete pane;
@@ -265,7 +270,6 @@ PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, L
 }
 
 void TabContentView::closePane(PaneView* pane) {
-    endEditorSplit(pane);
     if (const auto* services = attention()) services->center.forgetPane(*pane, false);
     const auto removal = model_->close(
         &pane->model(), bounds(),

@@ -8,9 +8,10 @@
 // PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
 // programs are the model's: a split or a relaunch is the model's command, which makes the pane
 // through the tab's spawner, has the view show it (paneAdded) and then starts its program; their
-// host events, which it hands over in order, are handled here under the privacy rule, and their
-// exits close the pane, or show the exit banner with Restart and Close. Its panes' features
-// reach it as their PaneTab. Main thread only.
+// host events, which it hands over in order, are handled here under the privacy rule. What a
+// program's end does is the model's decision (paneExited): the view closes the pane, or shows
+// the exit banner with Restart and Close, and takes an ended editor split's pane away. Its
+// panes' features reach it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -145,6 +146,8 @@ class TabContentView final : public QWidget,
     // the pane out with its chrome first); once per pane built outside the tab's commands.
     // Throws when the program cannot be started.
     void wirePane(PaneView* pane);
+    // The pane's program ended: the tab's model decides what follows (the runtime's path, for
+    // a pane of this tab).
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
     void showExitBanner(PaneView* pane, int code) override;
     // The pane that now runs the program, or null: an ssh pane's session starts ssh again in
@@ -279,13 +282,10 @@ class TabContentView final : public QWidget,
     static std::function<void(double pointSize)>& fontSizeWriter();
 
     // ---- Editor splits (TabContentViewEditorSplits.cpp): an editor program in a pane below
-    // its origin pane; the completion runs exactly once, with the program's exit code, or -1
-    // when the editor pane or the whole tab closes first ----
-    using EditorCompletion = std::function<void(std::int32_t status)>;
-    struct EditorSplit {
-        QPointer<PaneView> origin;
-        EditorCompletion completion;
-    };
+    // its origin pane, kept by the model (TermMux::EditorSplits); the completion runs exactly
+    // once, with the program's exit code, or -1 when the editor pane or the whole tab closes
+    // first ----
+    using EditorCompletion = Model::EditorCompletion;
     // False when the origin is not a pane of this tab, already has (or is) an editor, or the
     // editor pane cannot be built.
     bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
@@ -296,9 +296,7 @@ class TabContentView final : public QWidget,
     bool isBoundToEditorSplit(const PaneView* pane) const;
     // Closes the editor pane, refocuses its origin and completes; false for another pane.
     bool completeEditorSplit(PaneView* editor, std::int32_t code);
-    const std::unordered_map<const PaneView*, EditorSplit>& editorSplits() const {
-        return editorSplits_;
-    }
+    const TermMux::EditorSplits& editorSplits() const { return model_->editorSplits(); }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -310,14 +308,16 @@ class TabContentView final : public QWidget,
     void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
     // The pane's program posted host events: they are handled here in posting order.
     void eventsReady(TermMux::WorkspacePane& pane) override;
-    void paneExited(TermMux::WorkspacePane& pane, std::int32_t waitStatus,
-                    double elapsedSeconds) override;
+    // The model decided what the program's end does: the pane closes or shows the exit banner.
+    void paneExited(TermMux::WorkspacePane& pane, const TermMux::PaneExit& exit) override;
+    // The editor pane goes and its origin takes the focus.
+    void editorSplitEnded(TermMux::WorkspacePane& editor, TermMux::WorkspacePane* origin) override;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view.
     void paneLeft(TermMux::WorkspacePane& pane) override;
     // The workspace closed this tab (the view goes, or the workspace does): the pane views go
     // while their workspace panes still live, and the view is left without a model.
     void tabClosed(TermMux::TabModel& tab) override;
-    // Completes the open editor splits and deletes the pane views shown here.
+    // Deletes the pane views shown here (the model completed their editor splits).
     void releasePaneViews();
     // The view shows its workspace pane here from now on; answers the workspace pane the view
     // held, for the model to own (null when the view holds none).
@@ -346,7 +346,7 @@ class TabContentView final : public QWidget,
     PaneView* makePane(bool beeps, const std::function<TermMux::WorkspacePane*()>& command);
     // Callbacks and the layout at the pane's size, before its program starts.
     void prepareToRun(PaneView* pane);
-    // The relaunched pane's view takes the old view's place, geometry, title and editor split.
+    // The relaunched pane's view takes the old view's place, geometry and title.
     void takePlace(PaneView* old, PaneView* fresh);
     PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
     // current: the message's privacy stamp is still the session's, and neither is private.
@@ -370,15 +370,8 @@ class TabContentView final : public QWidget,
     QPointer<LayoutUndoBanner> undoBanner_;
     QPointer<FindBar> findBar_;
     bool keepFindOnFocus_ = false;
-    std::unordered_map<const PaneView*, EditorSplit> editorSplits_;
-    // The split the next added pane is the editor of.
-    std::optional<EditorSplit> arrivingEditor_;
     // The model's commands build panes with the installed factory.
     PaneFactorySpawner spawner_;
-    // Removes the pane's editor split and gives its completion; empty for another pane.
-    EditorCompletion takeEditorSplit(const PaneView* editor);
-    // The pane leaves the tab without its program's exit: its split, if any, completes with -1.
-    void endEditorSplit(const PaneView* editor);
 };
 
 }  // namespace Ombry

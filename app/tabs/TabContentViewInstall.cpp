@@ -16,7 +16,6 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     model_->leaveZoom();
     for (PaneView* old : panes()) {
         if (stays(old)) continue;
-        endEditorSplit(old);
         if (const auto* services = attention()) {
             services->center.forgetPane(*old, false);
             services->progress.remove(old);
@@ -26,7 +25,8 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
         old->setParent(nullptr);
         old->deleteLater();
     }
-    // The old panes' programs end; the views of panes from elsewhere hand theirs over next.
+    // The old panes' programs end (their editor splits complete); the views of panes from
+    // elsewhere hand theirs over next.
     model_->restore(
         shape.map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : incoming)

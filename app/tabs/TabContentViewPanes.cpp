@@ -50,11 +50,7 @@ void TabContentView::paneAdded(TermMux::WorkspacePane& workspacePane,
     if (!pane) throw Failure(Failure::Case::noPaneBuilder);
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
     placeNewPane(pane);
-    if (arrivingEditor_) {
-        editorSplits_[pane] = std::move(*arrivingEditor_);
-        arrivingEditor_.reset();
-        refreshBroadcastIndicators();
-    }
+    if (model_->editorSplits().isEditor(&workspacePane)) refreshBroadcastIndicators();
     refreshPaneChrome();
     prepareToRun(pane);
 }
@@ -206,32 +202,34 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
     pane->showToast(QString::fromStdString(decision.notice));
 }
 
-void TabContentView::paneExited(TermMux::WorkspacePane& workspacePane, std::int32_t waitStatus,
-                                double elapsedSeconds) {
-    if (PaneView* pane = viewOf(&workspacePane)) paneDidExit(pane, waitStatus, elapsedSeconds);
+void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
+    if (tabOf(pane) == this && contains(pane))
+        model_->paneExited(pane->model(), waitStatus, elapsed);
 }
 
-void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
-    if (tabOf(pane) != this) return;
+void TabContentView::paneExited(TermMux::WorkspacePane& workspacePane,
+                                const TermMux::PaneExit& exit) {
+    PaneView* pane = viewOf(&workspacePane);
+    if (!pane || tabOf(pane) != this) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
     if (const auto* services = attention()) services->center.forgetPane(*pane, true);
-    // The shell is gone: no command runs any more, so the bar stops counting and the tab's
-    // one-second timer stops with the last running pane.
-    pane->model().commandStartedAt.reset();
+    // No command runs any more: the bar stops counting and the tab's one-second timer stops
+    // with the last running pane.
     refreshTitleBar(pane);
-    const TermMux::PaneExit::Takers takers{
-        [this, pane](int code) { return completeEditorSplit(pane, code); },
-        [pane](int code, double seconds) {
-            const auto effects = PaneEffects::of(*pane);
-            return effects && effects->reconnectTakesExit &&
-                   effects->reconnectTakesExit(*pane, code, seconds);
-        }};
-    const auto exit = TermMux::PaneExit::decide(waitStatus, elapsed, takers);
     if (exit.outcome == TermMux::PaneExit::Outcome::close)
         closePane(pane);
     else if (exit.outcome == TermMux::PaneExit::Outcome::banner)
         showExitBanner(pane, exit.exitCode);
+}
+
+void TabContentView::editorSplitEnded(TermMux::WorkspacePane& editor,
+                                      TermMux::WorkspacePane* origin) {
+    QPointer<PaneView> originView = viewOf(origin);
+    if (PaneView* editorView = viewOf(&editor); editorView && editorView->parentWidget() == this)
+        closePane(editorView);
+    if (originView && originView->parentWidget() == this && contains(originView))
+        focus(originView, true);
 }
 
 void TabContentView::showExitBanner(PaneView* pane, int code) {
@@ -271,9 +269,6 @@ PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
 }
 
 void TabContentView::takePlace(PaneView* old, PaneView* fresh) {
-    // An editor opened for the old pane now serves the new one.
-    for (auto& [editor, split] : editorSplits_)
-        if (split.origin == old) split.origin = fresh;
     fresh->setGeometry(old->geometry());
     fresh->setTitle(old->title());
     fresh->setActivePane(old == focused());

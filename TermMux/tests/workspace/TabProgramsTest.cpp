@@ -41,8 +41,7 @@ struct ProgramRecorder final : TermMux::TabObserver {
             if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
                 titles.push_back(nameOf(&pane) + " " + title->title);
     }
-    void paneExited(WorkspacePane& pane, std::int32_t status, double elapsed) override {
-        const PaneExit exit = PaneExit::decide(status, elapsed, {});
+    void paneExited(WorkspacePane& pane, const PaneExit& exit) override {
         exits.push_back(nameOf(&pane) + " " + std::to_string(exit.exitCode) +
                         (exit.outcome == PaneExit::Outcome::close ? " closes" : " banner"));
         exited.push_back(&pane);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +15,7 @@
 
 #include "TermMux/launch/LaunchingPaneSpawner.h"
 #include "TermMux/tests/workspace/CountingPaneSession.h"
+#include "TermMux/tests/workspace/LineSpawner.h"
 #include "TermMux/tests/workspace/ProgramPaneSession.h"
 #include "TermMux/workspace/PaneExit.h"
 #include "TermMux/workspace/PaneRuntime.h"
@@ -28,6 +28,7 @@ using TermMux::PaneLaunchRequest;
 using TermMux::SplitDirection;
 using TermMux::TabModel;
 using TermMux::WorkspacePane;
+using TermMux::Testing::LineSpawner;
 using TermMux::Testing::nameOf;
 using TermMux::Testing::programOf;
 using TermMux::Testing::programPane;
@@ -40,24 +41,6 @@ const LayoutRect bounds{0, 0, 800, 600};
 // Prints the line typed into it as the title, then waits for the exit code.
 const std::string titlesThenWaits =
     R"(read title; printf '\033]2;%s\007' "$title"; read code; exit $code)";
-
-// Spawns the next program line it was given (else one that waits for its exit code), named
-// after the request's folder; refuses once told to.
-struct LineSpawner final : TermMux::PaneSpawner {
-    std::deque<std::string> lines;
-    std::vector<PaneLaunchRequest> requests;
-    bool refuses = false;
-    std::shared_ptr<WorkspacePane> spawn(const PaneLaunchRequest& request) override {
-        if (refuses) throw std::runtime_error("This pane cannot be opened.");
-        requests.push_back(request);
-        std::string line = waitsForExitCode;
-        if (!lines.empty()) {
-            line = lines.front();
-            lines.pop_front();
-        }
-        return programPane(request.directory.value_or("unnamed"), line);
-    }
-};
 
 // What the observers hear, in order, and whether a pane's program ran while they heard it.
 struct Heard final : TermMux::TabObserver {
@@ -76,7 +59,9 @@ struct Heard final : TermMux::TabObserver {
             if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
                 titles.push_back(nameOf(&pane) + " " + title->title);
     }
-    void paneExited(WorkspacePane& pane, std::int32_t, double) override { exited.push_back(&pane); }
+    void paneExited(WorkspacePane& pane, const TermMux::PaneExit&) override {
+        exited.push_back(&pane);
+    }
 };
 
 struct TabSpawnTest : ::testing::Test {
