@@ -53,7 +53,7 @@ void TabContentView::paneAdded(TermMux::WorkspacePane& workspacePane,
     if (arrivingEditor_) {
         editorSplits_[pane] = std::move(*arrivingEditor_);
         arrivingEditor_.reset();
-        refreshBroadcastIndicators();
+        tools_.refreshBroadcastIndicators();
     }
     refreshPaneChrome();
     prepareToRun(pane);
