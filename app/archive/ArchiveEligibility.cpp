@@ -45,7 +45,7 @@ bool canArchiveAndClose(PaneView& pane, TerminalWindow& window) {
         return false;
     const auto panes = tab->panes();
     if (panes.size() != 1 || panes.front() != &pane) return false;
-    if (tab->broadcast || tab->isArranging || tab->hasEditorSplit(&pane)) return false;
+    if (tab->broadcasts() || tab->isArranging || tab->hasEditorSplit(&pane)) return false;
     if (pane.screenshotMode().isOn()) return false;
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
     if (!session || session->terminalMCPProposalToken()) return false;

@@ -151,7 +151,7 @@ void ArrangeModeView::reload() {
             found->isGrabbed = grabbed;
             found->applyAppearance();
         }
-        found->placeDescription = tab_->placeDescription(pane);
+        found->placeDescription = tab_->rearranger().placeDescription(pane);
         found->refresh();
     }
     if (LayoutCardView* grabbedCard = card(grabbedPane())) grabbedCard->raise();
@@ -218,7 +218,7 @@ bool ArrangeModeView::select(PaneView* pane, bool announce) {
     }
     if (announce)
         announceForAccessibility(pane->displayName() + QStringLiteral(", ") +
-                                     tab_->placeDescription(pane) + QLatin1Char('.'),
+                                     tab_->rearranger().placeDescription(pane) + QLatin1Char('.'),
                                  this);
     return true;
 }
@@ -242,7 +242,7 @@ void ArrangeModeView::toggleGrab() {
             found->applyAppearance();
         }
         announceForAccessibility(pane->displayName() + QStringLiteral(" dropped, ") +
-                                     tab_->placeDescription(pane) + QStringLiteral(". ") +
+                                     tab_->rearranger().placeDescription(pane) + QStringLiteral(". ") +
                                      tab_->paneCountPhrase(),
                                  this);
         return;
@@ -269,11 +269,11 @@ void ArrangeModeView::moveGrabbed(SplitDirection direction, bool place) {
     PaneView* pane = grabbedPane();
     if (place) {
         if (PaneView* neighbour = tab_->neighborPane(pane, direction))
-            tab_->placePane(pane, neighbour, direction);
+            tab_->rearranger().placePane(pane, neighbour, direction);
         else
             QApplication::beep();
     } else {
-        tab_->swapPane(pane, direction);
+        tab_->rearranger().swapPane(pane, direction);
     }
     afterChange();
     announceGrab();
@@ -285,7 +285,7 @@ void ArrangeModeView::announceGrab() {
     PaneView* neighbour = tab_->neighborPane(pane, SplitDirection::left);
     if (!neighbour) neighbour = tab_->neighborPane(pane, SplitDirection::right);
     QString text = pane->displayName() + QStringLiteral(" grabbed, ") +
-                   tab_->placeDescription(pane) + QLatin1Char('.');
+                   tab_->rearranger().placeDescription(pane) + QLatin1Char('.');
     if (neighbour)
         text += QStringLiteral(" Arrows swap, for example with ") + neighbour->displayName() +
                 QStringLiteral("; Shift arrows place beside.");
@@ -298,7 +298,7 @@ void ArrangeModeView::undoWhileAbove(long long depth) {
     // fell off the stack can no longer be undone, so the loop also ends with an empty stack.
     while (tab_ && tab_->layoutHistory().depth() > depth &&
            !tab_->layoutHistory().undoStack().empty())
-        if (!tab_->undoLayoutChange()) break;
+        if (!tab_->layoutChanges().undo()) break;
 }
 
 void ArrangeModeView::putBack(PaneView* pane, long long depth) {

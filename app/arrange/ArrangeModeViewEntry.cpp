@@ -24,7 +24,7 @@ void ArrangeModeView::toggle(TabContentView& tab) {
     installArrangeAccessibility();
     if (tab.findBar()) tab.closeFindBar(false);
     tab.model().leaveZoom();
-    tab.dismissUndoBanner();
+    tab.layoutChanges().dismissUndoBanner();
     tab.isArranging = true;
     tab.refreshPaneChrome();
     tab.layoutPanes();

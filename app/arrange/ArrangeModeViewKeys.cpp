@@ -126,7 +126,7 @@ void ArrangeModeView::applyTemplateNumber(int number) {
 
 void ArrangeModeView::equalize() {
     if (!tab_) return;
-    tab_->equalizePanes(QStringLiteral("Panes equalized."));
+    tab_->rearranger().equalizePanes(QStringLiteral("Panes equalized."));
     afterChange();
 }
 
@@ -166,9 +166,9 @@ bool ArrangeModeView::handleUndoKeys(QKeyEvent* event) {
             QApplication::beep();
             return true;
         }
-        tab_->undoLayoutChange();
+        tab_->layoutChanges().undo();
     } else if (modifiers == redoModifiers) {
-        tab_->redoLayoutChange();
+        tab_->layoutChanges().redo();
     } else {
         return false;
     }
@@ -216,7 +216,7 @@ void ArrangeModeView::keyPressEvent(QKeyEvent* event) {
                 QApplication::beep();
             }
         } else if (modifiers == Qt::AltModifier) {
-            tab_->moveDivider(pane, *direction,
+            tab_->rearranger().moveDivider(pane, *direction,
                               QStringLiteral("Divider moved ") +
                                   QString::fromLatin1(dividerWords(*direction)) + QLatin1Char('.'));
             afterChange();

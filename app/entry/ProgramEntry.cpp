@@ -18,7 +18,6 @@
 #include "app/profile/AppValidationProfile.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
-#include "app/window/TabTools.h"
 
 namespace Ombry {
 
@@ -59,7 +58,6 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
             return *status;
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
-    installTabTools();
     installSystemLanguageModel();
     AppDelegate delegate(makeServices());
     // Each pane it builds is handed the services' highlight rules, pane effects and session

@@ -27,13 +27,13 @@ const std::map<std::string, Command, std::less<>>& commands() {
         {"applyGrid:", [](TabContentView& t) { t.applyTemplate(LayoutTemplate::grid); }},
         {"applyMainSidebar:",
          [](TabContentView& t) { t.applyTemplate(LayoutTemplate::mainSidebar); }},
-        {"swapPaneLeft:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::left); }},
+        {"swapPaneLeft:", [](TabContentView& t) { t.rearranger().swapPane(t.focused(), SplitDirection::left); }},
         {"swapPaneRight:",
-         [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::right); }},
-        {"swapPaneUp:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::up); }},
-        {"swapPaneDown:", [](TabContentView& t) { t.swapPane(t.focused(), SplitDirection::down); }},
-        {"undoLayoutChange:", [](TabContentView& t) { t.undoLayoutChange(); }},
-        {"redoLayoutChange:", [](TabContentView& t) { t.redoLayoutChange(); }},
+         [](TabContentView& t) { t.rearranger().swapPane(t.focused(), SplitDirection::right); }},
+        {"swapPaneUp:", [](TabContentView& t) { t.rearranger().swapPane(t.focused(), SplitDirection::up); }},
+        {"swapPaneDown:", [](TabContentView& t) { t.rearranger().swapPane(t.focused(), SplitDirection::down); }},
+        {"undoLayoutChange:", [](TabContentView& t) { t.layoutChanges().undo(); }},
+        {"redoLayoutChange:", [](TabContentView& t) { t.layoutChanges().redo(); }},
     };
     return table;
 }
@@ -46,11 +46,11 @@ TabContentView* tabOf(PaneView* pane) {
 void takePlace(TabContentView& tab, PaneView* leaving, PaneView* arriving, const QString& summary) {
     tab.layoutHistory().record(tab.tree().shape());
     const bool wasFocused = tab.focused() == leaving;
-    tab.exchangePane(leaving, arriving);
+    tab.rearranger().exchangePane(leaving, arriving);
     tab.refreshPaneChrome();
     tab.layoutPanes();
     if (wasFocused) tab.focus(arriving, tab.isKeyWindow());
-    tab.announceLayoutChange(summary, true);
+    tab.layoutChanges().announce(summary, true);
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void perform(TabContentView* tab, std::string_view action) {
 void installPaneMenuActions() {
     auto& hooks = PaneMenu::layoutActions();
     hooks.swap = [](PaneView& pane, SplitDirection direction) {
-        if (auto* tab = tabOf(&pane)) tab->swapPane(&pane, direction);
+        if (auto* tab = tabOf(&pane)) tab->rearranger().swapPane(&pane, direction);
     };
     hooks.moveToTab = [](PaneView& pane, TabbedWindow& window) {
         movePaneToTab(&pane, qobject_cast<TabContentView*>(window.contentWidget()), nullptr,
@@ -116,14 +116,14 @@ void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
     const QString besideName = beside ? beside->displayName() : QString();
     const bool taken =
         source->panes().size() == 1
-            ? source->detachPane(pane, true)
-            : source->detachPane(pane, name + QStringLiteral(" moved to another tab."));
+            ? source->rearranger().detachPane(pane, true)
+            : source->rearranger().detachPane(pane, name + QStringLiteral(" moved to another tab."));
     if (!taken) {
         QApplication::beep();
         pane->showToast(QStringLiteral("An editor split stays with its command line"));
         return;
     }
-    target->attachPane(pane, beside, direction);
+    target->rearranger().attachPane(pane, beside, direction);
     target->focus(pane, true);
     announceForAccessibility(name + QStringLiteral(" placed ") + sidePhrase(direction) +
                                  QLatin1Char(' ') + besideName + QStringLiteral(". ") +
@@ -142,8 +142,8 @@ void swapPanesAcrossTabs(PaneView* a, PaneView* b) {
     const QString summary =
         a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
     // Both workspace panes leave their tabs' hold before either tab takes the other.
-    tabA->releasePane(a);
-    tabB->releasePane(b);
+    tabA->rearranger().releasePane(a);
+    tabB->rearranger().releasePane(b);
     a->hide();
     b->hide();
     a->setParent(nullptr);

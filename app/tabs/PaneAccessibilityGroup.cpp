@@ -101,7 +101,7 @@ QString PaneAccessibilityGroup::label(PaneView* pane, TabContentView* tab) {
         if (first >= 0) position.replace(first, 3, QLocale().toString(index));
         position.replace(QStringLiteral("%ld"), QLocale().toString(qlonglong(leaves.size())));
         parts << position;
-        if (const QString place = tab->placeDescription(pane); !place.isEmpty()) parts << place;
+        if (const QString place = tab->rearranger().placeDescription(pane); !place.isEmpty()) parts << place;
     }
     if (tab->zoomed() == pane) parts << reading("zoomed");
     return parts.join(QStringLiteral(", "));
@@ -122,7 +122,7 @@ QMenu* PaneAccessibilityGroup::placeBesideMenu(PaneView* pane, TabContentView* t
         for (SplitDirection side : allSplitDirections)
             sub->addAction(sideTitle(side), [weakPane, weakTarget, weakTab, side] {
                 if (!weakPane || !weakTarget || !weakTab) return;
-                weakTab->placePane(weakPane, weakTarget, side);
+                weakTab->rearranger().placePane(weakPane, weakTarget, side);
                 weakTab->focus(weakPane, true);
             });
     }
@@ -144,7 +144,7 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
     for (SplitDirection direction : allSplitDirections)
         if (tab->neighborPane(pane, direction))
             add(moves[int(direction)],
-                [direction](PaneView* p, TabContentView* t) { t->swapPane(p, direction); });
+                [direction](PaneView* p, TabContentView* t) { t->rearranger().swapPane(p, direction); });
     const bool several = tab->panes().size() > 1;
     if (several) {
         add("Place beside\u2026", [](PaneView* p, TabContentView* t) {

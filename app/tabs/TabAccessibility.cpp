@@ -80,10 +80,14 @@ void installTabAccessibility() {
     (void)installed;
 }
 
-QString tabAccessibilityLabel(std::size_t panes) {
+QString paneCountPhrase(std::size_t panes) {
     QString text =
         QCoreApplication::translate("TerminalReading", panes == 1 ? "%@ pane." : "%@ panes.");
-    text.replace(QStringLiteral("%@"), QLocale().toString(static_cast<qulonglong>(panes)));
+    return text.replace(QStringLiteral("%@"), QLocale().toString(static_cast<qulonglong>(panes)));
+}
+
+QString tabAccessibilityLabel(std::size_t panes) {
+    QString text = paneCountPhrase(panes);
     text.chop(1);
     return QStringLiteral("Tab, ") + text;
 }

@@ -10,7 +10,9 @@ namespace Ombry {
 
 // Installs the accessibility factory of tab content views; once per program, idempotent.
 void installTabAccessibility();
-// "Tab, " and the "%@ pane." / "%@ panes." text without its last character.
+// The panes counted as "1 pane." or "<n> panes.".
+QString paneCountPhrase(std::size_t panes);
+// "Tab, " and the pane count phrase without its last character.
 QString tabAccessibilityLabel(std::size_t panes);
 
 }  // namespace Ombry

@@ -231,7 +231,7 @@ bool TabContentView::isKeyWindow() const {
 }
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
-    if (findBar_ && !keepFindOnFocus_) closeFindBar(false);
+    if (tools_.findBar() && !tools_.keepFindOnFocus()) tools_.closeFindBar(false);
     if (pane != focused() && isKeyWindow()) {
         // The pane losing focus may have just been closed: its view is forgotten with it.
         if (PaneView* previous = focused(); previous && previous->hasModel())
@@ -258,7 +258,7 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
     PaneLaunchRequest request;
     request.remote = target;
     if (!splitBesideFocused(request, LayoutAxis::horizontal)) return false;
-    refreshBroadcastIndicators();
+    tools_.refreshBroadcastIndicators();
     return true;
 }
 
@@ -374,8 +374,8 @@ void TabContentView::layoutPanes() {
         divider->show();
         divider->raise();
     }
-    positionUndoBanner();
-    positionFindBar();
+    layoutChanges_.positionUndoBanner();
+    tools_.positionFindBar();
 }
 
 void TabContentView::changeEvent(QEvent* event) {

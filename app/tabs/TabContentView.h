@@ -36,6 +36,10 @@
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
 #include "app/tabs/PaneFactorySpawner.h"
+#include "app/tabs/TabAccessibility.h"
+#include "app/tabs/TabLayoutChanges.h"
+#include "app/tabs/TabRearranger.h"
+#include "app/tabs/TabTools.h"
 #include "common/CaseFailure.h"
 
 class QMenu;
@@ -54,8 +58,6 @@ using TermMux::PaneLaunchRequest;
 struct AttentionServices;
 class DividerView;
 class ExitBanner;
-class LayoutUndoBanner;
-class FindBar;
 class PaneGrabHandle;
 class PaneTitleBar;
 
@@ -196,32 +198,17 @@ class TabContentView final : public QWidget,
     // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
     static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
 
-    // ---- Layout history: every rearrangement the user can undo runs through
-    // performLayoutChange (snapshot, change, record, relayout, chrome, announcement, banner) ----
-    using LayoutSnapshot = OmbryLibrary::LayoutShape<PaneView*>;
+    // ---- Layout history: the model's, with the user's side (TabLayoutChanges) ----
+    using LayoutSnapshot = TabLayoutChanges::Snapshot;
     // The tree's shape with the pane views at its leaves.
     LayoutSnapshot layoutSnapshot() const;
     using PaneLayoutHistory = Model::History;
     PaneLayoutHistory& layoutHistory() { return model_->history(); }
-    // The panes a recorded change made, by the undo depth right after it was recorded.
-    const std::map<std::size_t, std::vector<QPointer<PaneView>>>& templateSpawned() const {
-        return templateSpawned_;
-    }
-    // Answers the change's result; a refused change beeps and records nothing.
+    TabLayoutChanges& layoutChanges() { return layoutChanges_; }
     bool performLayoutChange(const QString& summary, const std::vector<PaneView*>& spawned,
-                             const std::function<bool(TabContentView&)>& change);
-    bool undoLayoutChange();
-    bool redoLayoutChange();
-    // Puts the snapshot's panes back (also from other tabs); left-over panes in `terminating`
-    // that are idle shells end, the others stay below the last pane.
-    void restoreLayout(const LayoutSnapshot& snapshot, const std::vector<PaneView*>& terminating);
-    bool canRestore(PaneView* pane) const;
-    // A recorded shape with the views of its panes, in this tab or another (null: none shows it).
-    LayoutSnapshot viewsOf(const Model::History::Snapshot& shape) const;
-    void announceLayoutChange(const QString& summary, bool showBanner);
-    void positionUndoBanner();
-    LayoutUndoBanner* undoBanner() const;
-    void dismissUndoBanner();
+                             const std::function<bool(TabContentView&)>& change) {
+        return layoutChanges_.perform(summary, spawned, change);
+    }
     // Arrange mode runs (ArrangeModeView enters and ends it): recorded changes show no banner,
     // and its overlay of pane cards is the tab's one accessibility child.
     bool isArranging = false;
@@ -234,52 +221,19 @@ class TabContentView final : public QWidget,
     // history and template bookkeeping are cleared. Focus is left to the caller.
     void installShape(const LayoutSnapshot& shape);
 
-    // ---- Tree edits that keep the pane's session: out of this tab, into this tab ----
-    // The detached view holds its workspace pane until the tab it goes to takes it.
-    bool detachPane(PaneView* pane, bool allowingLast);
-    // Beside the target (null: the focused pane) on the direction's side.
-    void attachPane(PaneView* pane, PaneView* target, TermMux::SplitDirection direction);
-    // The view holds its workspace pane from now on, for the tab it goes to; the pane stays in
-    // this tree until an edit takes it out.
-    void releasePane(PaneView* pane);
-    // The arriving view, holding its workspace pane, takes the leaving pane's place (its split);
-    // the leaving view holds its workspace pane for the tab it goes to. Not recorded; the caller
-    // focuses the arriving pane when the leaving one had the focus.
-    void exchangePane(PaneView* leaving, PaneView* arriving);
-
-    // ---- Recorded rearrangements ----
+    // ---- Moving panes: into and out of the tab, and the recorded rearrangements ----
+    TabRearranger& rearranger() { return rearranger_; }
+    const TabRearranger& rearranger() const { return rearranger_; }
     // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
     void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
-    void swapPane(PaneView* pane, TermMux::SplitDirection direction);
-    void swapPanes(PaneView* a, PaneView* b, const QString& summary);
-    void placePane(PaneView* pane, PaneView* target, TermMux::SplitDirection direction);
-    bool moveDivider(PaneView* pane, TermMux::SplitDirection direction, const QString& summary);
-    void equalizePanes(const QString& summary);
-    bool detachPane(PaneView* pane, const QString& summary);
-    // "top left, a quarter of the tab"; empty for a pane of another tab.
-    QString placeDescription(PaneView* pane) const;
     // The panes of the tree, counted as "1 pane." or "<n> panes.".
-    QString paneCountPhrase() const;
-    // ---- Tab tools (TabContentViewTools.cpp): broadcast input, the find bar, font size ----
-    // What is typed in one pane also goes to every other pane of the tab.
-    bool broadcast = false;
-    bool broadcasts() const override { return broadcast; }
-    // Each pane's badge, 2-point border and key fan-out, after broadcast or the panes changed.
-    void refreshBroadcastIndicators();
-    FindBar* findBar() const override;
-    FindBar* makeFindBar();
-    // Over the focused pane's top-right corner (also on every layout pass).
-    void positionFindBar();
-    // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
-    // open, else moves and hands the keyboard back to the pane with the bar left open.
-    void findNext(bool next);
-    void closeFindBar(bool refocus) override;
-    bool keepFindOnFocus() const { return keepFindOnFocus_; }
-    // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
-    // size is written to the configuration and shown as "<n> pt".
-    void adjustFontSize(double delta, bool reset);
-    // Writes a new font size into the configuration; replaceable for tests.
-    static std::function<void(double pointSize)>& fontSizeWriter();
+    QString paneCountPhrase() const { return Ombry::paneCountPhrase(panes().size()); }
+    // ---- The tab's tools: broadcast input, the find bar, font size ----
+    TabTools& tools() { return tools_; }
+    const TabTools& tools() const { return tools_; }
+    bool broadcasts() const override { return tools_.broadcasts(); }
+    FindBar* findBar() const override { return tools_.findBar(); }
+    void closeFindBar(bool refocus) override { tools_.closeFindBar(refocus); }
 
     // ---- Editor splits (TabContentViewEditorSplits.cpp): an editor program in a pane below
     // its origin pane, kept by the model (TermMux::EditorSplits); the completion runs exactly
@@ -303,6 +257,8 @@ class TabContentView final : public QWidget,
     void changeEvent(QEvent* event) override;
 
   private:
+    friend class TabLayoutChanges;
+    friend class TabRearranger;
     // A split or a relaunch of the model added the pane: its view (the spawner's) is placed,
     // given its chrome and callbacks and laid out, so its program starts at the pane's size.
     void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
@@ -366,10 +322,9 @@ class TabContentView final : public QWidget,
     std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
     std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
     QTimer* chromeTimer_ = nullptr;
-    std::map<std::size_t, std::vector<QPointer<PaneView>>> templateSpawned_;
-    QPointer<LayoutUndoBanner> undoBanner_;
-    QPointer<FindBar> findBar_;
-    bool keepFindOnFocus_ = false;
+    TabLayoutChanges layoutChanges_{*this};
+    TabRearranger rearranger_{*this};
+    TabTools tools_{*this};
     // The model's commands build panes with the installed factory.
     PaneFactorySpawner spawner_;
 };

@@ -137,7 +137,7 @@ void TabContentView::refreshPaneChrome() {
         if (!contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (PaneView* pane : gone) removeChrome(pane);
     layoutPanes();
-    refreshBroadcastIndicators();
+    tools_.refreshBroadcastIndicators();
     const auto now = PaneView::Clock::now();
     for (PaneView* pane : shown) {
         if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));

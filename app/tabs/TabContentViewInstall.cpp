@@ -31,7 +31,7 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
         shape.map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : incoming)
         if (pane->parentWidget() != this) placeNewPane(pane);
-    templateSpawned_.clear();
+    layoutChanges_.forgetSpawnedPanes();
     layoutPanes();
     refreshPaneChrome();
 }

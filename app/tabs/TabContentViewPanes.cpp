@@ -50,7 +50,7 @@ void TabContentView::paneAdded(TermMux::WorkspacePane& workspacePane,
     if (!pane) throw Failure(Failure::Case::noPaneBuilder);
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
     placeNewPane(pane);
-    if (model_->editorSplits().isEditor(&workspacePane)) refreshBroadcastIndicators();
+    if (model_->editorSplits().isEditor(&workspacePane)) tools_.refreshBroadcastIndicators();
     refreshPaneChrome();
     prepareToRun(pane);
 }

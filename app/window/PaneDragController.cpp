@@ -352,11 +352,11 @@ void PaneDragController::drop(QPoint global) {
     }
     if (at.tab == source_) {
         if (at.zone.isCenter())
-            source_->swapPanes(pane, at.pane,
+            source_->rearranger().swapPanes(pane, at.pane,
                                pane->displayName() + QStringLiteral(" swapped with ") +
                                    at.pane->displayName() + QLatin1Char('.'));
         else
-            source_->placePane(pane, at.pane, *at.zone.direction());
+            source_->rearranger().placePane(pane, at.pane, *at.zone.direction());
         if (source_) source_->focus(pane, true);
         return;
     }

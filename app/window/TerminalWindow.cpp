@@ -13,6 +13,7 @@
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuModel.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/TerminalWindowTitle.h"
 #include "app/remote/TailnetPanel.h"
@@ -204,6 +205,17 @@ void showTailnet(TerminalWindow& window) {
 }
 using ThemeSource = TesseltThemeImport::Source;
 
+// The focused pane's last output, hidden and left out of what agents read.
+void excludeLastOutput(TerminalWindow& window) {
+    if (TabContentView* tab = window.content(); tab && tab->focused())
+        OutputSecretWarning::hideAndExcludeLastOutput(*tab->focused());
+}
+
+// The tab's tools (nothing without a tab content view).
+void withTools(TerminalWindow& window, const std::function<void(TabTools&)>& use) {
+    if (TabContentView* tab = window.content()) use(tab->tools());
+}
+
 // The actions every terminal window answers, by menu action name.
 const std::map<std::string, WindowAction, std::less<>>& windowActions() {
     static const std::map<std::string, WindowAction, std::less<>> table = {
@@ -233,24 +245,19 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
         {"previewITerm2Theme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::iTerm2); }},
         {"previewWarpTheme:", [](TerminalWindow& w, int) { w.importTheme(ThemeSource::warp); }},
         {"showTailnet:", [](TerminalWindow& w, int) { showTailnet(w); }},
+        {"showFind:", [](TerminalWindow& w, int) { withTools(w, &TabTools::showFind); }},
+        {"findNextMatch:",
+         [](TerminalWindow& w, int) { withTools(w, [](TabTools& t) { t.findNext(true); }); }},
+        {"findPreviousMatch:",
+         [](TerminalWindow& w, int) { withTools(w, [](TabTools& t) { t.findNext(false); }); }},
+        {"toggleBroadcast:",
+         [](TerminalWindow& w, int) {
+             withTools(w, [](TabTools& t) { t.setBroadcast(!t.broadcasts()); });
+         }},
+        {"excludeLastCommandOutput:", [](TerminalWindow& w, int) { excludeLastOutput(w); }},
     };
     return table;
 }
-
-// The tab tools' actions, answered once their hooks are filled in.
-bool hookAnswers(std::string_view action) {
-    const auto& hooks = TerminalWindow::tabToolHooks();
-    if (action == "showFind:") return bool(hooks.showFind);
-    if (action == "findNextMatch:" || action == "findPreviousMatch:")
-        return bool(hooks.moveToMatch);
-    if (action == "toggleBroadcast:") return bool(hooks.toggleBroadcast);
-    if (action == "excludeLastCommandOutput:") return bool(hooks.excludeLastOutput);
-    return false;
-}
-
-constexpr std::array<const char*, 5> hookActions{
-    "showFind:", "findNextMatch:", "findPreviousMatch:", "toggleBroadcast:",
-    "excludeLastCommandOutput:"};
 
 TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
@@ -279,16 +286,9 @@ void installScrollKeys(TabContentView* content) {
 
 }  // namespace
 
-TerminalWindow::TabToolHooks& TerminalWindow::tabToolHooks() {
-    static TabToolHooks hooks;
-    return hooks;
-}
-
 std::set<std::string> TerminalWindow::menuActions() {
     std::set<std::string> actions;
     for (const auto& [name, action] : windowActions()) actions.insert(name);
-    for (const char* name : hookActions)
-        if (hookAnswers(name)) actions.insert(name);
     actions.merge(LayoutCommands::actions());
     actions.merge(WindowLayoutActions::actions());
     return actions;
@@ -302,7 +302,7 @@ WindowMenuActions* TerminalWindow::registryActionsFor(std::string_view action) c
 }
 
 bool TerminalWindow::respondsTo(std::string_view action) const {
-    return windowActions().contains(action) || hookAnswers(action) ||
+    return windowActions().contains(action) ||
            LayoutCommands::answers(action) || WindowLayoutActions::answers(action) ||
            registryActionsFor(action);
 }
@@ -320,11 +320,10 @@ MenuItemState TerminalWindow::validate(std::string_view action) {
                                                                     : "Fold Last Command Output");
         state.enabled = folded.has_value();
     } else if (action == "excludeLastCommandOutput:") {
-        const auto& can = tabToolHooks().canExcludeLastOutput;
-        state.enabled = can && can(*this);
+        state.enabled = content_ && content_->focused() &&
+                        OutputSecretWarning::candidate(*content_->focused()).has_value();
     } else if (action == "toggleBroadcast:") {
-        const auto& is = tabToolHooks().isBroadcasting;
-        state.checked = is && is(*this);
+        state.checked = content_ && content_->broadcasts();
     }
     return state;
 }
@@ -346,13 +345,6 @@ void TerminalWindow::perform(std::string_view action, int tag) {
         actions->perform(*this, action, tag);
         return;
     }
-    auto& hooks = tabToolHooks();
-    if (action == "showFind:" && hooks.showFind) hooks.showFind(*this);
-    if (action == "findNextMatch:" && hooks.moveToMatch) hooks.moveToMatch(*this, true);
-    if (action == "findPreviousMatch:" && hooks.moveToMatch) hooks.moveToMatch(*this, false);
-    if (action == "toggleBroadcast:" && hooks.toggleBroadcast) hooks.toggleBroadcast(*this);
-    if (action == "excludeLastCommandOutput:" && hooks.excludeLastOutput)
-        hooks.excludeLastOutput(*this);
 }
 
 std::vector<ActionResponder*> TerminalWindow::chainResponders() {
@@ -363,7 +355,7 @@ std::vector<ActionResponder*> TerminalWindow::chainResponders() {
 }
 
 void TerminalWindow::adjustFontSize(double delta, bool reset) {
-    content_->adjustFontSize(delta, reset);
+    content_->tools().adjustFontSize(delta, reset);
 }
 
 void TerminalWindow::importTheme(TesseltThemeImport::Source source) {

@@ -43,17 +43,6 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     static constexpr double minimumFontSize = 8;
     static constexpr double maximumFontSize = 40;
 
-    // The tab's find bar, broadcast and output exclusion, filled in by the tab tools; an action
-    // whose hook is empty is not answered (its menu item stays disabled).
-    struct TabToolHooks {
-        std::function<void(TerminalWindow&)> showFind;
-        std::function<void(TerminalWindow&, bool next)> moveToMatch;
-        std::function<void(TerminalWindow&)> toggleBroadcast;
-        std::function<bool(const TerminalWindow&)> isBroadcasting;
-        std::function<void(TerminalWindow&)> excludeLastOutput;
-        std::function<bool(const TerminalWindow&)> canExcludeLastOutput;
-    };
-    static TabToolHooks& tabToolHooks();
     // The menu actions every terminal window answers in this build (its registry's come on top).
     static std::set<std::string> menuActions();
 

@@ -153,7 +153,7 @@ void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* call
     if (source->panes().size() < 2) return refuse(pane, aloneInTabText);
     TerminalWindow* sourceWindow = windowOf(source);
     const QSize size = source->size();
-    if (!source->detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
+    if (!source->rearranger().detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
         return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(*source->workspace(), pane,
                                         sourceWindow ? std::optional(size) : std::nullopt);
@@ -189,7 +189,7 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     const QSize size = newWindowSize(source->size());
     const QPoint sourceCorner =
         sourceWindow->tabGroup() ? sourceWindow->tabGroup()->pos() : QPoint();
-    if (!source->detachPane(pane, name + QStringLiteral(" moved to a new window.")))
+    if (!source->rearranger().detachPane(pane, name + QStringLiteral(" moved to a new window.")))
         return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(*source->workspace(), pane, size);
     addToRegistryOf(sourceWindow, window);

@@ -102,7 +102,7 @@ TEST_F(ArrangeModeViewTest, EntryShowsACardPerPaneAndReturnKeepsTheArrangement) 
     EXPECT_EQ(spoken.back(), "Arrange done. 3 panes.");
     EXPECT_EQ(tab->focused(), b);
     // The tab's own hook is back and arrange mode no longer follows it.
-    tab->equalizePanes("Panes equalized.");
+    tab->rearranger().equalizePanes("Panes equalized.");
     EXPECT_EQ(outsideHook, 1);
 }
 
@@ -126,7 +126,7 @@ TEST_F(ArrangeModeViewTest, KeysThroughGrabSwapPlaceDividerTemplateAndCancelRest
     threePanes();
     // A full history: 55 recorded steps, so the undo stack stops growing at 50 entries.
     for (int i = 0; i < 55; ++i)
-        tab->moveDivider(a, i % 2 ? SplitDirection::left : SplitDirection::right, "d");
+        tab->rearranger().moveDivider(a, i % 2 ? SplitDirection::left : SplitDirection::right, "d");
     ASSERT_EQ(tab->layoutHistory().undoStack().size(), 50u);
     const auto entry = shape();
     ArrangeModeView* view = enter();
@@ -166,8 +166,8 @@ TEST_F(ArrangeModeViewTest, KeysThroughGrabSwapPlaceDividerTemplateAndCancelRest
 
 TEST_F(ArrangeModeViewTest, UndoStopsAtTheEntryAndRedoHasNoBound) {
     threePanes();
-    tab->equalizePanes("Panes equalized.");
-    tab->undoLayoutChange();  // undone before entry: redo may bring it back
+    tab->rearranger().equalizePanes("Panes equalized.");
+    tab->layoutChanges().undo();  // undone before entry: redo may bring it back
     ArrangeModeView* view = enter();
     const auto depth = tab->layoutHistory().depth();
     const auto undoKeys = Qt::ControlModifier | Qt::ShiftModifier;

@@ -200,7 +200,7 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     const auto panes = window->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(window->content()->focused(), panes[0]);
-    EXPECT_FALSE(window->content()->undoLayoutChange());
+    EXPECT_FALSE(window->content()->layoutChanges().undo());
 }
 
 TEST_F(SavedLayoutsTest, CaptureLeavesHiddenAndSecretCommandsOut) {

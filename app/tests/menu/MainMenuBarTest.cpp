@@ -77,28 +77,22 @@ struct Launched {
     TerminalWindow* window = nullptr;
 };
 
-// For its scope, the menu as a build without the tab tools has it: their hooks empty and the
-// chain actions empty until a menu installs them again (the hooks and the actions are the
-// process's: an earlier test that installed the tab tools and a menu left Find answered).
-class WithoutTabTools final {
+// For its scope, the chain actions empty until a menu installs them again (the actions are the
+// process's: an earlier test that installed a menu with more answers left them registered).
+class WithoutEarlierChainActions final {
   public:
-    WithoutTabTools()
-        : hooks_(TerminalWindow::tabToolHooks()),
-          actions_(MenuDispatcher::shared().chainActions()) {
-        TerminalWindow::tabToolHooks() = {};
+    WithoutEarlierChainActions() : actions_(MenuDispatcher::shared().chainActions()) {
         MenuDispatcher::shared().setChainActions({});
     }
-    ~WithoutTabTools() {
-        TerminalWindow::tabToolHooks() = hooks_;
+    ~WithoutEarlierChainActions() {
         auto actions = actions_;
         actions.merge(std::set<std::string>(MenuDispatcher::shared().chainActions()));
         MenuDispatcher::shared().setChainActions(std::move(actions));
     }
-    WithoutTabTools(const WithoutTabTools&) = delete;
-    WithoutTabTools& operator=(const WithoutTabTools&) = delete;
+    WithoutEarlierChainActions(const WithoutEarlierChainActions&) = delete;
+    WithoutEarlierChainActions& operator=(const WithoutEarlierChainActions&) = delete;
 
   private:
-    TerminalWindow::TabToolHooks hooks_;
     std::set<std::string> actions_;
 };
 
@@ -181,7 +175,7 @@ TEST(MainMenuBarTest, BadBindingsKeepEveryDefaultKey) {
 // Items nothing answers yet are disabled; the window's are enabled, validated when a menu opens
 // and checked again when they run.
 TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
-    const WithoutTabTools withoutTabTools;
+    const WithoutEarlierChainActions withoutEarlierChainActions;
     Launched app("");
     int beeps = 0;
     auto& dispatcher = MenuDispatcher::shared();
@@ -195,7 +189,7 @@ TEST(MainMenuBarTest, DispatchEnablesValidatesAndBeeps) {
     EXPECT_TRUE(actionOf("toggleBidi:")->isEnabled());
     EXPECT_TRUE(actionOf("copy:")->isEnabled());  // the focused pane answers it
     EXPECT_FALSE(actionOf("copyAsMarkdown:")->isEnabled());
-    EXPECT_FALSE(actionOf("showFind:")->isEnabled());
+    EXPECT_TRUE(actionOf("showFind:")->isEnabled());  // the tab's tools answer it
     EXPECT_TRUE(actionOf("showHosts:")->isEnabled());  // the SSH hosts window answers it
     EXPECT_TRUE(actionOf("openSavedLayout:")->isEnabled());  // saved layouts open by digit
     EXPECT_EQ(actionOf("openSavedLayout:")->shortcut(),

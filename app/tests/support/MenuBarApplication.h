@@ -13,13 +13,11 @@
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
-#include "app/window/TabTools.h"
 
 namespace Ombry::Testing {
 
 struct MenuBarApplication {
     MenuBarApplication() {
-        installTabTools();
         installTerminalPaneFactory();
         configuration->start();
         menu.install(*configuration);

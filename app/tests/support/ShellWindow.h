@@ -20,7 +20,6 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/TestWorkspace.h"
-#include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry::Testing {
@@ -45,7 +44,6 @@ inline void useShellPanes(const std::string& shell, const std::string& homeFolde
 struct ShellWindow {
     explicit ShellWindow(const std::string& shell, QSize size = {900, 520}) {
         qtApp();
-        installTabTools();
         useShellPanes(shell, home.path().toStdString());
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();

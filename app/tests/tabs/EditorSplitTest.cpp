@@ -161,8 +161,8 @@ TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
     PaneView* stranger = other->focused();
     for (PaneView* bound : {e, b}) {
         EXPECT_TRUE(tab->isBoundToEditorSplit(bound));
-        EXPECT_FALSE(tab->detachPane(bound, false));
-        EXPECT_FALSE(tab->detachPane(bound, true));
+        EXPECT_FALSE(tab->rearranger().detachPane(bound, false));
+        EXPECT_FALSE(tab->rearranger().detachPane(bound, true));
         LayoutCommands::movePaneToTab(bound, other, stranger, SplitDirection::right);
         LayoutCommands::swapPanesAcrossTabs(bound, stranger);
         EXPECT_EQ(bound->parentWidget(), tab);

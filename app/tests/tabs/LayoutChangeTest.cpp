@@ -67,89 +67,89 @@ TEST_F(LayoutChangeTest, TemplateSummaryBannerAndUndoOfAPaneThatStays) {
     EXPECT_EQ(panes()[0], a);
     ASSERT_FALSE(spoken.empty());
     EXPECT_EQ(spoken.back(), "2 Columns layout. 2 panes.");
-    ASSERT_TRUE(tab->undoBanner());
-    EXPECT_EQ(tab->undoBanner()->label()->text(), "Layout changed");
-    EXPECT_TRUE(tab->undoBanner()->timer()->isActive());
-    EXPECT_EQ(tab->undoBanner()->timer()->interval(), 6000);
-    EXPECT_EQ(tab->templateSpawned().count(1), 1u);
+    ASSERT_TRUE(tab->layoutChanges().undoBanner());
+    EXPECT_EQ(tab->layoutChanges().undoBanner()->label()->text(), "Layout changed");
+    EXPECT_TRUE(tab->layoutChanges().undoBanner()->timer()->isActive());
+    EXPECT_EQ(tab->layoutChanges().undoBanner()->timer()->interval(), 6000);
+    EXPECT_EQ(tab->layoutChanges().templateSpawned().count(1), 1u);
     // A bash pane without shell integration is never ended by undo: it stays below.
     PaneView* made = panes()[1];
-    tab->undoBanner()->undoButton()->click();
+    tab->layoutChanges().undoBanner()->undoButton()->click();
     EXPECT_EQ(spoken.back(), "Layout change undone. 2 panes.");
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, made}));
     EXPECT_EQ(tab->tree().root()->axis, LayoutAxis::vertical);
-    EXPECT_FALSE(tab->undoBanner());
-    EXPECT_TRUE(tab->templateSpawned().empty());
+    EXPECT_FALSE(tab->layoutChanges().undoBanner());
+    EXPECT_TRUE(tab->layoutChanges().templateSpawned().empty());
     EXPECT_FALSE(Ombry::Testing::bashOf(made).terminated);
 }
 
 TEST_F(LayoutChangeTest, SwapsPlacingDividersAndDescriptions) {
     threePanes();
-    EXPECT_EQ(tab->placeDescription(a), "left, half of the tab");
-    EXPECT_EQ(tab->placeDescription(b), "top right, a quarter of the tab");
-    tab->swapPane(a, SplitDirection::left);
+    EXPECT_EQ(tab->rearranger().placeDescription(a), "left, half of the tab");
+    EXPECT_EQ(tab->rearranger().placeDescription(b), "top right, a quarter of the tab");
+    tab->rearranger().swapPane(a, SplitDirection::left);
     EXPECT_EQ(spoken.back(), "No pane to the left of A");
     EXPECT_TRUE(tab->layoutHistory().undoStack().empty());
-    tab->swapPane(a, SplitDirection::right);
+    tab->rearranger().swapPane(a, SplitDirection::right);
     EXPECT_EQ(spoken.back(), "A swapped with B");
     EXPECT_EQ(panes(), (std::vector<PaneView*>{b, a, c}));
     EXPECT_EQ(tab->focused(), a);
-    tab->placePane(c, b, SplitDirection::down);
+    tab->rearranger().placePane(c, b, SplitDirection::down);
     EXPECT_EQ(spoken.back(), "C placed below B. 3 panes.");
     EXPECT_EQ(panes(), (std::vector<PaneView*>{b, c, a}));
     const auto depth = tab->layoutHistory().undoStack().size();
-    tab->placePane(c, c, SplitDirection::down);  // beside itself: refused
+    tab->rearranger().placePane(c, c, SplitDirection::down);  // beside itself: refused
     EXPECT_EQ(tab->layoutHistory().undoStack().size(), depth);
-    EXPECT_TRUE(tab->moveDivider(a, SplitDirection::left, "Divider moved to the left."));
+    EXPECT_TRUE(tab->rearranger().moveDivider(a, SplitDirection::left, "Divider moved to the left."));
     EXPECT_DOUBLE_EQ(tab->tree().root()->ratio, 0.45);
-    tab->equalizePanes("Panes equalized.");
-    tab->equalizePanes("Panes equalized.");
+    tab->rearranger().equalizePanes("Panes equalized.");
+    tab->rearranger().equalizePanes("Panes equalized.");
     EXPECT_DOUBLE_EQ(tab->tree().root()->ratio, 2.0 / 3.0);
     EXPECT_EQ(tab->layoutHistory().undoStack().size(), depth + 3);
-    EXPECT_EQ(tab->placeDescription(a), "right, a third of the tab");
-    while (tab->undoLayoutChange()) {
+    EXPECT_EQ(tab->rearranger().placeDescription(a), "right, a third of the tab");
+    while (tab->layoutChanges().undo()) {
     }
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, b, c}));
-    EXPECT_TRUE(tab->redoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().redo());
     EXPECT_EQ(spoken.back(), "Layout change redone. 3 panes.");
     EXPECT_EQ(panes(), (std::vector<PaneView*>{b, a, c}));
 }
 
 TEST_F(LayoutChangeTest, HistoryLimitRedoClearingAndZoom) {
     threePanes();
-    for (int i = 0; i < 51; ++i) tab->equalizePanes("Panes equalized.");
+    for (int i = 0; i < 51; ++i) tab->rearranger().equalizePanes("Panes equalized.");
     EXPECT_EQ(tab->layoutHistory().undoStack().size(), 50u);
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     EXPECT_EQ(tab->layoutHistory().redoStack().size(), 1u);
     tab->toggleZoom();
-    tab->swapPane(a, SplitDirection::right);
+    tab->rearranger().swapPane(a, SplitDirection::right);
     EXPECT_EQ(tab->zoomed(), nullptr);
     EXPECT_TRUE(tab->layoutHistory().redoStack().empty());
-    EXPECT_FALSE(tab->redoLayoutChange());
+    EXPECT_FALSE(tab->layoutChanges().redo());
     tab->toggleZoom();
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     EXPECT_EQ(tab->zoomed(), nullptr);
     EXPECT_EQ(tab->focused(), a);
 }
 
 TEST_F(LayoutChangeTest, ClosedPanesCollapseTheirSplitsOnUndo) {
     threePanes();
-    tab->swapPane(a, SplitDirection::right);  // [B | [A / C]]
+    tab->rearranger().swapPane(a, SplitDirection::right);  // [B | [A / C]]
     tab->closePane(c);
     spinUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, b}));
     EXPECT_EQ(tab->tree().root()->axis, LayoutAxis::horizontal);
     EXPECT_EQ(spoken.back(), "Layout change undone. 2 panes.");
     // Every pane of an entry gone: the layout stays, the step is used up, and redo is offered.
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* extra = tab->focused();
-    tab->swapPane(extra, SplitDirection::left);
+    tab->rearranger().swapPane(extra, SplitDirection::left);
     tab->closePane(a);
     tab->closePane(b);
     spinUntil([] { return false; }, std::chrono::milliseconds(50));
     const auto before = panes();
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     EXPECT_EQ(panes(), before);
     EXPECT_EQ(tab->layoutHistory().redoStack().size(), 1u);
 }
@@ -159,15 +159,15 @@ TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
     tab->focus(b, false);
     int emptied = 0;
     tab->onEmpty = [&] { ++emptied; };
-    EXPECT_TRUE(tab->detachPane(b, QStringLiteral("B moved to a new tab.")));
+    EXPECT_TRUE(tab->rearranger().detachPane(b, QStringLiteral("B moved to a new tab.")));
     EXPECT_EQ(spoken.back(), "B moved to a new tab.");
     EXPECT_EQ(b->parentWidget(), nullptr);
     EXPECT_EQ(tab->focused(), a);  // the left neighbour first
     EXPECT_FALSE(Ombry::Testing::bashOf(b).terminated);
-    tab->attachPane(b, c, SplitDirection::up);
+    tab->rearranger().attachPane(b, c, SplitDirection::up);
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, b, c}));
     EXPECT_EQ(tab->focused(), b);
-    tab->attachPane(b, c, SplitDirection::up);  // already placed: nothing
+    tab->rearranger().attachPane(b, c, SplitDirection::up);  // already placed: nothing
     EXPECT_EQ(panes().size(), 3u);
 
     auto* single =
@@ -175,9 +175,9 @@ TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
     int singleEmptied = 0;
     single->onEmpty = [&] { ++singleEmptied; };
     PaneView* only = single->focused();
-    EXPECT_FALSE(single->detachPane(only, QStringLiteral("refused")));
+    EXPECT_FALSE(single->rearranger().detachPane(only, QStringLiteral("refused")));
     EXPECT_TRUE(single->layoutHistory().undoStack().empty());
-    EXPECT_TRUE(single->detachPane(only, true));
+    EXPECT_TRUE(single->rearranger().detachPane(only, true));
     EXPECT_EQ(singleEmptied, 1);
     only->session().terminate();
     delete only;
@@ -187,27 +187,27 @@ TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
 
 TEST_F(LayoutChangeTest, TheBannerTakesTheUndoKeyOnlyWhileItShows) {
     threePanes();
-    tab->swapPane(a, SplitDirection::right);
-    ASSERT_TRUE(tab->undoBanner());
+    tab->rearranger().swapPane(a, SplitDirection::right);
+    ASSERT_TRUE(tab->layoutChanges().undoBanner());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(a->surface(), &press);
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, b, c}));
     EXPECT_EQ(spoken.back(), "Layout change undone. 3 panes.");
-    EXPECT_FALSE(tab->undoBanner());
+    EXPECT_FALSE(tab->layoutChanges().undoBanner());
     // Without a banner the key is not taken.
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(a->surface(), &again);
     EXPECT_EQ(tab->layoutHistory().redoStack().size(), 1u);
     // A second change reuses the banner and restarts its six seconds.
-    tab->swapPane(a, SplitDirection::right);
-    auto* shown = tab->undoBanner();
+    tab->rearranger().swapPane(a, SplitDirection::right);
+    auto* shown = tab->layoutChanges().undoBanner();
     spinUntil([] { return false; }, std::chrono::milliseconds(1000));
     const int remaining = shown->timer()->remainingTime();
-    tab->swapPane(a, SplitDirection::left);
-    EXPECT_EQ(tab->undoBanner(), shown);
+    tab->rearranger().swapPane(a, SplitDirection::left);
+    EXPECT_EQ(tab->layoutChanges().undoBanner(), shown);
     EXPECT_GT(shown->timer()->remainingTime(), remaining);
     // Arrange mode: a recorded change removes the banner and shows none.
     tab->isArranging = true;
-    tab->swapPane(a, SplitDirection::right);
-    EXPECT_FALSE(tab->undoBanner());
+    tab->rearranger().swapPane(a, SplitDirection::right);
+    EXPECT_FALSE(tab->layoutChanges().undoBanner());
 }

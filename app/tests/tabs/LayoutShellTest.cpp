@@ -113,7 +113,7 @@ TEST_F(LayoutShellTest, GridOnOneBashGivesFourPromptsAndUndoEndsTheNewShells) {
     const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 4u);
     EXPECT_EQ(tab->focused(), first);
-    EXPECT_EQ(tab->placeDescription(first), "top left, a quarter of the tab");
+    EXPECT_EQ(tab->rearranger().placeDescription(first), "top left, a quarter of the tab");
     std::vector<QPointer<PaneView>> spawned;
     std::vector<pid_t> pids;
     for (PaneView* pane : panes) {
@@ -131,7 +131,7 @@ TEST_F(LayoutShellTest, GridOnOneBashGivesFourPromptsAndUndoEndsTheNewShells) {
         },
         shellWait));
 
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     EXPECT_EQ(tab->panes(), std::vector<PaneView*>{first});
     EXPECT_TRUE(spinUntil([&] {
         for (const auto& pane : spawned)
@@ -157,7 +157,7 @@ TEST_F(LayoutShellTest, ATemplatePaneRunningVimUnderShSurvivesUndo) {
         spinUntil([&] { return viewportOf(made).find("\n~") != std::string::npos; }, shellWait))
         << viewportOf(made);
 
-    EXPECT_TRUE(tab->undoLayoutChange());
+    EXPECT_TRUE(tab->layoutChanges().undo());
     QPointer<PaneView> kept(made);
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
     ASSERT_TRUE(kept);
@@ -190,7 +190,7 @@ TEST_F(LayoutShellTest, MovingAndSwappingBetweenTabsKeepsEachShell) {
 
     // Undo in the first tab takes back the swap, pulling its pane back from the other tab; the
     // pane that came in stays, below.
-    EXPECT_TRUE(left->undoLayoutChange());
+    EXPECT_TRUE(left->layoutChanges().undo());
     EXPECT_EQ(left->panes(), (std::vector<PaneView*>{b, c}));
     EXPECT_EQ(right->panes(), std::vector<PaneView*>{a});
     EXPECT_EQ(b->parentWidget(), left);

@@ -10,7 +10,6 @@
 #include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tests/support/EngineWindowFixture.h"
-#include "app/window/TabTools.h"
 
 using OmbryLibrary::LayoutAxis;
 
@@ -19,16 +18,11 @@ using Ombry::Testing::spinUntil;
 
 namespace {
 
-struct TabTools : Ombry::Testing::EngineWindowFixture {
-    void SetUp() override {
-        EngineWindowFixture::SetUp();
-        installTabTools();
-    }
-};
+struct TabToolsTest : Ombry::Testing::EngineWindowFixture {};
 
 }  // namespace
 
-TEST_F(TabTools, FindBarSitsInTheFocusedPanesTopRightCorner) {
+TEST_F(TabToolsTest, FindBarSitsInTheFocusedPanesTopRightCorner) {
     window->perform("showFind:", 0);
     FindBar* bar = tab->findBar();
     ASSERT_NE(bar, nullptr);
@@ -44,7 +38,7 @@ TEST_F(TabTools, FindBarSitsInTheFocusedPanesTopRightCorner) {
     EXPECT_GE(bar->geometry().left(), narrow.left() + 8);
 }
 
-TEST_F(TabTools, FindNextWithoutABarOpensIt) {
+TEST_F(TabToolsTest, FindNextWithoutABarOpensIt) {
     EXPECT_EQ(tab->findBar(), nullptr);
     window->perform("findNextMatch:", 0);
     ASSERT_NE(tab->findBar(), nullptr);
@@ -53,7 +47,7 @@ TEST_F(TabTools, FindNextWithoutABarOpensIt) {
     EXPECT_EQ(tab->findBar(), nullptr);
 }
 
-TEST_F(TabTools, FocusingAnotherPaneClosesTheBar) {
+TEST_F(TabToolsTest, FocusingAnotherPaneClosesTheBar) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* second = tab->focused();
     PaneView* first = tab->panes().front();
@@ -64,9 +58,9 @@ TEST_F(TabTools, FocusingAnotherPaneClosesTheBar) {
     EXPECT_EQ(tab->findBar(), nullptr);
 }
 
-TEST_F(TabTools, BroadcastIndicatorsFollowThePanes) {
+TEST_F(TabToolsTest, BroadcastIndicatorsFollowThePanes) {
     window->perform("toggleBroadcast:", 0);
-    EXPECT_TRUE(tab->broadcast);
+    EXPECT_TRUE(tab->broadcasts());
     EXPECT_TRUE(window->validate("toggleBroadcast:").checked);
     // One pane: no border or badge.
     EXPECT_EQ(BroadcastIndicator::of(tab->focused()), nullptr);
@@ -79,7 +73,7 @@ TEST_F(TabTools, BroadcastIndicatorsFollowThePanes) {
     for (PaneView* pane : tab->panes()) EXPECT_EQ(BroadcastIndicator::of(pane), nullptr);
 }
 
-TEST_F(TabTools, TheTabReadsAsAGroupOfItsPanes) {
+TEST_F(TabToolsTest, TheTabReadsAsAGroupOfItsPanes) {
     QAccessibleInterface* group = QAccessible::queryAccessibleInterface(tab);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->role(), QAccessible::Grouping);

@@ -136,10 +136,10 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     EXPECT_TRUE(controls->laysOut(*first));
     EXPECT_TRUE(controls->laysOut(*third));
     EXPECT_FALSE(controls->laysOut(*behindTab->focused()));
-    ASSERT_TRUE(tab->detachPane(third, false));
+    ASSERT_TRUE(tab->rearranger().detachPane(third, false));
     EXPECT_FALSE(controls->laysOut(*third));
     EXPECT_EQ(controls->shownPanes(), (std::vector<PaneControls*>{first, second}));
-    tab->attachPane(third, first, SplitDirection::down);
+    tab->rearranger().attachPane(third, first, SplitDirection::down);
     EXPECT_TRUE(controls->laysOut(*third));
     // A pane's widget put in the tab's widget is not in its tree.
     std::unique_ptr<PaneView> loose(TabContentView::paneFactory()(PaneLaunchRequest{}));

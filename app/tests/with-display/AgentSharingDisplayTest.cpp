@@ -125,7 +125,6 @@ class AgentSharingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Testing::qtApp();
-        installTabTools();
         home = fs::path(homeFolder.path().toStdString());
         services.emplace();
         services->bridge.installPaneEffects(*effects, openPanes);

@@ -47,7 +47,7 @@ TEST(BroadcastDisplay, HiddenInputReachesOnlyHiddenPanesAndEachKeyArrivesOnce) {
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     // Broadcast with one pane: no border, but the fan-out is installed.
     shell.window->perform("toggleBroadcast:", 0);
-    EXPECT_TRUE(shell.tab->broadcast);
+    EXPECT_TRUE(shell.tab->broadcasts());
     EXPECT_EQ(BroadcastIndicator::of(shell.pane), nullptr);
     EXPECT_TRUE(bool(surfaceOf(shell.pane)->keyFanout));
 
@@ -111,10 +111,10 @@ TEST(BroadcastDisplay, HiddenInputReachesOnlyHiddenPanesAndEachKeyArrivesOnce) {
 
 TEST(TabFontSizeDisplay, EveryPaneOfTheTabWithinItsLimits) {
     std::vector<double> written;
-    auto saved = TabContentView::fontSizeWriter();
-    TabContentView::fontSizeWriter() = [&](double size) { written.push_back(size); };
     ShellWindow shell("bash");
     ShellWindow other("bash");
+    shell.tab->tools().fontSizeWriter = [&](double size) { written.push_back(size); };
+    other.tab->tools().fontSizeWriter = [&](double size) { written.push_back(size); };
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     shell.tab->splitFocusedPane(LayoutAxis::horizontal);
     const auto panes = shell.tab->panes();
@@ -135,5 +135,4 @@ TEST(TabFontSizeDisplay, EveryPaneOfTheTabWithinItsLimits) {
     EXPECT_EQ(shell.tab->focused()->toastText(), "13 pt");
     EXPECT_EQ(written.back(), 13);
     EXPECT_EQ(tabAccessibilityLabel(1), "Tab, 1 pane");
-    TabContentView::fontSizeWriter() = saved;
 }

@@ -361,7 +361,7 @@ TEST_F(ClipboardPastePane, PrivilegesOnlyCommandGoesOnThePromptUnrun) {
 TEST_F(ClipboardPastePane, ABroadcastingTabIsNotOfferedThePrompt) {
     waitForMarker("fresh-prompt");
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); })) << viewportOf(pane);
-    tab->broadcast = true;
+    tab->tools().setBroadcast(true);
     ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8("sudo true-from-paste"));
     ASSERT_TRUE(owner.served());
     pane->paste();
@@ -370,7 +370,7 @@ TEST_F(ClipboardPastePane, ABroadcastingTabIsNotOfferedThePrompt) {
     EXPECT_NE(alert->primaryButton()->text(), "Paste at Prompt");
     alert->cancelButton()->click();
     ASSERT_TRUE(spinUntil([&] { return visibleAlerts() == 0; }));
-    tab->broadcast = false;
+    tab->tools().setBroadcast(false);
 }
 
 TEST_F(ClipboardPastePane, FilesPasteAsQuotedPaths) {

@@ -117,8 +117,9 @@ TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     EXPECT_TRUE(saved(window->tabGroup(), overlay.panel(), "shortcuts-overlay-released.png"));
 
     // Bigger: the shell sees fewer rows and columns, and the size goes into this test's file.
-    const auto writer = TabContentView::fontSizeWriter();
-    TabContentView::fontSizeWriter() = [&](double size) {
+    auto& writer = tab->tools().fontSizeWriter;
+    const auto configurationWriter = writer;
+    writer = [&](double size) {
         configuration->setValue(OmbryLibrary::ConfigurationValue::number(size),
                                 OmbryLibrary::ConfigurationKey::fontSize, true);
     };
@@ -126,7 +127,7 @@ TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     ASSERT_TRUE(before);
     xdotool({"key", "--clearmodifiers", "ctrl+shift+plus"});
     EXPECT_TRUE(spinUntil([&] { return second->toastText() == QStringLiteral("14 pt"); }));
-    TabContentView::fontSizeWriter() = writer;
+    writer = configurationWriter;
     const auto after = Ombry::Testing::changedSize(second, *before);
     ASSERT_TRUE(after);
     // One point more may keep the cell width's whole pixels, never the height's.

@@ -24,7 +24,6 @@ namespace {
 struct PaneFirstSizeDisplay : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
-        installTabTools();
         // The pane's shell is a stand-in named bash (so it gets bash's integration) that notes
         // the terminal's size before anything else runs, then becomes the real bash.
         const auto shell = std::filesystem::path(folder.path().toStdString()) / "bash";

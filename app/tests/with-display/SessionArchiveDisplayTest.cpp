@@ -61,7 +61,6 @@ struct ArchiveShell {
     explicit ArchiveShell(bool keyring = true) {
         if (keyring) OmbryKeychain::Testing::TestKeyring::shared();
         Ombry::Testing::qtApp();
-        installTabTools();
         const std::string homeFolder = home.path().toStdString();
         environment.set("XDG_DATA_HOME", homeFolder + "/data");
         services = std::make_unique<BrokerServices>(homeFolder + "/broker.sock");

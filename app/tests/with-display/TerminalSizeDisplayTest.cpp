@@ -175,11 +175,12 @@ TEST_F(TerminalSizeDisplay, PixelSizeFollowsWindowAndFontResizes) {
                                      std::to_string(columns() * cellWidth()) + "t");
 
     // The new size is kept out of the application's settings file (a failed write alerts).
-    const auto writer = TabContentView::fontSizeWriter();
+    auto& writer = shell.tab->tools().fontSizeWriter;
+    const auto configurationWriter = writer;
     std::vector<double> written;
-    TabContentView::fontSizeWriter() = [&](double size) { written.push_back(size); };
+    writer = [&](double size) { written.push_back(size); };
     shell.window->adjustFontSize(5, false);
-    TabContentView::fontSizeWriter() = writer;
+    writer = configurationWriter;
     EXPECT_EQ(written.size(), 1u);
     ASSERT_TRUE(spinUntil([&] { return cellWidth() > cellBefore; }));
     answers = probe("winsize t16");

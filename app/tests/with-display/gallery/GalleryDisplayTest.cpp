@@ -40,7 +40,6 @@
 #include "app/tests/support/WindowManager.h"
 #include "app/tests/with-display/gallery/WindowInspection.h"
 #include "app/window/MainMenuController.h"
-#include "app/window/TabTools.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -342,7 +341,6 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     qtApp();
     WindowManager manager;
     ASSERT_TRUE(manager.up) << manager.log;
-    installTabTools();
     auto services = std::make_unique<ApplicationRoot>();
     ApplicationRoot& root = *services;
     AppDelegate delegate(std::move(services));

@@ -1,12 +1,12 @@
 // A tab's layout history: recorded changes, undo and redo, restoring a snapshot (pulling panes
 // back from other tabs, ending idle panes a change made), and the announcement with its banner.
+#include "app/tabs/TabLayoutChanges.h"
+
 #include <QApplication>
-#include <QLocale>
 #include <algorithm>
 
 #include "app/attention/AttentionServices.h"
 #include "app/attention/DockProgress.h"
-#include "app/menu/MenuModel.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
@@ -30,39 +30,34 @@ bool isIdleShell(PaneView* pane) {
 
 }  // namespace
 
-QString TabContentView::paneCountPhrase() const {
-    const auto count = qlonglong(panes().size());
-    return localizedTitle("TerminalReading", count == 1 ? "%@ pane." : "%@ panes.")
-        .replace(QStringLiteral("%@"), QLocale().toString(count));
-}
+TabLayoutChanges::TabLayoutChanges(TabContentView& tab) : tab_(tab) {}
 
-bool TabContentView::performLayoutChange(const QString& summary,
-                                         const std::vector<PaneView*>& spawned,
-                                         const std::function<bool(TabContentView&)>& change) {
-    const auto before = model_->tree().shape();
-    if (!change(*this)) {
+bool TabLayoutChanges::perform(const QString& summary, const std::vector<PaneView*>& spawned,
+                               const std::function<bool(TabContentView&)>& change) {
+    auto& model = tab_.model();
+    const auto before = model.tree().shape();
+    if (!change(tab_)) {
         QApplication::beep();
         return false;
     }
-    model_->recordLayoutChange(before);
+    model.recordLayoutChange(before);
     // Keyed by the history's depth, which keeps counting past its limit; steps that fell off the
     // undo stack or were replaced by this one keep no panes to end.
-    const auto depth = std::size_t(model_->history().depth());
+    const auto depth = std::size_t(model.history().depth());
     templateSpawned_.erase(templateSpawned_.lower_bound(depth), templateSpawned_.end());
-    templateSpawned_.erase(
-        templateSpawned_.begin(),
-        templateSpawned_.upper_bound(depth - model_->history().undoStack().size()));
+    templateSpawned_.erase(templateSpawned_.begin(),
+                           templateSpawned_.upper_bound(depth - model.history().undoStack().size()));
     if (!spawned.empty())
         templateSpawned_[depth] = std::vector<QPointer<PaneView>>(spawned.begin(), spawned.end());
-    layoutPanes();
-    refreshPaneChrome();
-    announceLayoutChange(summary, true);
+    tab_.layoutPanes();
+    tab_.refreshPaneChrome();
+    announce(summary, true);
     return true;
 }
 
-bool TabContentView::undoLayoutChange() {
-    const auto depth = std::size_t(model_->history().depth());
-    auto restored = model_->undoLayoutChange();
+bool TabLayoutChanges::undo() {
+    const auto depth = std::size_t(tab_.model().history().depth());
+    auto restored = tab_.model().undoLayoutChange();
     if (!restored) {
         QApplication::beep();
         return false;
@@ -73,37 +68,37 @@ bool TabContentView::undoLayoutChange() {
             if (pane) terminating.push_back(pane);
         templateSpawned_.erase(found);
     }
-    restoreLayout(viewsOf(*restored), terminating);
-    announceLayoutChange(QStringLiteral("Layout change undone. ") + paneCountPhrase(), false);
+    restore(viewsOf(*restored), terminating);
+    announce(QStringLiteral("Layout change undone. ") + tab_.paneCountPhrase(), false);
     return true;
 }
 
-bool TabContentView::redoLayoutChange() {
-    auto restored = model_->redoLayoutChange();
+bool TabLayoutChanges::redo() {
+    auto restored = tab_.model().redoLayoutChange();
     if (!restored) {
         QApplication::beep();
         return false;
     }
-    restoreLayout(viewsOf(*restored), {});
-    announceLayoutChange(QStringLiteral("Layout change redone. ") + paneCountPhrase(), false);
+    restore(viewsOf(*restored), {});
+    announce(QStringLiteral("Layout change redone. ") + tab_.paneCountPhrase(), false);
     return true;
 }
 
-TabContentView::LayoutSnapshot TabContentView::viewsOf(
-    const Model::History::Snapshot& shape) const {
-    return shape.map([this](TermMux::WorkspacePane* pane) { return findView(pane); });
+TabLayoutChanges::Snapshot TabLayoutChanges::viewsOf(
+    const TermMux::TabModel::History::Snapshot& shape) const {
+    return shape.map([this](TermMux::WorkspacePane* pane) { return tab_.findView(pane); });
 }
 
-bool TabContentView::canRestore(PaneView* pane) const {
+bool TabLayoutChanges::canRestore(PaneView* pane) const {
     if (!pane) return false;
     QWidget* home = pane->parentWidget();
-    if (home == this) return true;
+    if (home == &tab_) return true;
     auto* other = qobject_cast<TabContentView*>(home);
     return other && !other->isBoundToEditorSplit(pane);
 }
 
-void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
-                                   const std::vector<PaneView*>& terminating) {
+void TabLayoutChanges::restore(const Snapshot& snapshot,
+                               const std::vector<PaneView*>& terminating) {
     auto kept = snapshot.compactMap([this](PaneView* pane) -> std::optional<PaneView*> {
         if (!canRestore(pane)) return std::nullopt;
         return pane;
@@ -112,68 +107,71 @@ void TabContentView::restoreLayout(const LayoutSnapshot& snapshot,
     const std::vector<PaneView*> wanted = kept->leaves();
     for (PaneView* pane : wanted)
         if (auto* other = qobject_cast<TabContentView*>(pane->parentWidget());
-            other && other != this)
-            other->detachPane(pane, true);
+            other && other != &tab_)
+            other->rearranger().detachPane(pane, true);
+    auto& model = tab_.model();
     std::vector<PaneView*> leftOver;
-    for (PaneView* pane : panes())
+    for (PaneView* pane : tab_.panes())
         if (std::find(wanted.begin(), wanted.end(), pane) == wanted.end()) leftOver.push_back(pane);
-    model_->tree().replaceRoot(
+    model.tree().replaceRoot(
         kept->map([](PaneView* pane) -> TermMux::WorkspacePane* { return &pane->model(); }));
     for (PaneView* pane : wanted)
-        if (pane->parentWidget() != this) placeNewPane(pane);
+        if (pane->parentWidget() != &tab_) tab_.placeNewPane(pane);
     for (PaneView* pane : leftOver) {
         const bool mayEnd =
             std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
         if (mayEnd && isIdleShell(pane)) {
-            if (const auto* services = attention()) services->progress.remove(pane);
-            removeChrome(pane);
-            model_->releaseFocus(&pane->model());
-            endPane(pane);  // its program ends
+            if (const auto* services = TabContentView::attention())
+                services->progress.remove(pane);
+            tab_.removeChrome(pane);
+            model.releaseFocus(&pane->model());
+            tab_.endPane(pane);  // its program ends
             pane->hide();
             pane->setParent(nullptr);
             pane->deleteLater();
             continue;
         }
-        model_->tree().insert(&pane->model(), model_->tree().panes().back(), SplitDirection::down);
+        model.tree().insert(&pane->model(), model.tree().panes().back(), SplitDirection::down);
     }
-    model_->leaveZoom();
-    layoutPanes();
-    refreshPaneChrome();
-    PaneView* current = focused();
-    PaneView* next =
-        current && current->parentWidget() == this && contains(current) ? current : panes().front();
-    model_->focus(&next->model());
-    focus(next, isKeyWindow());
+    model.leaveZoom();
+    tab_.layoutPanes();
+    tab_.refreshPaneChrome();
+    PaneView* current = tab_.focused();
+    PaneView* next = current && current->parentWidget() == &tab_ && tab_.contains(current)
+                         ? current
+                         : tab_.panes().front();
+    model.focus(&next->model());
+    tab_.focus(next, tab_.isKeyWindow());
 }
 
-LayoutUndoBanner* TabContentView::undoBanner() const {
+LayoutUndoBanner* TabLayoutChanges::undoBanner() const {
     return undoBanner_;
 }
 
-void TabContentView::dismissUndoBanner() {
+void TabLayoutChanges::dismissUndoBanner() {
     if (undoBanner_) undoBanner_->dismiss();
     undoBanner_ = nullptr;
 }
 
-void TabContentView::announceLayoutChange(const QString& summary, bool showBanner) {
-    announceForAccessibility(summary, this);
-    if (onLayoutChange) onLayoutChange();
-    if (!showBanner || isArranging) {
+void TabLayoutChanges::announce(const QString& summary, bool showBanner) {
+    announceForAccessibility(summary, &tab_);
+    if (tab_.onLayoutChange) tab_.onLayoutChange();
+    if (!showBanner || tab_.isArranging) {
         dismissUndoBanner();
         return;
     }
     const QString message = QString::fromUtf8(layoutChangedMessage);
-    if (undoBanner_ && undoBanner_->parentWidget() == this) {
+    if (undoBanner_ && undoBanner_->parentWidget() == &tab_) {
         undoBanner_->setMessage(message);
     } else {
         auto* banner = new LayoutUndoBanner(message);
-        QPointer<TabContentView> self(this);
+        QPointer<TabContentView> self(&tab_);
         banner->onUndo = [self] {
             if (!self) return;
-            self->dismissUndoBanner();
-            self->undoLayoutChange();
+            self->layoutChanges().dismissUndoBanner();
+            self->layoutChanges().undo();
         };
-        banner->setParent(this);
+        banner->setParent(&tab_);
         undoBanner_ = banner;
     }
     undoBanner_->raise();
@@ -181,11 +179,11 @@ void TabContentView::announceLayoutChange(const QString& summary, bool showBanne
     positionUndoBanner();
 }
 
-void TabContentView::positionUndoBanner() {
-    if (!undoBanner_ || undoBanner_->parentWidget() != this) return;
+void TabLayoutChanges::positionUndoBanner() {
+    if (!undoBanner_ || undoBanner_->parentWidget() != &tab_) return;
     const QSize size = undoBanner_->sizeHint();
-    undoBanner_->setGeometry((width() - size.width()) / 2,
-                             height() - size.height() - undoBannerBottomMargin, size.width(),
+    undoBanner_->setGeometry((tab_.width() - size.width()) / 2,
+                             tab_.height() - size.height() - undoBannerBottomMargin, size.width(),
                              size.height());
     undoBanner_->raise();
 }

@@ -1,6 +1,7 @@
 // The tab's tools: broadcast input with its indicators and key fan-out, the find bar's
 // placement and the window's find commands, and the tab-wide font size.
-#include <QPointer>
+#include "app/tabs/TabTools.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,17 +38,30 @@ void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& k
         });
 }
 
+void writeFontSizeToConfiguration(double pointSize) {
+    AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::number(pointSize),
+                                        AppConfiguration::ConfigurationKey::fontSize, true);
+}
+
 }  // namespace
 
-void TabContentView::refreshBroadcastIndicators() {
-    const auto shown = panes();
-    const bool badge = broadcast && shown.size() > 1;
-    QPointer<TabContentView> self(this);
+TabTools::TabTools(TabContentView& tab)
+    : fontSizeWriter(writeFontSizeToConfiguration), tab_(tab) {}
+
+void TabTools::setBroadcast(bool on) {
+    broadcast_ = on;
+    refreshBroadcastIndicators();
+}
+
+void TabTools::refreshBroadcastIndicators() {
+    const auto shown = tab_.panes();
+    const bool badge = broadcast_ && shown.size() > 1;
+    QPointer<TabContentView> self(&tab_);
     for (PaneView* pane : shown) {
         BroadcastIndicator::setShown(pane, badge);
         auto* surface = surfaceOf(pane);
         if (!surface) continue;
-        if (!broadcast) {
+        if (!broadcast_) {
             surface->keyFanout = nullptr;
             continue;
         }
@@ -59,27 +73,33 @@ void TabContentView::refreshBroadcastIndicators() {
     }
 }
 
-FindBar* TabContentView::findBar() const {
+FindBar* TabTools::findBar() const {
     return findBar_;
 }
 
-FindBar* TabContentView::makeFindBar() {
+void TabTools::showFind() {
+    FindBar* bar = findBar_ ? findBar_.data() : makeFindBar();
+    positionFindBar();
+    bar->present(tab_.focused());
+}
+
+FindBar* TabTools::makeFindBar() {
     auto* bar = new FindBar;
-    QPointer<TabContentView> self(this);
+    QPointer<TabContentView> self(&tab_);
     bar->onClose = [self] {
-        if (self) self->closeFindBar(true);
+        if (self) self->tools().closeFindBar(true);
     };
-    bar->setParent(this);
+    bar->setParent(&tab_);
     bar->show();
     bar->raise();
     findBar_ = bar;
     return bar;
 }
 
-void TabContentView::positionFindBar() {
-    if (!findBar_ || !focused()) return;
+void TabTools::positionFindBar() {
+    if (!findBar_ || !tab_.focused()) return;
     const QSize size = findBar_->fittingSize();
-    const QRect pane = focused()->geometry();
+    const QRect pane = tab_.focused()->geometry();
     const int x = std::max(pane.left() + findBarLeftInset,
                            pane.left() + pane.width() - size.width() - findBarRightInset);
     const int width = std::max(0, std::min(size.width(), pane.width() - 2 * findBarLeftInset));
@@ -87,23 +107,23 @@ void TabContentView::positionFindBar() {
     findBar_->raise();
 }
 
-void TabContentView::findNext(bool next) {
+void TabTools::findNext(bool next) {
     if (!findBar_) {
         makeFindBar();
         positionFindBar();
-        findBar_->present(focused());
+        findBar_->present(tab_.focused());
         return;
     }
-    findBar_->present(focused());
+    findBar_->present(tab_.focused());
     findBar_->dropFirstMatchSelection();
     // Find Next walks towards older output: the search's "backwards".
     if (findBar_->hasSearch()) findBar_->move(next);
     keepFindOnFocus_ = true;
-    focused()->focusSurface();
+    tab_.focused()->focusSurface();
     keepFindOnFocus_ = false;
 }
 
-void TabContentView::closeFindBar(bool refocus) {
+void TabTools::closeFindBar(bool refocus) {
     if (findBar_) {
         FindBar* bar = findBar_;
         findBar_ = nullptr;
@@ -111,31 +131,24 @@ void TabContentView::closeFindBar(bool refocus) {
         bar->hide();
         bar->deleteLater();
     }
-    if (refocus && focused()) focused()->focusSurface();
+    if (refocus && tab_.focused()) tab_.focused()->focusSurface();
 }
 
-std::function<void(double)>& TabContentView::fontSizeWriter() {
-    static std::function<void(double)> writer = [](double pointSize) {
-        AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::number(pointSize),
-                                            AppConfiguration::ConfigurationKey::fontSize, true);
-    };
-    return writer;
-}
-
-void TabContentView::adjustFontSize(double delta, bool reset) {
-    auto* focusedSurface = surfaceOf(focused());
-    const double base = focusedSurface ? focusedSurface->fontPointSize() : defaultFontSize();
+void TabTools::adjustFontSize(double delta, bool reset) {
+    auto* focusedSurface = surfaceOf(tab_.focused());
+    const double base =
+        focusedSurface ? focusedSurface->fontPointSize() : TabContentView::defaultFontSize();
     const double size = reset ? resetFontSize : base + delta;
-    for (PaneView* pane : panes())
+    for (PaneView* pane : tab_.panes())
         if (auto* surface = surfaceOf(pane)) surface->setFontSize(size);
     const double result =
         focusedSurface
             ? focusedSurface->fontPointSize()
             : std::clamp(std::round(size), TermView::TerminalSurfaceView::minimumFontPointSize,
                          TermView::TerminalSurfaceView::maximumFontPointSize);
-    if (fontSizeWriter()) fontSizeWriter()(result);
-    if (focused())
-        focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
+    if (fontSizeWriter) fontSizeWriter(result);
+    if (tab_.focused())
+        tab_.focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
 }
 
 }  // namespace Ombry

@@ -1,0 +1,50 @@
+// The tools of one tab that reach all of its panes: broadcast input (each pane's badge, border
+// and key fan-out), the find bar over the focused pane, and the tab-wide font size. Owned by
+// the tab view; the window's find, broadcast and font commands call it. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+namespace Ombry {
+
+class FindBar;
+class TabContentView;
+
+class TabTools final {
+  public:
+    explicit TabTools(TabContentView& tab);
+
+    // What is typed in one pane also goes to every other pane of the tab.
+    bool broadcasts() const { return broadcast_; }
+    void setBroadcast(bool on);
+    // Each pane's badge, 2-point border and key fan-out, after broadcast or the panes changed.
+    void refreshBroadcastIndicators();
+
+    FindBar* findBar() const;
+    // Opens the bar (or keeps the open one) over the focused pane and gives it the keyboard.
+    void showFind();
+    FindBar* makeFindBar();
+    // Over the focused pane's top-right corner (also on every layout pass).
+    void positionFindBar();
+    // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
+    // open, else moves and hands the keyboard back to the pane with the bar left open.
+    void findNext(bool next);
+    void closeFindBar(bool refocus);
+    // While Find Next hands the keyboard back, focusing the pane keeps the bar open.
+    bool keepFindOnFocus() const { return keepFindOnFocus_; }
+
+    // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
+    // size goes to the font size writer and is shown as "<n> pt".
+    void adjustFontSize(double delta, bool reset);
+    // Writes a new font size into the configuration (the default); a test passes its own.
+    std::function<void(double pointSize)> fontSizeWriter;
+
+  private:
+    TabContentView& tab_;
+    bool broadcast_ = false;
+    QPointer<FindBar> findBar_;
+    bool keepFindOnFocus_ = false;
+};
+
+}  // namespace Ombry
