@@ -69,7 +69,7 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     const auto file = folder / "ombry.toml";
     OmbryDefaults::UserDefaults defaults(folder / "bench-defaults.json");
     // The panes an apply reaches: every terminal window's, as the program gives them.
-    Ombry::TerminalWindowPanes openPanes;
+    Ombry::TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     Ombry::AppConfiguration::Options options;
     options.defaults = &defaults;
     options.panes = &openPanes;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TermMux/workspace/Workspace.h"
 #include "app/menu/MenuBarView.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/window/MainMenuController.h"
@@ -35,9 +36,10 @@ void BM_MainMenuBuildAndApplyBindings(benchmark::State& state) {
     Ombry::AppConfiguration configuration(OmbryLibrary::ConfigurationFile(file), options);
     configuration.start();
     QMainWindow window;
+    TermMux::Workspace workspace;  // no windows: the menu's own targets find no pane
 
     for (auto _ : state) {
-        Ombry::MainMenuController controller;
+        Ombry::MainMenuController controller{workspace};
         controller.install(configuration);
         Ombry::MenuBarView view(controller.bar(), &window);
         benchmark::DoNotOptimize(view.menuBar());

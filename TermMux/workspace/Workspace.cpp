@@ -1,7 +1,9 @@
-// The workspace's windows and tabs: opening, closing, moving and selecting tabs.
+// The workspace's windows and tabs: opening, closing, moving and selecting tabs, the windows
+// shown front to back and what shows each tab.
 #include "TermMux/workspace/Workspace.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -30,6 +32,7 @@ void Workspace::closeTab(const TabModel& tab) {
     const std::unique_ptr<TabModel> closing = takeOut(*place);
     // Editors still open complete before the tab's views go.
     closing->endEditorSplits();
+    std::erase_if(hosts_, [&tab](const auto& held) { return held.first == &tab; });
     for (WorkspaceObserver* observer : observers()) observer->tabClosed(*closing);
     closeIfEmpty(window);
 }
@@ -87,6 +90,54 @@ std::size_t Workspace::tabCount() const {
     std::size_t count = 0;
     for (const auto& window : windows_) count += window->tabs.size();
     return count;
+}
+
+void Workspace::raise(WindowId window) {
+    if (Window* found = find(window)) found->raised = ++raises_;
+}
+
+void Workspace::hide(WindowId window) {
+    if (Window* found = find(window)) found->raised = 0;
+}
+
+std::vector<WindowId> Workspace::shownWindows() const {
+    std::vector<const Window*> shown;
+    for (const auto& window : windows_)
+        if (window->raised && !window->tabs.empty()) shown.push_back(window.get());
+    std::ranges::sort(shown, std::greater{}, &Window::raised);
+    std::vector<WindowId> out;
+    for (const Window* window : shown) out.push_back(window->id);
+    return out;
+}
+
+std::vector<TabModel*> Workspace::shownTabs() const {
+    std::vector<TabModel*> out;
+    for (const WindowId id : shownWindows()) {
+        const Window& window = *find(id);
+        out.push_back(window.selected);
+        for (const auto& tab : window.tabs)
+            if (tab.get() != window.selected) out.push_back(tab.get());
+    }
+    return out;
+}
+
+TabModel* Workspace::tabOf(const WorkspacePane& pane) const {
+    for (const auto& window : windows_)
+        for (const auto& tab : window->tabs)
+            if (tab->tree().contains(&pane)) return tab.get();
+    return nullptr;
+}
+
+void Workspace::setHost(const TabModel& tab, TabHost* host) {
+    if (!windowOf(tab)) return;
+    std::erase_if(hosts_, [&tab](const auto& held) { return held.first == &tab; });
+    if (host) hosts_.emplace_back(&tab, host);
+}
+
+TabHost* Workspace::hostOf(const TabModel& tab) const {
+    const auto found =
+        std::ranges::find_if(hosts_, [&tab](const auto& held) { return held.first == &tab; });
+    return found == hosts_.end() ? nullptr : found->second;
 }
 
 Workspace::Window* Workspace::find(WindowId window) {

@@ -7,8 +7,14 @@
 // end), whatever window it is in; moving a tab moves its model, so its panes live on. When the
 // workspace goes, each tab still open closes as closeTab() closes it, observers told.
 //
+// The windows in front of the user: a window is shown once it is raised, and shown windows are
+// listed front (the last raised) to back. What shows a tab (its host, a window of the
+// application) is kept with the tab wherever it moves, so the application goes from a pane to
+// its tab, its host and its window through the workspace alone.
+//
 // Invariants: every window holds at least one tab, and its selected tab is one of them; windows
-// are listed oldest first. Main thread only.
+// are listed oldest first; a tab has at most one host, forgotten when the tab closes. Main
+// thread only.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +51,12 @@ class WorkspaceObserver {
         (void)from;
         (void)to;
     }
+};
+
+// What shows one tab to the user; the workspace only keeps it.
+class TabHost {
+  public:
+    virtual ~TabHost() = default;
 };
 
 class Workspace {
@@ -90,11 +102,30 @@ class Workspace {
     std::optional<WindowId> windowOf(const TabModel& tab) const;
     std::size_t tabCount() const;
 
+    // The window comes in front of the user: shown, first of shownWindows(). Nothing for a
+    // window not open.
+    void raise(WindowId window);
+    // The window goes out of the user's sight: not shown until it is raised again.
+    void hide(WindowId window);
+    // The open windows raised at least once, front to back. A window opened (openWindow(),
+    // moveTabToNewWindow()) is shown once it is raised.
+    std::vector<WindowId> shownWindows() const;
+    // The tabs of the shown windows, front to back: each window's selected tab, then its others
+    // in their order.
+    std::vector<TabModel*> shownTabs() const;
+    // The tab whose tree holds the pane; null for a pane in no tab here.
+    TabModel* tabOf(const WorkspacePane& pane) const;
+    // What shows the tab (null: nothing); nothing for a tab not here.
+    void setHost(const TabModel& tab, TabHost* host);
+    // Null for a tab not here or shown by nothing.
+    TabHost* hostOf(const TabModel& tab) const;
+
   private:
     struct Window {
         WindowId id;
         std::vector<std::unique_ptr<TabModel>> tabs;
         TabModel* selected = nullptr;
+        std::uint64_t raised = 0;  // when it was last raised (raises_ then); 0: not shown
     };
     struct Place {
         Window* window;
@@ -121,6 +152,8 @@ class Workspace {
 
     std::vector<std::unique_ptr<Window>> windows_;
     WindowId nextWindow_ = 1;
+    std::uint64_t raises_ = 0;
+    std::vector<std::pair<const TabModel*, TabHost*>> hosts_;
     MainThreadPost post_;
     PaneSpawner* spawner_;
     std::vector<WorkspaceObserver*> observers_;

@@ -88,6 +88,9 @@ class AppServices {
 
 class AbsentAppServices : public AppServices {
   public:
+    // On its own workspace, or (a test's) on one that outlives it.
+    explicit AbsentAppServices(TermMux::Workspace* shared = nullptr) : shared_(shared) {}
+
     void launchedBy(AppDelegate&) override {}
     void startConfiguration() override {}
     void startHistory() override {}
@@ -111,7 +114,7 @@ class AbsentAppServices : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
-    TermMux::Workspace& workspace() override { return workspace_; }
+    TermMux::Workspace& workspace() override { return shared_ ? *shared_ : workspace_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}
     void reviewAgentProposal() override {}
@@ -125,6 +128,7 @@ class AbsentAppServices : public AppServices {
 
   private:
     TermMux::Workspace workspace_{qtMainThreadPost()};
+    TermMux::Workspace* shared_;
 };
 
 }  // namespace Ombry

@@ -68,8 +68,9 @@ MenuTarget::Actions delegateActions() {
 
 }  // namespace
 
-ApplicationRoot::ApplicationRoot()
-    : paneOpening_(workspace()),
+ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
+    : AbsentAppServices(shared),
+      paneOpening_(workspace()),
       editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
       editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
@@ -81,7 +82,7 @@ ApplicationRoot::ApplicationRoot()
       attentionCenter_(paneAttention_, dockProgress_, agentHub_.board()),
       attention_(std::make_shared<const AttentionServices>(
           AttentionServices{attentionCenter_, paneAttention_, dockProgress_, agentHub_})),
-      mainMenu_(std::make_unique<MainMenuController>()),
+      mainMenu_(std::make_unique<MainMenuController>(workspace())),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),

@@ -81,7 +81,8 @@ class TimelinePanel;
 
 class ApplicationRoot final : public AbsentAppServices {
   public:
-    ApplicationRoot();
+    // On its own workspace, or (a test's) on one that outlives it.
+    explicit ApplicationRoot(TermMux::Workspace* shared = nullptr);
     ~ApplicationRoot() override;
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
@@ -168,7 +169,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // exit) loses its panes with it and shows nothing.
     std::optional<LocalAIModels> localAIModels_;
     // The panes of the terminal windows, as the features walk them.
-    TerminalWindowPanes openPanes_;
+    TerminalWindowPanes openPanes_{workspace()};
     TerminalWindowOpening paneOpening_;
     // Opens remote panes through the two above.
     RemoteConnector remoteConnector_{openPanes_, paneOpening_};

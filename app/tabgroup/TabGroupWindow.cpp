@@ -132,6 +132,9 @@ void TabGroupWindow::insert(TabbedWindow* window, int index) {
     if (windows_.size() == 1) refreshFromSelection();
     if (window->sheet_) window->sheet_->setParent(this, Qt::Sheet);
     tellTabs();
+    // Only a group just made (in front, first of the registry) gets its first tab here: an
+    // empty one is gone.
+    if (windows_.size() == 1) window->tabGroupRaised();
 }
 
 void TabGroupWindow::remove(TabbedWindow* window) {
@@ -207,6 +210,8 @@ bool TabGroupWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         registry().removeAll(this);
         registry().prepend(this);
+        const auto tabs = windows_;
+        for (auto* window : tabs) window->tabGroupRaised();
     }
     return QMainWindow::event(event);
 }

@@ -75,6 +75,9 @@ class TabbedWindow : public QObject {
     // Its group changed: this tab joined or left it, or the group's order or selected tab
     // changed. Told to every tab of the group, and to a tab that left it.
     virtual void tabGroupChanged() {}
+    // Its group came in front of the others: it was made with this tab, or it was activated.
+    // Told to every tab of the group.
+    virtual void tabGroupRaised() {}
 
   private:
     friend class TabGroupWindow;

@@ -34,7 +34,7 @@ const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
     return reserved;
 }
 
-MainMenuController::MainMenuController() = default;
+MainMenuController::MainMenuController(TermMux::Workspace& workspace) : openPanes_(workspace) {}
 
 MainMenuController::~MainMenuController() {
     registrations_.reset();

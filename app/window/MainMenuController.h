@@ -34,7 +34,8 @@ class MainMenuController final : public QObject {
     Q_OBJECT
   public:
     // The application's is made by its composition root; a test may make its own.
-    MainMenuController();
+    // Its own targets find the panes of the workspace, which outlives it.
+    explicit MainMenuController(TermMux::Workspace& workspace);
     ~MainMenuController() override;
 
     // The shortcuts nothing may take: the quick terminal's global shortcut, and the Control+

@@ -42,8 +42,17 @@ TerminalWindow::TerminalWindow(TabContentView* content, QSize size)
     installScrollKeys(content);
 }
 
+TerminalWindow::~TerminalWindow() {
+    // The content is still here unless its group took it down first; its tab then closed.
+    if (contentWidget())
+        if (TermMux::Workspace* workspace = content_->workspace())
+            workspace->setHost(content_->model(), nullptr);
+}
+
 TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     auto* window = new TerminalWindow(content, size);
+    if (TermMux::Workspace* workspace = content->workspace())
+        workspace->setHost(content->model(), window);
     window->setTitle(terminalWindowTitle(QString()));
     QPointer<TerminalWindow> weak(window);
     content->onTitleChange = [weak](const QString& title) {

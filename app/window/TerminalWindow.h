@@ -14,13 +14,10 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/SplitLayout.h"
+#include "TermMux/workspace/Workspace.h"
 #include "app/menu/ActionResponder.h"
 #include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
-
-namespace TermMux {
-class Workspace;
-}
 
 namespace Ombry {
 
@@ -32,7 +29,11 @@ namespace TesseltThemeImport {
 enum class Source;
 }
 
-class TerminalWindow final : public TabbedWindow, public ActionResponder, public WindowResponders {
+// The host of its tab in the workspace from make() until it or the tab goes.
+class TerminalWindow final : public TabbedWindow,
+                             public ActionResponder,
+                             public WindowResponders,
+                             public TermMux::TabHost {
     Q_OBJECT
   public:
     static constexpr int defaultWidth = 960;
@@ -128,9 +129,12 @@ class TerminalWindow final : public TabbedWindow, public ActionResponder, public
     // The tab's model follows its group: the group's terminal tabs, in order, are one window of
     // the workspace, with its selected tab (TerminalWindowWorkspace.cpp).
     void tabGroupChanged() override;
+    // The workspace shows its window of the tab in front.
+    void tabGroupRaised() override;
 
   private:
     explicit TerminalWindow(TabContentView* content, QSize size);
+    ~TerminalWindow() override;
     // The registry's menu actions that answer the action; null when none does.
     WindowMenuActions* registryActionsFor(std::string_view action) const;
 

@@ -1,25 +1,46 @@
 #include "app/window/TerminalWindowPanes.h"
 
+#include <algorithm>
+
+#include "TermMux/workspace/Workspace.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
-#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
-namespace {
 
-TerminalWindow* terminalWindowOf(PaneControls& pane) {
-    return WindowLayoutActions::windowOfPane(dynamic_cast<PaneView*>(&pane));
+bool TerminalWindowPanes::isShown(TermMux::WindowId window) const {
+    const auto shown = workspace_.shownWindows();
+    return std::ranges::find(shown, window) != shown.end();
 }
 
-}  // namespace
+std::vector<TerminalWindow*> TerminalWindowPanes::windows() const {
+    std::vector<TerminalWindow*> out;
+    for (TermMux::TabModel* tab : workspace_.shownTabs())
+        if (TerminalWindow* window = hostOf(*tab)) out.push_back(window);
+    return out;
+}
+
+TerminalWindow* TerminalWindowPanes::hostOf(const TermMux::TabModel& tab) const {
+    return dynamic_cast<TerminalWindow*>(workspace_.hostOf(tab));
+}
+
+TerminalWindow* TerminalWindowPanes::windowShowing(PaneControls& pane) const {
+    if (!pane.hasModel()) return nullptr;
+    const TermMux::TabModel* tab = workspace_.tabOf(pane.model());
+    TerminalWindow* window = tab ? hostOf(*tab) : nullptr;
+    if (!window || window->content()->viewOf(&pane.model()) != &pane) return nullptr;
+    return isShown(*workspace_.windowOf(*tab)) ? window : nullptr;
+}
 
 std::vector<PaneControls*> TerminalWindowPanes::all() const {
     std::vector<PaneControls*> panes;
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows()) {
-        if (!window->content()) continue;
-        for (PaneView* pane : window->content()->panes()) panes.push_back(pane);
+    for (TermMux::TabModel* tab : workspace_.shownTabs()) {
+        TerminalWindow* window = hostOf(*tab);
+        if (!window) continue;
+        for (TermMux::WorkspacePane* pane : tab->tree().panes())
+            if (PaneView* view = window->content()->viewOf(pane)) panes.push_back(view);
     }
     return panes;
 }
@@ -34,20 +55,19 @@ TabbedWindow* TerminalWindowPanes::keyWindow() const {
 }
 
 TabbedWindow* TerminalWindowPanes::windowOf(PaneControls& pane) const {
-    return terminalWindowOf(pane);
+    return windowShowing(pane);
 }
 
 void TerminalWindowPanes::reveal(PaneControls& pane) {
-    TerminalWindow* window = terminalWindowOf(pane);
+    TerminalWindow* window = windowShowing(pane);
     if (!window) return;
     window->makeKeyAndOrderFront();
     if (auto* group = window->tabGroup()) group->activateWindow();
-    window->content()->focus(dynamic_cast<PaneView*>(&pane), true);
+    window->content()->focus(window->content()->viewOf(&pane.model()), true);
 }
 
 void TerminalWindowPanes::refreshPaneChrome() {
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
-        if (window->content()) window->content()->refreshPaneChrome();
+    for (TerminalWindow* window : windows()) window->content()->refreshPaneChrome();
 }
 
 PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
@@ -56,12 +76,12 @@ PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
 }
 
 void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
-    if (TerminalWindow* window = terminalWindowOf(pane)) window->refreshTabBadge();
+    if (TerminalWindow* window = windowShowing(pane)) window->refreshTabBadge();
 }
 
 TabbedWindow* TerminalWindowPanes::frontWindow() const {
-    const auto windows = TerminalWindow::allTerminalWindows();
-    return windows.isEmpty() ? nullptr : windows.front();
+    const auto shown = windows();
+    return shown.empty() ? nullptr : shown.front();
 }
 
 TabControls* TerminalWindowPanes::tabIn(TabbedWindow& window) const {

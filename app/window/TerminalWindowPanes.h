@@ -1,13 +1,28 @@
-// The open panes of the terminal windows (OpenPanes): walks every terminal window's tab, and
-// brings a pane in front by raising its window, selecting its tab and focusing it.
+// The open panes of the terminal windows (OpenPanes), as the workspace lists them: the tabs of
+// its windows in front of the user, front to back, each shown by its terminal window, whose tab
+// view maps a workspace pane to its pane. Brings a pane in front by raising its window,
+// selecting its tab and focusing it. The key window is the desktop's.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "app/session/OpenPanes.h"
 
+namespace TermMux {
+class TabModel;
+class Workspace;
+}  // namespace TermMux
+
 namespace Ombry {
+
+class TerminalWindow;
 
 class TerminalWindowPanes final : public OpenPanes {
   public:
+    // The workspace outlives this.
+    explicit TerminalWindowPanes(TermMux::Workspace& workspace) : workspace_(workspace) {}
+
     std::vector<PaneControls*> all() const override;
     PaneControls* focused() const override;
     TabbedWindow* keyWindow() const override;
@@ -18,6 +33,17 @@ class TerminalWindowPanes final : public OpenPanes {
     void refreshTabBadge(PaneControls& pane) override;
     TabbedWindow* frontWindow() const override;
     TabControls* tabIn(TabbedWindow& window) const override;
+
+  private:
+    // The terminal windows of the shown tabs, front to back.
+    std::vector<TerminalWindow*> windows() const;
+    // The terminal window that shows the tab; null for none.
+    TerminalWindow* hostOf(const TermMux::TabModel& tab) const;
+    bool isShown(std::uint64_t window) const;
+    // The shown terminal window whose tab lays the pane out; null for none.
+    TerminalWindow* windowShowing(PaneControls& pane) const;
+
+    TermMux::Workspace& workspace_;
 };
 
 }  // namespace Ombry

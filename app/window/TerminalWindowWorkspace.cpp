@@ -1,4 +1,5 @@
-// The terminal window's tab in the workspace: its model follows the tab group it is in.
+// The terminal window's tab in the workspace: its model follows the tab group it is in, and its
+// window is shown in front when the group is.
 #include <algorithm>
 #include <vector>
 
@@ -13,8 +14,8 @@ void TerminalWindow::tabGroupChanged() {
     TermMux::Workspace* workspace = content_->workspace();
     if (!workspace) return;
     TabGroupWindow* group = tabGroup();
-    if (!group) {  // out of its group: alone until it joins another (or closes)
-        workspace->moveTabToNewWindow(content_->model());
+    if (!group) {  // out of its group: alone and out of sight until it joins another
+        workspace->hide(workspace->moveTabToNewWindow(content_->model()));
         return;
     }
     std::vector<TermMux::TabModel*> tabs;
@@ -28,6 +29,7 @@ void TerminalWindow::tabGroupChanged() {
     for (TermMux::TabModel* tab : workspace->tabs(window))
         if (std::ranges::find(tabs, tab) == tabs.end()) {
             window = workspace->moveTabToNewWindow(*tabs.front());
+            workspace->raise(window);
             break;
         }
     for (std::size_t index = 0; index < tabs.size(); ++index)
@@ -35,6 +37,12 @@ void TerminalWindow::tabGroupChanged() {
     if (auto* selected = qobject_cast<TerminalWindow*>(group->selectedWindow());
         selected && selected->workspace() == workspace)
         workspace->select(selected->content()->model());
+}
+
+void TerminalWindow::tabGroupRaised() {
+    TermMux::Workspace* workspace = content_->workspace();
+    if (!workspace) return;
+    if (const auto window = workspace->windowOf(content_->model())) workspace->raise(*window);
 }
 
 }  // namespace Ombry

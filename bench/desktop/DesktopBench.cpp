@@ -80,7 +80,7 @@ void BM_ActivityLinesOverAHundredPanes(benchmark::State& state) {
         panes.push_back(owned.back().get());
     }
     Ombry::DockProgress progress({});
-    Ombry::TerminalWindowPanes openPanes;
+    Ombry::TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     Ombry::PaneAttention attention(progress, openPanes);
     Ombry::AgentHub agents(attention);
     const Ombry::MenuBarActivity activity(agents);

@@ -273,3 +273,76 @@ TEST(WorkspaceShellTest, AShellKeepsRunningThroughMovesAndEndsWithItsTab) {
     ASSERT_TRUE(seen->exit.has_value());
     EXPECT_TRUE(WIFSIGNALED(*seen->exit) && WTERMSIG(*seen->exit) == SIGHUP) << *seen->exit;
 }
+
+// What shows a tab: the workspace keeps it and hands it back.
+struct Host final : TermMux::TabHost {};
+
+// The windows in front of the user and what shows each tab, through a tab dragged into another
+// window, one torn off into a window of its own, a window brought to the front and one closed:
+// the shown windows front to back, each one's selected tab first, every pane's tab, and every
+// tab's host wherever the tab goes.
+TEST(WorkspaceTest, ShownWindowsPanesTabsAndHostsFollowMovesAndCloses) {
+    Workspace workspace;
+    TabModel& tabA = workspace.openWindow(countedPane("a"));
+    const WindowId one = *workspace.windowOf(tabA);
+    auto second = countedPane("a2");
+    const TermMux::WorkspacePane* a2 = second.get();
+    ASSERT_EQ(tabA.split(tabA.tree().panes().front(), std::move(second),
+                         OmbryLibrary::LayoutAxis::horizontal),
+              nullptr);
+    TabModel& tabB = workspace.openTab(one, 1, countedPane("b"));
+    TabModel& tabC = workspace.openWindow(countedPane("c"));
+    const WindowId two = *workspace.windowOf(tabC);
+    Host hostA, hostB, hostC;
+    workspace.setHost(tabA, &hostA);
+    workspace.setHost(tabB, &hostB);
+    workspace.setHost(tabC, &hostC);
+    const auto names = [&workspace] {
+        std::string out;
+        for (TabModel* tab : workspace.shownTabs()) out += (out.empty() ? "" : " ") + tabName(*tab);
+        return out;
+    };
+
+    // Opened, not yet in front of the user.
+    EXPECT_TRUE(workspace.shownWindows().empty());
+    EXPECT_EQ(names(), "");
+    workspace.raise(one);
+    workspace.raise(two);
+    workspace.raise(one + two + 7);  // not open: nothing
+    EXPECT_EQ(workspace.shownWindows(), (std::vector<WindowId>{two, one}));
+    workspace.select(tabB);
+    EXPECT_EQ(names(), "c b a");  // each window's selected tab first
+    EXPECT_EQ(workspace.tabOf(*a2), &tabA);
+    EXPECT_EQ(workspace.tabOf(*tabC.tree().panes().front()), &tabC);
+
+    // Dragged into window two: its host and panes go with it; the window it left stays shown.
+    workspace.moveTab(tabA, two, 0);
+    EXPECT_EQ(workspace.tabOf(*a2), &tabA);
+    EXPECT_EQ(workspace.hostOf(tabA), &hostA);
+    EXPECT_EQ(names(), "c a b");
+    workspace.raise(one);
+    EXPECT_EQ(names(), "b c a");
+
+    // Torn off: a window of its own, shown once raised, in front; hidden, out of sight until
+    // raised again.
+    const WindowId three = workspace.moveTabToNewWindow(tabA);
+    EXPECT_EQ(names(), "b c");
+    workspace.raise(three);
+    EXPECT_EQ(names(), "a b c");
+    workspace.hide(three);
+    EXPECT_EQ(names(), "b c");
+    workspace.raise(three);
+    EXPECT_EQ(workspace.shownWindows(), (std::vector<WindowId>{three, one, two}));
+    EXPECT_EQ(workspace.hostOf(tabA), &hostA);
+
+    // Window one closes with its last tab: out of the shown windows. A tab not here has no host
+    // and none is kept for it, and its pane is in no tab here.
+    workspace.closeTab(tabB);
+    EXPECT_EQ(workspace.shownWindows(), (std::vector<WindowId>{three, two}));
+    EXPECT_EQ(names(), "a c");
+    TabModel stray(countedPane("stray"));
+    workspace.setHost(stray, &hostB);
+    EXPECT_EQ(workspace.hostOf(stray), nullptr);
+    EXPECT_EQ(workspace.tabOf(*stray.tree().panes().front()), nullptr);
+    EXPECT_EQ(workspace.hostOf(tabC), &hostC);
+}

@@ -19,6 +19,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using OmbryLibrary::LayoutAxis;
@@ -106,7 +107,7 @@ struct KettrinPaneUsagePanelTest : Testing::EngineWindowFixture {
         ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
     }
 
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     OmbryLibrary::Testing::TemporaryFolder root{"ombry-kettrin-panel"};
     std::filesystem::path folder = root.path / "LocalAPI";
 };
@@ -267,7 +268,7 @@ struct ChosenKeyWindow final : OpenPanes {
     TabbedWindow* frontWindow() const override { return real.frontWindow(); }
     TabControls* tabIn(TabbedWindow& window) const override { return real.tabIn(window); }
 
-    TerminalWindowPanes real;
+    TerminalWindowPanes real{Ombry::Testing::testWorkspace()};
     TabbedWindow* key = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
@@ -81,7 +82,7 @@ struct MenuBarActivityTest : ::testing::Test {
 
     // The hub the activity reads, and the activity whose lines the tests read.
     DockProgress progress{{}};
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     PaneAttention attention{progress, openPanes};
     AgentHub hub{attention};
     MenuBarActivity reader{hub};

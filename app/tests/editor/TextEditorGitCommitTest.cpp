@@ -75,7 +75,7 @@ struct GitRepository {
     std::map<std::string, std::string> base;
     EditorSpelling spelling{"en_US", OmbrySpelling::SpellChecker::systemFolder};
     DockProgress progress{{}};
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     PaneAttention attention{progress, panes};
     std::unique_ptr<EditorServer> server;
 };

@@ -3,6 +3,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 
 using namespace Ombry;
 
@@ -13,7 +14,7 @@ TEST(AppDelegateCommandsTest, TogglesFromUnsetValues) {
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.setSettings(configuration.get(), settings.defaults.get());
     auto& defaults = *settings.defaults;
 

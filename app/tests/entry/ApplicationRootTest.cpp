@@ -262,7 +262,7 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     running.started = now - std::chrono::seconds(50);
     std::shared_ptr<const PaneEffects> kept;  // the hooks as a pane that outlives the root holds them
     {
-        ApplicationRoot root;
+        ApplicationRoot root{&Ombry::Testing::testWorkspace()};  // the window's
         root.startMenuBarActivity();
         root.startMenuBarActivity();  // again: the hooks are not installed twice
         EXPECT_TRUE(root.menuBarActivity().shownLines().empty());
@@ -360,7 +360,7 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
         return new PaneView(sessions.back(), new QWidget);
     });
     const auto percent = TermSession::ProgressState::percentDone(30);
-    auto root = std::make_unique<ApplicationRoot>();
+    auto root = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace());
     QPointer<TerminalWindow> window = TerminalWindow::make(
         TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();

@@ -111,7 +111,7 @@ struct RecentClosedTabTest : ::testing::Test {
     std::unique_ptr<AppConfiguration> configuration;
     RecentClosedTab memory;
     MenuRegistrations targets{MenuDispatcher::shared()};
-    MainMenuController menu;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
     AppDelegate delegate{std::make_unique<ClosedTabServices>(memory)};
     TerminalWindow* anchor = nullptr;
 };

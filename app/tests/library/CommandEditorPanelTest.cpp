@@ -122,7 +122,7 @@ struct CommandEditorPanelTest : ::testing::Test {
     QStringList alerts;
     int conflicts = 0;
     bool useExternal = true;
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     CommandEditorPanel editorPanel{panes};
 };
 

@@ -33,6 +33,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -54,8 +55,10 @@ SavedCommand savedCommand(std::string title, std::string commandTemplate) {
 }
 
 // The delegate's services: this test's library panel alone.
+// Its windows open in the workspace the test's open panes list.
 struct LibraryServices final : AbsentAppServices {
-    explicit LibraryServices(LibraryPanel& library) : library(library) {}
+    explicit LibraryServices(LibraryPanel& library)
+        : AbsentAppServices(&Ombry::Testing::testWorkspace()), library(library) {}
     LibraryPanel* libraryPanel() override { return &library; }
     LibraryPanel& library;
 };
@@ -109,7 +112,7 @@ struct LibraryPanelTest : ::testing::Test {
     std::vector<std::string> inserted;
     std::shared_ptr<Menu> bar = MainMenu::make(false);
     QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     LibraryPanel panel{openPanes};
     AppDelegate delegate{std::make_unique<LibraryServices>(panel)};
     TerminalWindow* window = nullptr;
@@ -369,7 +372,7 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 // The pane menu's Save Last Command goes into the shared library; an unreadable library is a
 // failed save, not a lost command.
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     CommandEditorPanel editor{panes};
     installPromptEntry(editor, [this] { return store; });
     ASSERT_TRUE(PaneContextMenu::saveToLibrary());

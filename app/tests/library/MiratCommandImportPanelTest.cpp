@@ -102,7 +102,7 @@ TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     QApplication::setActiveWindow(window->tabGroup());
     ASSERT_TRUE(Testing::spinUntil([&] { return window->isKeyWindow(); }));
     write("deploy.json", exportOfSize(0));
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     MiratCommandImportPanel panel{panes};
     panel.commandStore = [this] { return store; };
     const auto sheet = [&] { return qobject_cast<QMessageBox*>(window->attachedSheet()); };

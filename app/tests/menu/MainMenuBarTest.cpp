@@ -20,6 +20,8 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
@@ -72,8 +74,8 @@ struct Launched {
     SSHHostsPanel hosts{remote.connector, remote.panes};
     SSHHostsPanel::RemoteMenuTarget hostsTarget{hosts, nullptr};
     MenuRegistrations targets{MenuDispatcher::shared()};
-    MainMenuController menu;
-    AppDelegate delegate;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     TerminalWindow* window = nullptr;
 };
 
@@ -233,7 +235,7 @@ TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
     Ombry::Testing::qtApp();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
-    MainMenuController menu;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
     menu.install(*configuration);
     // The named targets (panels, the quick terminal) are the process's: those an earlier test
     // registered are withdrawn for this test and put back after it.

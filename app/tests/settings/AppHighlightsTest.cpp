@@ -14,6 +14,7 @@
 #include "app/settings/AppActions.h"
 #include "app/settings/AppHighlights.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
@@ -66,7 +67,7 @@ struct AppHighlightsTest : ::testing::Test {
     }
     QTemporaryDir root;
     fs::path folder = fs::path(root.path().toStdString()) / "config" / "ombry";
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     std::unique_ptr<AppHighlights> highlights;
     QStringList toasts;
     QStringList alerts;

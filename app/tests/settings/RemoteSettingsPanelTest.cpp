@@ -73,7 +73,7 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     TemporaryFolder folder{"ombry-remote-panel"};
     OmbryDefaults::UserDefaults defaults{folder.path / "defaults.json"};
     std::vector<std::string> alerts;
-    Ombry::TerminalWindowPanes openPanes;
+    Ombry::TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     Ombry::TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };

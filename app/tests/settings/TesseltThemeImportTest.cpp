@@ -20,6 +20,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -104,7 +105,7 @@ struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     }
 
     QTemporaryDir folder;
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     Import::UndoTarget undo{openPanes};  // "Undo Color Import"
 };
 

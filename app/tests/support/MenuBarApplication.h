@@ -11,6 +11,8 @@
 #include "app/tests/support/CloseTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
 
@@ -32,8 +34,8 @@ struct MenuBarApplication {
     WindowManager manager;
     SettingsFolder settings;
     decltype(settings.configuration()) configuration = settings.configuration();
-    MainMenuController menu;
-    AppDelegate delegate;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
 };
 
 }  // namespace Ombry::Testing

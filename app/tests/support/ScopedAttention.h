@@ -19,6 +19,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/PaneSessionServices.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry::Testing {
@@ -40,7 +41,7 @@ class ScopedAttention final {
     PaneSessionServices sessionServices;
     ReconnectSupervisor supervisor;
     DockProgress progress;
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     PaneAttention panes{progress, openPanes};
     AgentHub agents{panes};
     AttentionCenter center{panes, progress, agents.board()};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/settings/AppConfiguration.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -61,7 +62,7 @@ struct SettingsFolder {
     std::filesystem::path root, folder, file;
     std::unique_ptr<OmbryDefaults::UserDefaults> defaults;
     // The terminal windows' panes, which an apply updates.
-    mutable Ombry::TerminalWindowPanes openPanes;
+    mutable Ombry::TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     mutable std::vector<std::string> alerts;
 };
 

@@ -10,7 +10,7 @@
 namespace Ombry::Testing {
 
 struct WindowRemoteConnector {
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteConnector connector{panes, opening};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "app/session/TabControls.h"
 #include "app/session/WeakPane.h"
+#include "app/tabs/QtMainThreadPost.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/TestWorkspace.h"
@@ -40,7 +42,7 @@ struct TerminalWindowPanesTest : Ombry::Testing::EngineWindowFixture {
         EngineWindowFixture::TearDown();
     }
 
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     PaneView *first = nullptr, *second = nullptr;
     TabContentView* behindTab = nullptr;
     TerminalWindow* behind = nullptr;
@@ -56,6 +58,27 @@ TEST_F(TerminalWindowPanesTest, EveryWindowsPanesInTheirTabsOrder) {
     EXPECT_LT(std::find(all.begin(), all.end(), first), std::find(all.begin(), all.end(), second));
     EXPECT_EQ(panes.windowOf(*first), window);
     EXPECT_EQ(panes.windowOf(*hidden), behind);
+}
+
+// The open panes are one workspace's: a terminal window of another workspace is not among them,
+// and the open panes of that one list it alone.
+TEST_F(TerminalWindowPanesTest, OnlyTheWorkspacesOwnWindowsAreListed) {
+    TermMux::Workspace other(qtMainThreadPost());
+    TabContentView* otherTab = TabContentView::makeWithFirstPane(other, {}, {640, 400});
+    QPointer<TerminalWindow> otherWindow = TerminalWindow::make(otherTab, QSize{640, 400});
+    otherWindow->makeKeyAndOrderFront();
+    PaneControls* stranger = otherTab->focused();
+    const auto all = panes.all();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), stranger), 0);
+    EXPECT_EQ(panes.windowOf(*stranger), nullptr);
+    TerminalWindowPanes theirs{other};
+    EXPECT_EQ(theirs.all(), std::vector<PaneControls*>{stranger});
+    EXPECT_EQ(theirs.windowOf(*stranger), otherWindow);
+    EXPECT_EQ(theirs.frontWindow(), otherWindow);
+    EXPECT_EQ(theirs.windowOf(*first), nullptr);
+    otherWindow->close();
+    ASSERT_TRUE(spinUntil([&] { return !otherWindow; }));
 }
 
 // The focused pane follows the key window; revealing a pane behind selects its tab and focuses

@@ -10,6 +10,8 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -24,9 +26,9 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     Ombry::Testing::useBashPanes();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
-    MainMenuController menu;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
     menu.install(*configuration);
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();

@@ -119,7 +119,7 @@ class AgentSharingTest : public ::testing::Test {
     TerminalMCPController& share() { return services->bridge.share(); }
     TerminalMCPProposals& proposals() { return services->bridge.proposals(); }
     QString answer;
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
 
   protected:

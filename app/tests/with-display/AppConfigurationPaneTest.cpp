@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -43,7 +44,7 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
     auto configuration = settings.configuration();
     configuration->start();
 
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();

@@ -20,6 +20,8 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -97,8 +99,8 @@ struct FirstHour : ::testing::Test {
 
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration = settings.configuration();
-    MainMenuController menu;
-    AppDelegate delegate;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     TerminalWindow* window = nullptr;
 };
 

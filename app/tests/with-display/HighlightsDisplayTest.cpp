@@ -19,6 +19,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
@@ -90,7 +91,7 @@ struct HighlightPanes : ::testing::Test {
 
     QTemporaryDir settings;
     fs::path folder = fs::path(settings.path().toStdString()) / "ombry";
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     std::unique_ptr<AppHighlights> highlights;
     QStringList toasts;
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;

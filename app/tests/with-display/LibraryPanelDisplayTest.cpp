@@ -16,6 +16,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using OmbryLibrary::LayoutAxis;
@@ -68,7 +69,7 @@ struct LibraryBashTest : ::testing::Test {
     fs::path home;
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     QApplication& application = Testing::qtApp();  // before the panel, which follows its focus
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     LibraryPanel panel{openPanes};
 };
 

@@ -16,6 +16,8 @@
 #include "app/tests/support/ScopedAttention.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
@@ -62,9 +64,9 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();
-    MainMenuController menu;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
     menu.install(*configuration);
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.setSettings(configuration.get(), settings.defaults.get());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);

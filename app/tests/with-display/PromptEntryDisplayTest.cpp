@@ -113,7 +113,7 @@ struct HandoffTest : PromptEntryBashTest {
     }
 
     Testing::PrivateBus bus;
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     QStringList modalAlerts;
     std::unique_ptr<QDBusConnection> connection;
     ApplicationService service{[](const std::string&) { return false; }};

@@ -12,6 +12,8 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
 
@@ -66,9 +68,9 @@ TEST_P(PromptJumpDisplayTest, KeysAndMenuJumpBetweenPrompts) {
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();
-    MainMenuController menu;
+    MainMenuController menu{Ombry::Testing::testWorkspace()};
     menu.install(*configuration);
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.setSettings(configuration.get(), settings.defaults.get());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);

@@ -53,7 +53,7 @@ struct RemoteSettingsTypingTest : ::testing::Test {
 
     QTemporaryDir home;
     Testing::RecordingWindowRegistry windows;
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };

@@ -144,7 +144,7 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
             completion(folder, failure);
         });
     };
-    TerminalWindowPanes openPanes;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening, seams};
     MenuRegistrations registered(MenuDispatcher::shared());

@@ -28,6 +28,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ProgramFolder.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
@@ -121,8 +122,9 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
     QApplication& application = Testing::qtApp();  // before the root, which makes widgets
     MovedHome home;
     std::unique_ptr<Testing::IntegratedBashTab> bash;
-    AppDelegate delegate;
-    ApplicationRoot root;
+    // The delegate's windows and the root's open panes in one workspace, as in the application.
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
+    ApplicationRoot root{&Ombry::Testing::testWorkspace()};
     int confirmations = 0;
     std::function<void(const std::string&)> savedAlert;
     std::optional<std::string> savedConfig;

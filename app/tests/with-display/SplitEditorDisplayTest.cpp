@@ -25,6 +25,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 
 using OmbryLibrary::LayoutAxis;
@@ -100,7 +101,7 @@ class SplitEditorDisplay : public ::testing::Test {
     }
 
     DockProgress progress{{}};
-    TerminalWindowPanes panes;
+    TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     PaneAttention attention{progress, panes};
     std::optional<EditorServer> editor;
     static inline QTemporaryDir runtime;

@@ -380,7 +380,7 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
                 [&] { return second->isAtEmptyLocalPrompt() && second->surfaceHasFocus(); }))
                 << "the pane is not at an empty prompt for the hand-off";
             gallery.fromOutside("command hand-off review", [&] {
-                const TerminalWindowPanes openPanes;
+                const TerminalWindowPanes openPanes{root.workspace()};
                 CommandHandoffReview::presentHandoffReview(openPanes, "echo handed-over", window);
             });
         }
