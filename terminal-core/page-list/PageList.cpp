@@ -360,7 +360,8 @@ void PageList::prefetchNextBlock(uint16_t rowsLeft) const noexcept {
     const Page& page = node->header();
     const uint64_t rowArray = PageLayout::rowsRegionSize(page.capacity.rows);
     const uint64_t data = PageLayout::dataOffset(page.capacity.rows, page.capacity.cols);
-    const uint64_t tables = page.capacity.pageSize() - data;
+    // A standard block's tables end within it; its end is cheaper to know than the page's size.
+    const uint64_t tables = standardPageSize - data;
     const uint64_t firstRow = uint64_t{page.capacity.cols} * sizeof(Cell);
     constexpr uint64_t line = 64;
     const uint64_t lines = (rowArray + tables + firstRow + line - 1) / line;
