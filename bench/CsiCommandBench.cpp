@@ -1,6 +1,7 @@
 // Throughput of CSI commands carried out on a real terminal through its whole byte stream: a
 // full-screen redraw as a text interface sends it (cursor positioning, colours, erase to end of
-// line), cursor motion alone, and the rectangle checksum of the whole screen.
+// line), cursor motion alone (at 160x50 and at 80x24), and the rectangle checksum of the whole
+// screen.
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +24,10 @@ struct BenchTerminal {
     Terminal terminal{heapAllocator(), pageAllocator()};
     std::unique_ptr<TerminalVtStream> vt;
 
-    BenchTerminal() {
+    explicit BenchTerminal(uint16_t cols = kCols, uint16_t rows = kRows) {
         TerminalOptions options;
-        options.columns = kCols;
-        options.rows = kRows;
+        options.columns = cols;
+        options.rows = rows;
         (void)terminal.init(std::move(options));
         vt = std::make_unique<TerminalVtStream>(terminal);
     }
@@ -47,17 +48,18 @@ std::string redrawFrame() {
     return frame;
 }
 
-std::string motionOnly() {
+std::string motionOnly(uint16_t cols = kCols, uint16_t rows = kRows) {
     std::string s;
     for (int i = 0; i < 500; ++i) {
-        s += "\x1b[" + std::to_string(1 + i % kRows) + ";" + std::to_string(1 + (i * 7) % kCols) + "H";
-        s += "\x1b[3A\x1b[5C\x1b[2B\x1b[4D\x1b[" + std::to_string(1 + i % kCols) + "G\x1b[2Z";
+        s += "\x1b[" + std::to_string(1 + i % rows) + ";" + std::to_string(1 + (i * 7) % cols) + "H";
+        s += "\x1b[3A\x1b[5C\x1b[2B\x1b[4D\x1b[" + std::to_string(1 + i % cols) + "G\x1b[2Z";
     }
     return s;
 }
 
-void feedBench(benchmark::State& state, const std::string& bytes) {
-    BenchTerminal t;
+void feedBench(benchmark::State& state, const std::string& bytes, uint16_t cols = kCols,
+               uint16_t rows = kRows) {
+    BenchTerminal t(cols, rows);
     for (auto _ : state) {
         t.feed(bytes);
     }
@@ -69,6 +71,12 @@ BENCHMARK(BM_CsiRedrawFrame);
 
 void BM_CsiCursorMotion(benchmark::State& state) { feedBench(state, motionOnly()); }
 BENCHMARK(BM_CsiCursorMotion);
+
+// The same motion in a small window, its positions kept inside 80x24.
+void BM_CsiCursorMotion80x24(benchmark::State& state) {
+    feedBench(state, motionOnly(80, 24), 80, 24);
+}
+BENCHMARK(BM_CsiCursorMotion80x24);
 
 void BM_RectangleChecksumFullScreen(benchmark::State& state) {
     BenchTerminal t;

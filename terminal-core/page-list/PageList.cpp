@@ -360,7 +360,8 @@ void PageList::prefetchNextBlock(uint16_t rowsLeft) const noexcept {
     const Page& page = node->header();
     const uint64_t rowArray = PageLayout::rowsRegionSize(page.capacity.rows);
     const uint64_t data = PageLayout::dataOffset(page.capacity.rows, page.capacity.cols);
-    const uint64_t tables = page.capacity.pageSize() - data;
+    // A standard block's tables end within it; its end is cheaper to know than the page's size.
+    const uint64_t tables = standardPageSize - data;
     const uint64_t firstRow = uint64_t{page.capacity.cols} * sizeof(Cell);
     constexpr uint64_t line = 64;
     const uint64_t lines = (rowArray + tables + firstRow + line - 1) / line;
@@ -383,6 +384,13 @@ Result<PageNode*> PageList::grow() noexcept {
         const uint16_t y = last_->page_.rows++;
         if (y >= last_->cleanRowsEnd && y < last_->staleRowsEnd) {
             clearStaleRowsFrom(last_, y);
+            // The row after it is fetched now, so the next growth clears it in cache.
+            if (y + 1 < last_->staleRowsEnd) {
+                const Page& page = last_->header();
+                const uint32_t stride = uint32_t{page.capacity.cols} * sizeof(Cell);
+                const std::byte* next = page.memory + page.cellsOffset + (y + 1) * stride;
+                for (uint32_t at = 0; at < stride; at += 64) __builtin_prefetch(next + at, 1, 3);
+            }
         }
         if (const uint16_t left = static_cast<uint16_t>(last_->header().capacity.rows - y - 1);
             left < prefetchRows) [[unlikely]] {

@@ -25,12 +25,8 @@ void Terminal::horizontalTab(uint16_t n) noexcept {
     ScreenCursor& cursor = screen().cursor();
     for (uint16_t i = 0; i < n; ++i) {
         const uint16_t start = cursor.x;
-        uint16_t x = start;
-        while (x < region.right) {
-            ++x;
-            if (tabstops.isSet(x)) break;
-        }
-        if (x == start) return;
+        if (start >= region.right) return;
+        const uint16_t x = std::min(tabstops.nextStop(start).value_or(region.right), region.right);
         setCursorColumn(x);
     }
 }

@@ -113,16 +113,10 @@ void Terminal::cursorBackTab(uint16_t n) noexcept {
     const uint16_t limit = modes.get(Mode::origin) ? region.left : 0;
     uint16_t x = s.cursor().x;
     for (uint16_t round = 0; round < n; ++round) {
-        const uint16_t start = x;
-        while (x > limit) {
-            --x;
-            if (tabstops.isSet(x)) {
-                break;
-            }
-        }
-        if (x == start) {
+        if (x <= limit) {
             break;
         }
+        x = std::max(tabstops.previousStop(x).value_or(limit), limit);
     }
     // A pending wrap left behind a cursor that moved would send the next character to the
     // following row instead of the column reached.
