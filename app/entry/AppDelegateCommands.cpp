@@ -132,7 +132,7 @@ void AppDelegate::toggleSecureInput() {
         return;  // the setting keeps its old value
     }
     TerminalMCPSecureState::update(on);
-    SecureKeyboardEntry::didSwitch(on);
+    if (auto* entry = services_->secureKeyboardEntry()) entry->didSwitch(on);
     if (on) AIAnswerPanel::closeAll();
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)

@@ -25,6 +25,7 @@ class LayoutsPanel;
 class LibraryPanel;
 struct PaneEffects;
 class RecentClosedTab;
+class SecureKeyboardEntry;
 class TailnetPanel;
 class TerminalWindowRegistry;
 class WindowMenuActions;
@@ -40,6 +41,8 @@ class AppServices {
     virtual void installMainMenu() = 0;
     virtual void startMenuBarActivity() = 0;
     virtual void installSecureInputObservers() = 0;
+    // The secure keyboard entry the menu's switch turns (none: the switch only stores it).
+    virtual SecureKeyboardEntry* secureKeyboardEntry() = 0;
     virtual void enableQuickTerminalHotKey() = 0;  // only asked when the user default is on
     virtual void installShortcutsOverlay() = 0;
     virtual void registerFinderService() = 0;
@@ -95,6 +98,7 @@ class AbsentAppServices : public AppServices {
     void installMainMenu() override {}
     void startMenuBarActivity() override {}
     void installSecureInputObservers() override {}
+    SecureKeyboardEntry* secureKeyboardEntry() override { return nullptr; }
     void enableQuickTerminalHotKey() override {}
     void installShortcutsOverlay() override {}
     void registerFinderService() override {}

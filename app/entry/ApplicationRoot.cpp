@@ -136,7 +136,7 @@ ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
     editorServer_.setOnRequest({});
     editorServer_.setOnAgentRequest({});
-    SecureKeyboardEntry::disconnectAgentBridge();
+    secureKeyboardEntry_.disconnectAgentBridge();
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (folderService_) folderService_->unregisterAction(OpenQuickTerminalIntent::actionName);
     if (configurationStarted_) {
@@ -317,7 +317,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     agentBridge_.installPaneEffects(*paneEffects_, openPanes_);
-    SecureKeyboardEntry::connectAgentBridge(agentBridge_);
+    secureKeyboardEntry_.connectAgentBridge(agentBridge_);
 }
 
 void ApplicationRoot::startMenuBarActivity() {
@@ -391,7 +391,7 @@ void ApplicationRoot::closeQuickTerminal() {
 }
 
 void ApplicationRoot::installSecureInputObservers() {
-    SecureKeyboardEntry::installObservers();
+    secureKeyboardEntry_.installObservers();
 }
 
 void ApplicationRoot::reloadHighlights(bool force) {

@@ -38,6 +38,7 @@
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
@@ -94,6 +95,7 @@ class ApplicationRoot final : public AbsentAppServices {
     void installMainMenu() override;
     void startMenuBarActivity() override;
     void installSecureInputObservers() override;
+    SecureKeyboardEntry* secureKeyboardEntry() override { return &secureKeyboardEntry_; }
     void enableQuickTerminalHotKey() override;
     void installShortcutsOverlay() override;
     void registerFinderService() override;
@@ -224,6 +226,8 @@ class ApplicationRoot final : public AbsentAppServices {
     QuickTerminalController quickTerminal_;
     QuickTerminalHotKey::X11Registration hotKeyRegistration_;
     QuickTerminalHotKey quickTerminalHotKey_;
+    // The keyboard grab of secure keyboard entry; its hooks reach the agent bridge above.
+    SecureKeyboardEntry secureKeyboardEntry_;
     // The delegate that launched the application (none before: launching has not finished).
     AppDelegate* delegate_ = nullptr;
     // Whether the application's configuration was started (and updates the root's open panes).

@@ -34,6 +34,7 @@ class RecordingServices final : public AppServices {
     void installMainMenu() override { note("mainMenu"); }
     void startMenuBarActivity() override { note("menuBarActivity"); }
     void installSecureInputObservers() override { note("secureInput"); }
+    SecureKeyboardEntry* secureKeyboardEntry() override { return nullptr; }
     void enableQuickTerminalHotKey() override { note("hotKey"); }
     void installShortcutsOverlay() override { note("shortcutsOverlay"); }
     void registerFinderService() override { note("finderService"); }
