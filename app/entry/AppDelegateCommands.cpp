@@ -133,7 +133,7 @@ void AppDelegate::toggleSecureInput() {
     }
     TerminalMCPSecureState::update(on);
     if (auto* entry = services_->secureKeyboardEntry()) entry->didSwitch(on);
-    if (on) AIAnswerPanel::closeAll();
+    if (auto* panels = services_->aiAnswerPanels(); on && panels) panels->closeAll();
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->panes())

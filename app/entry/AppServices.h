@@ -19,6 +19,7 @@ class SessionServices;
 
 namespace Ombry {
 
+class AIAnswerPanels;
 class AppDelegate;
 class AppHighlights;
 class LayoutsPanel;
@@ -43,6 +44,8 @@ class AppServices {
     virtual void installSecureInputObservers() = 0;
     // The secure keyboard entry the menu's switch turns (none: the switch only stores it).
     virtual SecureKeyboardEntry* secureKeyboardEntry() = 0;
+    // The AI actions' answer panels, closed when secure keyboard entry turns on (none: none).
+    virtual AIAnswerPanels* aiAnswerPanels() = 0;
     virtual void enableQuickTerminalHotKey() = 0;  // only asked when the user default is on
     virtual void installShortcutsOverlay() = 0;
     virtual void registerFinderService() = 0;
@@ -99,6 +102,7 @@ class AbsentAppServices : public AppServices {
     void startMenuBarActivity() override {}
     void installSecureInputObservers() override {}
     SecureKeyboardEntry* secureKeyboardEntry() override { return nullptr; }
+    AIAnswerPanels* aiAnswerPanels() override { return nullptr; }
     void enableQuickTerminalHotKey() override {}
     void installShortcutsOverlay() override {}
     void registerFinderService() override {}

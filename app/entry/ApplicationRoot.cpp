@@ -123,6 +123,7 @@ ApplicationRoot::ApplicationRoot()
     // What the panes' events and actions reach here; the agent bridge's share and revocations and
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
+    paneEffects_->answerPanels = [this] { return &answerPanels_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);

@@ -26,6 +26,7 @@
 #include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
+#include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
@@ -95,6 +96,7 @@ class ApplicationRoot final : public AbsentAppServices {
     void installMainMenu() override;
     void startMenuBarActivity() override;
     void installSecureInputObservers() override;
+    AIAnswerPanels* aiAnswerPanels() override { return &answerPanels_; }
     SecureKeyboardEntry* secureKeyboardEntry() override { return &secureKeyboardEntry_; }
     void enableQuickTerminalHotKey() override;
     void installShortcutsOverlay() override;
@@ -219,6 +221,8 @@ class ApplicationRoot final : public AbsentAppServices {
     SessionArchiveMenuActions archiveMenu_;
     LayoutOverviewMenuActions overviewMenu_;
     std::unique_ptr<ApplicationService> folderService_;
+    // The AI actions' answer panels, at most one per pane, closed when the root goes.
+    AIAnswerPanels answerPanels_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
