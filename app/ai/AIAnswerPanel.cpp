@@ -29,11 +29,6 @@ constexpr int spacing = 10;
 constexpr const char* warningSign = "\u26A0 ";
 constexpr const char* routineSign = "\u2714 ";
 
-std::map<std::string, QPointer<AIAnswerPanel>>& openPanels() {
-    static std::map<std::string, QPointer<AIAnswerPanel>> panels;
-    return panels;
-}
-
 QString panelText(const char* text) {
     return QCoreApplication::translate("AIAnswerPanel", text);
 }
@@ -229,10 +224,12 @@ void AIAnswerPanel::insert() {
 void AIAnswerPanel::release() {
     if (generation_) generation_.cancel();
     generation_ = {};
-    auto& panels = openPanels();
+    if (!registry_) return;
+    auto& panels = registry_->panels_;
     if (const auto found = panels.find(paneID_);
         found != panels.end() && (found->second == this || !found->second))
         panels.erase(found);
+    registry_ = nullptr;
 }
 
 void AIAnswerPanel::closeEvent(QCloseEvent* event) {
@@ -251,43 +248,47 @@ void AIAnswerPanel::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void AIAnswerPanel::open(AIAnswerPanel* panel) {
+void AIAnswerPanels::open(AIAnswerPanel* panel) {
     close(panel->paneID_);
-    openPanels()[panel->paneID_] = panel;
+    panels_[panel->paneID_] = panel;
+    panel->registry_ = this;
+    panel->present();
+}
+
+void AIAnswerPanel::present() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), panel->size());
+        QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
-        panel->move(frame.topLeft());
+        move(frame.topLeft());
     }
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    show();
+    raise();
+    activateWindow();
 }
 
-AIAnswerPanel* AIAnswerPanel::find(const std::string& paneID) {
-    const auto& panels = openPanels();
-    const auto found = panels.find(paneID);
-    return found == panels.end() ? nullptr : found->second.data();
+AIAnswerPanel* AIAnswerPanels::find(const std::string& paneID) const {
+    const auto found = panels_.find(paneID);
+    return found == panels_.end() ? nullptr : found->second.data();
 }
 
-std::size_t AIAnswerPanel::openCount() {
-    return openPanels().size();
-}
-
-void AIAnswerPanel::close(const std::string& paneID) {
+void AIAnswerPanels::close(const std::string& paneID) {
     if (auto* panel = find(paneID)) panel->QWidget::close();
-    openPanels().erase(paneID);
+    panels_.erase(paneID);
 }
 
-void AIAnswerPanel::close(const std::string& paneID, Time commandStart) {
+void AIAnswerPanels::close(const std::string& paneID, Time commandStart) {
     if (auto* panel = find(paneID); panel && panel->commandStart_ == commandStart) close(paneID);
 }
 
-void AIAnswerPanel::closeAll() {
-    auto panels = std::move(openPanels());
-    openPanels().clear();
+void AIAnswerPanels::closeAll() {
+    auto panels = std::move(panels_);
+    panels_.clear();
     for (auto& [paneID, panel] : panels)
-        if (panel) panel->QWidget::close();
+        if (panel) {
+            // Closed from here: it leaves no registry that may be going.
+            panel->registry_ = nullptr;
+            panel->QWidget::close();
+        }
 }
 
 }  // namespace Ombry

@@ -2,13 +2,16 @@
 // backend's badge, the progress line or the selectable answer, an optional proposed command with
 // its risk and "Insert at Prompt", the context that was sent (collapsed at first) and the note
 // that nothing runs by itself. It owns the running request (generation); closing it in any way
-// cancels that request and removes it from the application's registry, which holds at most one
-// panel per pane. Main thread only.
+// cancels that request and removes it from the registry it was opened in (AIAnswerPanels, the
+// composition root's, handed to the panes in their effects), which holds at most one panel per
+// pane. Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <string>
 
 #include "app/ai/AIAnswerModel.h"
@@ -23,6 +26,8 @@ class QToolButton;
 class QProgressBar;
 
 namespace Ombry {
+
+class AIAnswerPanels;
 
 class AIAnswerPanel final : public QWidget {
     Q_OBJECT
@@ -52,18 +57,8 @@ class AIAnswerPanel final : public QWidget {
     void setGeneration(OmbryAsync::Task task) { generation_ = std::move(task); }
     const OmbryAsync::Task& generation() const { return generation_; }
     bool isClosed() const { return closed_; }
-
-    // Registers the panel under its pane (after closing the pane's earlier one), centres it on
-    // the screen and brings it to the front.
-    static void open(AIAnswerPanel* panel);
-    // The registered panel of the pane; null when none.
-    static AIAnswerPanel* find(const std::string& paneID);
-    static std::size_t openCount();
-    static void close(const std::string& paneID);
-    // Only when the registered panel is about the command that started then.
-    static void close(const std::string& paneID, Time commandStart);
-    // Secure keyboard entry turned on: every panel.
-    static void closeAll();
+    // Centres the panel on the screen and brings it to the front.
+    void present();
 
     // "Context sent to the on-device model", " (N masked)" when N > 0, ", shortened".
     static QString contextLabel(const OmbryLibrary::AIContextPreview& preview);
@@ -81,6 +76,8 @@ class AIAnswerPanel final : public QWidget {
     void refresh();
     // Cancels the request, forgets it and leaves the registry.
     void release();
+    friend class AIAnswerPanels;
+    AIAnswerPanels* registry_ = nullptr;
 
     AIAnswerModel* model_;
     std::string paneID_;
@@ -101,6 +98,31 @@ class AIAnswerPanel final : public QWidget {
     QPushButton* insertButton_;
     QToolButton* contextToggle_;
     QPlainTextEdit* context_;
+};
+
+// The open answer panels, at most one per pane; closes them when it goes.
+class AIAnswerPanels final {
+  public:
+    using Time = AIAnswerPanel::Time;
+    AIAnswerPanels() = default;
+    ~AIAnswerPanels() { closeAll(); }
+    AIAnswerPanels(const AIAnswerPanels&) = delete;
+    AIAnswerPanels& operator=(const AIAnswerPanels&) = delete;
+
+    // Registers the panel under its pane (after closing the pane's earlier one) and presents it.
+    void open(AIAnswerPanel* panel);
+    // The registered panel of the pane; null when none.
+    AIAnswerPanel* find(const std::string& paneID) const;
+    std::size_t openCount() const { return panels_.size(); }
+    void close(const std::string& paneID);
+    // Only when the registered panel is about the command that started then.
+    void close(const std::string& paneID, Time commandStart);
+    // Secure keyboard entry turned on: every panel.
+    void closeAll();
+
+  private:
+    friend class AIAnswerPanel;
+    std::map<std::string, QPointer<AIAnswerPanel>> panels_;
 };
 
 }  // namespace Ombry

@@ -13,6 +13,13 @@ namespace {
 // One timerfd per timer, read when the event loop sees it ready.
 class BoottimeClock final : public EditorRecoveryClock {
   public:
+    BoottimeClock() = default;
+    ~BoottimeClock() override {
+        while (!notifiers_.empty()) cancel(notifiers_.begin()->first);
+    }
+    BoottimeClock(const BoottimeClock&) = delete;
+    BoottimeClock& operator=(const BoottimeClock&) = delete;
+
     Timer after(Duration span, std::function<void()> work) override {
         const int descriptor = ::timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
         if (descriptor < 0) throw std::runtime_error("timerfd_create failed");
@@ -50,9 +57,8 @@ class BoottimeClock final : public EditorRecoveryClock {
 
 }  // namespace
 
-EditorRecoveryClock& EditorRecoveryClock::system() {
-    static BoottimeClock clock;
-    return clock;
+std::unique_ptr<EditorRecoveryClock> EditorRecoveryClock::boottime() {
+    return std::make_unique<BoottimeClock>();
 }
 
 EditorRecoveryClock::Timer ManualRecoveryClock::after(Duration span, std::function<void()> work) {

@@ -1,5 +1,5 @@
 // Timers on the main thread for editor recovery: the scheduler's quiet time and the readiness
-// polls. The system one counts on CLOCK_BOOTTIME (time asleep counts); tests drive a manual one.
+// polls. The system's counts on CLOCK_BOOTTIME (time asleep counts); tests drive a manual one.
 #pragma once
 
 #include <chrono>
@@ -21,8 +21,9 @@ class EditorRecoveryClock {
     // Drops a timer that has not fired; nothing for one that fired or is unknown.
     virtual void cancel(Timer timer) = 0;
 
-    // The system clock: a CLOCK_BOOTTIME timerfd watched by the Qt event loop.
-    static EditorRecoveryClock& system();
+    // A system clock: a CLOCK_BOOTTIME timerfd per timer, watched by the Qt event loop; going,
+    // it cancels the timers it holds. The recovery service keeps the editor windows' one.
+    static std::unique_ptr<EditorRecoveryClock> boottime();
 };
 
 // A clock that moves only when a test advances it; due work runs in deadline order, work of

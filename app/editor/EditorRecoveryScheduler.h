@@ -48,7 +48,7 @@ class EditorRecoveryScheduler final {
     static constexpr std::chrono::milliseconds defaultDelay{300};
 
     EditorRecoveryScheduler(std::chrono::nanoseconds delay, WaitReady waitReady, Execute execute,
-                            EditorRecoveryClock& clock = EditorRecoveryClock::system());
+                            EditorRecoveryClock& clock);
     ~EditorRecoveryScheduler();
     EditorRecoveryScheduler(const EditorRecoveryScheduler&) = delete;
     EditorRecoveryScheduler& operator=(const EditorRecoveryScheduler&) = delete;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "OmbryLibrary/editor/EditorDraftStore.h"
+#include "app/editor/EditorRecoveryClock.h"
 #include "common/Locked.h"
 #include "platform/crypto/SymmetricKey.h"
 
@@ -52,6 +53,9 @@ class EditorRecoveryService final {
                                    std::function<void(const VarekAICore::UUID&)> didSchedule = {},
                                    MainPost main = {});
     ~EditorRecoveryService();
+
+    // The timers of the windows' draft work over this service (CLOCK_BOOTTIME).
+    EditorRecoveryClock& clock() { return *clock_; }
 
     // Starts opening the store when it is neither open nor being opened; clears an old error.
     void prepare();
@@ -100,6 +104,7 @@ class EditorRecoveryService final {
     std::function<void(const VarekAICore::UUID&)> didSchedule_;
     // Cleared when the service goes, so late results from other threads are dropped.
     std::shared_ptr<bool> alive_;
+    std::unique_ptr<EditorRecoveryClock> clock_ = EditorRecoveryClock::boottime();
 };
 
 }  // namespace Ombry

@@ -39,12 +39,12 @@ Outcome removeDraftAndWait(EditorRecoveryService& service, const VarekAICore::UU
 
 }  // namespace
 
-EditorRecoveryClock& TextEditorWindow::recoveryClock() {
-    return chosenClock ? *chosenClock : EditorRecoveryClock::system();
+EditorRecoveryClock& TextEditorWindow::recoveryClock() const {
+    return chosenClock ? *chosenClock : recovery_->clock();
 }
 
-void TextEditorWindow::useRecoveryClock(EditorRecoveryClock& clock) {
-    chosenClock = &clock;
+void TextEditorWindow::useRecoveryClock(EditorRecoveryClock* clock) {
+    chosenClock = clock;
 }
 
 void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& toolTip) {

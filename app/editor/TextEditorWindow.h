@@ -103,8 +103,9 @@ class TextEditorWindow final : public QWidget {
     // failure.
     static void openRecovered(const OmbryLibrary::EditorDraft& draft,
                               const EditorWindowServices& services);
-    // The clock of the windows' recovery schedulers made from now on (tests).
-    static void useRecoveryClock(EditorRecoveryClock& clock);
+    // The clock of the windows' recovery schedulers made from now on (tests); null: the
+    // recovery service's own.
+    static void useRecoveryClock(EditorRecoveryClock* clock);
     // At shut-down: stops queuing draft work and waits, at most flushDeadline, for the draft
     // store operations already scheduled on the service to end, so none is cut off midway.
     static void flushPendingRecovery(EditorRecoveryService& service);
@@ -125,7 +126,8 @@ class TextEditorWindow final : public QWidget {
     void switchRecoveryOff();
     // Removes every enabled window's draft before quitting; false when the user cancels.
     static bool removeDraftsForQuit();
-    static EditorRecoveryClock& recoveryClock();
+    // With recovery_ only.
+    EditorRecoveryClock& recoveryClock() const;
 
     QString path_;
     OmbryLibrary::EditorDocument fileDocument_;

@@ -132,8 +132,8 @@ void AppDelegate::toggleSecureInput() {
         return;  // the setting keeps its old value
     }
     TerminalMCPSecureState::update(on);
-    SecureKeyboardEntry::didSwitch(on);
-    if (on) AIAnswerPanel::closeAll();
+    if (auto* entry = services_->secureKeyboardEntry()) entry->didSwitch(on);
+    if (auto* panels = services_->aiAnswerPanels(); on && panels) panels->closeAll();
     // A pane conceals its composition while secure keyboard entry is on.
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->panes())

@@ -19,12 +19,14 @@ class SessionServices;
 
 namespace Ombry {
 
+class AIAnswerPanels;
 class AppDelegate;
 class AppHighlights;
 class LayoutsPanel;
 class LibraryPanel;
 struct PaneEffects;
 class RecentClosedTab;
+class SecureKeyboardEntry;
 class TailnetPanel;
 class TerminalWindowRegistry;
 class WindowMenuActions;
@@ -40,6 +42,10 @@ class AppServices {
     virtual void installMainMenu() = 0;
     virtual void startMenuBarActivity() = 0;
     virtual void installSecureInputObservers() = 0;
+    // The secure keyboard entry the menu's switch turns (none: the switch only stores it).
+    virtual SecureKeyboardEntry* secureKeyboardEntry() = 0;
+    // The AI actions' answer panels, closed when secure keyboard entry turns on (none: none).
+    virtual AIAnswerPanels* aiAnswerPanels() = 0;
     virtual void enableQuickTerminalHotKey() = 0;  // only asked when the user default is on
     virtual void installShortcutsOverlay() = 0;
     virtual void registerFinderService() = 0;
@@ -98,6 +104,8 @@ class AbsentAppServices : public AppServices {
     void installMainMenu() override {}
     void startMenuBarActivity() override {}
     void installSecureInputObservers() override {}
+    SecureKeyboardEntry* secureKeyboardEntry() override { return nullptr; }
+    AIAnswerPanels* aiAnswerPanels() override { return nullptr; }
     void enableQuickTerminalHotKey() override {}
     void installShortcutsOverlay() override {}
     void registerFinderService() override {}

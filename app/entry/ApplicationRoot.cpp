@@ -124,6 +124,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     // What the panes' events and actions reach here; the agent bridge's share and revocations and
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
+    paneEffects_->answerPanels = [this] { return &answerPanels_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
@@ -137,7 +138,7 @@ ApplicationRoot::~ApplicationRoot() {
     // The hooks into the services go before the services do.
     editorServer_.setOnRequest({});
     editorServer_.setOnAgentRequest({});
-    SecureKeyboardEntry::disconnectAgentBridge();
+    secureKeyboardEntry_.disconnectAgentBridge();
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (folderService_) folderService_->unregisterAction(OpenQuickTerminalIntent::actionName);
     if (configurationStarted_) {
@@ -318,7 +319,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     agentBridge_.installPaneEffects(*paneEffects_, openPanes_);
-    SecureKeyboardEntry::connectAgentBridge(agentBridge_);
+    secureKeyboardEntry_.connectAgentBridge(agentBridge_);
 }
 
 void ApplicationRoot::startMenuBarActivity() {
@@ -392,7 +393,7 @@ void ApplicationRoot::closeQuickTerminal() {
 }
 
 void ApplicationRoot::installSecureInputObservers() {
-    SecureKeyboardEntry::installObservers();
+    secureKeyboardEntry_.installObservers();
 }
 
 void ApplicationRoot::reloadHighlights(bool force) {

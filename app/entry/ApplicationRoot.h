@@ -26,6 +26,7 @@
 #include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
+#include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
@@ -38,6 +39,7 @@
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/EditorSpelling.h"
 #include "app/entry/AppServices.h"
+#include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
@@ -95,6 +97,8 @@ class ApplicationRoot final : public AbsentAppServices {
     void installMainMenu() override;
     void startMenuBarActivity() override;
     void installSecureInputObservers() override;
+    AIAnswerPanels* aiAnswerPanels() override { return &answerPanels_; }
+    SecureKeyboardEntry* secureKeyboardEntry() override { return &secureKeyboardEntry_; }
     void enableQuickTerminalHotKey() override;
     void installShortcutsOverlay() override;
     void registerFinderService() override;
@@ -218,6 +222,8 @@ class ApplicationRoot final : public AbsentAppServices {
     SessionArchiveMenuActions archiveMenu_;
     LayoutOverviewMenuActions overviewMenu_;
     std::unique_ptr<ApplicationService> folderService_;
+    // The AI actions' answer panels, at most one per pane, closed when the root goes.
+    AIAnswerPanels answerPanels_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
@@ -225,6 +231,8 @@ class ApplicationRoot final : public AbsentAppServices {
     QuickTerminalController quickTerminal_;
     QuickTerminalHotKey::X11Registration hotKeyRegistration_;
     QuickTerminalHotKey quickTerminalHotKey_;
+    // The keyboard grab of secure keyboard entry; its hooks reach the agent bridge above.
+    SecureKeyboardEntry secureKeyboardEntry_;
     // The delegate that launched the application (none before: launching has not finished).
     AppDelegate* delegate_ = nullptr;
     // Whether the application's configuration was started (and updates the root's open panes).

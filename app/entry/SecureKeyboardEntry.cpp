@@ -17,69 +17,68 @@
 namespace Ombry {
 namespace {
 
-bool secureInputEnabled = false;
-
 bool settingOn() {
     return AppDefaults::shared().boolean(SecureKeyboardEntry::defaultsKey).value_or(false);
 }
 
-// The application's own X connection, so its windows keep their keys during the grab.
-OmbryKeyboard::KeyboardGrab& keyboardGrab() {
-    static auto grab = [] {
-        xcb_connection_t* connection = nullptr;
-        if (auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-            connection = x11->connection();
-        return std::make_unique<OmbryKeyboard::KeyboardGrab>(connection);
-    }();
-    return *grab;
-}
+// The grab on the application's own X connection, made at its first use (after the
+// application object).
+class LazyGrab {
+  public:
+    OmbryKeyboard::KeyboardGrab& get() {
+        if (!grab_) {
+            xcb_connection_t* connection = nullptr;
+            if (auto* x11 =
+                    qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+                connection = x11->connection();
+            grab_ = std::make_unique<OmbryKeyboard::KeyboardGrab>(connection);
+        }
+        return *grab_;
+    }
 
-bool grabActiveWindow() {
-    QWidget* window = QApplication::activeWindow();
-    if (!window || !window->windowHandle()) return false;
-    return keyboardGrab().grab(static_cast<std::uint32_t>(window->winId())) ==
-           OmbryKeyboard::KeyboardGrab::Result::grabbed;
-}
-
-SecureKeyboardEntry::System defaultSystem() {
-    SecureKeyboardEntry::System system;
-    system.isApplicationActive = [] {
-        return QGuiApplication::applicationState() == Qt::ApplicationActive;
-    };
-    system.enable = grabActiveWindow;
-    system.disable = [] { keyboardGrab().release(); };
-    system.isAvailable = [] { return keyboardGrab().isAvailable(); };
-    return system;
-}
+  private:
+    std::unique_ptr<OmbryKeyboard::KeyboardGrab> grab_;
+};
 
 }  // namespace
 
-SecureKeyboardEntry::System& SecureKeyboardEntry::system() {
-    static System system = defaultSystem();
+SecureKeyboardEntry::System SecureKeyboardEntry::desktopSystem() {
+    auto grab = std::make_shared<LazyGrab>();
+    System system;
+    system.isApplicationActive = [] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    system.enable = [grab] {
+        QWidget* window = QApplication::activeWindow();
+        if (!window || !window->windowHandle()) return false;
+        return grab->get().grab(static_cast<std::uint32_t>(window->winId())) ==
+               OmbryKeyboard::KeyboardGrab::Result::grabbed;
+    };
+    system.disable = [grab] { grab->get().release(); };
+    system.isAvailable = [grab] { return grab->get().isAvailable(); };
     return system;
 }
 
-SecureKeyboardEntry::AgentBridgeHooks& SecureKeyboardEntry::agentBridge() {
-    static AgentBridgeHooks hooks;
-    return hooks;
+SecureKeyboardEntry::SecureKeyboardEntry(System system) : system_(std::move(system)) {}
+
+SecureKeyboardEntry::~SecureKeyboardEntry() {
+    for (const auto& observer : observers_) QObject::disconnect(observer);
+    release();
 }
 
 void SecureKeyboardEntry::connectAgentBridge(AgentBridge& bridge) {
-    agentBridge() = {TerminalMCPSecureState::update, [&bridge] { bridge.revokeAllGrants(); }};
+    agentBridge_ = {TerminalMCPSecureState::update, [&bridge] { bridge.revokeAllGrants(); }};
 }
 
 void SecureKeyboardEntry::disconnectAgentBridge() {
-    agentBridge() = {};
-}
-
-bool SecureKeyboardEntry::isEnabled() {
-    return secureInputEnabled;
+    agentBridge_ = {};
 }
 
 void SecureKeyboardEntry::installObservers() {
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
-                     [](Qt::ApplicationState) { sync(); });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { release(); });
+    observers_.push_back(QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                                          [this](Qt::ApplicationState) { sync(); }));
+    observers_.push_back(
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { release(); }));
     sync();
 }
 
@@ -88,19 +87,19 @@ void SecureKeyboardEntry::sync() {
         release();
         return;
     }
-    const bool active = system().isApplicationActive();
-    if (active == secureInputEnabled) return;
-    secureInputEnabled = active;
+    const bool active = system_.isApplicationActive();
+    if (active == enabled_) return;
+    enabled_ = active;
     if (active)
-        system().enable();
+        system_.enable();
     else
-        system().disable();
+        system_.disable();
 }
 
 void SecureKeyboardEntry::release() {
-    if (!secureInputEnabled) return;
-    secureInputEnabled = false;
-    system().disable();
+    if (!enabled_) return;
+    enabled_ = false;
+    system_.disable();
 }
 
 void SecureKeyboardEntry::set(bool on) {
@@ -109,9 +108,9 @@ void SecureKeyboardEntry::set(bool on) {
 }
 
 void SecureKeyboardEntry::didSwitch(bool on) {
-    if (const auto& stamp = agentBridge().stampSecureState) stamp(on);
+    if (const auto& stamp = agentBridge_.stampSecureState) stamp(on);
     if (on)
-        if (const auto& revoke = agentBridge().revokeAllGrants) revoke();
+        if (const auto& revoke = agentBridge_.revokeAllGrants) revoke();
     sync();
 }
 

@@ -74,7 +74,7 @@ void FileListView::refresh() {
             item->setText(nameColumn,
                           QString::fromStdString(OmbryLibrary::displayedName(row.name)));
             item->setData(nameColumn, pathRole, QString::fromStdString(row.path));
-            item->setIcon(nameColumn, FileRowAppearance::icon(row, remote));
+            item->setIcon(nameColumn, FileRowAppearance::icon(row, remote, desktopIcons_));
             if (const auto badge = model_->badges().find(row.name);
                 badge != model_->badges().end()) {
                 item->setText(badgeColumn, FileRowAppearance::badgeLetter(badge->second));

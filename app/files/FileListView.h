@@ -5,6 +5,7 @@
 // as local paths. Main thread only.
 #pragma once
 
+#include <QFileIconProvider>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ class FileListView final : public QTreeWidget {
     bool acceptsDrop(const QDropEvent& event) const;
 
     std::shared_ptr<OmbryLibrary::FilesModel> model_;
+    // The desktop's icons of the local rows.
+    QFileIconProvider desktopIcons_;
     std::vector<OmbryLibrary::FileRow> shownRows_;
     OmbryLibrary::GitStatusBadges::BadgeMap shownBadges_;
     bool shownRemote_ = false;

@@ -14,11 +14,8 @@ namespace Ombry::FileRowAppearance {
 
 using OmbryLibrary::GitBadge;
 
-QIcon icon(const OmbryLibrary::FileRow& row, bool remote) {
-    if (!remote) {
-        static QFileIconProvider provider;
-        return provider.icon(QFileInfo(QString::fromStdString(row.path)));
-    }
+QIcon icon(const OmbryLibrary::FileRow& row, bool remote, const QFileIconProvider& desktopIcons) {
+    if (!remote) return desktopIcons.icon(QFileInfo(QString::fromStdString(row.path)));
     const QString symbol = QString::fromLatin1(remoteSymbol(row));
     auto* style = QApplication::style();
     if (symbol == QLatin1String("folder.fill"))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFileIconProvider>
 #include <QIcon>
 #include <QString>
 
@@ -12,7 +13,8 @@
 
 namespace Ombry::FileRowAppearance {
 
-QIcon icon(const OmbryLibrary::FileRow& row, bool remote);
+// A local row's icon comes from the desktop's icons.
+QIcon icon(const OmbryLibrary::FileRow& row, bool remote, const QFileIconProvider& desktopIcons);
 // The symbol name of a remote row: "folder.fill", "arrow.up.right.square" or "doc" (the folder
 // test first).
 const char* remoteSymbol(const OmbryLibrary::FileRow& row);

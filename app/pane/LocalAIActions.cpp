@@ -58,14 +58,24 @@ std::string directoryName(const Entry& entry, OmbrySession& session) {
         entry.directory.value_or(session.history().currentDirectory().value_or("~")));
 }
 
+// The answer panels the pane's effects keep; null when none.
+AIAnswerPanels* panelsOf(const PaneView& pane) {
+    const auto effects = PaneEffects::of(pane);
+    return effects && effects->answerPanels ? effects->answerPanels() : nullptr;
+}
+
 // Closes the pane's earlier panel, then makes, registers and shows the new one.
 AIAnswerPanel* openPanel(PaneView& pane, const char* title, OmbryLibrary::AIContextPreview preview,
                          const Entry& entry) {
     auto* session = localSession(pane);
-    AIAnswerPanel::close(session->paneID());
+    auto* panels = panelsOf(pane);
+    if (panels) panels->close(session->paneID());
     auto* model = new AIAnswerModel(tr(title).toStdString(), std::move(preview));
     auto* panel = new AIAnswerPanel(model, session->paneID(), entry.started);
-    AIAnswerPanel::open(panel);
+    if (panels)
+        panels->open(panel);
+    else
+        panel->present();
     return panel;
 }
 
@@ -208,12 +218,15 @@ void LocalAIActions::closePanelOf(PaneView& pane) {
     // A view deleted after its workspace pane ended still shows that session on its surface.
     auto* session =
         pane.hasModel() ? localSession(pane) : dynamic_cast<OmbrySession*>(pane.surfaceSession());
-    if (session) AIAnswerPanel::close(session->paneID());
+    auto* panels = panelsOf(pane);
+    if (session && panels) panels->close(session->paneID());
 }
 
 void LocalAIActions::closePanelOf(PaneView& pane,
                                   TermSession::CommandLog::Clock::time_point commandStart) {
-    if (auto* session = localSession(pane)) AIAnswerPanel::close(session->paneID(), commandStart);
+    auto* panels = panelsOf(pane);
+    if (auto* session = localSession(pane); session && panels)
+        panels->close(session->paneID(), commandStart);
 }
 
 const LocalAIModels* LocalAIActions::modelsOf(const PaneView& pane) {

@@ -19,6 +19,7 @@ class UserActionsFile;
 
 namespace Ombry {
 
+class AIAnswerPanels;
 struct LocalAIModels;
 class PaneControls;
 class PaneView;
@@ -44,6 +45,9 @@ struct PaneEffects {
     // The models the AI actions (Explain Error, Summarize Output, Fix Last Command) ask, kept by
     // whoever fills the hook for as long as this set lives; empty or null: none, so no backend.
     std::function<const LocalAIModels*()> aiModels;
+    // The open answer panels of the AI actions, kept by whoever fills the hook for as long as
+    // this set lives; empty or null: a panel is shown without being kept.
+    std::function<AIAnswerPanels*()> answerPanels;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
     // The editor socket's token, masked in every output a pane hands on; empty hook: none.

@@ -38,7 +38,7 @@ using EditorRecoveryCrashTest = EditorRecoveryFixture;
 // The child: opts in, edits, and waits to be killed once its draft is saved.
 TEST_F(EditorRecoveryCrashTest, InChildEditsUntilKilled) {
     if (setting(markerSetting).empty()) GTEST_SKIP() << "runs in a child process";
-    TextEditorWindow::useRecoveryClock(EditorRecoveryClock::system());
+    TextEditorWindow::useRecoveryClock(nullptr);
     recovery = serviceOver(setting(folderSetting), setting(bundleSetting));
     TextEditorWindow* window = openWindow(setting(fileSetting));
     ASSERT_TRUE(window);

@@ -69,7 +69,7 @@ class EditorRecoveryFixture : public ::testing::Test {
     void SetUp() override {
         qtApp();
         OmbryKeychain::Testing::TestKeyring::shared();
-        TextEditorWindow::useRecoveryClock(clock);
+        TextEditorWindow::useRecoveryClock(&clock);
         drafts = temporary.path / "data" / "Editor Recovery";
         auto scripted = std::make_unique<ScriptedRecoveryDialogs>();
         dialogs = scripted.get();
@@ -89,7 +89,7 @@ class EditorRecoveryFixture : public ::testing::Test {
         spinUntil([this] { return recovery->pendingOperations() == 0; });
         recovery.reset();
         EditorRecoveryDialogs::install(nullptr);
-        TextEditorWindow::useRecoveryClock(EditorRecoveryClock::system());
+        TextEditorWindow::useRecoveryClock(nullptr);
     }
 
     // Moves the manual clock in small steps, letting the event loop run, until the condition

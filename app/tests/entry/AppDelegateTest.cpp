@@ -34,6 +34,8 @@ class RecordingServices final : public AppServices {
     void installMainMenu() override { note("mainMenu"); }
     void startMenuBarActivity() override { note("menuBarActivity"); }
     void installSecureInputObservers() override { note("secureInput"); }
+    SecureKeyboardEntry* secureKeyboardEntry() override { return nullptr; }
+    AIAnswerPanels* aiAnswerPanels() override { return nullptr; }
     void enableQuickTerminalHotKey() override { note("hotKey"); }
     void installShortcutsOverlay() override { note("shortcutsOverlay"); }
     void registerFinderService() override { note("finderService"); }

@@ -290,17 +290,16 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
 }
 
 // The secure keyboard entry switch revokes the grants of the root's agent bridge, which the
-// menu's install connects, and reaches no bridge once the root went.
+// menu's install connects (the root's entry goes before its bridge, disconnected first).
 TEST(ApplicationRootTest, SecureKeyboardEntryReachesTheRootsAgentBridgeUntilItGoes) {
     Testing::qtApp();
-    {
-        ApplicationRoot root;
-        root.installMainMenu();
-        EXPECT_TRUE(SecureKeyboardEntry::agentBridge().revokeAllGrants);
-        EXPECT_TRUE(SecureKeyboardEntry::agentBridge().stampSecureState);
-    }
-    EXPECT_FALSE(SecureKeyboardEntry::agentBridge().revokeAllGrants);
-    EXPECT_FALSE(SecureKeyboardEntry::agentBridge().stampSecureState);
+    ApplicationRoot root;
+    SecureKeyboardEntry* entry = root.secureKeyboardEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->agentBridge().revokeAllGrants);
+    root.installMainMenu();
+    EXPECT_TRUE(entry->agentBridge().revokeAllGrants);
+    EXPECT_TRUE(entry->agentBridge().stampSecureState);
 }
 
 // A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask

@@ -15,82 +15,77 @@ namespace {
 struct SecureKeyboardEntryTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
-        saved = SecureKeyboardEntry::system();
-        savedBridge = SecureKeyboardEntry::agentBridge();
-        SecureKeyboardEntry::release();
         AppDefaults::shared().remove(SecureKeyboardEntry::defaultsKey);
-        auto& system = SecureKeyboardEntry::system();
+        auto& system = entry.system();
         system.isApplicationActive = [this] { return active; };
         system.enable = [this] {
             calls.push_back("enable");
             return true;
         };
         system.disable = [this] { calls.push_back("disable"); };
-        auto& bridge = SecureKeyboardEntry::agentBridge();
+        auto& bridge = entry.agentBridge();
         bridge.stampSecureState = [this](bool on) {
             calls.push_back(on ? "stamp on" : "stamp off");
         };
         bridge.revokeAllGrants = [this] { calls.push_back("revoke"); };
     }
     void TearDown() override {
-        SecureKeyboardEntry::release();
+        entry.release();
         AppDefaults::shared().remove(SecureKeyboardEntry::defaultsKey);
-        SecureKeyboardEntry::system() = saved;
-        SecureKeyboardEntry::agentBridge() = savedBridge;
     }
 
     bool active = true;
     std::vector<std::string> calls;
-    SecureKeyboardEntry::System saved;
-    SecureKeyboardEntry::AgentBridgeHooks savedBridge;
+    // Made with no system: the fixture gives it its own.
+    SecureKeyboardEntry entry{SecureKeyboardEntry::System{}};
 };
 
 using Calls = std::vector<std::string>;
 
 TEST_F(SecureKeyboardEntryTest, settingOffNeverCalls) {
-    SecureKeyboardEntry::sync();
+    entry.sync();
     active = false;
-    SecureKeyboardEntry::sync();
+    entry.sync();
     active = true;
-    SecureKeyboardEntry::sync();
-    SecureKeyboardEntry::release();
+    entry.sync();
+    entry.release();
     EXPECT_EQ(calls, Calls{});
 }
 
 TEST_F(SecureKeyboardEntryTest, switchingMakesOneBalancedCallEach) {
-    SecureKeyboardEntry::set(true);
+    entry.set(true);
     EXPECT_EQ(calls, (Calls{"stamp on", "revoke", "enable"}));
-    EXPECT_TRUE(SecureKeyboardEntry::isEnabled());
+    EXPECT_TRUE(entry.isEnabled());
     calls.clear();
-    SecureKeyboardEntry::set(false);
+    entry.set(false);
     EXPECT_EQ(calls, (Calls{"stamp off", "disable"}));
-    EXPECT_FALSE(SecureKeyboardEntry::isEnabled());
+    EXPECT_FALSE(entry.isEnabled());
 }
 
 TEST_F(SecureKeyboardEntryTest, activationChangesFollowTheApplication) {
-    SecureKeyboardEntry::set(true);
+    entry.set(true);
     calls.clear();
     active = false;
-    SecureKeyboardEntry::sync();
-    SecureKeyboardEntry::sync();
+    entry.sync();
+    entry.sync();
     active = true;
-    SecureKeyboardEntry::sync();
-    SecureKeyboardEntry::sync();
+    entry.sync();
+    entry.sync();
     EXPECT_EQ(calls, (Calls{"disable", "enable"}));
     calls.clear();
     // Quitting while on and active disables once; again does nothing.
-    SecureKeyboardEntry::release();
-    SecureKeyboardEntry::release();
+    entry.release();
+    entry.release();
     EXPECT_EQ(calls, Calls{"disable"});
 }
 
 TEST_F(SecureKeyboardEntryTest, onAtLaunchWaitsForActivation) {
     AppDefaults::shared().set(SecureKeyboardEntry::defaultsKey, true);
     active = false;
-    SecureKeyboardEntry::sync();
+    entry.sync();
     EXPECT_EQ(calls, Calls{});
     active = true;
-    SecureKeyboardEntry::sync();
+    entry.sync();
     EXPECT_EQ(calls, Calls{"enable"});
 }
 

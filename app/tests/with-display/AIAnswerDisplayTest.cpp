@@ -44,10 +44,12 @@ struct AIAnswerPanes : ::testing::Test {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
         models = std::make_unique<Ombry::Testing::ScriptedLocalAI>(*bash->effects);
+        bash->effects->answerPanels = [this] { return &panels; };
         ASSERT_TRUE(bash->ready());
     }
     void TearDown() override {
-        AIAnswerPanel::closeAll();
+        panels.closeAll();
+        if (bash) bash->effects->answerPanels = nullptr;
         models.reset();
         bash.reset();
     }
@@ -62,12 +64,14 @@ struct AIAnswerPanes : ::testing::Test {
         action(*pane);
         return pane->toastText().toStdString();
     }
-    AIAnswerPanel* panel() { return AIAnswerPanel::find(session().paneID()); }
+    AIAnswerPanel* panel() { return panels.find(session().paneID()); }
     std::string textOf(const char* name) {
         auto* label = panel()->findChild<QLabel*>(name);
         return label ? label->text().toStdString() : std::string();
     }
 
+    // The answer panels, kept as the composition root keeps them; they outlive the panes.
+    AIAnswerPanels panels;
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     std::unique_ptr<Ombry::Testing::ScriptedLocalAI> models;
     PaneView* pane = nullptr;
@@ -101,7 +105,7 @@ TEST_F(AIAnswerPanes, GateMessagesInOrder) {
     EXPECT_EQ(toastOf(explain), LocalAIActions::explainNeedsFailure);
     EXPECT_EQ(toastOf(&LocalAIActions::summarizeLastOutput), LocalAIActions::nothingToSummarize);
     EXPECT_TRUE(models->requests.empty());
-    EXPECT_EQ(AIAnswerPanel::openCount(), 0u);
+    EXPECT_EQ(panels.openCount(), 0u);
 }
 
 TEST_F(AIAnswerPanes, ExplanationShownAndInsertedWithoutRunning) {
@@ -130,7 +134,7 @@ TEST_F(AIAnswerPanes, ExplanationShownAndInsertedWithoutRunning) {
     QTest::keyClick(panel(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "touch " + marker); }))
         << viewportOf(pane);
-    EXPECT_EQ(AIAnswerPanel::openCount(), 0u);
+    EXPECT_EQ(panels.openCount(), 0u);
     Ombry::Testing::spinFor(300ms);
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(pane->model().atPrompt);
@@ -205,7 +209,7 @@ TEST_F(AIAnswerPanes, LateAnswersAreDropped) {
             EXPECT_EQ(shown->model().text(), "") << change.name;
         }
         change.undo(*this);
-        AIAnswerPanel::closeAll();
+        panels.closeAll();
     }
 }
 
@@ -217,10 +221,10 @@ TEST_F(AIAnswerPanes, ClosingThePaneDropsItsAnswerAndPanel) {
     const std::string paneID = session().paneID();
     bash.reset();
     EXPECT_TRUE(spinUntil([&] { return shown.isNull(); }));
-    EXPECT_EQ(AIAnswerPanel::find(paneID), nullptr);
+    EXPECT_EQ(panels.find(paneID), nullptr);
     models->answerHeld(OmbryLibrary::ErrorExplanation("late", "late", std::nullopt));
     Ombry::Testing::spinFor(200ms);
-    EXPECT_EQ(AIAnswerPanel::openCount(), 0u);
+    EXPECT_EQ(panels.openCount(), 0u);
 }
 
 TEST_F(AIAnswerPanes, ExplainAgainReplacesThePanelAndCancelsTheFirst) {
@@ -231,7 +235,7 @@ TEST_F(AIAnswerPanes, ExplainAgainReplacesThePanelAndCancelsTheFirst) {
     LocalAIActions::explainLastError(*pane);
     EXPECT_TRUE(spinUntil([&] { return first.isNull(); }));
     EXPECT_TRUE(firstTask.isCancelRequested());
-    EXPECT_EQ(AIAnswerPanel::openCount(), 1u);
+    EXPECT_EQ(panels.openCount(), 1u);
     // The first request's late answer never reaches the second panel.
     models->answerHeld(OmbryLibrary::ErrorExplanation("first", "first", std::nullopt));
     Ombry::Testing::spinFor(200ms);
@@ -241,10 +245,10 @@ TEST_F(AIAnswerPanes, ExplainAgainReplacesThePanelAndCancelsTheFirst) {
     EXPECT_EQ(panel()->model().text(), "Cause: second\n\nFix: ");
     // Hiding the output of another command leaves the panel; of this one closes it.
     const std::string paneID = session().paneID();
-    AIAnswerPanel::close(paneID, panel()->commandStart() - 1s);
-    EXPECT_EQ(AIAnswerPanel::openCount(), 1u);
-    AIAnswerPanel::close(paneID, panel()->commandStart());
-    EXPECT_EQ(AIAnswerPanel::openCount(), 0u);
+    panels.close(paneID, panel()->commandStart() - 1s);
+    EXPECT_EQ(panels.openCount(), 1u);
+    panels.close(paneID, panel()->commandStart());
+    EXPECT_EQ(panels.openCount(), 0u);
 }
 
 TEST_F(AIAnswerPanes, PrivateAndLeadingSpaceOutputNeverReachesAModel) {
@@ -322,7 +326,7 @@ TEST_F(AIAnswerPanes, TinyLocalModelExplains) {
     keepPicture(onScreen(panel()), "ai-answer-tiny-model");
 
     EXPECT_EQ(controller->latency().samples.size(), 1u);
-    AIAnswerPanel::closeAll();
+    panels.closeAll();
     // The warm-up may still run on the task pool: it ends before the controller goes.
     auto warming = OmbryAsync::Task::spawn(controller->warmedUp());
     EXPECT_TRUE(spinUntil([&] { return warming.isFinished(); }, 60s));

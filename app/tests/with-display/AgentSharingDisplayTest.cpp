@@ -121,6 +121,9 @@ class AgentSharingTest : public ::testing::Test {
     QString answer;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    // Always active and always grabbing: only its switch and the agent bridge's hooks matter.
+    SecureKeyboardEntry secureEntry{
+        {[] { return true; }, [] { return true; }, [] {}, [] { return true; }}};
 
   protected:
     void SetUp() override {
@@ -128,14 +131,11 @@ class AgentSharingTest : public ::testing::Test {
         home = fs::path(homeFolder.path().toStdString());
         services.emplace();
         services->bridge.installPaneEffects(*effects, openPanes);
-        SecureKeyboardEntry::connectAgentBridge(services->bridge);
+        secureEntry.connectAgentBridge(services->bridge);
         savedNow = AgentBridgeUI::now();
         savedSchedule = AgentBridgeUI::schedule();
         savedModal = AgentBridgeUI::runModal();
         savedSheet = AgentBridgeUI::showSheet();
-        savedSystem = SecureKeyboardEntry::system();
-        SecureKeyboardEntry::system() = {[] { return true; }, [] { return true; }, [] {},
-                                         [] { return true; }};
         AgentBridgeUI::now() = [this] { return time.now; };
         AgentBridgeUI::schedule() = [this](std::chrono::seconds after, AgentBridgeUI::Work work) {
             time.timers.emplace_back(time.now + after, std::move(work));
@@ -178,17 +178,16 @@ class AgentSharingTest : public ::testing::Test {
         if (sheet) sheet->reject();
         share().revokeShare(false);
         proposals().closeActive();
-        if (SecureKeyboardEntry::isEnabled() ||
+        if (secureEntry.isEnabled() ||
             AppDefaults::shared().boolean(SecureKeyboardEntry::defaultsKey) == true)
-            SecureKeyboardEntry::set(false);
-        SecureKeyboardEntry::disconnectAgentBridge();
+            secureEntry.set(false);
+        secureEntry.disconnectAgentBridge();
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
         spinFor(50ms);
         AgentBridgeUI::now() = savedNow;
         AgentBridgeUI::schedule() = savedSchedule;
         AgentBridgeUI::runModal() = savedModal;
         AgentBridgeUI::showSheet() = savedSheet;
-        SecureKeyboardEntry::system() = savedSystem;
     }
 
     static bool ready(PaneView* in) {
@@ -270,7 +269,6 @@ class AgentSharingTest : public ::testing::Test {
     std::function<void(std::chrono::seconds, AgentBridgeUI::Work)> savedSchedule;
     std::function<QAbstractButton*(QMessageBox&)> savedModal;
     std::function<void(TabbedWindow&, QMessageBox*)> savedSheet;
-    SecureKeyboardEntry::System savedSystem;
 };
 
 const std::string refusedRead = "{\"error\":\"No approved output is available.\"}\n";
@@ -353,7 +351,7 @@ TEST_F(AgentSharingTest, OutputThatMayNotLeaveThePaneIsRefused) {
          [&] {
              if (pane->isPrivate()) pane->togglePrivateSession();
              if (!run(pane, "echo visible")) return false;
-             SecureKeyboardEntry::set(true);
+             secureEntry.set(true);
              return true;
          },
          notHere},
@@ -368,7 +366,7 @@ TEST_F(AgentSharingTest, OutputThatMayNotLeaveThePaneIsRefused) {
         EXPECT_TRUE(questions.isEmpty());
         EXPECT_FALSE(share().activeGrant());
     }
-    SecureKeyboardEntry::set(false);
+    secureEntry.set(false);
     EXPECT_TRUE(shareOutcomes().empty());
 }
 
@@ -423,15 +421,15 @@ TEST_F(AgentSharingTest, EveryListedEventRevokesTheGrant) {
     const std::vector<std::pair<const char*, std::function<void()>>> events = {
         {"private toggle", [&] { pane->togglePrivateSession(); }},
         {"clear all", [&] { pane->clearAll(); }},
-        {"secure keyboard entry", [&] { SecureKeyboardEntry::set(true); }},
+        {"secure keyboard entry", [&] { secureEntry.set(true); }},
         {"window closes", [&] { window->close(); }},
     };
     for (const auto& [name, event] : events) {
         SCOPED_TRACE(name);
         if (pane->isPrivate()) pane->togglePrivateSession();
-        if (SecureKeyboardEntry::isEnabled() ||
+        if (secureEntry.isEnabled() ||
             AppDefaults::shared().boolean(SecureKeyboardEntry::defaultsKey) == true)
-            SecureKeyboardEntry::set(false);
+            secureEntry.set(false);
         ASSERT_TRUE(run(pane, std::string("echo before ") + name));
         allow(pane);
         ASSERT_TRUE(share().activeGrant());
@@ -581,8 +579,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     const std::vector<std::pair<const char*, std::function<void(PaneView&, TabbedWindow&)>>>
         events = {
             {"private toggle", [](PaneView& in, TabbedWindow&) { in.togglePrivateSession(); }},
-            {"secure keyboard entry",
-             [](PaneView&, TabbedWindow&) { SecureKeyboardEntry::set(true); }},
+            {"secure keyboard entry", [this](PaneView&, TabbedWindow&) { secureEntry.set(true); }},
             {"window closes", [](PaneView&, TabbedWindow& in) { in.close(); }},
             {"pane moves to another window",
              [this](PaneView& in, TabbedWindow&) {
@@ -592,7 +589,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
         };
     for (const auto& [name, event] : events) {
         SCOPED_TRACE(name);
-        SecureKeyboardEntry::set(false);
+        secureEntry.set(false);
         proposalPane = openProposalWindow(*this);
         ASSERT_TRUE(proposalPane);
         token = Testing::sessionOf(proposalPane).terminalMCPProposalToken().value();

@@ -18,11 +18,10 @@ using OmbryKeyboard::Testing::grabWhenMapped;
 
 TEST(SecureKeyboardEntryDisplay, OtherClientsCannotGrabWhileOmbryIsActive) {
     Ombry::Testing::qtApp();
-    if (!SecureKeyboardEntry::system().isAvailable()) GTEST_SKIP() << "no X11 connection";
+    SecureKeyboardEntry entry;
+    if (!entry.system().isAvailable()) GTEST_SKIP() << "no X11 connection";
     bool active = true;
-    auto& system = SecureKeyboardEntry::system();
-    const auto saved = system.isApplicationActive;
-    system.isApplicationActive = [&] { return active; };
+    entry.system().isApplicationActive = [&] { return active; };
     QWidget window;
     window.resize(200, 200);
     window.show();
@@ -31,17 +30,16 @@ TEST(SecureKeyboardEntryDisplay, OtherClientsCannotGrabWhileOmbryIsActive) {
     OmbryKeyboard::Testing::XClient other;
     KeyboardGrab intruder(other.connection);
 
-    SecureKeyboardEntry::set(true);
-    EXPECT_TRUE(SecureKeyboardEntry::isEnabled());
+    entry.set(true);
+    EXPECT_TRUE(entry.isEnabled());
     EXPECT_EQ(grabWhenMapped(intruder, other.window), KeyboardGrab::Result::alreadyGrabbed);
 
     active = false;
-    SecureKeyboardEntry::sync();
-    EXPECT_FALSE(SecureKeyboardEntry::isEnabled());
+    entry.sync();
+    EXPECT_FALSE(entry.isEnabled());
     EXPECT_EQ(grabWhenMapped(intruder, other.window), KeyboardGrab::Result::grabbed);
     intruder.release();
 
-    SecureKeyboardEntry::set(false);
+    entry.set(false);
     AppDefaults::shared().remove(SecureKeyboardEntry::defaultsKey);
-    system.isApplicationActive = saved;
 }
