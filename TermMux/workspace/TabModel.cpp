@@ -2,9 +2,11 @@
 #include "TermMux/workspace/TabModel.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/PaneRuntime.h"
 
 namespace TermMux {
@@ -213,6 +215,27 @@ WorkspacePane* TabModel::relaunch(WorkspacePane* old) {
     }
     start(*arriving);
     return arriving;
+}
+
+bool TabModel::restartsInPlace(const WorkspacePane& pane) {
+    const auto& remote = pane.session().remote();
+    return remote && remote->plan &&
+           remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh;
+}
+
+bool TabModel::relaunchInPlace(WorkspacePane& pane, const std::function<void()>& reset) {
+    const std::weak_ptr<WorkspacePane> weak = pane.weak_from_this();
+    try {
+        return pane.session().relaunchInPlace([&weak, &reset] {
+            const auto restarting = weak.lock();
+            if (!restarting) return;
+            restarting->atPrompt = false;
+            restarting->commandStartedAt.reset();
+            if (reset) reset();
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 TabModel::Removal TabModel::close(WorkspacePane* pane, const LayoutRect& bounds,

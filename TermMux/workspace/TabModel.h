@@ -167,6 +167,13 @@ class TabModel {
     WorkspacePane* relaunch(WorkspacePane* old);
     // Its remote target; else, for a local pane, its last folder.
     static PaneLaunchRequest requestLike(const WorkspacePane& pane);
+    // Whether an ended pane restarts in place (an ssh pane: its session runs ssh again, its
+    // scrollback and place kept) rather than as a new pane like it (relaunch()).
+    static bool restartsInPlace(const WorkspacePane& pane);
+    // Starts the ended program again in the pane's own session; what the pane knew of the old
+    // run goes first (at a prompt, the running command, then `reset`: the observers' part).
+    // False when the session refuses or its program cannot start.
+    bool relaunchInPlace(WorkspacePane& pane, const std::function<void()>& reset);
     // Ends the pane's editor split (-1) and its program, then remove().
     Removal close(WorkspacePane* pane, const LayoutRect& bounds,
                   std::initializer_list<SplitDirection> successorOrder);

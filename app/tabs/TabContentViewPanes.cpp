@@ -256,10 +256,7 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
 
 PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
     if (tabOf(pane) != this || !contains(pane)) return nullptr;
-    const auto& remote = pane->session().remote();
-    if (remote && remote->plan &&
-        remote->plan->transport == OmbryLibrary::SSHLaunchPlan::Transport::ssh)
-        return relaunchInPlace(pane, banner);
+    if (Model::restartsInPlace(pane->model())) return relaunchInPlace(pane, banner);
     const bool wasFocused = pane == focused();
     // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
     // chrome and session go.
@@ -283,20 +280,12 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
     QWidget* keyboard = QApplication::focusWidget();
     const bool bannerHadKeyboard = banner && keyboard && banner->isAncestorOf(keyboard);
     QPointer<PaneView> weakPane(pane);
-    bool relaunched = false;
-    try {
-        relaunched = pane->session().relaunchInPlace([weakPane] {
-            if (!weakPane) return;
-            weakPane->discardComposition();
-            weakPane->model().atPrompt = false;
-            if (const auto effects = PaneEffects::of(*weakPane);
-                effects && effects->withdrawGhostText)
-                effects->withdrawGhostText(*weakPane);
-            weakPane->model().commandStartedAt.reset();
-        });
-    } catch (const std::exception&) {
-        relaunched = false;
-    }
+    const bool relaunched = model_->relaunchInPlace(pane->model(), [weakPane] {
+        if (!weakPane) return;
+        weakPane->discardComposition();
+        if (const auto effects = PaneEffects::of(*weakPane); effects && effects->withdrawGhostText)
+            effects->withdrawGhostText(*weakPane);
+    });
     if (!relaunched) {
         QApplication::beep();
         return nullptr;

@@ -39,6 +39,12 @@ class ProgramSession final : public PaneSession {
             });
     }
     void terminate() override { terminal_->terminate(); }
+    // The ended program again on the same terminal, as a restarted ssh connection runs.
+    bool relaunchInPlace(const std::function<void()>& reset) override {
+        return terminal_->relaunch(reset);
+    }
+    // The pane then counts as one reaching the target.
+    void setRemote(std::optional<OmbryLibrary::SSHTarget> target) { remote_ = std::move(target); }
     // Typed into the program, as keys would be.
     void type(std::string_view text) { terminal_->sendText(text); }
     // Set once the program's end was handed on (after its exit callback ran).

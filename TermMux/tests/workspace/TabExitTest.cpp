@@ -2,16 +2,19 @@
 // test's thread as the main loop: an editor split takes its editor's end and completes once
 // (with the exit code, or -1 when its pane leaves first), a remote pane's reconnection takes the
 // end next, and otherwise the rule closes the pane or keeps it with its banner; the observers
-// hear each decision and carry it out as the tab's view does.
+// hear each decision and carry it out as the tab's view does. An ended ssh pane restarts in its
+// own session.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/tests/workspace/CountingPaneSession.h"
 #include "TermMux/tests/workspace/LineSpawner.h"
 #include "TermMux/tests/workspace/ProgramPaneSession.h"
@@ -240,4 +243,50 @@ TEST_F(TabExitTest, EachEndReachesTheObserversWithItsDecision) {
     EXPECT_EQ(heard.said[heard.said.size() - 2], "quick 0 closes");
     EXPECT_TRUE(weakQuick.expired());
     EXPECT_FALSE(tab.tree().contains(quick));
+}
+
+// An ssh pane's program restarts in its own session; any other pane restarts as a new pane.
+TEST_F(TabExitTest, AnSshPaneRestartsInPlaceAndHearsItsNextEnd) {
+    OmbryLibrary::SSHLaunchPlan ssh;
+    ssh.destination = "build.example";
+    OmbryLibrary::SSHLaunchPlan mosh = ssh;
+    mosh.transport = OmbryLibrary::SSHLaunchPlan::Transport::mosh;
+    const struct {
+        const char* what;
+        std::optional<OmbryLibrary::SSHTarget> remote;
+        bool inPlace;
+    } cases[] = {
+        {"local", std::nullopt, false},
+        {"ssh", OmbryLibrary::SSHTarget::fromPlan(ssh), true},
+        {"mosh", OmbryLibrary::SSHTarget::fromPlan(mosh), false},
+        {"typed ssh, no plan", OmbryLibrary::SSHTarget{}, false},
+    };
+    for (const auto& c : cases) {
+        programOf(*origin).setRemote(c.remote);
+        EXPECT_EQ(TabModel::restartsInPlace(*origin), c.inPlace) << c.what;
+    }
+    programOf(*origin).setRemote(OmbryLibrary::SSHTarget::fromPlan(ssh));
+
+    programOf(*origin).type("3\n");
+    ASSERT_TRUE(loop.runUntil([&] { return heard.said.size() == 1; }));
+    EXPECT_EQ(heard.said.back(), "origin 3 banner");
+    origin->atPrompt = true;
+    origin->commandStartedAt = WorkspacePane::Clock::now();
+    std::vector<std::string> resets;
+    ASSERT_TRUE(tab.relaunchInPlace(*origin, [&] {
+        resets.push_back(std::string("reset") + (origin->atPrompt ? " at a prompt" : "") +
+                         (origin->commandStartedAt ? " while a command runs" : ""));
+    }));
+    EXPECT_EQ(resets, std::vector<std::string>{"reset"});
+    EXPECT_EQ(tab.tree().panes(), std::vector<WorkspacePane*>{origin});
+    programOf(*origin).type("5\n");
+    ASSERT_TRUE(loop.runUntil([&] { return heard.said.size() == 2; }));
+    EXPECT_EQ(heard.said.back(), "origin 5 banner");
+}
+
+TEST_F(TabExitTest, ARunningProgramIsNotRestartedInPlace) {
+    EXPECT_FALSE(tab.relaunchInPlace(*origin, [] { ADD_FAILURE() << "reset while running"; }));
+    programOf(*origin).type("0\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !heard.said.empty(); }));
+    EXPECT_EQ(heard.said, std::vector<std::string>{"origin 0 banner"});
 }
