@@ -61,7 +61,7 @@ PaneDragController::~PaneDragController() {
 }
 
 void PaneDragController::install() {
-    TabContentView::paneDragStarter() = [](TabContentView& tab, PaneView& pane) {
+    PaneChrome::paneDragStarter() = [](TabContentView& tab, PaneView& pane) {
         if (running()) return;
         auto* drag = new PaneDragController(&pane, &tab);
         drag->run();
