@@ -19,21 +19,18 @@ namespace {
 
 constexpr int chromeTimerMilliseconds = 1000;
 
+void popUp(QMenu* menu, QPoint at) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
 }  // namespace
 
-PaneChrome::PaneChrome(TabContentView& tab) : tab_(tab) {}
+PaneChrome::PaneChrome(TabContentView& tab) : menuPresenter(popUp), tab_(tab) {}
 
 std::function<void(TabContentView&, PaneView&)>& PaneChrome::paneDragStarter() {
     static std::function<void(TabContentView&, PaneView&)> starter;
     return starter;
-}
-
-std::function<void(QMenu*, QPoint)>& PaneChrome::menuPresenter() {
-    static std::function<void(QMenu*, QPoint)> presenter = [](QMenu* menu, QPoint at) {
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    };
-    return presenter;
 }
 
 bool PaneChrome::showsTitleBars() const {
@@ -213,7 +210,7 @@ void PaneChrome::showPaneMenu(PaneView* pane, QWidget* anchor,
     QMenu* menu = PaneMenu::menu(pane, &tab_);
     const QPoint at =
         globalPosition.value_or(anchor->mapToGlobal(QPoint(0, anchor->rect().bottom() + 2)));
-    menuPresenter()(menu, at);
+    if (menuPresenter) menuPresenter(menu, at);
 }
 
 void PaneChrome::toggleZoom(PaneView* pane) {

@@ -48,8 +48,8 @@ class PaneChrome final {
 
     // A drag started on a pane's chrome: the pane drag of the layout tools (empty: none).
     static std::function<void(TabContentView&, PaneView&)>& paneDragStarter();
-    // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
-    static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
+    // Shows the pane menu (the default pops it up, deleted on close); a test passes its own.
+    std::function<void(QMenu*, QPoint globalPosition)> menuPresenter;
 
   private:
     PaneTitleBar* makeTitleBar(PaneView* pane);

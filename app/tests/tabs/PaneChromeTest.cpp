@@ -31,13 +31,7 @@ struct PaneChromeTest : ::testing::Test {
         tab->show();
         a = tab->focused();
     }
-    void TearDown() override {
-        delete tab;
-        PaneChrome::menuPresenter() = [](QMenu* menu, QPoint at) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(at);
-        };
-    }
+    void TearDown() override { delete tab; }
     static void setMode(const char* mode) { AppDefaults::shared().set("pane.titleBar", mode); }
     void raise(PaneView* pane, Event::Payload payload) {
         bashOf(pane).raise(Event{std::move(payload)});
@@ -171,7 +165,7 @@ TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
 
     QString shownTitle;
     QPoint shownAt;
-    PaneChrome::menuPresenter() = [&](QMenu* menu, QPoint at) {
+    tab->chrome().menuPresenter = [&](QMenu* menu, QPoint at) {
         shownTitle = menu->title();
         shownAt = at;
         delete menu;
