@@ -105,12 +105,12 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
             pane->model().commandStartedAt = now;
         }
         tab->refreshPaneChrome();
-        if (!tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not start");
+        if (!tab->chrome().timerRunning()) state.SkipWithError("the chrome timer did not start");
         const double withBars = watchedCPUPercent();
 
         defaults.set("pane.titleBar", "never");
         tab->refreshPaneChrome();
-        if (tab->chromeTimerRunning()) state.SkipWithError("the chrome timer did not stop");
+        if (tab->chrome().timerRunning()) state.SkipWithError("the chrome timer did not stop");
         const double withoutBars = watchedCPUPercent();
 
         state.counters["panes"] = double(tab->panes().size());

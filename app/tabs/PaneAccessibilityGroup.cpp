@@ -175,7 +175,8 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
     });
     add("Pane menu", [](PaneView* p, TabContentView* t) {
         t->focus(p, true);
-        QWidget* anchor = t->titleBar(p) ? static_cast<QWidget*>(t->titleBar(p)) : p;
+        PaneTitleBar* bar = t->chrome().titleBar(p);
+        QWidget* anchor = bar ? static_cast<QWidget*>(bar) : p;
         menuPresenter()(PaneMenu::menu(p), anchor, QPoint(0, anchor->height() + 2));
     });
     return actions;
@@ -213,7 +214,7 @@ class GroupAccessible final : public ListedChildrenAccessible {
     std::vector<QWidget*> listed() const override {
         std::vector<QWidget*> out;
         if (!pane() || !tab()) return out;
-        if (PaneTitleBar* bar = tab()->titleBar(pane()); bar && !bar->isHidden())
+        if (PaneTitleBar* bar = tab()->chrome().titleBar(pane()); bar && !bar->isHidden())
             out.push_back(bar);
         out.push_back(pane());
         return out;

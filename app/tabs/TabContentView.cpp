@@ -117,7 +117,7 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     model_->removeObserver(*this);
     releasePaneViews();
     idleTimer_->stop();
-    if (chromeTimer_) chromeTimer_->stop();
+    chrome_.stopTimer();
     views_.clear();
     workspace_ = nullptr;
     model_ = nullptr;
@@ -242,7 +242,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
     const auto shown = panes();
     for (auto* q : shown) {
         q->setActivePane(q == pane || shown.size() == 1);
-        if (PaneTitleBar* bar = titleBar(q)) bar->setActive(q == pane);
+        if (PaneTitleBar* bar = chrome_.titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
     if (const auto* services = attention()) services->panes.clear(pane);
@@ -319,14 +319,14 @@ void TabContentView::layoutPanes() {
         for (auto* pane : panes()) {
             pane->setVisible(pane == zoomedPane);
             if (pane == zoomedPane) continue;
-            if (auto* bar = titleBar(pane)) bar->hide();
-            if (auto* handle = grabHandle(pane)) handle->hide();
+            if (auto* bar = chrome_.titleBar(pane)) bar->hide();
+            if (auto* handle = chrome_.grabHandle(pane)) handle->hide();
         }
-        zoomedPane->setGeometry(chromeFrame(zoomedPane, rect()));
+        zoomedPane->setGeometry(chrome_.frameFor(zoomedPane, rect()));
     } else {
         for (const auto& [pane, frame] : paneFrames(bounds(), gap)) {
             pane->show();
-            pane->setGeometry(chromeFrame(pane, toQRect(frame)));
+            pane->setGeometry(chrome_.frameFor(pane, toQRect(frame)));
         }
         model_->tree().root()->collectDividers(bounds(), gap, entries);
     }
@@ -376,6 +376,11 @@ void TabContentView::layoutPanes() {
     }
     layoutChanges_.positionUndoBanner();
     tools_.positionFindBar();
+}
+
+void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
+    if (PaneView* view = viewOf(&pane)) removeChrome(view);
+    views_.erase(&pane);
 }
 
 void TabContentView::changeEvent(QEvent* event) {

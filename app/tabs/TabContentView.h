@@ -35,6 +35,7 @@
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
+#include "app/tabs/PaneChrome.h"
 #include "app/tabs/PaneFactorySpawner.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabLayoutChanges.h"
@@ -42,7 +43,6 @@
 #include "app/tabs/TabTools.h"
 #include "common/CaseFailure.h"
 
-class QMenu;
 class QTimer;
 
 namespace TermMux {
@@ -58,8 +58,6 @@ using TermMux::PaneLaunchRequest;
 struct AttentionServices;
 class DividerView;
 class ExitBanner;
-class PaneGrabHandle;
-class PaneTitleBar;
 
 class TabContentView final : public QWidget,
                              public PaneTab,
@@ -173,30 +171,15 @@ class TabContentView final : public QWidget,
     // The layout pass (also run on every resize).
     void layoutPanes();
 
-    // ---- Pane chrome: a title bar over each pane while title bars show, else a grab handle
-    // over the top edge of split or zoomed panes ----
-    // Title bars show when the mode is "always", or "auto" with two or more panes.
-    bool showsTitleBars() const;
-    // Creates, places or removes the pane's chrome; answers the frame left for the pane.
-    QRect chromeFrame(PaneView* pane, QRect frame);
+    // ---- Pane chrome: title bars, grab handles, their timer and gestures (PaneChrome) ----
+    PaneChrome& chrome() { return chrome_; }
+    const PaneChrome& chrome() const { return chrome_; }
     // Drops the chrome of panes that left, lays out again and refreshes every title bar.
-    void refreshPaneChrome();
+    void refreshPaneChrome() { chrome_.refresh(); }
     // Re-applies one pane's title information (rename, colour, command state, directory).
-    void refreshTitleBar(PaneView* pane);
-    // The one-second timer runs only while title bars show and some pane runs a command.
-    void updateChromeTimer();
-    bool chromeTimerRunning() const;
-    PaneTitleBar* titleBar(PaneView* pane) const;
-    PaneGrabHandle* grabHandle(PaneView* pane) const;
-    // The pane menu at the anchor (below it, or at the pointer of a right click).
-    void showPaneMenu(PaneView* pane, QWidget* anchor, std::optional<QPoint> globalPosition);
-    void toggleZoomFromChrome(PaneView* pane);
-    // A drag started on a pane's chrome: the pane drag of the layout tools (empty: none).
-    static std::function<void(TabContentView&, PaneView&)>& paneDragStarter();
+    void refreshTitleBar(PaneView* pane) { chrome_.refreshTitleBar(pane); }
     // Called after a pane's title information was refreshed (arrange mode installs one).
     std::function<void(PaneView*)> onPaneMetadataChange;
-    // The pane menu is shown through this; replaceable for tests (default: QMenu::popup).
-    static std::function<void(QMenu*, QPoint globalPosition)>& menuPresenter();
 
     // ---- Layout history: the model's, with the user's side (TabLayoutChanges) ----
     using LayoutSnapshot = TabLayoutChanges::Snapshot;
@@ -285,10 +268,7 @@ class TabContentView final : public QWidget,
     void endPane(PaneView* pane);
     // The view of a workspace pane in this tab or any other; null when none shows it.
     PaneView* findView(const TermMux::WorkspacePane* pane) const;
-    PaneTitleBar* makeTitleBar(PaneView* pane);
-    PaneGrabHandle* makeGrabHandle(PaneView* pane);
-    void removeChrome(PaneView* pane);
-    void chromeTick();
+    void removeChrome(PaneView* pane) { chrome_.remove(pane); }
     void placeNewPane(PaneView* pane);
     // A new pane from the request beside the focused one (second), focused; null (after a
     // beep) when it cannot be made.
@@ -319,9 +299,7 @@ class TabContentView final : public QWidget,
     Model* model_;
     QList<DividerView*> dividers_;
     QTimer* idleTimer_;
-    std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
-    std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
-    QTimer* chromeTimer_ = nullptr;
+    PaneChrome chrome_{*this};
     TabLayoutChanges layoutChanges_{*this};
     TabRearranger rearranger_{*this};
     TabTools tools_{*this};

@@ -56,7 +56,7 @@ PaneDragController::~PaneDragController() {
 }
 
 void PaneDragController::install(Running& running) {
-    TabContentView::paneDragStarter() = [&running](TabContentView& tab, PaneView& pane) {
+    PaneChrome::paneDragStarter() = [&running](TabContentView& tab, PaneView& pane) {
         if (running.current()) return;
         auto* drag = new PaneDragController(&pane, &tab, running);
         drag->run();

@@ -72,7 +72,7 @@ TEST_F(PaneMenuTest, RenameTrimsCutsAndAnnounces) {
         PaneMenu::rename(a);
         EXPECT_EQ(a->model().customName, c.customName);
         EXPECT_EQ(a->lastAnnouncement(), c.announced);
-        EXPECT_EQ(tab->titleBar(a)->nameText(), a->displayName());
+        EXPECT_EQ(tab->chrome().titleBar(a)->nameText(), a->displayName());
     }
     // Cancel leaves the name.
     PaneMenu::renameDialog() = [](PaneView&) { return std::optional<QString>(); };
@@ -85,14 +85,14 @@ TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
     item(colours.get(), "Green")->trigger();
     EXPECT_EQ(a->model().color, PaneColor::green);
     EXPECT_EQ(a->lastAnnouncement(), "left labelled green.");
-    EXPECT_TRUE(tab->titleBar(a)->showsDot());
+    EXPECT_TRUE(tab->chrome().titleBar(a)->showsDot());
     colours.reset(PaneMenu::colorMenu(a));
     EXPECT_TRUE(item(colours.get(), "Green")->isChecked());
     EXPECT_FALSE(item(colours.get(), "None")->isChecked());
     item(colours.get(), "None")->trigger();
     EXPECT_EQ(a->model().color, std::nullopt);
     EXPECT_EQ(a->lastAnnouncement(), "left colour removed.");
-    EXPECT_FALSE(tab->titleBar(a)->showsDot());
+    EXPECT_FALSE(tab->chrome().titleBar(a)->showsDot());
 }
 
 // A pane closed while its rename dialog or its colour menu is open: its view lives on until the

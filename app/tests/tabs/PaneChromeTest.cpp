@@ -31,13 +31,7 @@ struct PaneChromeTest : ::testing::Test {
         tab->show();
         a = tab->focused();
     }
-    void TearDown() override {
-        delete tab;
-        TabContentView::menuPresenter() = [](QMenu* menu, QPoint at) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(at);
-        };
-    }
+    void TearDown() override { delete tab; }
     static void setMode(const char* mode) { AppDefaults::shared().set("pane.titleBar", mode); }
     void raise(PaneView* pane, Event::Payload payload) {
         bashOf(pane).raise(Event{std::move(payload)});
@@ -52,61 +46,61 @@ struct PaneChromeTest : ::testing::Test {
 // The chrome rule: bars with two panes in "auto" and always with "always", handles in split
 // tabs with "never", nothing on a single pane in "auto" or "never".
 TEST_F(PaneChromeTest, BarsAndHandlesFollowTheRule) {
-    EXPECT_EQ(tab->titleBar(a), nullptr);
-    EXPECT_EQ(tab->grabHandle(a), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(a), nullptr);
+    EXPECT_EQ(tab->chrome().grabHandle(a), nullptr);
     EXPECT_EQ(a->geometry(), QRect(0, 0, 800, 600));
 
     setMode("always");
     tab->refreshPaneChrome();
-    ASSERT_NE(tab->titleBar(a), nullptr);
-    EXPECT_EQ(tab->titleBar(a)->geometry(), QRect(0, 0, 800, PaneTitleBar::barHeight));
+    ASSERT_NE(tab->chrome().titleBar(a), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(a)->geometry(), QRect(0, 0, 800, PaneTitleBar::barHeight));
     EXPECT_EQ(a->geometry(), QRect(0, 26, 800, 574));
 
     setMode("never");
     tab->refreshPaneChrome();
-    EXPECT_EQ(tab->titleBar(a), nullptr);
-    EXPECT_EQ(tab->grabHandle(a), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(a), nullptr);
+    EXPECT_EQ(tab->chrome().grabHandle(a), nullptr);
 
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
     for (PaneView* pane : {a, b}) {
-        EXPECT_EQ(tab->titleBar(pane), nullptr);
-        ASSERT_NE(tab->grabHandle(pane), nullptr);
-        EXPECT_EQ(tab->grabHandle(pane)->height(), PaneGrabHandle::handleHeight);
-        EXPECT_EQ(tab->grabHandle(pane)->y(), pane->y());  // over the pane's top edge
+        EXPECT_EQ(tab->chrome().titleBar(pane), nullptr);
+        ASSERT_NE(tab->chrome().grabHandle(pane), nullptr);
+        EXPECT_EQ(tab->chrome().grabHandle(pane)->height(), PaneGrabHandle::handleHeight);
+        EXPECT_EQ(tab->chrome().grabHandle(pane)->y(), pane->y());  // over the pane's top edge
     }
 
     // A double click on a handle zooms its pane (and does not focus it on a single press).
-    QTest::mousePress(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    QTest::mousePress(tab->chrome().grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
     EXPECT_EQ(tab->focused(), b);
-    QTest::mouseRelease(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
-    QTest::mouseDClick(tab->grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    QTest::mouseRelease(tab->chrome().grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
+    QTest::mouseDClick(tab->chrome().grabHandle(a), Qt::LeftButton, {}, QPoint(20, 3));
     EXPECT_EQ(tab->zoomed(), a);
-    ASSERT_NE(tab->grabHandle(a), nullptr);  // a zoomed pane keeps its handle
+    ASSERT_NE(tab->chrome().grabHandle(a), nullptr);  // a zoomed pane keeps its handle
     tab->toggleZoom();
     tab->focus(b, false);
 
     setMode("bogus");  // any other word is automatic
     tab->refreshPaneChrome();
     for (PaneView* pane : {a, b}) {
-        ASSERT_NE(tab->titleBar(pane), nullptr);
-        EXPECT_EQ(tab->grabHandle(pane), nullptr);
+        ASSERT_NE(tab->chrome().titleBar(pane), nullptr);
+        EXPECT_EQ(tab->chrome().grabHandle(pane), nullptr);
         EXPECT_EQ(pane->y(), PaneTitleBar::barHeight);
     }
-    EXPECT_TRUE(tab->titleBar(b)->isActive());
-    EXPECT_FALSE(tab->titleBar(a)->isActive());
+    EXPECT_TRUE(tab->chrome().titleBar(b)->isActive());
+    EXPECT_FALSE(tab->chrome().titleBar(a)->isActive());
     tab->refreshTitleBar(b);
     EXPECT_TRUE(b->accessibleName().endsWith(", pane 2 of 2")) << b->accessibleName().toStdString();
 
     // Zoomed: only the zoomed pane's bar shows; closing back to one pane removes it.
     tab->toggleZoom();
-    EXPECT_TRUE(tab->titleBar(b)->isVisible());
-    EXPECT_FALSE(tab->titleBar(a)->isVisible());
+    EXPECT_TRUE(tab->chrome().titleBar(b)->isVisible());
+    EXPECT_FALSE(tab->chrome().titleBar(a)->isVisible());
     tab->toggleZoom();
-    QPointer<PaneTitleBar> barOfB = tab->titleBar(b);
+    QPointer<PaneTitleBar> barOfB = tab->chrome().titleBar(b);
     tab->closePane(b);
-    EXPECT_EQ(tab->titleBar(a), nullptr);
-    EXPECT_EQ(tab->titleBar(b), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(a), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(b), nullptr);
     EXPECT_TRUE(spinUntil([&] { return barOfB.isNull(); }));
     EXPECT_EQ(a->geometry(), QRect(0, 0, 800, 600));
 }
@@ -116,19 +110,19 @@ TEST_F(PaneChromeTest, BarsAndHandlesFollowTheRule) {
 TEST_F(PaneChromeTest, RunningStatusAndTimer) {
     tab->splitFocusedPane(LayoutAxis::vertical);
     PaneView* b = tab->focused();
-    ASSERT_NE(tab->titleBar(a), nullptr);
-    EXPECT_FALSE(tab->chromeTimerRunning());
+    ASSERT_NE(tab->chrome().titleBar(a), nullptr);
+    EXPECT_FALSE(tab->chrome().timerRunning());
 
     raise(a, Event::CommandStarted{"sleep 3"});
-    ASSERT_TRUE(spinUntil([&] { return tab->chromeTimerRunning(); }));
-    EXPECT_EQ(tab->titleBar(a)->statusText(), QString::fromUtf8("● 0s"));
+    ASSERT_TRUE(spinUntil([&] { return tab->chrome().timerRunning(); }));
+    EXPECT_EQ(tab->chrome().titleBar(a)->statusText(), QString::fromUtf8("● 0s"));
     ASSERT_TRUE(
-        spinUntil([&] { return tab->titleBar(a)->statusText() == QString::fromUtf8("● 1s"); },
+        spinUntil([&] { return tab->chrome().titleBar(a)->statusText() == QString::fromUtf8("● 1s"); },
                   std::chrono::seconds(5)));
 
     raise(a, Event::InputStarted{});
-    ASSERT_TRUE(spinUntil([&] { return !tab->chromeTimerRunning(); }));
-    EXPECT_EQ(tab->titleBar(a)->statusText(), "");  // this test session keeps no log
+    ASSERT_TRUE(spinUntil([&] { return !tab->chrome().timerRunning(); }));
+    EXPECT_EQ(tab->chrome().titleBar(a)->statusText(), "");  // this test session keeps no log
     EXPECT_TRUE(a->model().atPrompt);
     EXPECT_EQ(a->model().commandStartedAt, std::nullopt);
 
@@ -137,17 +131,17 @@ TEST_F(PaneChromeTest, RunningStatusAndTimer) {
     tab->refreshPaneChrome();
     raise(b, Event::CommandStarted{"sleep 9"});
     ASSERT_TRUE(spinUntil([&] { return b->model().commandStartedAt.has_value(); }));
-    EXPECT_FALSE(tab->chromeTimerRunning());
+    EXPECT_FALSE(tab->chrome().timerRunning());
 }
 
 // The title bar's gestures: a double click zooms, a short drag does not start a pane drag, a
 // longer one does; the menu button pops the pane menu up below the bar.
 TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
-    PaneTitleBar* bar = tab->titleBar(a);
+    PaneTitleBar* bar = tab->chrome().titleBar(a);
     ASSERT_NE(bar, nullptr);
     int drags = 0;
-    TabContentView::paneDragStarter() = [&](TabContentView&, PaneView& pane) {
+    PaneChrome::paneDragStarter() = [&](TabContentView&, PaneView& pane) {
         EXPECT_EQ(&pane, a);
         ++drags;
     };
@@ -167,11 +161,11 @@ TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
     QApplication::sendEvent(bar, &longMove);
     EXPECT_EQ(drags, 1);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(110, 10));
-    TabContentView::paneDragStarter() = nullptr;
+    PaneChrome::paneDragStarter() = nullptr;
 
     QString shownTitle;
     QPoint shownAt;
-    TabContentView::menuPresenter() = [&](QMenu* menu, QPoint at) {
+    tab->chrome().menuPresenter = [&](QMenu* menu, QPoint at) {
         shownTitle = menu->title();
         shownAt = at;
         delete menu;

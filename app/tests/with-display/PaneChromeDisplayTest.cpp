@@ -121,47 +121,47 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
 // Bars appear with the second pane, follow "always" and "never", show the branch of the
 // repository the shell moved into, a running command and its failure.
 TEST_P(ShellPanes, TitleBarsFollowTheShell) {
-    EXPECT_EQ(tab->titleBar(a), nullptr);
+    EXPECT_EQ(tab->chrome().titleBar(a), nullptr);
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
-    ASSERT_NE(tab->titleBar(a), nullptr);
-    ASSERT_NE(tab->titleBar(b), nullptr);
+    ASSERT_NE(tab->chrome().titleBar(a), nullptr);
+    ASSERT_NE(tab->chrome().titleBar(b), nullptr);
     ASSERT_TRUE(waitForPrompt(b));
 
     const fs::path repository = fs::path(home.path().toStdString()) / "project";
     makeRepository(repository, "feature");
     ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && ", "moved-in"));
-    PaneTitleBar* bar = tab->titleBar(b);
+    PaneTitleBar* bar = tab->chrome().titleBar(b);
     ASSERT_TRUE(spinUntil([&] { return bar->branchText() == QString::fromUtf8("⎇ feature"); }));
     EXPECT_EQ(bar->nameText().isEmpty(), false);
     keep(tab, picture("branch"));
 
     typeLine(b, "sleep 3");
     ASSERT_TRUE(spinUntil([&] { return bar->statusText().startsWith(QString::fromUtf8("● ")); }));
-    EXPECT_TRUE(tab->chromeTimerRunning());
+    EXPECT_TRUE(tab->chrome().timerRunning());
     ASSERT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("● 1s"); }));
     keep(tab, picture("running"));
     ASSERT_TRUE(spinUntil([&] { return b->model().atPrompt; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(spinUntil([&] { return !tab->chromeTimerRunning(); }));
+    EXPECT_TRUE(spinUntil([&] { return !tab->chrome().timerRunning(); }));
     EXPECT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("✓"); }));
 
     typeLine(b, "false");
     ASSERT_TRUE(spinUntil([&] { return bar->statusText() == QString::fromUtf8("✗ 1"); }));
-    EXPECT_FALSE(tab->chromeTimerRunning());
+    EXPECT_FALSE(tab->chrome().timerRunning());
     keep(tab, picture("failed"));
 
     AppDefaults::shared().set("pane.titleBar", "never");
     tab->refreshPaneChrome();
-    EXPECT_EQ(tab->titleBar(b), nullptr);
-    ASSERT_NE(tab->grabHandle(b), nullptr);
-    EXPECT_EQ(b->geometry().top(), tab->grabHandle(b)->geometry().top());
+    EXPECT_EQ(tab->chrome().titleBar(b), nullptr);
+    ASSERT_NE(tab->chrome().grabHandle(b), nullptr);
+    EXPECT_EQ(b->geometry().top(), tab->chrome().grabHandle(b)->geometry().top());
     tab->closePane(a);
-    EXPECT_EQ(tab->grabHandle(b), nullptr);
+    EXPECT_EQ(tab->chrome().grabHandle(b), nullptr);
     AppDefaults::shared().set("pane.titleBar", "always");
     tab->refreshPaneChrome();
-    ASSERT_NE(tab->titleBar(b), nullptr);
+    ASSERT_NE(tab->chrome().titleBar(b), nullptr);
     EXPECT_EQ(b->geometry().top(), PaneTitleBar::barHeight);
-    EXPECT_EQ(tab->titleBar(b)->branchText(), QString::fromUtf8("⎇ feature"));
+    EXPECT_EQ(tab->chrome().titleBar(b)->branchText(), QString::fromUtf8("⎇ feature"));
     keep(tab, picture("always"));
 }
 
@@ -174,7 +174,7 @@ TEST_P(ShellPanes, ScreenshotModeBlanksTheTitleBar) {
     const fs::path repository = fs::path(home.path().toStdString()) / "r1";
     makeRepository(repository, "feature");
     ASSERT_TRUE(run(b, "cd '" + repository.string() + "' && ", "moved-in"));
-    PaneTitleBar* bar = tab->titleBar(b);
+    PaneTitleBar* bar = tab->chrome().titleBar(b);
     ASSERT_TRUE(spinUntil([&] { return bar->branchText() == QString::fromUtf8("⎇ feature"); }));
     const QString shownName = bar->nameText();
 
@@ -198,19 +198,19 @@ TEST_P(ShellPanes, ExitedShellStopsCounting) {
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();
     ASSERT_TRUE(waitForPrompt(b));
-    PaneTitleBar* bar = tab->titleBar(b);
+    PaneTitleBar* bar = tab->chrome().titleBar(b);
     typeLine(b, "sleep 1; exit 3");
     ASSERT_TRUE(spinUntil([&] { return bar->statusText().startsWith(QString::fromUtf8("● ")); }));
-    EXPECT_TRUE(tab->chromeTimerRunning());
+    EXPECT_TRUE(tab->chrome().timerRunning());
     ASSERT_TRUE(spinUntil([&] { return b->findChild<ExitBanner*>() != nullptr; },
                           std::chrono::seconds(20)));
     EXPECT_FALSE(bar->statusText().startsWith(QString::fromUtf8("● ")))
         << bar->statusText().toStdString();
-    EXPECT_FALSE(tab->chromeTimerRunning());
+    EXPECT_FALSE(tab->chrome().timerRunning());
     const QString settled = bar->statusText();
     Ombry::Testing::spinFor(std::chrono::milliseconds(1500));
     EXPECT_EQ(bar->statusText(), settled);
-    EXPECT_FALSE(tab->chromeTimerRunning());
+    EXPECT_FALSE(tab->chrome().timerRunning());
     keep(tab, picture("exited"));
 }
 
@@ -325,7 +325,7 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     EXPECT_TRUE(spinUntil([&] {
         return pane->model().cachedGit && pane->model().cachedGit->first.ends_with("piped");
     }));
-    EXPECT_EQ(tab->titleBar(pane)->branchText(), std::nullopt);
+    EXPECT_EQ(tab->chrome().titleBar(pane)->branchText(), std::nullopt);
     typeLine(pane, "echo still-$((3+4))");
     EXPECT_TRUE(spinUntil([&] { return viewportShows(pane, "still-7"); }));
     keep(tab.get(), "pane-chrome-fifo-head");

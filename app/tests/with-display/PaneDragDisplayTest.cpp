@@ -64,7 +64,7 @@ struct PaneDragDisplayTest : ::testing::Test {
     }
     // Presses on the pane's title bar, moves in steps to the point and lets go there.
     void drag(PaneView* pane, QPoint to) {
-        PaneTitleBar* bar = shell.tab->titleBar(pane);
+        PaneTitleBar* bar = shell.tab->chrome().titleBar(pane);
         ASSERT_TRUE(bar);
         const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 3, bar->height() / 2));
         pointer.moveTo(from);

@@ -416,7 +416,7 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
         xdotool({"keyup", "ctrl+shift"});
         // The context menus and the pane menu.
         gallery.contextMenu(*second->surface(), "pane context menu");
-        if (PaneTitleBar* titleBar = window->content()->titleBar(second))
+        if (PaneTitleBar* titleBar = window->content()->chrome().titleBar(second))
             gallery.contextMenu(*titleBar, "pane menu");
         for (const auto& verdict : gallery.verdicts()) {
             (verdict.what.starts_with("Q") && verdict.what.find("QMenu") == 0 ? menus : windows)++;

@@ -1,8 +1,12 @@
 // A tab's pane chrome: which pane has a title bar or a grab handle, where it sits and what
 // frame it leaves for the pane, the refresh of the bars' content, the one-second timer of
 // running commands, and the chrome's gestures (menu, drag start, double click).
+#include "app/tabs/PaneChrome.h"
+
 #include <QMenu>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneGrabHandle.h"
@@ -15,44 +19,43 @@ namespace {
 
 constexpr int chromeTimerMilliseconds = 1000;
 
+void popUp(QMenu* menu, QPoint at) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
 }  // namespace
 
-std::function<void(TabContentView&, PaneView&)>& TabContentView::paneDragStarter() {
+PaneChrome::PaneChrome(TabContentView& tab) : menuPresenter(popUp), tab_(tab) {}
+
+std::function<void(TabContentView&, PaneView&)>& PaneChrome::paneDragStarter() {
     static std::function<void(TabContentView&, PaneView&)> starter;
     return starter;
 }
 
-std::function<void(QMenu*, QPoint)>& TabContentView::menuPresenter() {
-    static std::function<void(QMenu*, QPoint)> presenter = [](QMenu* menu, QPoint at) {
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(at);
-    };
-    return presenter;
-}
-
-bool TabContentView::showsTitleBars() const {
+bool PaneChrome::showsTitleBars() const {
     switch (PaneTitleBar::visibilityMode()) {
         case PaneTitleBar::VisibilityMode::always:
             return true;
         case PaneTitleBar::VisibilityMode::never:
             return false;
         case PaneTitleBar::VisibilityMode::automatic:
-            return panes().size() >= 2;
+            return tab_.panes().size() >= 2;
     }
     return false;
 }
 
-PaneTitleBar* TabContentView::titleBar(PaneView* pane) const {
+PaneTitleBar* PaneChrome::titleBar(PaneView* pane) const {
     const auto found = titleBars_.find(pane);
     return found == titleBars_.end() ? nullptr : found->second.data();
 }
 
-PaneGrabHandle* TabContentView::grabHandle(PaneView* pane) const {
+PaneGrabHandle* PaneChrome::grabHandle(PaneView* pane) const {
     const auto found = grabHandles_.find(pane);
     return found == grabHandles_.end() ? nullptr : found->second.data();
 }
 
-QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
+QRect PaneChrome::frameFor(PaneView* pane, QRect frame) {
     if (showsTitleBars()) {
         if (auto found = grabHandles_.extract(pane); !found.empty() && found.mapped())
             found.mapped()->deleteLater();
@@ -66,7 +69,7 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
     }
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped())
         found.mapped()->deleteLater();
-    if (panes().size() > 1 || zoomed()) {
+    if (tab_.panes().size() > 1 || tab_.zoomed()) {
         PaneGrabHandle* handle = grabHandle(pane);
         if (!handle) handle = makeGrabHandle(pane);
         handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::handleHeight);
@@ -78,46 +81,41 @@ QRect TabContentView::chromeFrame(PaneView* pane, QRect frame) {
     return frame;
 }
 
-PaneTitleBar* TabContentView::makeTitleBar(PaneView* pane) {
+PaneTitleBar* PaneChrome::makeTitleBar(PaneView* pane) {
     auto* bar = new PaneTitleBar(pane);
-    bar->setParent(this);
-    bar->setActive(pane == focused());
-    QPointer<TabContentView> self(this);
+    bar->setParent(&tab_);
+    bar->setActive(pane == tab_.focused());
+    QPointer<TabContentView> self(&tab_);
     bar->onMenu = [self](PaneView* p, QWidget* anchor, std::optional<QPoint> at) {
-        if (self) self->showPaneMenu(p, anchor, at);
+        if (self) self->chrome().showPaneMenu(p, anchor, at);
     };
     bar->onDragStart = [self](PaneView* p, QPoint) {
         if (self && paneDragStarter() && self->contains(p) && self->window()->isWindow())
             paneDragStarter()(*self, *p);
     };
     bar->onDoubleClick = [self](PaneView* p) {
-        if (self) self->toggleZoomFromChrome(p);
+        if (self) self->chrome().toggleZoom(p);
     };
     bar->apply(pane->titleInfo(PaneView::Clock::now()));
     titleBars_[pane] = bar;
     return bar;
 }
 
-PaneGrabHandle* TabContentView::makeGrabHandle(PaneView* pane) {
+PaneGrabHandle* PaneChrome::makeGrabHandle(PaneView* pane) {
     auto* handle = new PaneGrabHandle(pane);
-    handle->setParent(this);
-    QPointer<TabContentView> self(this);
+    handle->setParent(&tab_);
+    QPointer<TabContentView> self(&tab_);
     handle->onDragStart = [self](PaneView* p, QPoint) {
         if (self && paneDragStarter() && self->contains(p)) paneDragStarter()(*self, *p);
     };
     handle->onDoubleClick = [self](PaneView* p) {
-        if (self) self->toggleZoomFromChrome(p);
+        if (self) self->chrome().toggleZoom(p);
     };
     grabHandles_[pane] = handle;
     return handle;
 }
 
-void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
-    if (PaneView* view = viewOf(&pane)) removeChrome(view);
-    views_.erase(&pane);
-}
-
-void TabContentView::removeChrome(PaneView* pane) {
+void PaneChrome::remove(PaneView* pane) {
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped()) {
         found.mapped()->hide();
         found.mapped()->deleteLater();
@@ -128,27 +126,27 @@ void TabContentView::removeChrome(PaneView* pane) {
     }
 }
 
-void TabContentView::refreshPaneChrome() {
-    const auto shown = panes();
+void PaneChrome::refresh() {
+    const auto shown = tab_.panes();
     std::vector<PaneView*> gone;
     for (const auto& [pane, bar] : titleBars_)
-        if (!contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!tab_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (const auto& [pane, handle] : grabHandles_)
-        if (!contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
-    for (PaneView* pane : gone) removeChrome(pane);
-    layoutPanes();
-    tools_.refreshBroadcastIndicators();
+        if (!tab_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+    for (PaneView* pane : gone) remove(pane);
+    tab_.layoutPanes();
+    tab_.tools().refreshBroadcastIndicators();
     const auto now = PaneView::Clock::now();
     for (PaneView* pane : shown) {
         if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
-        if (onPaneMetadataChange) onPaneMetadataChange(pane);
+        if (tab_.onPaneMetadataChange) tab_.onPaneMetadataChange(pane);
     }
-    updateChromeTimer();
+    updateTimer();
 }
 
-void TabContentView::refreshTitleBar(PaneView* pane) {
+void PaneChrome::refreshTitleBar(PaneView* pane) {
     if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(PaneView::Clock::now()));
-    const auto shown = panes();
+    const auto shown = tab_.panes();
     std::optional<QString> position;
     if (const auto found = std::find(shown.begin(), shown.end(), pane); found != shown.end()) {
         QString text = localizedTitle("TerminalReading", "pane %ld of %ld");
@@ -158,63 +156,67 @@ void TabContentView::refreshTitleBar(PaneView* pane) {
         position = text;
     }
     pane->setAccessibleName(pane->accessibilityLabel(position));
-    updateChromeTimer();
-    if (onPaneMetadataChange) onPaneMetadataChange(pane);
+    updateTimer();
+    if (tab_.onPaneMetadataChange) tab_.onPaneMetadataChange(pane);
 }
 
-void TabContentView::updateChromeTimer() {
+void PaneChrome::updateTimer() {
     bool running = false;
     if (showsTitleBars())
-        for (PaneView* pane : panes())
+        for (PaneView* pane : tab_.panes())
             if (!pane->model().atPrompt && pane->model().commandStartedAt) {
                 running = true;
                 break;
             }
     if (running) {
-        if (!chromeTimer_) {
-            chromeTimer_ = new QTimer(this);
-            chromeTimer_->setInterval(chromeTimerMilliseconds);
+        if (!timer_) {
+            timer_ = new QTimer(&tab_);
+            timer_->setInterval(chromeTimerMilliseconds);
             // A coarse timer may fire early: a tick at 0.95 s and the next one late would show
             // "0s" and then "2s".
-            chromeTimer_->setTimerType(Qt::PreciseTimer);
-            connect(chromeTimer_, &QTimer::timeout, this, &TabContentView::chromeTick);
-            chromeTimer_->start();
+            timer_->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer_, &QTimer::timeout, &tab_, [this] { tick(); });
+            timer_->start();
         }
         return;
     }
-    if (chromeTimer_) {
-        chromeTimer_->stop();
-        chromeTimer_->deleteLater();
-        chromeTimer_ = nullptr;
+    if (timer_) {
+        timer_->stop();
+        timer_->deleteLater();
+        timer_ = nullptr;
     }
 }
 
-bool TabContentView::chromeTimerRunning() const {
-    return chromeTimer_ && chromeTimer_->isActive();
+bool PaneChrome::timerRunning() const {
+    return timer_ && timer_->isActive();
 }
 
-void TabContentView::chromeTick() {
+void PaneChrome::stopTimer() {
+    if (timer_) timer_->stop();
+}
+
+void PaneChrome::tick() {
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : panes())
+    for (PaneView* pane : tab_.panes())
         if (pane->model().commandStartedAt)
             if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
-    updateChromeTimer();
+    updateTimer();
 }
 
-void TabContentView::showPaneMenu(PaneView* pane, QWidget* anchor,
-                                  std::optional<QPoint> globalPosition) {
-    if (!contains(pane)) return;
-    focus(pane, true);
-    QMenu* menu = PaneMenu::menu(pane, this);
+void PaneChrome::showPaneMenu(PaneView* pane, QWidget* anchor,
+                              std::optional<QPoint> globalPosition) {
+    if (!tab_.contains(pane)) return;
+    tab_.focus(pane, true);
+    QMenu* menu = PaneMenu::menu(pane, &tab_);
     const QPoint at =
         globalPosition.value_or(anchor->mapToGlobal(QPoint(0, anchor->rect().bottom() + 2)));
-    menuPresenter()(menu, at);
+    if (menuPresenter) menuPresenter(menu, at);
 }
 
-void TabContentView::toggleZoomFromChrome(PaneView* pane) {
-    if (!contains(pane)) return;
-    focus(pane, true);
-    toggleZoom();
+void PaneChrome::toggleZoom(PaneView* pane) {
+    if (!tab_.contains(pane)) return;
+    tab_.focus(pane, true);
+    tab_.toggleZoom();
 }
 
 }  // namespace Ombry

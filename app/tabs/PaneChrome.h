@@ -1,0 +1,65 @@
+// The chrome over a tab's panes: a title bar over each pane while title bars show, else a grab
+// handle over the top edge of split or zoomed panes; where each sits and the frame it leaves for
+// its pane, the bars' content, the one-second timer of running commands, and the chrome's
+// gestures (pane menu, drag start, double click to zoom). Owned by the tab view, whose layout
+// pass asks it for each pane's frame. Main thread only.
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+class QMenu;
+class QTimer;
+class QWidget;
+
+namespace Ombry {
+
+class PaneGrabHandle;
+class PaneTitleBar;
+class PaneView;
+class TabContentView;
+
+class PaneChrome final {
+  public:
+    explicit PaneChrome(TabContentView& tab);
+
+    // Title bars show when the mode is "always", or "auto" with two or more panes.
+    bool showsTitleBars() const;
+    // Creates, places or removes the pane's chrome; answers the frame left for the pane.
+    QRect frameFor(PaneView* pane, QRect frame);
+    // Drops the chrome of panes that left, lays the tab out again and refreshes every title bar.
+    void refresh();
+    // Re-applies one pane's title information (rename, colour, command state, directory).
+    void refreshTitleBar(PaneView* pane);
+    void remove(PaneView* pane);
+    // The one-second timer runs only while title bars show and some pane runs a command.
+    void updateTimer();
+    bool timerRunning() const;
+    void stopTimer();
+    PaneTitleBar* titleBar(PaneView* pane) const;
+    PaneGrabHandle* grabHandle(PaneView* pane) const;
+    // The pane menu at the anchor (below it, or at the pointer of a right click).
+    void showPaneMenu(PaneView* pane, QWidget* anchor, std::optional<QPoint> globalPosition);
+    void toggleZoom(PaneView* pane);
+
+    // A drag started on a pane's chrome: the pane drag of the layout tools (empty: none).
+    static std::function<void(TabContentView&, PaneView&)>& paneDragStarter();
+    // Shows the pane menu (the default pops it up, deleted on close); a test passes its own.
+    std::function<void(QMenu*, QPoint globalPosition)> menuPresenter;
+
+  private:
+    PaneTitleBar* makeTitleBar(PaneView* pane);
+    PaneGrabHandle* makeGrabHandle(PaneView* pane);
+    void tick();
+
+    TabContentView& tab_;
+    std::unordered_map<const PaneView*, QPointer<PaneTitleBar>> titleBars_;
+    std::unordered_map<const PaneView*, QPointer<PaneGrabHandle>> grabHandles_;
+    QTimer* timer_ = nullptr;
+};
+
+}  // namespace Ombry
