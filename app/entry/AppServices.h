@@ -21,6 +21,7 @@ namespace Ombry {
 
 class AppDelegate;
 class AppHighlights;
+class ApplicationHistoryFeed;
 class LayoutsPanel;
 class LibraryPanel;
 struct PaneEffects;
@@ -58,6 +59,9 @@ class AppServices {
     // What each new pane's shell is launched with: the editor socket and the agent bridge (null:
     // neither).
     virtual const TermMux::SessionServices* sessionServices() const = 0;
+    // The history feed each new pane records its commands to and whose ranker its ghost text
+    // reads (null: none).
+    virtual ApplicationHistoryFeed* history() = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
     // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
@@ -106,6 +110,7 @@ class AbsentAppServices : public AppServices {
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
+    ApplicationHistoryFeed* history() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

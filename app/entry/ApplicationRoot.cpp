@@ -34,7 +34,6 @@
 #include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
-#include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/PaneEffects.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
@@ -111,6 +110,9 @@ ApplicationRoot::ApplicationRoot()
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       registrations_(MenuDispatcher::shared()) {
     library_->menuBar = mainMenuBar();
+    library_->loadHistory = [this] {
+        return history_.feed().entriesOrMemory(LibraryPanel::historyLoadLimit);
+    };
     library_->hideShortcutsOverlay = [overlay = shortcutsOverlay_.get()] {
         if (overlay->isShown()) overlay->hide();
     };
@@ -198,7 +200,8 @@ AutoFoldMenuTarget& ApplicationRoot::autoFold() {
 }
 
 TimelinePanel& ApplicationRoot::timeline() {
-    return madeOnFirstUse(timeline_, &TimelinePanel::makeForApplication);
+    return madeOnFirstUse(timeline_,
+                          [this] { return TimelinePanel::makeForApplication(history_); });
 }
 
 TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
@@ -238,8 +241,10 @@ void ApplicationRoot::startConfiguration() {
 
 void ApplicationRoot::startHistory() {
     // Each apply switches recording, so unticking "Record command history" stops it at once.
-    AppConfiguration::shared().historyRecording = setApplicationHistoryEnabled;
-    if (historyRecording_) setApplicationHistoryEnabled(*historyRecording_);
+    AppConfiguration::shared().historyRecording = [this](bool enabled) {
+        history_.setEnabled(enabled);
+    };
+    if (historyRecording_) history_.setEnabled(*historyRecording_);
 }
 
 // The editor socket, with its request handler set before it listens.
@@ -260,7 +265,7 @@ void ApplicationRoot::stopEditorServer() {
 }
 
 void ApplicationRoot::stopHistory() {
-    stopApplicationHistory();
+    history_.stop();
 }
 
 void ApplicationRoot::flushEditorRecovery() {
@@ -273,7 +278,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add("AppConfiguration.Target", settingsTarget_);
     // "History & Privacy…" opens the history panel, on the application's history feed.
     HistoryPrivacyPanel::useServices(
-        {[]() -> OmbryLibrary::HistoryFeed& { return applicationHistory(); }, nullptr, nullptr});
+        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add(AutoFoldMenuTarget::targetName, autoFoldTarget_);

@@ -47,6 +47,7 @@
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
 #include "app/window/TerminalWindowOpening.h"
@@ -105,6 +106,7 @@ class ApplicationRoot final : public AbsentAppServices {
     const AppHighlights* highlights() const override { return &highlights_; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
     const TermMux::SessionServices* sessionServices() const override { return &sessionServices_; }
+    ApplicationHistoryFeed* history() override { return &history_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
@@ -167,6 +169,10 @@ class ApplicationRoot final : public AbsentAppServices {
     // every member here and gone after them. A tab view that outlives it (a window left open at
     // exit) loses its panes with it and shows nothing.
     std::optional<LocalAIModels> localAIModels_;
+    // The command history and its prediction ranker, made on first use; what reads them (the
+    // panels below, the panes' ghost text and sessions) goes before it, and a pane session that
+    // outlives it records nothing.
+    ApplicationHistoryFeed history_;
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_;
     TerminalWindowOpening paneOpening_;

@@ -62,10 +62,10 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     installTabTools();
     installSystemLanguageModel();
     AppDelegate delegate(makeServices());
-    // Each pane it builds is handed the services' highlight rules, pane effects and session
-    // services; taken down below, before the delegate and its services go.
+    // Each pane it builds is handed the services' highlight rules, pane effects, session
+    // services and history feed; taken down below, before the delegate and its services go.
     installTerminalPaneFactory(delegate.highlights(), delegate.paneEffects(),
-                               delegate.sessionServices());
+                               delegate.sessionServices(), delegate.history());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

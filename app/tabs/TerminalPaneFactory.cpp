@@ -20,9 +20,14 @@ namespace Ombry {
 
 void installTerminalPaneFactory(const AppHighlights* highlights,
                                 std::weak_ptr<const PaneEffects> effects,
-                                const TermMux::SessionServices* sessionServices) {
+                                const TermMux::SessionServices* sessionServices,
+                                ApplicationHistoryFeed* history) {
+    const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
+    const auto ranker =
+        history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
     TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
-        auto session = OmbrySession::make(request, currentPaneLaunchContext(sessionServices));
+        auto session =
+            OmbrySession::make(request, currentPaneLaunchContext(sessionServices), recorder);
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
@@ -31,7 +36,7 @@ void installTerminalPaneFactory(const AppHighlights* highlights,
         LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
         LineEditingKeys::install(*pane);
         installPaneHovers(*pane);
-        GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
+        GhostTextPrediction::install(*pane, ranker, sharedLocalModel());
         installProductionPasteGuard(*pane);
         if (session->shellWarning()) pane->model().launchWarning = *session->shellWarning();
         return pane;

@@ -46,12 +46,12 @@ double now2001() {
     return OmbryLibrary::HistoryEntry::fromUnix(std::chrono::duration<double>(since1970).count());
 }
 
-std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
+std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistoryFeed& history) {
     OmbryLibrary::TimelineState::Dependencies dependencies;
-    dependencies.readHistory = [](std::int64_t limit) {
-        return applicationHistory().entriesOrMemory(limit);
+    dependencies.readHistory = [&history](std::int64_t limit) {
+        return history.feed().entriesOrMemory(limit);
     };
-    dependencies.localHost = applicationHistory().host();
+    dependencies.localHost = history.feed().host();
     dependencies.mainQueue = [](std::function<void()> work) {
         QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     };
@@ -69,9 +69,10 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
 
 }  // namespace
 
-std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication() {
+std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(ApplicationHistoryFeed& history) {
     return std::make_unique<TimelinePanel>(
-        applicationState(), [] { return CommandStoreLoader::application()->waitForLibrary(); },
+        applicationState(history),
+        [] { return CommandStoreLoader::application()->waitForLibrary(); },
         OmbryDefaults::UserDefaults::standard());
 }
 

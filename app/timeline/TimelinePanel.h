@@ -17,6 +17,7 @@
 
 namespace Ombry {
 
+class ApplicationHistoryFeed;
 class TimelineView;
 
 class TimelinePanel final : public QObject {
@@ -28,9 +29,9 @@ class TimelinePanel final : public QObject {
     static constexpr const char* geometryKey = "OmbryCommandTimeline";
     static constexpr const char* targetName = "TimelineMenu.Target";
 
-    // The application's panel, over its history, panes, clipboard and library (the composition
-    // root owns it and answers "showTimeline:" with show()).
-    static std::unique_ptr<TimelinePanel> makeForApplication();
+    // The application's panel, over the history it is handed, its panes, clipboard and library
+    // (the composition root owns it, and the history, and answers "showTimeline:" with show()).
+    static std::unique_ptr<TimelinePanel> makeForApplication(ApplicationHistoryFeed& history);
 
     TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,
                   std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> store,
