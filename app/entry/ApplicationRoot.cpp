@@ -7,7 +7,6 @@
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/ai/LocalModelPanel.h"
-#include "app/settings/SharedLocalModel.h"
 #include "app/desktop/AgentSocketRouting.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
@@ -109,6 +108,7 @@ ApplicationRoot::ApplicationRoot()
                           {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       registrations_(MenuDispatcher::shared()) {
+    library_->commandStore = commandStoreOf(commandLibrary_);
     library_->menuBar = mainMenuBar();
     library_->loadHistory = [this] {
         return history_.feed().entriesOrMemory(LibraryPanel::historyLoadLimit);
@@ -166,7 +166,7 @@ EditorRecoveryService& ApplicationRoot::editorRecovery() {
 }
 
 const LocalAIModels& ApplicationRoot::localAIModels() {
-    if (!localAIModels_) localAIModels_ = LocalAIModels::over(sharedLocalModel());
+    if (!localAIModels_) localAIModels_ = LocalAIModels::over(localModel_.controller());
     return *localAIModels_;
 }
 
@@ -187,12 +187,10 @@ ConfigurationWindow& ApplicationRoot::settingsWindow() {
 }
 
 LocalModelPanel& ApplicationRoot::localModelPanel() {
-    return madeOnFirstUse(localModelPanel_,
-                          [] {
-                              return std::make_unique<LocalModelPanel>(
-                                  sharedLocalModel(),
-                                  localModelFileWriter(AppConfiguration::shared()));
-                          });
+    return madeOnFirstUse(localModelPanel_, [this] {
+        return std::make_unique<LocalModelPanel>(localModel_.controller(),
+                                                 localModelFileWriter(AppConfiguration::shared()));
+    });
 }
 
 AutoFoldMenuTarget& ApplicationRoot::autoFold() {
@@ -201,7 +199,10 @@ AutoFoldMenuTarget& ApplicationRoot::autoFold() {
 
 TimelinePanel& ApplicationRoot::timeline() {
     return madeOnFirstUse(timeline_,
-                          [this] { return TimelinePanel::makeForApplication(history_); });
+                          [this] {
+                              return TimelinePanel::makeForApplication(
+                                  history_, commandStoreOf(commandLibrary_));
+                          });
 }
 
 TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {

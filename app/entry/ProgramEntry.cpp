@@ -60,12 +60,14 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
     installTabTools();
-    installSystemLanguageModel();
     AppDelegate delegate(makeServices());
+    if (auto* model = delegate.localModel()) installSystemLanguageModel(*model);
     // Each pane it builds is handed the services' highlight rules, pane effects, session
-    // services and history feed; taken down below, before the delegate and its services go.
+    // services, history feed, command library and local model; taken down below, before the
+    // delegate and its services go.
     installTerminalPaneFactory(delegate.highlights(), delegate.paneEffects(),
-                               delegate.sessionServices(), delegate.history());
+                               delegate.sessionServices(), delegate.history(),
+                               delegate.commandLibrary(), delegate.localModel());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
-#include "app/library/CommandStoreLoader.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -69,11 +68,10 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistory
 
 }  // namespace
 
-std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(ApplicationHistoryFeed& history) {
-    return std::make_unique<TimelinePanel>(
-        applicationState(history),
-        [] { return CommandStoreLoader::application()->waitForLibrary(); },
-        OmbryDefaults::UserDefaults::standard());
+std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(ApplicationHistoryFeed& history,
+                                                                 CommandStoreSource library) {
+    return std::make_unique<TimelinePanel>(applicationState(history), std::move(library),
+                                           OmbryDefaults::UserDefaults::standard());
 }
 
 TimelinePanel::TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,

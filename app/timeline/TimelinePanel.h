@@ -13,6 +13,7 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/timeline/TimelineState.h"
+#include "app/library/CommandStoreLoader.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -29,9 +30,10 @@ class TimelinePanel final : public QObject {
     static constexpr const char* geometryKey = "OmbryCommandTimeline";
     static constexpr const char* targetName = "TimelineMenu.Target";
 
-    // The application's panel, over the history it is handed, its panes, clipboard and library
-    // (the composition root owns it, and the history, and answers "showTimeline:" with show()).
-    static std::unique_ptr<TimelinePanel> makeForApplication(ApplicationHistoryFeed& history);
+    // The application's panel, over the history and library it is handed, its panes and the
+    // clipboard (the composition root owns it and both, and answers "showTimeline:" with show()).
+    static std::unique_ptr<TimelinePanel> makeForApplication(ApplicationHistoryFeed& history,
+                                                             CommandStoreSource library);
 
     TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,
                   std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> store,
