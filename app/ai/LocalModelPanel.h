@@ -30,7 +30,7 @@ class LocalModelPanel final : public QWidget {
     // Writes prediction.local_model_file.
     using ModelFileWriter = std::function<void(const std::string& path)>;
 
-    // The application's panel (over sharedLocalModel()) is the composition root's.
+    // The application's panel (over the root's local model) is the composition root's.
     LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
                     ModelFileWriter writeModelFile, QWidget* parent = nullptr);
 

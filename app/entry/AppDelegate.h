@@ -83,6 +83,14 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     std::shared_ptr<const PaneEffects> paneEffects() const { return services_->paneEffects(); }
     // The session services the pane factory launches each new pane's shell with.
     const TermMux::SessionServices* sessionServices() const { return services_->sessionServices(); }
+    // The history feed the pane factory hands each new pane.
+    ApplicationHistoryFeed* history() const { return services_->history(); }
+    // The command library the pane factory hands each new pane.
+    std::shared_ptr<const CommandStoreLoader> commandLibrary() const {
+        return services_->commandLibrary();
+    }
+    // The local model the entry serves the system model from and the pane factory hands out.
+    SharedLocalModel* localModel() const { return services_->localModel(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }

@@ -22,6 +22,9 @@ namespace Ombry {
 class AIAnswerPanels;
 class AppDelegate;
 class AppHighlights;
+class ApplicationHistoryFeed;
+class CommandStoreLoader;
+class SharedLocalModel;
 class LayoutsPanel;
 class LibraryPanel;
 struct PaneEffects;
@@ -64,6 +67,14 @@ class AppServices {
     // What each new pane's shell is launched with: the editor socket and the agent bridge (null:
     // neither).
     virtual const TermMux::SessionServices* sessionServices() const = 0;
+    // The history feed each new pane records its commands to and whose ranker its ghost text
+    // reads (null: none).
+    virtual ApplicationHistoryFeed* history() = 0;
+    // The command library whose abbreviations each new pane expands (null: none).
+    virtual std::shared_ptr<const CommandStoreLoader> commandLibrary() const = 0;
+    // The local model the system model, each new pane's ghost text and the AI actions use
+    // (null: none).
+    virtual SharedLocalModel* localModel() = 0;
     // The command library panel (null: none).
     virtual LibraryPanel* libraryPanel() = 0;
     // The memory of the last closed tab that "Reopen Closed Tab" brings back (null: none).
@@ -117,6 +128,9 @@ class AbsentAppServices : public AppServices {
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
+    ApplicationHistoryFeed* history() override { return nullptr; }
+    std::shared_ptr<const CommandStoreLoader> commandLibrary() const override { return nullptr; }
+    SharedLocalModel* localModel() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

@@ -7,7 +7,6 @@
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/agent/TerminalMCPActivityPanel.h"
 #include "app/ai/LocalModelPanel.h"
-#include "app/settings/SharedLocalModel.h"
 #include "app/desktop/AgentSocketRouting.h"
 #include "app/desktop/DesktopIntegration.h"
 #include "app/desktop/FolderTab.h"
@@ -34,7 +33,6 @@
 #include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/TailnetPanel.h"
-#include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/PaneEffects.h"
 #include "app/settings/AppActions.h"
 #include "app/settings/AppConfiguration.h"
@@ -112,7 +110,11 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
                           {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       registrations_(MenuDispatcher::shared()) {
+    library_->commandStore = commandStoreOf(commandLibrary_);
     library_->menuBar = mainMenuBar();
+    library_->loadHistory = [this] {
+        return history_.feed().entriesOrMemory(LibraryPanel::historyLoadLimit);
+    };
     library_->hideShortcutsOverlay = [overlay = shortcutsOverlay_.get()] {
         if (overlay->isShown()) overlay->hide();
     };
@@ -167,7 +169,7 @@ EditorRecoveryService& ApplicationRoot::editorRecovery() {
 }
 
 const LocalAIModels& ApplicationRoot::localAIModels() {
-    if (!localAIModels_) localAIModels_ = LocalAIModels::over(sharedLocalModel());
+    if (!localAIModels_) localAIModels_ = LocalAIModels::over(localModel_.controller());
     return *localAIModels_;
 }
 
@@ -188,12 +190,10 @@ ConfigurationWindow& ApplicationRoot::settingsWindow() {
 }
 
 LocalModelPanel& ApplicationRoot::localModelPanel() {
-    return madeOnFirstUse(localModelPanel_,
-                          [] {
-                              return std::make_unique<LocalModelPanel>(
-                                  sharedLocalModel(),
-                                  localModelFileWriter(AppConfiguration::shared()));
-                          });
+    return madeOnFirstUse(localModelPanel_, [this] {
+        return std::make_unique<LocalModelPanel>(localModel_.controller(),
+                                                 localModelFileWriter(AppConfiguration::shared()));
+    });
 }
 
 AutoFoldMenuTarget& ApplicationRoot::autoFold() {
@@ -201,7 +201,11 @@ AutoFoldMenuTarget& ApplicationRoot::autoFold() {
 }
 
 TimelinePanel& ApplicationRoot::timeline() {
-    return madeOnFirstUse(timeline_, &TimelinePanel::makeForApplication);
+    return madeOnFirstUse(timeline_,
+                          [this] {
+                              return TimelinePanel::makeForApplication(
+                                  history_, commandStoreOf(commandLibrary_));
+                          });
 }
 
 TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
@@ -241,8 +245,10 @@ void ApplicationRoot::startConfiguration() {
 
 void ApplicationRoot::startHistory() {
     // Each apply switches recording, so unticking "Record command history" stops it at once.
-    AppConfiguration::shared().historyRecording = setApplicationHistoryEnabled;
-    if (historyRecording_) setApplicationHistoryEnabled(*historyRecording_);
+    AppConfiguration::shared().historyRecording = [this](bool enabled) {
+        history_.setEnabled(enabled);
+    };
+    if (historyRecording_) history_.setEnabled(*historyRecording_);
 }
 
 // The editor socket, with its request handler set before it listens.
@@ -263,7 +269,7 @@ void ApplicationRoot::stopEditorServer() {
 }
 
 void ApplicationRoot::stopHistory() {
-    stopApplicationHistory();
+    history_.stop();
 }
 
 void ApplicationRoot::flushEditorRecovery() {
@@ -276,7 +282,7 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add("AppConfiguration.Target", settingsTarget_);
     // "History & Privacy…" opens the history panel, on the application's history feed.
     HistoryPrivacyPanel::useServices(
-        {[]() -> OmbryLibrary::HistoryFeed& { return applicationHistory(); }, nullptr, nullptr});
+        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add(AutoFoldMenuTarget::targetName, autoFoldTarget_);

@@ -41,6 +41,7 @@
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
+#include "app/library/CommandStoreLoader.h"
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
@@ -49,8 +50,10 @@
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -110,6 +113,11 @@ class ApplicationRoot final : public AbsentAppServices {
     const AppHighlights* highlights() const override { return &highlights_; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
     const TermMux::SessionServices* sessionServices() const override { return &sessionServices_; }
+    ApplicationHistoryFeed* history() override { return &history_; }
+    std::shared_ptr<const CommandStoreLoader> commandLibrary() const override {
+        return commandLibrary_;
+    }
+    SharedLocalModel* localModel() override { return &localModel_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
     RecentClosedTab* recentClosedTab() override { return recentClosedTab_.get(); }
     LayoutsPanel* layoutsPanel() override { return &savedLayouts(); }
@@ -171,7 +179,16 @@ class ApplicationRoot final : public AbsentAppServices {
     // Every tab's model, grouped into the windows, is the workspace() of the base: made before
     // every member here and gone after them. A tab view that outlives it (a window left open at
     // exit) loses its panes with it and shows nothing.
+    // The local model on disk and its controller, before the AI models over it.
+    SharedLocalModel localModel_;
     std::optional<LocalAIModels> localAIModels_;
+    // The command history and its prediction ranker, made on first use; what reads them (the
+    // panels below, the panes' ghost text and sessions) goes before it, and a pane session that
+    // outlives it records nothing.
+    ApplicationHistoryFeed history_;
+    // The command library, loading from the start: the library panel, the palette, the import,
+    // the prompt entry, the timeline and the panes' abbreviations read it.
+    std::shared_ptr<const CommandStoreLoader> commandLibrary_ = CommandStoreLoader::forApplication();
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_{workspace()};
     TerminalWindowOpening paneOpening_;

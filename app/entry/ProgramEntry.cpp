@@ -58,12 +58,14 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
             return *status;
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
-    installSystemLanguageModel();
     AppDelegate delegate(makeServices());
-    // Each pane it builds is handed the services' highlight rules, pane effects and session
-    // services; taken down below, before the delegate and its services go.
+    if (auto* model = delegate.localModel()) installSystemLanguageModel(*model);
+    // Each pane it builds is handed the services' highlight rules, pane effects, session
+    // services, history feed, command library and local model; taken down below, before the
+    // delegate and its services go.
     installTerminalPaneFactory(delegate.highlights(), delegate.paneEffects(),
-                               delegate.sessionServices());
+                               delegate.sessionServices(), delegate.history(),
+                               delegate.commandLibrary(), delegate.localModel());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

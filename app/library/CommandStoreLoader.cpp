@@ -66,17 +66,18 @@ std::shared_ptr<CommandStore> CommandStoreLoader::waitForLibrary() const {
     return loaded_.get().store;
 }
 
-std::shared_ptr<const CommandStoreLoader> CommandStoreLoader::application() {
-    static const auto loader = [] {
-        const auto* profile = AppValidationProfile::active();
-        return std::make_shared<const CommandStoreLoader>(
-            CommandStore::libraryURL(profile ? std::optional(profile->support) : std::nullopt));
-    }();
-    return loader;
+std::shared_ptr<const CommandStoreLoader> CommandStoreLoader::forApplication() {
+    const auto* profile = AppValidationProfile::active();
+    return std::make_shared<const CommandStoreLoader>(
+        CommandStore::libraryURL(profile ? std::optional(profile->support) : std::nullopt));
 }
 
-CommandStoreSource applicationCommandStore() {
-    return [] { return CommandStoreLoader::application()->waitForLibrary(); };
+CommandStoreSource commandStoreOf(std::shared_ptr<const CommandStoreLoader> loader) {
+    return [loader = std::move(loader)] { return loader->waitForLibrary(); };
+}
+
+CommandStoreSource noCommandStore() {
+    return [] { return std::shared_ptr<CommandStore>(); };
 }
 
 }  // namespace Ombry

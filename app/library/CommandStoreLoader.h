@@ -1,6 +1,6 @@
 // The command library behind the panes' abbreviations and the library panel: one store per
-// application, loaded on a background thread at first use so the main thread never waits for the
-// file. Until it has loaded, and when it cannot be read, nothing expands; the reason is logged
+// application (the composition root makes its loader and hands it out), loaded on a background
+// thread from the start so the main thread never waits for the file. Until it has loaded, and when it cannot be read, nothing expands; the reason is logged
 // once. The library panel still gets the unreadable store, whose changes fail with its sentence.
 //
 // Invariants: the store is made at most once per loader; store() never waits.
@@ -30,9 +30,9 @@ class CommandStoreLoader final {
     // when no store could be made at all.
     std::shared_ptr<OmbryLibrary::CommandStore> waitForLibrary() const;
 
-    // The application's loader, for the library of this process (the isolated QA profile's
-    // when one is active); made at the first call.
-    static std::shared_ptr<const CommandStoreLoader> application();
+    // A loader for the application's library: this process's (the isolated QA profile's when
+    // one is active).
+    static std::shared_ptr<const CommandStoreLoader> forApplication();
 
     struct Loaded {
         std::shared_ptr<OmbryLibrary::CommandStore> store;
@@ -43,9 +43,11 @@ class CommandStoreLoader final {
     std::shared_future<Loaded> loaded_;
 };
 
-// Where a feature finds the command library to read and change; none: no library.
+// Where a feature finds the command library to read and change; answering none: no library.
 using CommandStoreSource = std::function<std::shared_ptr<OmbryLibrary::CommandStore>()>;
-// The application's library, waiting for its load to end.
-CommandStoreSource applicationCommandStore();
+// The loader's library, waiting for its load to end.
+CommandStoreSource commandStoreOf(std::shared_ptr<const CommandStoreLoader> loader);
+// No library: what a feature has until it is handed one.
+CommandStoreSource noCommandStore();
 
 }  // namespace Ombry

@@ -14,7 +14,6 @@
 #include "app/library/CommandStoreLoader.h"
 #include "app/library/LibraryPanelView.h"
 #include "app/menu/ShortcutGroups.h"
-#include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"
 #include "app/session/OpenPanes.h"
 #include "app/session/WeakPane.h"
@@ -64,7 +63,6 @@ LibraryPanel::LibraryPanel(const OpenPanes& panes) : panes_(panes) {
             return std::nullopt;
         return dialog.selectedFiles().front().toStdString();
     };
-    loadHistory = [] { return applicationHistory().entriesOrMemory(historyLoadLimit); };
     connect(qApp, &QApplication::focusChanged, this, &LibraryPanel::focusChanged);
 }
 

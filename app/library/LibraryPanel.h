@@ -73,7 +73,7 @@ class LibraryPanel final : public QObject {
     std::function<void(PaneControls&, const std::string&)> insertAtPrompt;
     std::function<std::optional<std::string>(const std::optional<std::string>&)> runChooser;
     std::function<std::vector<OmbryLibrary::HistoryEntry>()> loadHistory;
-    CommandStoreSource commandStore = applicationCommandStore();
+    CommandStoreSource commandStore = noCommandStore();
     // The menu bar whose shortcuts the shortcuts tab lists (the application sets it while its
     // main menu lives; none: no shortcuts).
     std::function<const Menu*()> menuBar;

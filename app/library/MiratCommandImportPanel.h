@@ -68,7 +68,7 @@ class MiratCommandImportPanel final : public QObject, public ActionResponder {
     // tests.
     std::function<void(TabbedWindow&, std::function<void(std::optional<std::string>)>)> chooser;
     // The library the commands go into.
-    CommandStoreSource commandStore = applicationCommandStore();
+    CommandStoreSource commandStore = noCommandStore();
 
   private:
     void imported(const QPointer<TabbedWindow>& window,

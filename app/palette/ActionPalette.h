@@ -59,7 +59,7 @@ class ActionPalette final : public QWidget {
     std::function<const Menu*()> menuBar;
     std::function<void()> beep;
     // The library whose commands it lists and runs.
-    CommandStoreSource commandStore = applicationCommandStore();
+    CommandStoreSource commandStore = noCommandStore();
     // The user actions file whose palette actions it lists ("My Actions"); null: none.
     OmbryLibrary::UserActionsFile* userActions = nullptr;
 

@@ -1,7 +1,7 @@
 // The application's history feed, from the user defaults and the QA profile.
 #include "app/session/ApplicationHistoryFeed.h"
 
-#include <atomic>
+#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -24,51 +24,76 @@ OmbryLibrary::HistoryFeedSettings userSettings() {
     return settings;
 }
 
-std::shared_ptr<OmbryLibrary::HistoryFeed> makeFeed() {
-    TermMux::ApplicationHistorySource source;
-    source.bundleIdentifier = bundleIdentifier();
-    if (const auto* profile = AppValidationProfile::active()) {
-        source.profileSupport = profile->support;
-        source.profileHome = profile->home;
-        source.fixtureKey = profile->fixtureKey;
-    }
-    source.userSettings = userSettings;
-    source.ranker = applicationRanker();
-    return TermMux::makeApplicationHistory(std::move(source));
-}
-
-// The feed made, for a stop that must not make one.
-std::atomic<OmbryLibrary::HistoryFeed*> madeFeed{nullptr};
-
 }  // namespace
 
-OmbryLibrary::HistoryFeed& applicationHistory() {
-    struct StoppedWhenDestroyed {
-        std::shared_ptr<OmbryLibrary::HistoryFeed> feed;
-        ~StoppedWhenDestroyed() {
-            madeFeed = nullptr;
-            feed->stop();
+struct ApplicationHistoryFeed::Recorder::State {
+    std::mutex lock;
+    Maker make;
+    std::shared_ptr<OmbryLibrary::PredictionRanker> ranker;
+    std::shared_ptr<OmbryLibrary::HistoryFeed> feed;
+    bool stopped = false;
+
+    // Under the lock.
+    OmbryLibrary::HistoryFeed& made() {
+        if (!feed) {
+            feed = make(ranker);
+            if (stopped) feed->stop();
         }
+        return *feed;
+    }
+};
+
+ApplicationHistoryFeed::Maker ApplicationHistoryFeed::applicationMaker() {
+    return [](std::shared_ptr<OmbryLibrary::PredictionRanker> ranker) {
+        TermMux::ApplicationHistorySource source;
+        source.bundleIdentifier = bundleIdentifier();
+        if (const auto* profile = AppValidationProfile::active()) {
+            source.profileSupport = profile->support;
+            source.profileHome = profile->home;
+            source.fixtureKey = profile->fixtureKey;
+        }
+        source.userSettings = userSettings;
+        source.ranker = std::move(ranker);
+        return TermMux::makeApplicationHistory(std::move(source));
     };
-    static const StoppedWhenDestroyed made{[] {
-        auto feed = makeFeed();
-        madeFeed = feed.get();
-        return feed;
-    }()};
-    return *made.feed;
 }
 
-void stopApplicationHistory() {
-    if (auto* feed = madeFeed.load()) feed->stop();
+ApplicationHistoryFeed::ApplicationHistoryFeed(Maker make)
+    : state_(std::make_shared<Recorder::State>()) {
+    state_->make = std::move(make);
+    state_->ranker = ranker_;
 }
 
-const std::shared_ptr<OmbryLibrary::PredictionRanker>& applicationRanker() {
-    static const auto ranker = std::make_shared<OmbryLibrary::PredictionRanker>();
-    return ranker;
+ApplicationHistoryFeed::~ApplicationHistoryFeed() {
+    stop();
 }
 
-void setApplicationHistoryEnabled(bool enabled) {
-    applicationHistory().setEnabled(enabled && !TermMux::protectsTheUsersHistory());
+OmbryLibrary::HistoryFeed& ApplicationHistoryFeed::feed() {
+    const std::lock_guard held(state_->lock);
+    return state_->made();
+}
+
+void ApplicationHistoryFeed::setEnabled(bool enabled) {
+    feed().setEnabled(enabled && !TermMux::protectsTheUsersHistory());
+}
+
+void ApplicationHistoryFeed::stop() {
+    std::shared_ptr<OmbryLibrary::HistoryFeed> made;
+    {
+        const std::lock_guard held(state_->lock);
+        state_->stopped = true;
+        made = state_->feed;
+    }
+    if (made) made->stop();
+}
+
+void ApplicationHistoryFeed::Recorder::record(
+    const TermSession::CommandLog::Entry& entry, const std::string& sessionID,
+    const std::optional<OmbryLibrary::SSHTarget>& remote) const {
+    if (!state_) return;
+    const std::lock_guard held(state_->lock);
+    if (state_->stopped) return;
+    TermMux::recordFinishedCommand(state_->made(), entry, sessionID, remote);
 }
 
 }  // namespace Ombry

@@ -3,8 +3,6 @@
 
 #include <QCoreApplication>
 
-#include "TermMux/workspace/ApplicationHistory.h"
-#include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/RemoteCommandTarget.h"
 
 namespace Ombry {
@@ -28,11 +26,13 @@ std::string reading(const char* text) {
 
 }  // namespace
 
-OmbrySession::OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote)
+OmbrySession::OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote,
+                           ApplicationHistoryFeed::Recorder history)
     : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
                                    launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
-      remote_(std::move(remote)) {
+      remote_(std::move(remote)),
+      historyRecorder_(std::move(history)) {
     setFoldSummaryTemplates(foldSummaryTemplates());
 }
 
@@ -42,8 +42,10 @@ TermEngine::FoldSummary::Templates OmbrySession::foldSummaryTemplates() {
 }
 
 std::shared_ptr<OmbrySession> OmbrySession::make(const TermMux::PaneLaunchRequest& request,
-                                                 const TermMux::PaneLaunchContext& context) {
-    return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote);
+                                                 const TermMux::PaneLaunchContext& context,
+                                                 ApplicationHistoryFeed::Recorder history) {
+    return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote,
+                                          std::move(history));
 }
 
 void OmbrySession::setPrivate(bool isPrivate) {
@@ -87,8 +89,8 @@ bool OmbrySession::relaunchInPlace(const std::function<void()>& reset) {
 
 void OmbrySession::didFinishCommand(const TermSession::CommandLog::Entry& entry) {
     if (privacy_.stamp().isPrivate || launch_.isEditorPane) return;
-    TermMux::recordFinishedCommand(applicationHistory(), entry, launch_.historySessionID,
-                                   remote_ ? remote_ : remoteTarget(entry.command));
+    historyRecorder_.record(entry, launch_.historySessionID,
+                            remote_ ? remote_ : remoteTarget(entry.command));
 }
 
 std::optional<SSHTarget> OmbrySession::remoteTarget(std::string_view commandLine) const {

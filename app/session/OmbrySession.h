@@ -11,6 +11,7 @@
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneSession.h"
 #include "TermSession/session/TerminalSession.h"
+#include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/ScannerBox.h"
 #include "app/session/TerminalMCPSource.h"
 
@@ -27,8 +28,10 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     // base session's errors.
     // The panes' localized fold summaries.
     static TermEngine::FoldSummary::Templates foldSummaryTemplates();
+    // Its finished commands go to the history through the recorder; none: they are not kept.
     static std::shared_ptr<OmbrySession> make(const TermMux::PaneLaunchRequest& request,
-                                              const TermMux::PaneLaunchContext& context);
+                                              const TermMux::PaneLaunchContext& context,
+                                              ApplicationHistoryFeed::Recorder history = {});
 
     const std::string& historySessionID() const { return launch_.historySessionID; }
     const std::string& paneID() const { return launch_.paneID; }
@@ -75,7 +78,8 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;
 
-    OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote);
+    OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote,
+                 ApplicationHistoryFeed::Recorder history = {});
 
   protected:
     // Records the command in the history unless the pane is private or an editor pane.
@@ -89,6 +93,7 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
 
     TermMux::PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
+    ApplicationHistoryFeed::Recorder historyRecorder_;
     TermMux::SessionPrivacyState privacy_;
     std::shared_ptr<OmbryLibrary::RemoteContextTracker> remoteContext_ =
         std::make_shared<OmbryLibrary::RemoteContextTracker>();

@@ -14,30 +14,31 @@
 
 namespace Ombry {
 
-std::shared_ptr<OmbryLibrary::LocalModelInstallation> sharedLocalModelInstallation() {
-    static const auto installation = [] {
-        OmbryLibrary::LocalModelInstaller installer(
-            OmbryLibrary::LocalModelSpec::pinned(),
-            OmbryLibrary::LocalModelInstaller::defaultRoot(),
-            std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
-        // What an installation killed with the program left behind goes before any new one.
-        installer.sweepStaging();
-        return std::make_shared<OmbryLibrary::LocalModelInstallation>(std::move(installer), [] {
-            return OmbryLibrary::ownModelFile(AppConfiguration::shared().values());
-        });
-    }();
-    return installation;
+namespace {
+
+std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation() {
+    OmbryLibrary::LocalModelInstaller installer(
+        OmbryLibrary::LocalModelSpec::pinned(), OmbryLibrary::LocalModelInstaller::defaultRoot(),
+        std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
+    // What an installation killed with the program left behind goes before any new one.
+    installer.sweepStaging();
+    return std::make_shared<OmbryLibrary::LocalModelInstallation>(std::move(installer), [] {
+        return OmbryLibrary::ownModelFile(AppConfiguration::shared().values());
+    });
 }
 
-void installSystemLanguageModel() {
+}  // namespace
+
+SharedLocalModel::SharedLocalModel() : installation_(applicationInstallation()) {}
+
+void installSystemLanguageModel(const SharedLocalModel& model) {
     OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(
         OmbryFoundationModels::LocalLanguageModelBackend::make(
-            [installation = sharedLocalModelInstallation()] { return installation->modelFile(); }));
+            [installation = model.installation()] { return installation->modelFile(); }));
 }
 
-std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
-    static const auto controller = [] {
-        auto installation = sharedLocalModelInstallation();
+const std::shared_ptr<OmbryLibrary::LocalModelController>& SharedLocalModel::controller() {
+    if (!controller_) {
         OmbryLibrary::LocalModelController::Setting setting{
             [] { return AppDefaults::shared().boolean("prediction.localModel").value_or(false); },
             [](bool on) {
@@ -48,10 +49,10 @@ std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel() {
         auto post = [](std::function<void()> work) {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         };
-        return OmbryLibrary::LocalModelController::make(std::move(installation), std::move(setting),
-                                                        std::move(post));
-    }();
-    return controller;
+        controller_ = OmbryLibrary::LocalModelController::make(installation_, std::move(setting),
+                                                               std::move(post));
+    }
+    return controller_;
 }
 
 std::function<void(const std::string& path)> localModelFileWriter(AppConfiguration& configuration) {

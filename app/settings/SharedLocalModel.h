@@ -1,7 +1,9 @@
-// The application's one local model controller: the pinned model's installer in the models
-// folder, the person's own model file from the configuration, the setting read from the user
-// defaults and written through the configuration file, and its work resumed on the main thread
-// through the Qt event loop. The system model serves from the same file.
+// The application's one local model: the pinned model's installer in the models folder and the
+// person's own model file from the configuration (the installation, made with it), and the
+// controller over it (made on first use: the panes' ghost text, the AI actions, the local model
+// panel), whose setting is read from the user defaults and written through the configuration
+// file, and whose work resumes on the main thread through the Qt event loop. The composition root
+// owns it and hands it out; the system model serves from the same file.
 #pragma once
 
 #include <functional>
@@ -15,13 +17,28 @@ namespace Ombry {
 
 class AppConfiguration;
 
-// The model on disk: the person's own file or the pinned installer's.
-std::shared_ptr<OmbryLibrary::LocalModelInstallation> sharedLocalModelInstallation();
-std::shared_ptr<OmbryLibrary::LocalModelController> sharedLocalModel();
+class SharedLocalModel final {
+  public:
+    SharedLocalModel();
+    SharedLocalModel(const SharedLocalModel&) = delete;
+    SharedLocalModel& operator=(const SharedLocalModel&) = delete;
+
+    // The model on disk: the person's own file or the pinned installer's.
+    const std::shared_ptr<OmbryLibrary::LocalModelInstallation>& installation() const {
+        return installation_;
+    }
+    // Made at the first call, on the main thread.
+    const std::shared_ptr<OmbryLibrary::LocalModelController>& controller();
+
+  private:
+    std::shared_ptr<OmbryLibrary::LocalModelInstallation> installation_;
+    std::shared_ptr<OmbryLibrary::LocalModelController> controller_;
+};
+
 // Writes prediction.local_model_file through the configuration's file, alerting on failure.
 std::function<void(const std::string& path)> localModelFileWriter(AppConfiguration& configuration);
 // Makes the system model answer from the local runtime over the installation's model file:
 // available once a file is present and loaded, "model not ready" before.
-void installSystemLanguageModel();
+void installSystemLanguageModel(const SharedLocalModel& model);
 
 }  // namespace Ombry

@@ -20,18 +20,26 @@ namespace Ombry {
 
 void installTerminalPaneFactory(const AppHighlights* highlights,
                                 std::weak_ptr<const PaneEffects> effects,
-                                const TermMux::SessionServices* sessionServices) {
+                                const TermMux::SessionServices* sessionServices,
+                                ApplicationHistoryFeed* history,
+                                std::shared_ptr<const CommandStoreLoader> commandLibrary,
+                                SharedLocalModel* localModel) {
+    const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
+    const auto ranker =
+        history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
     TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
-        auto session = OmbrySession::make(request, currentPaneLaunchContext(sessionServices));
+        auto session =
+            OmbrySession::make(request, currentPaneLaunchContext(sessionServices), recorder);
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);
         if (highlights) highlights->install(*pane);
         if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
-        LibraryAbbreviationExpander::install(*pane, CommandStoreLoader::application());
+        if (commandLibrary) LibraryAbbreviationExpander::install(*pane, commandLibrary);
         LineEditingKeys::install(*pane);
         installPaneHovers(*pane);
-        GhostTextPrediction::install(*pane, applicationRanker(), sharedLocalModel());
+        GhostTextPrediction::install(*pane, ranker,
+                                     localModel ? localModel->controller() : nullptr);
         installProductionPasteGuard(*pane);
         if (session->shellWarning()) pane->model().launchWarning = *session->shellWarning();
         return pane;

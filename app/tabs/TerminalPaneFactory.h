@@ -1,6 +1,7 @@
 // The application's pane builder: the per-pane session from the launch request, then the
 // terminal surface view that draws it (the surface's failure, no OpenGL, ends the build), and
-// the pane's abbreviation expander over the application's command library, its highlight
+// the pane's abbreviation expander over the command library it is handed, its history feed
+// (whose recorder records nothing once the feed stopped) and prediction ranker, its highlight
 // callback from the highlight rules it is handed, its shell launched with the session services it
 // is handed (the owner of both takes the factory down before they go), the pane effects it is
 // handed (held weakly), and the production-host question before its clipboard pastes.
@@ -15,13 +16,21 @@ class SessionServices;
 namespace Ombry {
 
 class AppHighlights;
+class ApplicationHistoryFeed;
+class CommandStoreLoader;
+class SharedLocalModel;
 struct PaneEffects;
 
 // Installs the builder as the tab content view's pane factory; without highlights the panes
 // have no highlight callback, without effects their events and actions reach no other feature,
-// without session services their shells get neither the editor socket nor the agent bridge.
+// without session services their shells get neither the editor socket nor the agent bridge,
+// without a history feed their commands are not kept and they show no ghost text, without a
+// command library nothing expands, without a local model the ghost text has only the history's.
 void installTerminalPaneFactory(const AppHighlights* highlights = nullptr,
                                 std::weak_ptr<const PaneEffects> effects = {},
-                                const TermMux::SessionServices* sessionServices = nullptr);
+                                const TermMux::SessionServices* sessionServices = nullptr,
+                                ApplicationHistoryFeed* history = nullptr,
+                                std::shared_ptr<const CommandStoreLoader> commandLibrary = nullptr,
+                                SharedLocalModel* localModel = nullptr);
 
 }  // namespace Ombry

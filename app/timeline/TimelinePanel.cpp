@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "OmbryLibrary/history/HistoryEntry.h"
-#include "app/library/CommandStoreLoader.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/menu/MenuTarget.h"
@@ -46,12 +45,12 @@ double now2001() {
     return OmbryLibrary::HistoryEntry::fromUnix(std::chrono::duration<double>(since1970).count());
 }
 
-std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
+std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistoryFeed& history) {
     OmbryLibrary::TimelineState::Dependencies dependencies;
-    dependencies.readHistory = [](std::int64_t limit) {
-        return applicationHistory().entriesOrMemory(limit);
+    dependencies.readHistory = [&history](std::int64_t limit) {
+        return history.feed().entriesOrMemory(limit);
     };
-    dependencies.localHost = applicationHistory().host();
+    dependencies.localHost = history.feed().host();
     dependencies.mainQueue = [](std::function<void()> work) {
         QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     };
@@ -69,10 +68,10 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState() {
 
 }  // namespace
 
-std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication() {
-    return std::make_unique<TimelinePanel>(
-        applicationState(), [] { return CommandStoreLoader::application()->waitForLibrary(); },
-        OmbryDefaults::UserDefaults::standard());
+std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(ApplicationHistoryFeed& history,
+                                                                 CommandStoreSource library) {
+    return std::make_unique<TimelinePanel>(applicationState(history), std::move(library),
+                                           OmbryDefaults::UserDefaults::standard());
 }
 
 TimelinePanel::TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,

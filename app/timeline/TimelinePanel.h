@@ -13,10 +13,12 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/timeline/TimelineState.h"
+#include "app/library/CommandStoreLoader.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
 
+class ApplicationHistoryFeed;
 class TimelineView;
 
 class TimelinePanel final : public QObject {
@@ -28,9 +30,10 @@ class TimelinePanel final : public QObject {
     static constexpr const char* geometryKey = "OmbryCommandTimeline";
     static constexpr const char* targetName = "TimelineMenu.Target";
 
-    // The application's panel, over its history, panes, clipboard and library (the composition
-    // root owns it and answers "showTimeline:" with show()).
-    static std::unique_ptr<TimelinePanel> makeForApplication();
+    // The application's panel, over the history and library it is handed, its panes and the
+    // clipboard (the composition root owns it and both, and answers "showTimeline:" with show()).
+    static std::unique_ptr<TimelinePanel> makeForApplication(ApplicationHistoryFeed& history,
+                                                             CommandStoreSource library);
 
     TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,
                   std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> store,

@@ -17,6 +17,7 @@
 #include "app/tests/support/PaneSessionServices.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/StartedSessions.h"
 
 namespace Ombry {
 namespace {
@@ -45,7 +46,9 @@ class AgentBridgePaneTest : public ::testing::Test {
         services.emplace();
     }
     void TearDown() override {
-        for (auto& session : sessions) session->terminate();
+        // The shells' output is parsed to its end before the services and the process go.
+        EXPECT_TRUE(started.end());
+        sessions.clear();
         services.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -58,7 +61,7 @@ class AgentBridgePaneTest : public ::testing::Test {
         context.applicationEnvironment.merge(inherited);
         context.services = services;
         auto session = OmbrySession::make({}, context);
-        session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
+        started.start(session);
         sessions.push_back(session);
         return session;
     }
@@ -96,6 +99,7 @@ class AgentBridgePaneTest : public ::testing::Test {
     fs::path root;
     std::optional<Testing::PaneSessionServices> services;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
+    Testing::StartedSessions started;
 };
 
 TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {

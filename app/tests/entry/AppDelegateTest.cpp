@@ -50,6 +50,9 @@ class RecordingServices final : public AppServices {
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
+    ApplicationHistoryFeed* history() override { return nullptr; }
+    std::shared_ptr<const CommandStoreLoader> commandLibrary() const override { return nullptr; }
+    SharedLocalModel* localModel() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }
     LayoutsPanel* layoutsPanel() override { return nullptr; }

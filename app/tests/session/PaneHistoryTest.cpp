@@ -32,8 +32,8 @@ std::string contentsOf(const fs::path& file) {
     return out.str();
 }
 
-// The application's history feed is made once per process, with the keyring and folders of
-// that moment: the test runs in a child of its own, so no earlier test made the feed first.
+// The application's history feed takes the keyring and folders of the moment it is made, and the
+// test keyring is the process's: the test runs in a child of its own, so no earlier test set them.
 class PaneHistoryChild : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -66,7 +66,7 @@ class PaneHistoryChild : public ::testing::Test {
 
     std::shared_ptr<OmbrySession> pane(const std::string& shell) {
         auto context = Testing::shellContext(root.string(), shell, true);
-        auto session = OmbrySession::make({}, context);
+        auto session = OmbrySession::make({}, context, history.recorder());
         session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
         return session;
     }
@@ -82,10 +82,12 @@ class PaneHistoryChild : public ::testing::Test {
 
     OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
+    // The application's feed, made in the test's folders at its first use.
+    ApplicationHistoryFeed history;
 };
 
 TEST_F(PaneHistoryChild, InChildCommandsOfZshAndBashPanesAreKeptEncrypted) {
-    auto& history = applicationHistory();
+    auto& history = this->history.feed();
     ASSERT_TRUE(history.waitForStorage(std::chrono::seconds(60)));
     ASSERT_TRUE(history.isStoreOpen()) << history.statusMessage();
 

@@ -1,6 +1,7 @@
 // A shown tab whose panes run bash with shell integration, drawn by real terminal surfaces, in
 // a home folder of the test's own, each handed the tab's pane effects (empty until the test
-// fills them); ready once its first pane is at a prompt.
+// fills them) and the history recorder it is given (none: commands are not kept); ready once its
+// first pane is at a prompt.
 #pragma once
 
 #include <QTemporaryDir>
@@ -20,13 +21,14 @@
 namespace Ombry::Testing {
 
 struct IntegratedBashTab {
-    explicit IntegratedBashTab(QSize size = {900, 480}, std::string shell = "/bin/bash") {
+    explicit IntegratedBashTab(QSize size = {900, 480}, std::string shell = "/bin/bash",
+                               ApplicationHistoryFeed::Recorder history = {}) {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
         const std::weak_ptr<const PaneEffects> handed = effects;
         TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
             auto context = shellContext(homeFolder, shell);
-            auto session = OmbrySession::make(request, context);
+            auto session = OmbrySession::make(request, context, history);
             auto* made = new PaneView(session, new PaneSurfaceView(session));
             if (auto held = handed.lock()) PaneEffects::handTo(*made, held);
             return made;

@@ -60,8 +60,8 @@ class MovedHome {
     std::optional<std::string> saved_;
 };
 
-bool recorded(const std::string& command) {
-    auto& history = applicationHistory();
+bool recorded(ApplicationHistoryFeed& feed, const std::string& command) {
+    auto& history = feed.feed();
     history.waitForPendingRecords();
     for (const auto& entry : history.entriesOrMemory(1000))
         if (entry.command == command) return true;
@@ -82,7 +82,9 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
         if (const char* config = std::getenv("OMBRY_CONFIG")) savedConfig = config;
         ::setenv("OMBRY_CONFIG", (*folder / "ombry.toml").c_str(), 1);
         ASSERT_FALSE(std::filesystem::is_directory(AppConfiguration::shared().file().url()));
-        bash = std::make_unique<Testing::IntegratedBashTab>();
+        // Its pane records to the root's history, as the application's pane factory hands it.
+        bash = std::make_unique<Testing::IntegratedBashTab>(QSize{900, 480}, "/bin/bash",
+                                                            root.history()->recorder());
         ASSERT_TRUE(bash->ready());
         delegate.confirmNotificationContent = [this] {
             ++confirmations;
@@ -138,7 +140,7 @@ TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordi
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->isChecked());
     ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo BEFORE-OFF-4710"));
-    ASSERT_TRUE(spinUntil([] { return recorded("echo BEFORE-OFF-4710"); }));
+    ASSERT_TRUE(spinUntil([this] { return recorded(*root.history(), "echo BEFORE-OFF-4710"); }));
 
     record->click();
     EXPECT_FALSE(record->isChecked());
@@ -151,8 +153,8 @@ TEST_F(SettingsTakeEffectDisplayTest, RecordCommandHistoryStopsAndResumesRecordi
     ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AFTER-ON-4712"));
     // Commands are recorded in the order they finish: once the later one is in, the one run
     // while recording was off would be too.
-    ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-ON-4712"); }));
-    EXPECT_FALSE(recorded("echo AFTER-OFF-4711"));
+    ASSERT_TRUE(spinUntil([this] { return recorded(*root.history(), "echo AFTER-ON-4712"); }));
+    EXPECT_FALSE(recorded(*root.history(), "echo AFTER-OFF-4711"));
 }
 
 // A switch ticked in Settings reaches the terminal of the window the application opened, and
@@ -178,11 +180,11 @@ TEST_F(SettingsTakeEffectDisplayTest, CopyOnSelectReachesTheOpenWindowsPane) {
 // is recorded all the same, and so are those after the start.
 TEST_F(SettingsTakeEffectDisplayTest, ACommandRunRightAtStartUpIsInTheHistory) {
     ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AT-START-UP-4713"));
-    ASSERT_TRUE(spinUntil([] { return recorded("echo AT-START-UP-4713"); }));
+    ASSERT_TRUE(spinUntil([this] { return recorded(*root.history(), "echo AT-START-UP-4713"); }));
     root.startHistory();
     ASSERT_TRUE(Testing::runToEmptyPrompt(bash->pane, "echo AFTER-START-4714"));
-    ASSERT_TRUE(spinUntil([] { return recorded("echo AFTER-START-4714"); }));
-    EXPECT_TRUE(recorded("echo AT-START-UP-4713"));
+    ASSERT_TRUE(spinUntil([this] { return recorded(*root.history(), "echo AFTER-START-4714"); }));
+    EXPECT_TRUE(recorded(*root.history(), "echo AT-START-UP-4713"));
 }
 
 // The notification-content switch asks before turning content on, writes the setting into

@@ -42,7 +42,8 @@ TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
             setOwnModelFile("");
         }
     } putBack;
-    installSystemLanguageModel();
+    const SharedLocalModel model;
+    installSystemLanguageModel(model);
     const auto notReady =
         ModelAvailability::unavailable(ModelAvailability::UnavailableReason::modelNotReady);
     EXPECT_EQ(SystemLanguageModel::defaultModel()->availability(), notReady);
