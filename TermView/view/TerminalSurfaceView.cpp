@@ -26,6 +26,7 @@
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermSession/session/SurfaceFailureSignal.h"
 #include "TermView/input/CompositionOverlay.h"
+#include "TermView/keyboard/KeyMapping.h"
 #include "TermView/links/LinkOpener.h"
 #include "TermView/view/FrameTick.h"
 #include "TermView/view/GLPaneDrawing.h"
@@ -529,6 +530,14 @@ void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     // A screen reader is about to read the focused view: start collecting its text.
     if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
+    // The first focus readies what the first key press would otherwise wait for.
+    static bool composeTableLoaded = false;
+    if (!composeTableLoaded) {
+        composeTableLoaded = true;
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus()) KeyMapping::loadComposeTable();
+        });
+    }
 }
 
 void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
