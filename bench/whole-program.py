@@ -3,6 +3,8 @@
 
 For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved:
   start-up   seconds from launch to the first frame that shows anything but one colour
+  first key  ms from the first key after the window took the focus until the shell's echo of it
+             is on screen (what a terminal readies lazily at its first key press counts here)
   idle PSS   the terminal process's proportional set size after a few idle seconds (MB), and
   idle USS   its private memory (private clean and dirty pages, MB); a library's pages count as
              private only while no other process maps them, so USS moves with what else runs
@@ -614,6 +616,15 @@ def echo_samples(display, window, keys, picture, log=None):
     return samples
 
 
+def first_key(display, window):
+    """ms from the first key after the window took the focus until the shell's echo of it is on
+    screen (then erased): whatever a terminal does at its first key press is in this one."""
+    sample = echo_samples(display, window, 1, lambda: display.image(window, 160))[0]
+    display.key("BackSpace")
+    time.sleep(0.3)
+    return sample
+
+
 def probe_keys(display, folder, window, keys):
     start_echo(display, folder)
     samples = echo_samples(display, window, keys, lambda: display.image(window, 160))
@@ -677,6 +688,7 @@ def run_one(display, folder, name, command, grid, keys):
     result = {}
     with launched(display, folder, command(grid)) as (process, window, seconds):
         result["start-up s"] = seconds
+        result["first key ms"] = first_key(display, window)
         ours = name.startswith("ombry")
         actual = set_grid(display, folder, window, grid, not ours)
         result["grid"] = f"{actual[0]}x{actual[1]}"
@@ -928,7 +940,7 @@ def main():
         load_after = os.getloadavg()
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
-        keys = ["start-up s", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s", "cat colour MB/s"]
+        keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s", "cat colour MB/s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot") if n in results and results[n]]
         print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "

@@ -261,10 +261,11 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
             gl.glScissor(0, height - band.bottom, width, band.bottom - band.top);
         };
         // A software driver builds the shaders of a clear under a scissor the first time it
-        // makes one, about 10 ms: the first frame clears one row that way before the whole
-        // target, so that cost is not paid by the first typed key's echo (the first frame that
-        // redraws only some rows). The whole clear covers that row again.
-        if (region.full() && !scissoredClearMade_ && height > 1) {
+        // makes one (10 ms and more): a full frame after the first presented one clears one
+        // row that way before the whole target, so that cost is paid neither by the first frame
+        // nor by the first typed key's echo (the first frame that redraws only some rows). The
+        // whole clear covers that row again.
+        if (region.full() && !scissoredClearMade_ && presentedTarget_ && height > 1) {
             gl.glEnable(GL_SCISSOR_TEST);
             gl.glScissor(0, height - 1, width, 1);
             gl.glClear(GL_COLOR_BUFFER_BIT);

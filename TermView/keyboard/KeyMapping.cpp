@@ -1,5 +1,9 @@
 #include "TermView/keyboard/KeyMapping.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
@@ -251,6 +255,17 @@ bool isKeyboardLayoutInputSource() {
     if (module == nullptr) return true;
     const std::string_view name(module);
     return name.empty() || name == "compose";
+}
+
+void loadComposeTable() {
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformInputContext* context = integration ? integration->inputContext() : nullptr;
+    if (!context) return;
+    // The compose context reads its table when it is first handed a key press. A modifier's
+    // keysym leaves its state as it was, and the event goes nowhere else.
+    constexpr quint32 shiftLeftKeysym = 0xffe1;
+    const QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 0, shiftLeftKeysym, 0);
+    context->filterEvent(&press);
 }
 
 std::optional<bool> altKeySide(const QKeyEvent& event) {

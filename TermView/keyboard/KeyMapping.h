@@ -28,6 +28,10 @@ std::uint32_t unshiftedCodepoint(const QKeyEvent& event);
 std::optional<QString> printableKeyText(const QString& text, bool composing);
 // True while keys go straight to a keyboard layout, with no input method in between.
 bool isKeyboardLayoutInputSource();
+// Has the platform's compose step read its table now rather than at the first key press it
+// sees (a few milliseconds of that key's echo). Call while a view that takes input-method
+// events has the focus; it types and cancels nothing.
+void loadComposeTable();
 // Which Alt key an Alt key event is: true left, false right; none for other keys.
 std::optional<bool> altKeySide(const QKeyEvent& event);
 

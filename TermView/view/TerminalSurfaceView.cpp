@@ -26,6 +26,7 @@
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermSession/session/SurfaceFailureSignal.h"
 #include "TermView/input/CompositionOverlay.h"
+#include "TermView/keyboard/KeyMapping.h"
 #include "TermView/links/LinkOpener.h"
 #include "TermView/view/FrameTick.h"
 #include "TermView/view/GLPaneDrawing.h"
@@ -289,6 +290,19 @@ void TerminalSurfaceView::renderTick() {
 void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result, bool forced,
                                          std::optional<std::string> suggestionID) {
     frameInFlight_ = false;
+    if (result.presented && !driverWarmFrameAsked_) {
+        // Once start-up has settled, one full redraw of the same screen, in which the renderer
+        // readies what the first partial frame (a typed key's echo) would otherwise wait for,
+        // and the first key press's own set-up.
+        driverWarmFrameAsked_ = true;
+        QTimer::singleShot(driverWarmFrameDelay, this, [this] {
+            // Output still drawing draws partial frames of its own, paced: no frame is added.
+            const bool drawingOutput = frameInFlight_ || framesOvertakenByOutput_ > 0 ||
+                                       session_->needsRender().isRaised();
+            if (!drawingOutput) redrawAll();
+            readyFirstKeyPress();
+        });
+    }
     if (result.presented) {
         renderedCursorDidChange(result.cursor);
         if (onViewportSuggestionPresented) {
@@ -529,6 +543,18 @@ void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     // A screen reader is about to read the focused view: start collecting its text.
     if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
+    // A focus after the first frame readies the first key press (before it, the warm-up
+    // redraw does).
+    if (driverWarmFrameAsked_) QTimer::singleShot(0, this, [this] { readyFirstKeyPress(); });
+}
+
+void TerminalSurfaceView::readyFirstKeyPress() {
+    // Once in the process, while a view has the focus: the platform's compose table, read at
+    // the first key press it sees otherwise.
+    static bool composeTableLoaded = false;
+    if (composeTableLoaded || !hasFocus()) return;
+    composeTableLoaded = true;
+    KeyMapping::loadComposeTable();
 }
 
 void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {

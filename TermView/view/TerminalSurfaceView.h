@@ -94,6 +94,8 @@ class TerminalSurfaceView : public QWidget {
     // it is drawn at the flood's rate (its last output is still drawn, one interval later).
     static constexpr int floodFrameCount = 4;
     static constexpr int floodFramesPerSecond = 30;
+    // How long after the first presented frame the view asks for the driver's warm-up redraw.
+    static constexpr int driverWarmFrameDelay = 250;
     static constexpr int toastMilliseconds = 4000;
     static constexpr int failureCoalesceMilliseconds = 250;
     // Padding of cell (0, 0) in logical pixels.
@@ -372,6 +374,8 @@ class TerminalSurfaceView : public QWidget {
 
     void construct();
     void watchWindow();
+    // What the first key press would otherwise wait for, readied once a view has the focus.
+    void readyFirstKeyPress();
     // The session's engine changed (on the main thread, after the render flag was raised).
     void engineChanged();
     // Draws as soon as the frame pacing allows: at once, or by a timer at the earliest moment
@@ -446,6 +450,7 @@ class TerminalSurfaceView : public QWidget {
     QElapsedTimer sinceInput_;
     // Presented frames in a row by whose end output had changed the screen again.
     int framesOvertakenByOutput_ = 0;
+    bool driverWarmFrameAsked_ = false;
     QTimer* drawSoonTimer_ = nullptr;
 
     // Pointer.

@@ -1,4 +1,9 @@
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
 
 #include "TermEngine/keyboard/MacKeyCode.h"
 #include "TermView/keyboard/KeyMapping.h"
@@ -56,6 +61,33 @@ TEST(KeyMappingTest, PrintableTextDropsControlsAndFunctionKeyCharacters) {
     EXPECT_EQ(KeyMapping::printableKeyText(QString(QChar(0xf700)), false), std::nullopt);
     EXPECT_EQ(KeyMapping::printableKeyText(QString(QChar(0xf700)), true), QString(QChar(0xf700)));
     EXPECT_EQ(KeyMapping::printableKeyText(QString::fromUtf8("é"), false), QString::fromUtf8("é"));
+}
+
+// Reading the compose table ahead of the first key leaves a dead key that is waiting for its
+// letter as it was: the two still compose into one character for the focused editor. The
+// platform's own compose step is driven directly, as the X keyboard code drives it.
+TEST(KeyMappingTest, LoadingTheComposeTableKeepsAPendingDeadKey) {
+    TermView::Testing::application();
+    if (!KeyMapping::isKeyboardLayoutInputSource()) GTEST_SKIP() << "an input method takes the keys";
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    edit.setFocus();
+    QCoreApplication::processEvents();
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformInputContext* context = integration ? integration->inputContext() : nullptr;
+    ASSERT_NE(context, nullptr) << "no platform input context";
+    constexpr quint32 deadAcuteKeysym = 0xfe51;
+    const QKeyEvent dead(QEvent::KeyPress, Qt::Key_Dead_Acute, Qt::NoModifier, 0, deadAcuteKeysym,
+                         0);
+    // The table follows the locale (C.UTF-8 in the test runs; the C locale has none).
+    ASSERT_TRUE(context->filterEvent(&dead)) << "the dead key did not start a composition";
+    KeyMapping::loadComposeTable();
+    const QKeyEvent letter(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, 0, 'e', 0, "e");
+    EXPECT_TRUE(context->filterEvent(&letter));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.text(), QString::fromUtf8("\u00e9"));
 }
 
 }  // namespace

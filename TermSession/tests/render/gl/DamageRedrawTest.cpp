@@ -202,10 +202,11 @@ TEST_F(DamageRedrawTest, ANewTargetIsDrawnInFull) {
     EXPECT_EQ(live_->lastRedrawnRows(), size_.height());
 }
 
-// A renderer's first frame also readies the driver for clears under a scissor, on the target's
-// top pixel row; that row and every other shows what a later full redraw of the screen shows.
-// No padding: a reversed top line reaches the top row, so a stray clear there would show.
-TEST_F(DamageRedrawTest, AFirstFrameIsTheFullRedrawOfItsScreen) {
+// A renderer's first full redraw after its first frame also readies the driver for clears under
+// a scissor, on the target's top pixel row; that frame shows what the first one showed, the top
+// row included. No padding: a reversed top line reaches the top row, so a stray clear there
+// would show.
+TEST_F(DamageRedrawTest, AFullRedrawAfterTheFirstFrameShowsTheSameScreen) {
     const auto fresh = TerminalRenderer::make(13, 1);
     ASSERT_TRUE(fresh);
     fresh->setPadding({0, 0});
@@ -217,10 +218,10 @@ TEST_F(DamageRedrawTest, AFirstFrameIsTheFullRedrawOfItsScreen) {
     const QImage again = liveTarget_->toImage();
     EXPECT_EQ(differingPixels(first, again, 0), 0);
     // The top row holds the reversed line's colour, not only the background.
-    const QRgb background = first.pixel(first.width() - 1, first.height() - 1);
+    const QRgb background = again.pixel(again.width() - 1, again.height() - 1);
     int topRowDrawn = 0;
-    for (int x = 0; x < first.width(); ++x) topRowDrawn += first.pixel(x, 0) != background;
-    EXPECT_GT(topRowDrawn, first.width() / 2);
+    for (int x = 0; x < again.width(); ++x) topRowDrawn += again.pixel(x, 0) != background;
+    EXPECT_GT(topRowDrawn, again.width() / 2);
     // The next frame redraws some rows under the scissor and still matches a full redraw.
     engine_->feedOutputText("!");
     ASSERT_EQ(fresh->render(*engine_, target, false, {}, std::nullopt), FrameResult::presented);
