@@ -64,7 +64,7 @@ void PaneDragController::install(Running& running) {
 }
 
 void PaneDragController::uninstall() {
-    TabContentView::paneDragStarter() = nullptr;
+    PaneChrome::paneDragStarter() = nullptr;
 }
 
 QRectF PaneDragController::frame(PaneView* pane, TabContentView* tab) {
