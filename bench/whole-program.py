@@ -244,8 +244,8 @@ class XServer:
 
 
 def us_keys():
-    """Character → (evdev key code, with Shift) on a US keyboard."""
-    keys = {" ": (57, False), "\n": (28, False)}
+    """Character (or X's name of a key without one) → (evdev key code, with Shift) on a US keyboard."""
+    keys = {" ": (57, False), "\n": (28, False), "BackSpace": (14, False)}
     rows = [(2, "1234567890-=", "!@#$%^&*()_+"), (16, "qwertyuiop[]", "QWERTYUIOP{}"),
             (30, "asdfghjkl;'`", 'ASDFGHJKL:"~'), (43, "\\zxcvbnm,./", "|ZXCVBNM<>?")]
     for first, plain, shifted in rows:
