@@ -124,6 +124,10 @@ void TabTools::findNext(bool next) {
 }
 
 void TabTools::closeFindBar(bool refocus) {
+    // The pane the bar is over, taken before the bar goes: hiding its field moves Qt's focus to
+    // the next widget of the window, which may be another pane, and that pane would then be the
+    // tab's focused one.
+    PaneView* pane = tab_.focused();
     if (findBar_) {
         FindBar* bar = findBar_;
         findBar_ = nullptr;
@@ -131,7 +135,7 @@ void TabTools::closeFindBar(bool refocus) {
         bar->hide();
         bar->deleteLater();
     }
-    if (refocus && tab_.focused()) tab_.focused()->focusSurface();
+    if (refocus && pane) pane->focusSurface();
 }
 
 void TabTools::adjustFontSize(double delta, bool reset) {

@@ -123,6 +123,23 @@ TEST_F(FindBarDisplay, CountsMovesAndClosesOverALongScrollback) {
     EXPECT_TRUE(spinUntil([&] { return shell.pane->surfaceHasFocus(); }));
 }
 
+// With two panes, Escape gives the keyboard back to the pane the bar was over, not to the pane
+// Qt's focus chain reaches first when the bar's field goes.
+TEST_F(FindBarDisplay, EscapeHandsTheKeyboardBackToThePaneTheBarWasOver) {
+    shell.tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
+    PaneView* second = shell.tab->focused();
+    ASSERT_NE(second, shell.pane);
+    ASSERT_TRUE(ShellWindow::waitForPrompt(second));
+    FindBar* bar = openBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return bar->field()->hasFocus(); }));
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_EQ(shell.tab->findBar(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return second->surfaceHasFocus(); }));
+    EXPECT_EQ(shell.tab->focused(), second);
+    EXPECT_FALSE(shell.pane->surfaceHasFocus());
+}
+
 // Find Next goes to the next older match and leaves the bar open with the keyboard in the pane;
 // Find Previous comes back.
 TEST_F(FindBarDisplay, FindNextWalksTowardsOlderOutput) {
