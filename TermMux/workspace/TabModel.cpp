@@ -54,20 +54,10 @@ void TabModel::paneExited(WorkspacePane& pane, std::int32_t waitStatus, double e
 
 WorkspacePane* TabModel::splitEditor(WorkspacePane* origin, const PaneLaunchRequest& request,
                                      EditorCompletion completion) {
-    if (!tree_.contains(origin) || editorSplits_.isBound(origin)) return nullptr;
-    std::shared_ptr<WorkspacePane> fresh = spawner().spawn(request);
-    WorkspacePane* editor = fresh.get();
-    if (split(origin, std::move(fresh), LayoutAxis::vertical)) return nullptr;
-    editorSplits_.open(*editor, *origin, std::move(completion));
-    std::exception_ptr error;
-    if (!announceAdded(*editor, nullptr, error)) {
-        (void)editorSplits_.take(editor);  // never opened for the caller: no completion
-        tree_.remove(editor);
-        auto ending = handOver(*editor);
-        std::rethrow_exception(error);
-    }
-    start(*editor);
-    return editor;
+    if (editorSplits_.isBound(origin)) return nullptr;
+    return spawnSplit(origin, request, LayoutAxis::vertical, [&](WorkspacePane& editor) {
+        editorSplits_.open(editor, *origin, std::move(completion));
+    });
 }
 
 bool TabModel::completeEditorSplit(WorkspacePane& editor, std::int32_t code) {
@@ -171,12 +161,20 @@ PaneLaunchRequest TabModel::requestLike(const WorkspacePane& pane) {
 
 WorkspacePane* TabModel::split(const WorkspacePane* target, const PaneLaunchRequest& request,
                                LayoutAxis axis) {
+    return spawnSplit(target, request, axis, nullptr);
+}
+
+WorkspacePane* TabModel::spawnSplit(const WorkspacePane* target, const PaneLaunchRequest& request,
+                                    LayoutAxis axis,
+                                    const std::function<void(WorkspacePane&)>& placed) {
     if (!tree_.contains(target)) return nullptr;
     std::shared_ptr<WorkspacePane> fresh = spawner().spawn(request);
     WorkspacePane* pane = fresh.get();
     if (split(target, std::move(fresh), axis)) return nullptr;  // a spawner's pane already here
+    if (placed) placed(*pane);
     std::exception_ptr error;
     if (!announceAdded(*pane, nullptr, error)) {
+        (void)editorSplits_.take(pane);  // never reached its caller: no completion
         tree_.remove(pane);
         auto ending = handOver(*pane);
         std::rethrow_exception(error);

@@ -249,6 +249,11 @@ class TabModel {
 
     // Tells the observers of a pane a command added; false (the error kept) when one threw.
     bool announceAdded(WorkspacePane& pane, WorkspacePane* replaced, std::exception_ptr& error);
+    // A pane from the request after the target; `placed` runs once it is in the tree, before the
+    // observers hear of it. An observer's error takes it out again (with any editor split opened
+    // for it, which then never completes) and is rethrown.
+    WorkspacePane* spawnSplit(const WorkspacePane* target, const PaneLaunchRequest& request,
+                              LayoutAxis axis, const std::function<void(WorkspacePane&)>& placed);
     PaneSpawner& spawner() const;
 
     MainThreadPost post_;
