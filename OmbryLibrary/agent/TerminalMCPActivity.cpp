@@ -2,11 +2,6 @@
 
 namespace OmbryLibrary {
 
-TerminalMCPActivity& TerminalMCPActivity::shared() {
-    static TerminalMCPActivity log;
-    return log;
-}
-
 void TerminalMCPActivity::record(Kind kind, Outcome outcome,
                                  std::chrono::system_clock::time_point time) {
     entries_.withLock([&](std::vector<Entry>& entries) {

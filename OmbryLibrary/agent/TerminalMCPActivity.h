@@ -39,9 +39,6 @@ class TerminalMCPActivity final {
         bool operator==(const Entry&) const = default;
     };
 
-    // The process-wide log, made on first use.
-    static TerminalMCPActivity& shared();
-
     TerminalMCPActivity() = default;
     TerminalMCPActivity(const TerminalMCPActivity&) = delete;
     TerminalMCPActivity& operator=(const TerminalMCPActivity&) = delete;

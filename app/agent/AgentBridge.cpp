@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "app/session/PaneEffects.h"
 
 namespace Ombry {
@@ -22,7 +21,7 @@ void onMainQueue(std::function<void()> work) {
 }  // namespace
 
 AgentBridge::AgentBridge(const EditorServer& editor)
-    : share_(editor), proposals_([this] { return broker() != nullptr; }) {}
+    : share_(editor, activity_), proposals_([this] { return broker() != nullptr; }, activity_) {}
 
 AgentBridge::~AgentBridge() {
     stopBroker();
@@ -35,7 +34,7 @@ std::shared_ptr<TerminalMCPBroker> AgentBridge::broker() {
         const QPointer<QObject> alive(&lifetime_);
         try {
             broker_ = TerminalMCPBroker::make(
-                OmbryLibrary::TerminalMCPActivity::shared(), onMainQueue,
+                activity_, onMainQueue,
                 [this, alive](const std::string& token, const std::string& command) {
                     return alive && proposals_.receive(token, command);
                 },

@@ -1,5 +1,5 @@
 // The application's agent bridge: its broker, made on first use (the first local pane) with the
-// shared activity log and the Qt main thread as its main queue, whose reads go to the output
+// bridge's activity log and the Qt main thread as its main queue, whose reads go to the output
 // share and whose drafts go to the proposal window, and the share's and the proposal window's
 // grants. The composition root owns it; the broker's handlers reach the grants through it and
 // answer nothing once it went. A broker whose set-up failed is not tried again until stopBroker();
@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
@@ -30,6 +31,9 @@ class AgentBridge final {
     AgentBridge(const AgentBridge&) = delete;
     AgentBridge& operator=(const AgentBridge&) = delete;
 
+    // What agents asked for and how it ended, for the activity panel.
+    OmbryLibrary::TerminalMCPActivity& activity() { return activity_; }
+    const OmbryLibrary::TerminalMCPActivity& activity() const { return activity_; }
     TerminalMCPController& share() { return share_; }
     TerminalMCPProposals& proposals() { return proposals_; }
 
@@ -49,6 +53,7 @@ class AgentBridge final {
     void installPaneEffects(PaneEffects& effects, OpenPanes& panes);
 
   private:
+    OmbryLibrary::TerminalMCPActivity activity_;
     TerminalMCPController share_;
     TerminalMCPProposals proposals_;
     std::mutex lock_;

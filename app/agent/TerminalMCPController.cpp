@@ -23,11 +23,6 @@ using OmbryLibrary::TerminalMCPActivity;
 using OmbryLibrary::TerminalMCPApproval;
 using Outcome = TerminalMCPActivity::Outcome;
 
-void record(Outcome outcome) {
-    TerminalMCPActivity::shared().record(TerminalMCPActivity::Kind::shareApproval, outcome,
-                                         std::chrono::system_clock::now());
-}
-
 QString localized(const char* english) {
     return QCoreApplication::translate("Menu", english);
 }
@@ -93,6 +88,11 @@ struct TerminalMCPController::Review {
         return last && last->first == entry && last->second == rawOutput;
     }
 };
+
+void TerminalMCPController::record(Outcome outcome) {
+    activity_.record(TerminalMCPActivity::Kind::shareApproval, outcome,
+                     std::chrono::system_clock::now());
+}
 
 TerminalMCPController::~TerminalMCPController() {
     if (grant_) grant_->approval->revoke();

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPDelivery.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
@@ -63,8 +64,10 @@ class TerminalMCPController final {
         std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;
     };
 
-    // Masks the editor server's token in what it shares; the server must outlive it.
-    explicit TerminalMCPController(const EditorServer& editor) : editor_(editor) {}
+    // Masks the editor server's token in what it shares and records its decisions in the
+    // activity log; both must outlive it.
+    TerminalMCPController(const EditorServer& editor, OmbryLibrary::TerminalMCPActivity& activity)
+        : editor_(editor), activity_(activity) {}
     // A grant still held is revoked (unrecorded), so a read already handed out fails.
     ~TerminalMCPController();
     TerminalMCPController(const TerminalMCPController&) = delete;
@@ -91,8 +94,10 @@ class TerminalMCPController final {
     struct Review;
     void askAndApprove(const Review& review, const std::string& filtered);
     void approve(const Review& review);
+    void record(OmbryLibrary::TerminalMCPActivity::Outcome outcome);
 
     const EditorServer& editor_;
+    OmbryLibrary::TerminalMCPActivity& activity_;
     std::optional<Grant> grant_;
     // Goes with the controller: the scheduled expiry checks it first.
     QObject lifetime_;

@@ -34,11 +34,6 @@ bool secureKeyboardEntryOn() {
     return AppDefaults::shared().boolean("secureKeyboardEntry") == true;
 }
 
-void record(TerminalMCPActivity::Outcome outcome) {
-    TerminalMCPActivity::shared().record(TerminalMCPActivity::Kind::draftReview, outcome,
-                                         std::chrono::system_clock::now());
-}
-
 OmbrySession* sessionOf(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
@@ -114,6 +109,11 @@ bool TerminalMCPProposals::Grant::isStillValid() const {
     if (secureKeyboardEntryOn() || TerminalMCPSecureState::current() != secure) return false;
     auto* terminal = pane->surfaceSession();
     return terminal && terminal->isInputHidden() == false;
+}
+
+void TerminalMCPProposals::record(TerminalMCPActivity::Outcome outcome) {
+    activity_.record(TerminalMCPActivity::Kind::draftReview, outcome,
+                     std::chrono::system_clock::now());
 }
 
 TerminalMCPProposals::~TerminalMCPProposals() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPProposalSlot.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/session/TerminalMCPSecureState.h"
@@ -75,8 +76,9 @@ class TerminalMCPProposals final {
 
     // Whether the broker listens (asked, and the broker made, only when a window is to open).
     using BrokerCheck = std::function<bool()>;
-    explicit TerminalMCPProposals(BrokerCheck brokerListens)
-        : brokerListens_(std::move(brokerListens)) {}
+    // Records its reviews in the activity log, which must outlive it.
+    TerminalMCPProposals(BrokerCheck brokerListens, OmbryLibrary::TerminalMCPActivity& activity)
+        : brokerListens_(std::move(brokerListens)), activity_(activity) {}
     // A grant still open is closed.
     ~TerminalMCPProposals();
     TerminalMCPProposals(const TerminalMCPProposals&) = delete;
@@ -103,8 +105,10 @@ class TerminalMCPProposals final {
 
   private:
     bool activeIsOpen() const;
+    void record(OmbryLibrary::TerminalMCPActivity::Outcome outcome);
 
     BrokerCheck brokerListens_;
+    OmbryLibrary::TerminalMCPActivity& activity_;
     std::shared_ptr<Grant> active_;
     // Goes with the proposals: the timers, the review sheet and the pane watcher check it first.
     QObject lifetime_;

@@ -209,9 +209,8 @@ TimelinePanel& ApplicationRoot::timeline() {
 }
 
 TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
-    return madeOnFirstUse(mcpActivity_, [] {
-        return std::make_unique<TerminalMCPActivityPanel>(
-            OmbryLibrary::TerminalMCPActivity::shared());
+    return madeOnFirstUse(mcpActivity_, [this] {
+        return std::make_unique<TerminalMCPActivityPanel>(agentBridge_.activity());
     });
 }
 

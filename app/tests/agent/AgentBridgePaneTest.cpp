@@ -120,11 +120,11 @@ TEST_F(AgentBridgePaneTest, AClientInThePaneReadsItsVariablesAndIsRefused) {
         "    data += part\n"
         "open(sys.argv[1], \"wb\").write(data)' " +
         answer.string();
-    const std::size_t recordsBefore = OmbryLibrary::TerminalMCPActivity::shared().entries().size();
+    const std::size_t recordsBefore = services->bridge.activity().entries().size();
     session->sendText(client + "\r");
     ASSERT_TRUE(spinUntil([&] { return contentsOf(answer).ends_with("\n"); }, 30s));
     EXPECT_EQ(contentsOf(answer), "{\"error\":\"No approved output is available.\"}\n");
-    const auto records = OmbryLibrary::TerminalMCPActivity::shared().entries();
+    const auto records = services->bridge.activity().entries();
     ASSERT_EQ(records.size(), recordsBefore + 1);
     EXPECT_EQ(records.back().kind, OmbryLibrary::TerminalMCPActivity::Kind::readRequest);
     EXPECT_EQ(records.back().outcome, OmbryLibrary::TerminalMCPActivity::Outcome::denied);

@@ -172,7 +172,7 @@ class AgentSharingTest : public ::testing::Test {
         window = TerminalWindow::make(tab, {900, 520});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
-        recordsBefore = TerminalMCPActivity::shared().entries().size();
+        recordsBefore = services->bridge.activity().entries().size();
     }
     void TearDown() override {
         if (sheet) sheet->reject();
@@ -226,7 +226,7 @@ class AgentSharingTest : public ::testing::Test {
     // The share and draft decisions recorded since the test began.
     std::vector<std::pair<Kind, Outcome>> decisions() const {
         std::vector<std::pair<Kind, Outcome>> found;
-        const auto entries = TerminalMCPActivity::shared().entries();
+        const auto entries = services->bridge.activity().entries();
         for (std::size_t index = recordsBefore; index < entries.size(); ++index)
             if (entries[index].kind == Kind::shareApproval ||
                 entries[index].kind == Kind::draftReview)
@@ -599,9 +599,9 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
     }
 }
 
-// A grant is its bridge's own: another bridge's broker does not hand it out nor does its
-// revocation touch it; when the bridge goes its approval is revoked, so a read already handed
-// out fails, and the expiry it scheduled reaches nothing.
+// A grant is its bridge's own, and so is its record: another bridge's broker does not hand it
+// out nor does its revocation touch it; when the bridge goes its approval is revoked, so a read
+// already handed out fails, and the expiry it scheduled reaches nothing.
 TEST_F(AgentSharingTest, AGrantIsItsBridgesOwnAndGoesWithIt) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(run(pane, "echo kept"));
@@ -614,10 +614,14 @@ TEST_F(AgentSharingTest, AGrantIsItsBridgesOwnAndGoesWithIt) {
     services->bridge.revokeAllGrants();
     ASSERT_TRUE(other->bridge.share().activeGrant());
     const auto approval = other->bridge.share().activeGrant()->approval;
+    const auto otherRecords = other->bridge.activity().entries();
+    ASSERT_EQ(otherRecords.size(), 1u);
+    EXPECT_EQ(otherRecords.back().kind, Kind::shareApproval);
+    EXPECT_EQ(otherRecords.back().outcome, Outcome::approved);
     other.reset();
     EXPECT_FALSE(approval->take(time.now));
     time.advance(TerminalMCPController::readWindow);
-    EXPECT_EQ(shareOutcomes(), std::vector{Outcome::approved});
+    EXPECT_TRUE(shareOutcomes().empty());
 }
 
 // The editor socket's token, which every local shell holds while the server listens, is masked
