@@ -111,11 +111,14 @@ void PaneRenderer::runPass() {
     pending_.reset();
     shownHighlights_ = pass.highlights;
     shownSuggestion_ = pass.suggestion;
+    QElapsedTimer passClock;
+    passClock.start();
     QRegion changed;
     const FrameResult result = drawFrame(pass.force, &changed);
     // Onto the screen now, not at Qt's next update.
     if (!changed.isEmpty()) widget_.repaint(changed);
-    FrameOutcome outcome{result, false, std::nullopt};
+    FrameOutcome outcome{result, false, std::nullopt,
+                         std::chrono::microseconds(passClock.nsecsElapsed() / 1000)};
     if (pass.afterInput && outcome.drawn()) {
         sinceInput_.invalidate();
         renderer_->context()->frames().echoDrawn();

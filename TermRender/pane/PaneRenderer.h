@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,11 +73,13 @@ class PaneRenderer final {
     using FrameResult = TerminalRenderer::FrameResult;
     // What one pass did; `suggestionPresented` is true only for a presented frame showing an
     // inline suggestion, and `stickyCommand` is present only for a presented frame whose top row
-    // shows a command's output.
+    // shows a command's output. `passTime` is how long the pass held the GUI thread: the
+    // drawing, the read-back (which waits for the rasteriser) and the repaint.
     struct FrameOutcome {
         FrameResult result = FrameResult::unchanged;
         bool suggestionPresented = false;
         std::optional<TermEngine::StickyCommand> stickyCommand;
+        std::chrono::microseconds passTime{0};
         bool drawn() const { return result == FrameResult::presented; }
         bool operator==(const FrameOutcome&) const = default;
     };

@@ -52,7 +52,7 @@ class Drawing final : public PaneDrawing {
             [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
                 completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
                                        outcome.drawn() ? cursor_ : std::nullopt,
-                                       outcome.stickyCommand});
+                                       outcome.stickyCommand, outcome.passTime});
             });
     }
     void expectEcho() override { pane_.expectEcho(); }

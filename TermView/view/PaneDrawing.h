@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ class PaneDrawing {
         std::optional<TermRender::TerminalCursorPosition> cursor;
         // The command whose output fills the presented frame's top row.
         std::optional<TermEngine::StickyCommand> stickyCommand;
+        // How long the pass held the main thread (drawing, read-back, repaint).
+        std::chrono::microseconds passTime{0};
     };
     using Completion = std::function<void(const FrameResult&)>;
     using AccessibilityTextHandler = std::function<void(const TermRender::TerminalTextSnapshot&)>;

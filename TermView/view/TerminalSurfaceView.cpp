@@ -236,8 +236,14 @@ std::int64_t TerminalSurfaceView::pacingDelay() const {
     if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
     std::int64_t interval = frameTick_->intervalMilliseconds();
     if (framesOvertakenByOutput_ >= floodFrameCount)
-        interval = std::max<std::int64_t>(interval, 1000 / floodFramesPerSecond);
+        interval = std::max(interval, floodFrameInterval(lastPassTime_));
     return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
+}
+
+std::int64_t TerminalSurfaceView::floodFrameInterval(std::chrono::microseconds passTime) {
+    const std::int64_t spaced = floodPassSpacing * passTime.count() / 1000;
+    return std::clamp<std::int64_t>(spaced, 1000 / floodFramesPerSecond,
+                                    1000 / floodSlowestFramesPerSecond);
 }
 
 void TerminalSurfaceView::drawSoon() {
@@ -304,6 +310,7 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
         });
     }
     if (result.presented) {
+        lastPassTime_ = result.passTime;
         renderedCursorDidChange(result.cursor);
         if (onViewportSuggestionPresented) {
             onViewportSuggestionPresented(result.suggestionPresented ? suggestionID : std::nullopt);

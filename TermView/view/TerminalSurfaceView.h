@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -94,6 +95,15 @@ class TerminalSurfaceView : public QWidget {
     // it is drawn at the flood's rate (its last output is still drawn, one interval later).
     static constexpr int floodFrameCount = 4;
     static constexpr int floodFramesPerSecond = 30;
+    // While flooding, a pass that holds the main thread long (a software rasteriser draws on the
+    // same cores as the reading and parsing) is followed by this many times its length before
+    // the next, so drawing takes at most about a fifth of the time; never less often than
+    // floodSlowestFramesPerSecond.
+    static constexpr int floodPassSpacing = 5;
+    static constexpr int floodSlowestFramesPerSecond = 10;
+    // Milliseconds from the request of one frame of a flooding pane to the next, after a pass
+    // that held the main thread this long.
+    static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
     // How long after the first presented frame the view asks for the driver's warm-up redraw.
     static constexpr int driverWarmFrameDelay = 250;
     static constexpr int toastMilliseconds = 4000;
@@ -450,6 +460,8 @@ class TerminalSurfaceView : public QWidget {
     QElapsedTimer sinceInput_;
     // Presented frames in a row by whose end output had changed the screen again.
     int framesOvertakenByOutput_ = 0;
+    // How long the last presented pass held the main thread.
+    std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;
     QTimer* drawSoonTimer_ = nullptr;
 

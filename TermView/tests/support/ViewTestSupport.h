@@ -60,6 +60,8 @@ class FakeDrawing final : public TermView::PaneDrawing {
         bool present = true;
         std::optional<TermRender::TerminalCursorPosition> cursor;
         std::optional<TermEngine::StickyCommand> stickyCommand;
+        // How long each pass reports it held the main thread.
+        std::chrono::microseconds passTime{0};
         // Text capture: how often it was switched on, and where frames' text goes.
         int captures = 0;
         AccessibilityTextHandler accessibilityText;
@@ -107,7 +109,8 @@ class FakeDrawing final : public TermView::PaneDrawing {
         auto pending = std::move(record.pending);
         record.pending.clear();
         for (auto& completion : pending) {
-            completion(FrameResult{record.present, false, record.cursor, record.stickyCommand});
+            completion(FrameResult{record.present, false, record.cursor, record.stickyCommand,
+                                   record.passTime});
         }
     }
 

@@ -73,29 +73,41 @@ TEST_F(SurfaceLifecycleTest, OutputDuringAPassIsDrawnWhenThePassCompletes) {
     record->automatic = true;
 }
 
+// Output that overtakes every pass, until the pacing has held back `paced` frames; answers
+// the times those were asked for.
+std::vector<std::chrono::steady_clock::time_point> flood(FakeDrawing::Record& record,
+                                                         TermSession::StreamTerminalSession& session,
+                                                         int paced) {
+    const auto overtakeTheNextPass = [&] {
+        EXPECT_TRUE(eventuallyInQt([&] { return !record.pending.empty(); }));
+        session.needsRender().signal();
+        FakeDrawing::completeAll(record);
+    };
+    session.needsRender().signal();
+    for (int frame = 0; frame < TerminalSurfaceView::floodFrameCount; ++frame)
+        overtakeTheNextPass();
+    const std::size_t firstPaced = record.requestedAt.size();
+    for (int frame = 0; frame < paced; ++frame) overtakeTheNextPass();
+    return {record.requestedAt.begin() + static_cast<std::ptrdiff_t>(firstPaced),
+            record.requestedAt.end()};
+}
+
+// A timer may fire a little early: every interval is at least nine tenths of the pace's.
+void expectSpacedBy(const std::vector<std::chrono::steady_clock::time_point>& requested,
+                    std::int64_t milliseconds) {
+    const auto least = std::chrono::milliseconds(milliseconds * 9 / 10);
+    for (std::size_t frame = 1; frame < requested.size(); ++frame)
+        EXPECT_GE(requested[frame] - requested[frame - 1], least) << "frame " << frame;
+}
+
 // A pane whose output overtakes frame after frame is drawn at the flood's pace, not the
 // display's; a key typed into it is still echoed in the frame that follows at once, and the
 // output it shows last is drawn once it stops.
 TEST_F(SurfaceLifecycleTest, AFloodIsPacedWithoutHoldingBackAnEchoOrItsLastOutput) {
     show();
     record->automatic = false;
-    const auto overtakeTheNextPass = [&] {
-        ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
-        session->needsRender().signal();
-        FakeDrawing::completeAll(*record);
-    };
-    session->needsRender().signal();
-    for (int frame = 0; frame < TerminalSurfaceView::floodFrameCount; ++frame)
-        overtakeTheNextPass();
-    const std::size_t firstPaced = record->requestedAt.size();
-    for (int frame = 0; frame < 6; ++frame) overtakeTheNextPass();
-    // A timer may fire a little early; the display's own pace is at most half the flood's.
-    const auto floodInterval =
-        std::chrono::milliseconds(900 / TerminalSurfaceView::floodFramesPerSecond);
-    for (std::size_t frame = firstPaced + 1; frame < record->requestedAt.size(); ++frame) {
-        EXPECT_GE(record->requestedAt[frame] - record->requestedAt[frame - 1], floodInterval)
-            << "frame " << frame;
-    }
+    // The display's own pace is at most half the flood's.
+    expectSpacedBy(flood(*record, *session, 6), 1000 / TerminalSurfaceView::floodFramesPerSecond);
 
     ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
     QTest::keyClick(view, Qt::Key_A);
@@ -114,6 +126,40 @@ TEST_F(SurfaceLifecycleTest, AFloodIsPacedWithoutHoldingBackAnEchoOrItsLastOutpu
     const int drawn = record->renders;
     eventuallyInQt([] { return false; }, 100ms);
     EXPECT_EQ(record->renders, drawn);
+    record->automatic = true;
+}
+
+// Passes that hold the main thread long (a software rasteriser's) are drawn further apart, so
+// a flood's drawing keeps to a share of the time, down to the slowest pace.
+TEST(SurfaceFloodPacing, APassIsFollowedByItsSpacingTimesItsLengthWithinTheFloodsPaces) {
+    using namespace std::chrono_literals;
+    const std::int64_t fastest = 1000 / TerminalSurfaceView::floodFramesPerSecond;
+    const std::int64_t slowest = 1000 / TerminalSurfaceView::floodSlowestFramesPerSecond;
+    const std::int64_t spacing = TerminalSurfaceView::floodPassSpacing;
+    const struct {
+        std::chrono::microseconds pass;
+        std::int64_t interval;
+    } cases[] = {
+        {0us, fastest},
+        {std::chrono::microseconds(fastest * 1000 / spacing), fastest},
+        {12ms, 12 * spacing},
+        {std::chrono::microseconds(slowest * 1000 / spacing), slowest},
+        {40ms, slowest},
+        {2s, slowest},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TerminalSurfaceView::floodFrameInterval(c.pass), c.interval)
+            << c.pass.count() << " us";
+}
+
+TEST_F(SurfaceLifecycleTest, AFloodOfLongPassesIsDrawnAtTheSpacingOfItsPasses) {
+    show();
+    record->automatic = false;
+    record->passTime = std::chrono::milliseconds(16);
+    expectSpacedBy(flood(*record, *session, 4),
+                   TerminalSurfaceView::floodFrameInterval(record->passTime));
+    record->passTime = {};
+    FakeDrawing::completeAll(*record);
     record->automatic = true;
 }
 
