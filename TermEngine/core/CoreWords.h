@@ -19,6 +19,19 @@ inline TesseltPoint screenPoint(std::int64_t row) {
     return point;
 }
 
+// The point of the same screen row, counted from the active area's top when the row lies in it
+// (the newest `activeRows` of `totalRows`): the core finds such a point without walking the
+// scrollback from its oldest page.
+inline TesseltPoint nearScreenPoint(std::int64_t row, std::int64_t totalRows,
+                                    std::int64_t activeRows) {
+    const std::int64_t activeTop = totalRows - activeRows;
+    if (row < activeTop || activeTop < 0) return screenPoint(row);
+    TesseltPoint point{};
+    point.tag = TESSELT_POINT_ACTIVE;
+    point.value.coordinate.y = static_cast<std::uint32_t>(row - activeTop);
+    return point;
+}
+
 // Reads of the core's packed row and cell words; absent when the core cannot answer, so that
 // every caller names the value it uses instead.
 template <typename Value>

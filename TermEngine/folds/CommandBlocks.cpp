@@ -8,11 +8,14 @@
 namespace TermEngine {
 namespace {
 
-// The packed row word of a screen row, when it can be read.
-std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row) {
+// The packed row word of a screen row, when it can be read. Rows of the active area (each
+// frame's rescan reads those) are found from its top, not from the oldest scrollback page.
+std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row,
+                                     std::int64_t totalRows, std::int64_t activeRows) {
     TesseltGridRef ref{};
     std::uint64_t word = 0;
-    if (tesselt_terminal_grid_ref(terminal, screenPoint(row), &ref) != 0) return std::nullopt;
+    const TesseltPoint point = nearScreenPoint(row, totalRows, activeRows);
+    if (tesselt_terminal_grid_ref(terminal, point, &ref) != 0) return std::nullopt;
     if (tesselt_grid_ref_row(&ref, &word) != 0) return std::nullopt;
     return word;
 }
@@ -72,7 +75,7 @@ void CommandFolds::rescanCommandBlocks() {
         if (block.promptRow < keep) prompts.push_back(block.promptRow);
     }
     for (std::int64_t row = scanStart; row < total; ++row) {
-        const auto word = rowWord(core_.terminal(), row);
+        const auto word = rowWord(core_.terminal(), row, total, viewportRows);
         if (word && promptValue(*word) == 1 && !continuesRow(*word)) prompts.push_back(row);
     }
 
@@ -88,7 +91,7 @@ void CommandFolds::rescanCommandBlocks() {
             outputStart = kept->outputStart;
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {
-            const auto word = rowWord(core_.terminal(), row);
+            const auto word = rowWord(core_.terminal(), row, total, viewportRows);
             if (!word || (promptValue(*word) == 0 && !continuesRow(*word))) outputStart = row;
         }
         const std::int64_t start = outputStart.value_or(next);
@@ -103,10 +106,10 @@ void CommandFolds::rescanCommandBlocks() {
     state_.dirty = false;
 
     if (total - 1 >= 0) {
+        const TesseltPoint last = nearScreenPoint(total - 1, total, viewportRows);
         const TesseltResult placed =
-            !anchor_
-                ? tesselt_tracked_pin_new(core_.terminal(), screenPoint(total - 1), anchor_.put())
-                : tesselt_tracked_pin_set(anchor_.get(), core_.terminal(), screenPoint(total - 1));
+            !anchor_ ? tesselt_tracked_pin_new(core_.terminal(), last, anchor_.put())
+                     : tesselt_tracked_pin_set(anchor_.get(), core_.terminal(), last);
         if (placed == 0) state_.anchorRow = total - 1;
     }
 

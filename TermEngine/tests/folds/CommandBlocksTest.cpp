@@ -21,6 +21,29 @@ TEST_F(CommandBlocks, PromptsBecomeBlocksAndTheNewestHasNoOutput) {
     EXPECT_EQ(engine_->folds().outcome(0)->exitCode, 2);
 }
 
+// Rows above the active area are read from the scrollback, rows in it from the active area's
+// top: blocks on both sides of that border, and across it, keep their exact rows.
+TEST_F(CommandBlocks, BlocksInTheScrollbackAndTheActiveAreaKeepTheirRows) {
+    feed(filler(100) + command("ls", filler(30, "out"), 0) + command("pwd", "x\r\n", 0) +
+         kPrompt);
+    const struct {
+        std::int64_t prompt, start, end;
+    } expected[] = {{100, 101, 130}, {131, 132, 132}, {133, 134, 133}};
+    const auto check = [&] {
+        const auto blocks = engine_->folds().commandBlocks();
+        ASSERT_EQ(blocks.size(), std::size(expected));
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].promptRow, expected[i].prompt) << "block " << i;
+            EXPECT_EQ(blocks[i].outputStart, expected[i].start) << "block " << i;
+            EXPECT_EQ(blocks[i].outputEnd, expected[i].end) << "block " << i;
+        }
+    };
+    check();
+    // Typed at the newest prompt: only the active area is scanned again.
+    feed("ls -l");
+    check();
+}
+
 TEST_F(CommandBlocks, OutcomesFollowTheirBlockWhenScrollbackIsTrimmed) {
     // A small scrollback, trimmed from the top as output goes on.
     attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes));
