@@ -204,7 +204,7 @@ TimelinePanel& ApplicationRoot::timeline() {
     return madeOnFirstUse(timeline_,
                           [this] {
                               return TimelinePanel::makeForApplication(
-                                  history_, commandStoreOf(commandLibrary_));
+                                  history_, commandStoreOf(commandLibrary_), openPanes_);
                           });
 }
 

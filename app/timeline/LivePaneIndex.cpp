@@ -26,11 +26,6 @@ double unixSeconds(TermSession::CommandLog::Clock::time_point time) {
 
 }  // namespace
 
-std::vector<TerminalWindow*> LivePaneIndex::openTerminalWindows() {
-    const QList<TerminalWindow*> windows = TerminalWindow::allTerminalWindows();
-    return {windows.begin(), windows.end()};
-}
-
 std::vector<PaneView*> LivePaneIndex::panesOf(const TerminalWindow& window) {
     TabContentView* content = window.content();
     if (!content) return {};

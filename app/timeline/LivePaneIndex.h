@@ -29,12 +29,11 @@ class LivePaneIndex final : public OmbryLibrary::TimelinePanes {
         std::size_t count = 0;  // entries in that log then
     };
 
-    // The application's terminal windows in its order.
-    static std::vector<TerminalWindow*> openTerminalWindows();
     // The window's panes in depth-first layout order; none without a tab content view.
     static std::vector<PaneView*> panesOf(const TerminalWindow& window);
 
     LivePaneIndex() = default;
+    // Over the windows in their order (TerminalWindowPanes::terminalWindows(), front to back).
     explicit LivePaneIndex(const std::vector<TerminalWindow*>& windows);
 
     std::optional<PaneHit> paneHit(const OmbryLibrary::HistoryEntry& entry) const;

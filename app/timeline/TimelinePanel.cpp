@@ -16,6 +16,7 @@
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/timeline/LivePaneIndex.h"
 #include "app/timeline/TimelineView.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry {
 
@@ -45,7 +46,8 @@ double now2001() {
     return OmbryLibrary::HistoryEntry::fromUnix(std::chrono::duration<double>(since1970).count());
 }
 
-std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistoryFeed& history) {
+std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistoryFeed& history,
+                                                              const TerminalWindowPanes& windows) {
     OmbryLibrary::TimelineState::Dependencies dependencies;
     dependencies.readHistory = [&history](std::int64_t limit) {
         return history.feed().entriesOrMemory(limit);
@@ -54,8 +56,8 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistory
     dependencies.mainQueue = [](std::function<void()> work) {
         QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     };
-    dependencies.openPanes = [] {
-        return std::make_shared<LivePaneIndex>(LivePaneIndex::openTerminalWindows());
+    dependencies.openPanes = [&windows] {
+        return std::make_shared<LivePaneIndex>(windows.terminalWindows());
     };
     dependencies.copyText = [](const std::string& text) {
         QApplication::clipboard()->setText(QString::fromStdString(text));
@@ -68,9 +70,10 @@ std::shared_ptr<OmbryLibrary::TimelineState> applicationState(ApplicationHistory
 
 }  // namespace
 
-std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(ApplicationHistoryFeed& history,
-                                                                 CommandStoreSource library) {
-    return std::make_unique<TimelinePanel>(applicationState(history), std::move(library),
+std::unique_ptr<TimelinePanel> TimelinePanel::makeForApplication(
+    ApplicationHistoryFeed& history, CommandStoreSource library,
+    const TerminalWindowPanes& windows) {
+    return std::make_unique<TimelinePanel>(applicationState(history, windows), std::move(library),
                                            OmbryDefaults::UserDefaults::standard());
 }
 

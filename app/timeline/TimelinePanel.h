@@ -19,6 +19,7 @@
 namespace Ombry {
 
 class ApplicationHistoryFeed;
+class TerminalWindowPanes;
 class TimelineView;
 
 class TimelinePanel final : public QObject {
@@ -30,10 +31,11 @@ class TimelinePanel final : public QObject {
     static constexpr const char* geometryKey = "OmbryCommandTimeline";
     static constexpr const char* targetName = "TimelineMenu.Target";
 
-    // The application's panel, over the history and library it is handed, its panes and the
-    // clipboard (the composition root owns it and both, and answers "showTimeline:" with show()).
+    // The application's panel, over the history, library and open panes it is handed and the
+    // clipboard (the composition root owns it and them, and answers "showTimeline:" with show()).
     static std::unique_ptr<TimelinePanel> makeForApplication(ApplicationHistoryFeed& history,
-                                                             CommandStoreSource library);
+                                                             CommandStoreSource library,
+                                                             const TerminalWindowPanes& windows);
 
     TimelinePanel(std::shared_ptr<OmbryLibrary::TimelineState> state,
                   std::function<std::shared_ptr<OmbryLibrary::CommandStore>()> store,

@@ -15,7 +15,7 @@ bool TerminalWindowPanes::isShown(TermMux::WindowId window) const {
     return std::ranges::find(shown, window) != shown.end();
 }
 
-std::vector<TerminalWindow*> TerminalWindowPanes::windows() const {
+std::vector<TerminalWindow*> TerminalWindowPanes::terminalWindows() const {
     std::vector<TerminalWindow*> out;
     for (TermMux::TabModel* tab : workspace_.shownTabs())
         if (TerminalWindow* window = hostOf(*tab)) out.push_back(window);
@@ -67,7 +67,7 @@ void TerminalWindowPanes::reveal(PaneControls& pane) {
 }
 
 void TerminalWindowPanes::refreshPaneChrome() {
-    for (TerminalWindow* window : windows()) window->content()->refreshPaneChrome();
+    for (TerminalWindow* window : terminalWindows()) window->content()->refreshPaneChrome();
 }
 
 PaneControls* TerminalWindowPanes::focusedIn(TabbedWindow& window) const {
@@ -80,8 +80,17 @@ void TerminalWindowPanes::refreshTabBadge(PaneControls& pane) {
 }
 
 TabbedWindow* TerminalWindowPanes::frontWindow() const {
-    const auto shown = windows();
+    return frontTerminalWindow();
+}
+
+TerminalWindow* TerminalWindowPanes::frontTerminalWindow() const {
+    const auto shown = terminalWindows();
     return shown.empty() ? nullptr : shown.front();
+}
+
+TerminalWindow* TerminalWindowPanes::keyOrFrontWindow() const {
+    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow()) return key;
+    return frontTerminalWindow();
 }
 
 TabControls* TerminalWindowPanes::tabIn(TabbedWindow& window) const {

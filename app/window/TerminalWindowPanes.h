@@ -34,9 +34,14 @@ class TerminalWindowPanes final : public OpenPanes {
     TabbedWindow* frontWindow() const override;
     TabControls* tabIn(TabbedWindow& window) const override;
 
+    // The terminal windows of the shown tabs, front to back (each window's selected tab first).
+    std::vector<TerminalWindow*> terminalWindows() const;
+    // The frontmost terminal window; null when none is open.
+    TerminalWindow* frontTerminalWindow() const;
+    // The key terminal window, else the frontmost one; null when none is open.
+    TerminalWindow* keyOrFrontWindow() const;
+
   private:
-    // The terminal windows of the shown tabs, front to back.
-    std::vector<TerminalWindow*> windows() const;
     // The terminal window that shows the tab; null for none.
     TerminalWindow* hostOf(const TermMux::TabModel& tab) const;
     bool isShown(std::uint64_t window) const;

@@ -8,7 +8,9 @@
 #include "OmbryLibrary/timeline/TimelineState.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/timeline/LivePaneIndex.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using OmbryLibrary::LayoutAxis;
 
@@ -18,6 +20,11 @@ using OmbryLibrary::HistoryEntry;
 using OmbryLibrary::TimelineState;
 
 namespace {
+
+// The terminal windows of the tests' workspace, front to back.
+std::vector<TerminalWindow*> openWindows() {
+    return TerminalWindowPanes(testWorkspace()).terminalWindows();
+}
 
 // The history entry the application records for a logged command.
 HistoryEntry recorded(const TermSession::CommandLog::Entry& logged) {
@@ -46,9 +53,7 @@ std::shared_ptr<TimelineState> stateOver(std::vector<HistoryEntry> history) {
     dependencies.mainQueue = [](std::function<void()> work) {
         QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     };
-    dependencies.openPanes = [] {
-        return std::make_shared<LivePaneIndex>(LivePaneIndex::openTerminalWindows());
-    };
+    dependencies.openPanes = [] { return std::make_shared<LivePaneIndex>(openWindows()); };
     dependencies.copyText = [](const std::string&) {};
     dependencies.home = "/nonexistent";
     dependencies.now = [] { return 0.0; };
@@ -91,7 +96,7 @@ TEST(LivePaneIndexDisplayTest, JumpFocusesThePaneAndScrollsToTheCommandsBlock) {
 
     const auto history = recordedLog(first);
     ASSERT_EQ(history.size(), 3U);
-    LivePaneIndex index(LivePaneIndex::openTerminalWindows());
+    LivePaneIndex index(openWindows());
     const auto hit = index.paneHit(history[0]);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->pane, first);
@@ -110,6 +115,31 @@ TEST(LivePaneIndexDisplayTest, JumpFocusesThePaneAndScrollsToTheCommandsBlock) {
     EXPECT_TRUE(index.showCommand(history[0]));
     EXPECT_EQ(shell.tab->focused(), first);
     EXPECT_TRUE(showsOutput(first, "marker-42"));
+}
+
+// A pane whose tab was moved into another window's group, behind that window's own tab, is
+// found, and the jump selects its tab there.
+TEST(LivePaneIndexDisplayTest, APaneInATabMovedIntoAnotherWindowIsFoundAndShown) {
+    ShellWindow front("bash");
+    ShellWindow moved("bash");
+    ASSERT_TRUE(ShellWindow::waitForPrompt(front.pane));
+    ASSERT_TRUE(ShellWindow::waitForPrompt(moved.pane));
+    ASSERT_TRUE(ShellWindow::run(moved.pane, "echo moved-$((6*7))"));
+    front.window->addTabbedWindow(moved.window, TabbedWindow::Order::above);
+    ASSERT_EQ(moved.window->tabGroup(), front.window->tabGroup());
+    front.window->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return front.window->tabGroup()->selectedWindow() == front.window; }));
+
+    const auto history = recordedLog(moved.pane);
+    ASSERT_EQ(history.size(), 1U);
+    LivePaneIndex index(openWindows());
+    const auto hit = index.paneHit(history[0]);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->window, moved.window);
+    EXPECT_EQ(hit->pane, moved.pane);
+    EXPECT_TRUE(index.showCommand(history[0]));
+    EXPECT_EQ(front.window->tabGroup()->selectedWindow(), moved.window);
+    EXPECT_EQ(moved.tab->focused(), moved.pane);
 }
 
 TEST(LivePaneIndexDisplayTest, ClearedScrollbackGivesTheBlockClearedText) {
@@ -132,11 +162,11 @@ TEST(LivePaneIndexDisplayTest, ClosedPaneFailsTheJumpAndAfterAReloadHasNoHit) {
     ASSERT_TRUE(ShellWindow::run(shell->pane, "echo closing"));
     const auto history = recordedLog(shell->pane);
     auto state = stateOver(history);
-    LivePaneIndex index(LivePaneIndex::openTerminalWindows());
+    LivePaneIndex index(openWindows());
     ASSERT_TRUE(index.paneHit(history[0]));
 
     shell.reset();
-    ASSERT_TRUE(spinUntil([] { return LivePaneIndex::openTerminalWindows().empty(); },
+    ASSERT_TRUE(spinUntil([] { return openWindows().empty(); },
                           std::chrono::seconds(10)));
     // Closed after the reload: the hit remains, the jump fails.
     EXPECT_TRUE(index.paneHit(history[0]));
