@@ -7,7 +7,8 @@
 #include "app/desktop/FolderSelection.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppValidationProfile.h"
-#include "app/window/TerminalWindow.h"
+#include "app/session/OpenPanes.h"
+#include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry {
 namespace {
@@ -17,9 +18,10 @@ constexpr const char* table = "FinderFolderService";
 
 }  // namespace
 
-ApplicationService::ApplicationService(std::function<bool(const std::string&)> open,
+ApplicationService::ApplicationService(const OpenPanes& windows,
+                                       std::function<bool(const std::string&)> open,
                                        std::function<void()> openNewWindow)
-    : open_(std::move(open)), openNewWindow_(std::move(openNewWindow)) {}
+    : windows_(windows), open_(std::move(open)), openNewWindow_(std::move(openNewWindow)) {}
 
 QString ApplicationService::busName() {
     return QString::fromStdString(bundleIdentifier());
@@ -40,13 +42,10 @@ bool ApplicationService::registerOn(QDBusConnection connection) {
 }
 
 void ApplicationService::Activate(const QVariantMap&) {
-    if (auto* front = TerminalWindow::keyTerminalWindow()) {
-        front->makeKeyAndOrderFront();
-        return;
-    }
-    const auto windows = TerminalWindow::allTerminalWindows();
-    if (!windows.isEmpty())
-        windows.front()->makeKeyAndOrderFront();
+    TabbedWindow* window = windows_.keyWindow();
+    if (!window) window = windows_.frontWindow();
+    if (window)
+        window->makeKeyAndOrderFront();
     else if (openNewWindow_)
         openNewWindow_();
 }

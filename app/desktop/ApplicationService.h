@@ -18,6 +18,8 @@
 
 namespace Ombry {
 
+class OpenPanes;
+
 class ApplicationService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -25,9 +27,10 @@ class ApplicationService final : public QObject, protected QDBusContext {
     static constexpr const char* refusedError = "org.freedesktop.DBus.Error.InvalidArgs";
     static constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
 
-    // open: opens a tab in a folder, false when it could not; openNewWindow: opens a terminal
-    // window when Activate finds none (nothing when unset).
-    ApplicationService(std::function<bool(const std::string&)> open,
+    // windows: the terminal windows Activate brings forward (they outlive it); open: opens a tab
+    // in a folder, false when it could not; openNewWindow: opens a terminal window when Activate
+    // finds none (nothing when unset).
+    ApplicationService(const OpenPanes& windows, std::function<bool(const std::string&)> open,
                        std::function<void()> openNewWindow = {});
     // The bus name (the application id) and its object path ("/" and the id's parts).
     static QString busName();
@@ -60,6 +63,7 @@ class ApplicationService final : public QObject, protected QDBusContext {
                         const QVariantMap& platformData);
 
   private:
+    const OpenPanes& windows_;
     std::function<bool(const std::string&)> open_;
     std::function<void()> openNewWindow_;
     std::map<QString, Action> actions_;

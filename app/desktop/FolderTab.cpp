@@ -7,11 +7,13 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry {
 
-bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows) {
+bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows,
+                   const TerminalWindowPanes& open) {
     if (!windows || QApplication::activeModalWidget()) return false;
     PaneLaunchRequest request;
     request.directory = path;
@@ -26,7 +28,7 @@ bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows) {
     TerminalWindow* window = TerminalWindow::make(tab, frame);
     windows->addWindow(window);
     TerminalWindow* front = nullptr;
-    for (TerminalWindow* candidate : TerminalWindow::allTerminalWindows())
+    for (TerminalWindow* candidate : open.terminalWindows())
         if (candidate != window && candidate->isVisible() && !candidate->attachedSheet()) {
             front = candidate;
             break;

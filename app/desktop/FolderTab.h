@@ -7,11 +7,13 @@
 
 namespace Ombry {
 
+class TerminalWindowPanes;
 class TerminalWindowRegistry;
 
-// The new window goes to the registry. False, with nothing opened, without a registry (the
-// application has not launched, or its delegate is gone), while a modal window is open or when the
-// pane cannot be made in the folder.
-bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows);
+// The new window goes to the registry; the window it joins is the front one of the open panes'.
+// False, with nothing opened, without a registry (the application has not launched, or its
+// delegate is gone), while a modal window is open or when the pane cannot be made in the folder.
+bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows,
+                   const TerminalWindowPanes& open);
 
 }  // namespace Ombry

@@ -346,7 +346,10 @@ void ApplicationRoot::registerFinderService() {
     // The folder tabs and the new window go to the delegate that launched (none before).
     if (!folderService_)
         folderService_ = std::make_unique<ApplicationService>(
-            [this](const std::string& path) { return openFolderTab(path, delegate_); },
+            openPanes_,
+            [this](const std::string& path) {
+                return openFolderTab(path, delegate_, openPanes_);
+            },
             [this] {
                 if (delegate_) delegate_->openNewWindow();
             });

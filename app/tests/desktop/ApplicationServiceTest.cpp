@@ -15,7 +15,9 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -94,7 +96,7 @@ struct ApplicationServiceTest : FolderFixture {
     void SetUp() override {
         FolderFixture::SetUp();
         Ombry::Testing::useBashPanes();
-        delegate = std::make_unique<AppDelegate>();
+        delegate = std::make_unique<AppDelegate>(Ombry::Testing::testWorkspaceServices());
         delegate->applicationDidFinishLaunching();
         ASSERT_EQ(delegate->windows().size(), 1u);
         first = delegate->windows().front();
@@ -116,8 +118,10 @@ struct ApplicationServiceTest : FolderFixture {
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<AppDelegate> delegate;
     TerminalWindow* first = nullptr;
-    ApplicationService service{
-        [this](const std::string& path) { return openFolderTab(path, delegate.get()); }};
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    ApplicationService service{openPanes, [this](const std::string& path) {
+                                   return openFolderTab(path, delegate.get(), openPanes);
+                               }};
 };
 
 }  // namespace
@@ -154,10 +158,10 @@ TEST_F(ApplicationServiceTest, RefusalsOpenNothing) {
         EXPECT_EQ(tabs(), 1);
     }
     // Without a registry to keep the window (the application has not launched): nothing opens.
-    EXPECT_FALSE(openFolderTab(spaced.toStdString(), nullptr));
+    EXPECT_FALSE(openFolderTab(spaced.toStdString(), nullptr, openPanes));
     EXPECT_EQ(tabs(), 1);
     // A folder the pane cannot be made in: the second sentence.
-    ApplicationService failing([](const std::string&) { return false; });
+    ApplicationService failing(openPanes, [](const std::string&) { return false; });
     const auto refusal = failing.openFolder({url(spaced)});
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message.toStdString(), FolderSelection::couldNotOpenMessage);
@@ -167,7 +171,8 @@ TEST_F(ApplicationServiceTest, RefusalsOpenNothing) {
 // new window.
 TEST_F(ApplicationServiceTest, ActivateBringsTheOpenWindowForward) {
     int opened = 0;
-    ApplicationService activating([](const std::string&) { return false; }, [&] { ++opened; });
+    ApplicationService activating(openPanes, [](const std::string&) { return false; },
+                                  [&] { ++opened; });
     activating.Activate({});
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(spinUntil([&] { return first->isKeyWindow(); }));
@@ -175,9 +180,11 @@ TEST_F(ApplicationServiceTest, ActivateBringsTheOpenWindowForward) {
 
 TEST(ApplicationServiceActivateTest, WithoutATerminalWindowActivateOpensOne) {
     Ombry::Testing::qtApp();
-    ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    ASSERT_TRUE(openPanes.terminalWindows().empty());
     int opened = 0;
-    ApplicationService activating([](const std::string&) { return false; }, [&] { ++opened; });
+    ApplicationService activating(openPanes, [](const std::string&) { return false; },
+                                  [&] { ++opened; });
     activating.Activate({});
     EXPECT_EQ(opened, 1);
 }

@@ -9,6 +9,8 @@
 #include "app/desktop/HandoffForwarding.h"
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -62,7 +64,8 @@ struct RunningInstance : ::testing::Test {
 
     Ombry::Testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> connection;
-    ApplicationService service{[](const std::string&) { return false; }};
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    ApplicationService service{openPanes, [](const std::string&) { return false; }};
     QStringList received;
     bool takes = true;
 };

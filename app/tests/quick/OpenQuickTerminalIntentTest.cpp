@@ -11,6 +11,7 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::callApplicationService;
@@ -48,7 +49,8 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     Ombry::Testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<AppDelegate> delegate;
-    ApplicationService service{[](const std::string&) { return false; }};
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    ApplicationService service{openPanes, [](const std::string&) { return false; }};
     QuickTerminalController controller{
         QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
 };

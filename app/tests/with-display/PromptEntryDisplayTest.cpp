@@ -116,7 +116,7 @@ struct HandoffTest : PromptEntryBashTest {
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     QStringList modalAlerts;
     std::unique_ptr<QDBusConnection> connection;
-    ApplicationService service{[](const std::string&) { return false; }};
+    ApplicationService service{openPanes, [](const std::string&) { return false; }};
 };
 
 TEST_F(HandoffTest, ReviewedCommandIsInsertedWithoutRunning) {
