@@ -88,7 +88,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
       palette_(std::make_unique<ActionPalette>()),
       commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
-      files_(std::make_unique<FilesPanel>()),
+      files_(std::make_unique<FilesPanel>(openPanes_)),
       remoteSettings_(std::make_unique<RemoteSettingsPanel>(openPanes_, paneOpening_)),
       kettrinUsage_(std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch(),
                                                             openPanes_)),
@@ -223,7 +223,8 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
 }
 
 LayoutsPanel& ApplicationRoot::savedLayouts() {
-    return madeOnFirstUse(savedLayouts_, [] { return std::make_unique<LayoutsPanel>(); });
+    return madeOnFirstUse(savedLayouts_,
+                          [this] { return std::make_unique<LayoutsPanel>(openPanes_); });
 }
 
 TailnetPanel& ApplicationRoot::tailnet() {

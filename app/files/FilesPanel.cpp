@@ -18,6 +18,7 @@
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -202,10 +203,8 @@ PaneView* FilesPanel::focusedPane() const {
     return window && window->content() ? window->content()->focused() : nullptr;
 }
 
-TerminalWindow* FilesPanel::currentTerminalWindow() {
-    if (auto* key = TerminalWindow::keyTerminalWindow()) return key;
-    const auto windows = TerminalWindow::allTerminalWindows();
-    return windows.isEmpty() ? nullptr : windows.front();
+TerminalWindow* FilesPanel::currentTerminalWindow() const {
+    return windows_.keyOrFrontWindow();
 }
 
 void FilesPanel::quickLook(std::vector<FileRow> rows) {

@@ -28,6 +28,7 @@ namespace Ombry {
 class FilesView;
 class PaneView;
 class TerminalWindow;
+class TerminalWindowPanes;
 
 class FilesPanel final : public QObject, public ActionResponder {
     Q_OBJECT
@@ -64,8 +65,9 @@ class FilesPanel final : public QObject, public ActionResponder {
         FilesDesktop desktop = FilesDesktop::system();
     };
 
-    // Answers "toggleFiles:" once registered under targetName.
-    FilesPanel() = default;
+    // Answers "toggleFiles:" once registered under targetName; follows the windows of the open
+    // panes, which outlive it.
+    explicit FilesPanel(const TerminalWindowPanes& windows) : windows_(windows) {}
     // An open panel closes with it.
     ~FilesPanel() override;
     FilesPanel(const FilesPanel&) = delete;
@@ -80,7 +82,7 @@ class FilesPanel final : public QObject, public ActionResponder {
     void syncWithFocusedPane();
     PaneView* focusedPane() const;
     // The key window when it is a terminal window, else the frontmost terminal window.
-    static TerminalWindow* currentTerminalWindow();
+    TerminalWindow* currentTerminalWindow() const;
     // Previews up to quickLookLimit rows in the preview window.
     void quickLook(std::vector<OmbryLibrary::FileRow> rows);
     void chooseUpload();
@@ -112,6 +114,7 @@ class FilesPanel final : public QObject, public ActionResponder {
     // Calls into hooks_.desktop as it is when called; nothing once the panel is gone.
     FilesDesktop desktopCalls();
 
+    const TerminalWindowPanes& windows_;
     Hooks hooks_;
     QPointer<FilesWindow> window_;
     FilesView* view_ = nullptr;

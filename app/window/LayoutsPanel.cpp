@@ -20,6 +20,7 @@
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
@@ -103,7 +104,8 @@ void moveToTrash(const std::filesystem::path& file) {
 
 }  // namespace
 
-LayoutsPanel::LayoutsPanel() : QWidget(nullptr, Qt::Tool), revealer(revealInFileManager) {
+LayoutsPanel::LayoutsPanel(const TerminalWindowPanes& openPanes)
+    : QWidget(nullptr, Qt::Tool), revealer(revealInFileManager), openPanes_(openPanes) {
     setWindowTitle(QStringLiteral("Saved Layouts"));
     resize(panelWidth, panelHeight);
     search_ = new QLineEdit;
@@ -245,10 +247,7 @@ void LayoutsPanel::openSelected() {
     const LayoutSpec spec = entry->spec;
     hide();
     TerminalWindow* window = origin_.data();
-    if (!window) {
-        const auto windows = TerminalWindow::allTerminalWindows();
-        window = windows.isEmpty() ? nullptr : windows.front();
-    }
+    if (!window) window = openPanes_.frontTerminalWindow();
     SavedLayouts::open(spec, window, std::nullopt, windows_);
 }
 

@@ -20,6 +20,7 @@ class QListWidget;
 namespace Ombry {
 
 class TerminalWindow;
+class TerminalWindowPanes;
 class TerminalWindowRegistry;
 
 class LayoutsPanel final : public QWidget {
@@ -29,7 +30,9 @@ class LayoutsPanel final : public QWidget {
     // How far below the top of the origin window the panel opens.
     static constexpr int offsetBelowOrigin = 60;
 
-    LayoutsPanel();
+    // A layout opened with no origin window left goes to the front one of the open panes', which
+    // outlive the panel.
+    explicit LayoutsPanel(const TerminalWindowPanes& openPanes);
 
     void show(TerminalWindow* origin);
     void reload();
@@ -67,6 +70,7 @@ class LayoutsPanel final : public QWidget {
     QLabel* status_;
     std::vector<OmbryLibrary::LayoutLibrary::Entry> all_;
     std::vector<OmbryLibrary::LayoutLibrary::Entry> shown_;
+    const TerminalWindowPanes& openPanes_;
     QPointer<TerminalWindow> origin_;
     // The origin's registry, where a layout opened in a new window goes.
     TerminalWindowRegistry* windows_ = nullptr;

@@ -35,6 +35,7 @@
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -138,7 +139,8 @@ class FilesPanelTest : public ::testing::Test {
     PaneView* focused = nullptr;
     std::vector<PaneView*> panes;
     std::vector<std::shared_ptr<OmbrySession>> sessions;
-    FilesPanel panel_;
+    TerminalWindowPanes openPanes_{Ombry::Testing::testWorkspace()};
+    FilesPanel panel_{openPanes_};
 };
 
 TEST_F(FilesPanelTest, HeaderAndMenusFollowTheKindOfFolder) {
@@ -449,7 +451,7 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));
-    EXPECT_EQ(FilesPanel::currentTerminalWindow(), terminal);
+    EXPECT_EQ(panel().currentTerminalWindow(), terminal);
     EXPECT_EQ(panel().focusedPane(), tab->focused());
 
     panel().show();

@@ -21,6 +21,7 @@
 #include "app/window/SaveLayoutSheet.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/WindowLayoutActions.h"
 
 using namespace Ombry;
@@ -87,7 +88,8 @@ struct LayoutsPanelTest : ::testing::Test {
     QStringList questions;
     std::pair<std::filesystem::path, bool> revealed;
     QApplication& application = Ombry::Testing::qtApp();  // before the panel, a widget
-    LayoutsPanel panel;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    LayoutsPanel panel{openPanes};
 };
 
 TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {

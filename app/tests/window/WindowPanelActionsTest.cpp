@@ -55,8 +55,8 @@ struct WindowPanelActionsTest : ::testing::Test {
     }
 
     QApplication& application = Ombry::Testing::qtApp();  // before the panels
-    LayoutsPanel layouts;
     Ombry::Testing::WindowRemoteConnector remote;
+    LayoutsPanel layouts{remote.panes};
     TailnetPanel tailnet{remote.connector, remote.panes};
 };
 

@@ -20,6 +20,8 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -61,7 +63,8 @@ TEST(FilesPanelDisplayTest, TypesCDAndPathsAtABashPromptAndShowsThePanel) {
     auto expander = std::make_shared<RecordingExpander>();
     tab.pane->setExpander(expander);
     int beeps = 0;
-    FilesPanel panel;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    FilesPanel panel{openPanes};
     panel.hooks().desktop.beep = [&] { ++beeps; };
     panel.hooks().focusedPane = [&] { return tab.pane; };
     panel.hooks().adjustModel = [&](OmbryLibrary::FilesModel::Dependencies& dependencies) {
