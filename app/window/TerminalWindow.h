@@ -60,6 +60,8 @@ class TerminalWindow final : public TabbedWindow,
 
     // Every terminal window, front to back.
     static QList<TerminalWindow*> allTerminalWindows();
+    // The terminal window that shows the tab, as the tab's workspace keeps it; null for none.
+    static TerminalWindow* showing(TabContentView& tab);
     // The key window when it is a terminal window.
     static TerminalWindow* keyTerminalWindow();
 

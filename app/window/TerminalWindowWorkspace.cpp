@@ -10,6 +10,11 @@
 
 namespace Ombry {
 
+TerminalWindow* TerminalWindow::showing(TabContentView& tab) {
+    TermMux::Workspace* workspace = tab.workspace();
+    return workspace ? dynamic_cast<TerminalWindow*>(workspace->hostOf(tab.model())) : nullptr;
+}
+
 void TerminalWindow::tabGroupChanged() {
     TermMux::Workspace* workspace = content_->workspace();
     if (!workspace) return;

@@ -36,9 +36,7 @@ TabContentView* tabOf(PaneView* pane) {
 }
 
 TerminalWindow* windowOf(TabContentView* tab) {
-    for (auto* window : TerminalWindow::allTerminalWindows())
-        if (window->content() == tab) return window;
-    return nullptr;
+    return tab ? TerminalWindow::showing(*tab) : nullptr;
 }
 
 // Beep, toast on the pane, and the same text spoken at it.

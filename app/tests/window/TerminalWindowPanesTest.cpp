@@ -14,6 +14,7 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
+#include "app/window/WindowLayoutActions.h"
 
 using OmbryLibrary::LayoutAxis;
 using TermMux::SplitDirection;
@@ -79,6 +80,30 @@ TEST_F(TerminalWindowPanesTest, OnlyTheWorkspacesOwnWindowsAreListed) {
     EXPECT_EQ(theirs.windowOf(*first), nullptr);
     otherWindow->close();
     ASSERT_TRUE(spinUntil([&] { return !otherWindow; }));
+}
+
+// The terminal windows run front to back, each group's selected tab first; a tab's window is
+// found from the tab or its pane through the workspace, also once the tab moved to another group.
+TEST_F(TerminalWindowPanesTest, WindowsFrontToBackAndATabsWindowWhereverItMoved) {
+    EXPECT_EQ(panes.terminalWindows(), (std::vector<TerminalWindow*>{window, behind}));
+    EXPECT_EQ(WindowLayoutActions::windowOfTab(behindTab), behind);
+    EXPECT_EQ(WindowLayoutActions::windowOfPane(second), window);
+
+    TabContentView* frontTab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+    QPointer<TerminalWindow> front = TerminalWindow::make(frontTab, QSize{640, 400});
+    front->makeKeyAndOrderFront();
+    EXPECT_EQ(panes.terminalWindows(), (std::vector<TerminalWindow*>{front, window, behind}));
+    EXPECT_EQ(panes.frontTerminalWindow(), front);
+
+    front->addTabbedWindow(behind, TabbedWindow::Order::above);
+    front->makeKeyAndOrderFront();
+    EXPECT_EQ(panes.terminalWindows(), (std::vector<TerminalWindow*>{front, behind, window}));
+    EXPECT_EQ(WindowLayoutActions::windowOfTab(behindTab), behind);
+    EXPECT_EQ(WindowLayoutActions::windowOfPane(behindTab->focused()), behind);
+    EXPECT_EQ(WindowLayoutActions::windowOfTab(frontTab), front);
+    front->close();
+    ASSERT_TRUE(spinUntil([&] { return !front; }));
 }
 
 // The focused pane follows the key window; revealing a pane behind selects its tab and focuses
