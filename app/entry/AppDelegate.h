@@ -99,6 +99,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     std::vector<WindowMenuActions*> windowMenuActions() const override {
         return services_->windowMenuActions();
     }
+    PaneDragStarter paneDragStarter() const override { return services_->paneDragStarter(); }
 
     // The agent proposal window's commands, which the services carry out.
     void openAgentProposalWindow() { services_->openAgentProposalWindow(); }

@@ -11,6 +11,7 @@
 
 #include "TermMux/workspace/Workspace.h"
 #include "app/editor/EditorWindowServices.h"
+#include "app/tabs/PaneChrome.h"
 #include "app/tabs/QtMainThreadPost.h"
 
 namespace TermMux {
@@ -84,6 +85,8 @@ class AppServices {
     virtual TailnetPanel* tailnetPanel() = 0;
     // The menu actions the terminal windows answer for features above them.
     virtual std::vector<WindowMenuActions*> windowMenuActions() = 0;
+    // The pane drag each terminal window's tab starts from its chrome (empty: none).
+    virtual PaneDragStarter paneDragStarter() = 0;
     // The owner of every tab, made before and gone after every service that makes tabs.
     virtual TermMux::Workspace& workspace() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
@@ -136,6 +139,7 @@ class AbsentAppServices : public AppServices {
     LayoutsPanel* layoutsPanel() override { return nullptr; }
     TailnetPanel* tailnetPanel() override { return nullptr; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
+    PaneDragStarter paneDragStarter() override { return {}; }
     TermMux::Workspace& workspace() override { return shared_ ? *shared_ : workspace_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}

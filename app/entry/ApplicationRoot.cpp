@@ -95,7 +95,8 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
-      quickTerminal_(QuickTerminalController::tabContentMaker(workspace())),
+      quickTerminal_(QuickTerminalController::tabContentMaker(workspace(),
+                                                              mainMenu_->paneDragStarter())),
       quickTerminalHotKey_(
           QuickTerminalHotKey::applicationCollaborators(quickTerminal_, hotKeyRegistration_)),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
@@ -198,6 +199,10 @@ LocalModelPanel& ApplicationRoot::localModelPanel() {
 
 AutoFoldMenuTarget& ApplicationRoot::autoFold() {
     return madeOnFirstUse(autoFold_, [] { return std::make_unique<AutoFoldMenuTarget>(); });
+}
+
+PaneDragStarter ApplicationRoot::paneDragStarter() {
+    return mainMenu_->paneDragStarter();
 }
 
 TimelinePanel& ApplicationRoot::timeline() {

@@ -125,6 +125,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::vector<WindowMenuActions*> windowMenuActions() override {
         return {&archiveMenu_, &overviewMenu_};
     }
+    PaneDragStarter paneDragStarter() override;
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void openAgentProposalWindow() override;
     void reviewAgentProposal() override;

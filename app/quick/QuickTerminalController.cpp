@@ -31,9 +31,11 @@ QuickTerminalController::~QuickTerminalController() {
 }
 
 QuickTerminalController::Content QuickTerminalController::makeTabContent(
-    TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame) {
+    TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame,
+    PaneDragStarter dragStarter) {
     TabContentView* tab = TabContentView::makeWithFirstPane(workspace, {}, frame.size());
     tab->onEmpty = std::move(onEmpty);
+    tab->chrome().dragStarter = std::move(dragStarter);
     QPointer<TabContentView> guarded(tab);
     // The panes that are in the tab now (a pane being moved out is not).
     auto panes = [guarded] {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/menu/ActionResponder.h"
+#include "app/tabs/PaneChrome.h"
 
 namespace TermMux {
 class Workspace;
@@ -47,12 +48,13 @@ class QuickTerminalController final : public ActionResponder {
     QuickTerminalController& operator=(const QuickTerminalController&) = delete;
 
     // The content maker of the application's controller: a tab of the workspace with one new
-    // local pane.
+    // local pane, whose chrome starts the drag starter's pane drags.
     static Content makeTabContent(TermMux::Workspace& workspace, std::function<void()> onEmpty,
-                                  QRect frame);
-    static MakeContent tabContentMaker(TermMux::Workspace& workspace) {
-        return [&workspace](std::function<void()> onEmpty, QRect frame) {
-            return makeTabContent(workspace, std::move(onEmpty), frame);
+                                  QRect frame, PaneDragStarter dragStarter);
+    static MakeContent tabContentMaker(TermMux::Workspace& workspace,
+                                       PaneDragStarter dragStarter = {}) {
+        return [&workspace, dragStarter](std::function<void()> onEmpty, QRect frame) {
+            return makeTabContent(workspace, std::move(onEmpty), frame, dragStarter);
         };
     }
 

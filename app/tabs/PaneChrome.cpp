@@ -28,11 +28,6 @@ void popUp(QMenu* menu, QPoint at) {
 
 PaneChrome::PaneChrome(TabContentView& tab) : menuPresenter(popUp), tab_(tab) {}
 
-std::function<void(TabContentView&, PaneView&)>& PaneChrome::paneDragStarter() {
-    static std::function<void(TabContentView&, PaneView&)> starter;
-    return starter;
-}
-
 bool PaneChrome::showsTitleBars() const {
     switch (PaneTitleBar::visibilityMode()) {
         case PaneTitleBar::VisibilityMode::always:
@@ -90,8 +85,8 @@ PaneTitleBar* PaneChrome::makeTitleBar(PaneView* pane) {
         if (self) self->chrome().showPaneMenu(p, anchor, at);
     };
     bar->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->contains(p) && self->window()->isWindow())
-            paneDragStarter()(*self, *p);
+        if (!self || !self->contains(p) || !self->window()->isWindow()) return;
+        if (const PaneDragStarter& start = self->chrome().dragStarter) start(*self, *p);
     };
     bar->onDoubleClick = [self](PaneView* p) {
         if (self) self->chrome().toggleZoom(p);
@@ -106,7 +101,8 @@ PaneGrabHandle* PaneChrome::makeGrabHandle(PaneView* pane) {
     handle->setParent(&tab_);
     QPointer<TabContentView> self(&tab_);
     handle->onDragStart = [self](PaneView* p, QPoint) {
-        if (self && paneDragStarter() && self->contains(p)) paneDragStarter()(*self, *p);
+        if (!self || !self->contains(p)) return;
+        if (const PaneDragStarter& start = self->chrome().dragStarter) start(*self, *p);
     };
     handle->onDoubleClick = [self](PaneView* p) {
         if (self) self->chrome().toggleZoom(p);

@@ -23,6 +23,9 @@ class PaneTitleBar;
 class PaneView;
 class TabContentView;
 
+// Starts a pane drag from a tab's chrome (the window layer's pane drag).
+using PaneDragStarter = std::function<void(TabContentView&, PaneView&)>;
+
 class PaneChrome final {
   public:
     explicit PaneChrome(TabContentView& tab);
@@ -46,8 +49,9 @@ class PaneChrome final {
     void showPaneMenu(PaneView* pane, QWidget* anchor, std::optional<QPoint> globalPosition);
     void toggleZoom(PaneView* pane);
 
-    // A drag started on a pane's chrome: the pane drag of the layout tools (empty: none).
-    static std::function<void(TabContentView&, PaneView&)>& paneDragStarter();
+    // A drag started on a pane's chrome: the pane drag its tab was given by the window that
+    // shows it (empty: none).
+    PaneDragStarter dragStarter;
     // Shows the pane menu (the default pops it up, deleted on close); a test passes its own.
     std::function<void(QMenu*, QPoint globalPosition)> menuPresenter;
 

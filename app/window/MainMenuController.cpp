@@ -36,12 +36,18 @@ const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
 
 MainMenuController::MainMenuController(TermMux::Workspace& workspace) : openPanes_(workspace) {}
 
+PaneDragStarter MainMenuController::paneDragStarter() {
+    return [self = QPointer<MainMenuController>(this)](TabContentView& tab, PaneView& pane) {
+        if (self && self->bar_)
+            PaneDragController::start(tab, pane, self->paneDrags_, self->openPanes_);
+    };
+}
+
 MainMenuController::~MainMenuController() {
     registrations_.reset();
     if (!bar_) return;
     if (qApp) qApp->removeEventFilter(this);
     TabGroupWindow::onCreated = nullptr;
-    PaneDragController::uninstall();
     for (const auto& view : views_) {
         if (!view) continue;
         if (auto* window = qobject_cast<TabGroupWindow*>(view->parent()))
@@ -55,7 +61,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     bar_ = MainMenu::make(AppValidationProfile::active() != nullptr);
     auto& dispatcher = MenuDispatcher::shared();
     WindowLayoutActions::installPaneMenuActions();
-    PaneDragController::install(paneDrags_);
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
     undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>(openPanes_);

@@ -48,6 +48,9 @@ class MainMenuController final : public QObject {
     const std::shared_ptr<Menu>& bar() const { return bar_; }
     // The bar of one window; null when it has none.
     MenuBarView* viewOf(TabGroupWindow* window) const;
+    // The pane drag a tab's chrome starts: one at a time across the windows, once the bar is
+    // installed; nothing once this is gone.
+    PaneDragStarter paneDragStarter();
 
   Q_SIGNALS:
     // Key equivalents changed (a remap).

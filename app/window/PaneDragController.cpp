@@ -19,6 +19,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/WindowLayoutActions.h"
 
 using OmbryLibrary::LayoutRect;
@@ -48,23 +49,19 @@ std::vector<std::pair<PaneView*, QRectF>> leafFrames(const TabContentView& tab) 
 
 }  // namespace
 
-PaneDragController::PaneDragController(PaneView* pane, TabContentView* source, Running& running)
-    : pane_(pane), source_(source), drags_(running) {}
+PaneDragController::PaneDragController(PaneView* pane, TabContentView* source, Running& running,
+                                       const TerminalWindowPanes& windows)
+    : pane_(pane), source_(source), drags_(running), windows_(windows) {}
 
 PaneDragController::~PaneDragController() {
     tearDown();
 }
 
-void PaneDragController::install(Running& running) {
-    PaneChrome::paneDragStarter() = [&running](TabContentView& tab, PaneView& pane) {
-        if (running.current()) return;
-        auto* drag = new PaneDragController(&pane, &tab, running);
-        drag->run();
-    };
-}
-
-void PaneDragController::uninstall() {
-    PaneChrome::paneDragStarter() = nullptr;
+void PaneDragController::start(TabContentView& tab, PaneView& pane, Running& running,
+                               const TerminalWindowPanes& windows) {
+    if (running.current()) return;
+    auto* drag = new PaneDragController(&pane, &tab, running, windows);
+    drag->run();
 }
 
 QRectF PaneDragController::frame(PaneView* pane, TabContentView* tab) {
@@ -105,7 +102,7 @@ bool PaneDragController::allowsDrop(PaneDropZone zone, PaneView* onto, TabConten
 PaneDragController::Target PaneDragController::target(QPoint global) const {
     Target found;
     TerminalWindow* window = nullptr;
-    for (TerminalWindow* candidate : TerminalWindow::allTerminalWindows())
+    for (TerminalWindow* candidate : windows_.terminalWindows())
         if (candidate->isVisible() && candidate->tabGroup() &&
             candidate->tabGroup()->frameGeometry().contains(global)) {
             window = candidate;

@@ -26,6 +26,7 @@ class QTimer;
 namespace Ombry {
 
 class DropZoneOverlay;
+class TerminalWindowPanes;
 
 class PaneDragController final : public QObject {
     Q_OBJECT
@@ -67,13 +68,14 @@ class PaneDragController final : public QObject {
         QPointer<PaneDragController> current_;
     };
 
-    PaneDragController(PaneView* pane, TabContentView* source, Running& running);
+    // The drop targets are the windows of the open panes, which outlive the drag.
+    PaneDragController(PaneView* pane, TabContentView* source, Running& running,
+                       const TerminalWindowPanes& windows);
     ~PaneDragController() override;
 
-    // Installs the drag as the tabs' drag start, its drags kept in running (which outlives the
-    // installation: uninstall before it goes).
-    static void install(Running& running);
-    static void uninstall();
+    // Starts a drag of the pane from its tab unless one is under way (a tab's drag starter).
+    static void start(TabContentView& tab, PaneView& pane, Running& running,
+                      const TerminalWindowPanes& windows);
 
     // Starts following the pointer; the drag ends at the button's release or Escape, and the
     // controller deletes itself afterwards.
@@ -112,6 +114,7 @@ class PaneDragController final : public QObject {
     Target target_;
     std::optional<QString> lastLabel_;
     Running& drags_;
+    const TerminalWindowPanes& windows_;
     bool running_ = false;
 };
 

@@ -201,6 +201,7 @@ TerminalWindowRegistry* TerminalWindow::registry() const {
 void TerminalWindow::setRegistry(TerminalWindowRegistry* registry) {
     registry_ = registry;
     registryObject_ = dynamic_cast<QObject*>(registry);
+    content_->chrome().dragStarter = registry ? registry->paneDragStarter() : PaneDragStarter{};
 }
 
 namespace {

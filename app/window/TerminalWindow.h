@@ -70,8 +70,8 @@ class TerminalWindow final : public TabbedWindow,
     TermMux::Workspace* workspace() const;
     // The registry that keeps this window, set when it adds the window; a QObject (the delegate),
     // held weakly. The window's new tabs and the windows its panes move to go to it, the window
-    // leaves it when it closes, and its panel commands reach the registry's panels. Null while
-    // none keeps it.
+    // leaves it when it closes, and its panel commands reach the registry's panels; its tab's
+    // chrome starts the registry's pane drag. Null while none keeps it.
     TerminalWindowRegistry* registry() const;
     void setRegistry(TerminalWindowRegistry* registry);
     bool explicitTabClose() const { return explicitTabClose_; }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <vector>
 
+#include "app/tabs/PaneChrome.h"
+
 namespace TermMux {
 class Workspace;
 }
@@ -34,6 +36,8 @@ class TerminalWindowRegistry {
     virtual TermMux::Workspace& workspace() = 0;
     // The menu actions that features above the windows answer on each window it keeps.
     virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
+    // The pane drag the tab of each window it keeps starts from its chrome (empty: none).
+    virtual PaneDragStarter paneDragStarter() const = 0;
     // The window a reopened tab goes to among those it keeps (the candidates first, then the key
     // window, then the newest); null when none is usable.
     virtual TerminalWindow* preferredTerminalWindow(

@@ -2,6 +2,7 @@
 // registered, so no built feature's item sits disabled for want of its target.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestWorkspace.h"
+#include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -217,6 +219,45 @@ TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDeleg
         EXPECT_TRUE(window->respondsTo(item->action)) << item->action;
     }
     EXPECT_EQ(inMenu, windowItems);
+    window->close();
+}
+
+// A window kept with the root's pane drag starts the main menu's drag from its chrome once the
+// menu is installed, and none once the root went.
+TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
+    Testing::qtApp();
+    std::vector<QString> spoken;
+    AccessibilityAnnouncer::observer() = [&](const Announcement& announcement) {
+        spoken.push_back(announcement.sentence);
+    };
+    auto root = std::make_unique<ApplicationRoot>(&Testing::testWorkspace());
+    Testing::RecordingWindowRegistry windows;
+    windows.dragStarter = root->paneDragStarter();
+    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
+    });
+    TabContentView* tab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+    QPointer<TerminalWindow> window = TerminalWindow::make(tab);
+    windows.addWindow(window);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(Testing::spinUntil([&] { return window->isVisible(); }));
+    const auto drag = [&] { window->content()->chrome().dragStarter(*tab, *tab->focused()); };
+
+    drag();
+    EXPECT_TRUE(spoken.empty());  // no menu installed yet
+    root->installMainMenu();
+    drag();
+    ASSERT_EQ(spoken.size(), 1u);
+    EXPECT_TRUE(spoken.back().startsWith(QStringLiteral("Dragging "))) << spoken.back().toStdString();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(tab, &escape);
+    EXPECT_EQ(spoken.back(), QStringLiteral("Move cancelled."));
+
+    root.reset();
+    drag();
+    EXPECT_EQ(spoken.size(), 2u);
+    AccessibilityAnnouncer::observer() = nullptr;
     window->close();
 }
 

@@ -22,6 +22,7 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     TailnetPanel* tailnetPanel() const override { return nullptr; }
     TermMux::Workspace& workspace() override { return testWorkspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override { return menuActions; }
+    PaneDragStarter paneDragStarter() const override { return dragStarter; }
     // No window is usable for a reopened tab.
     TerminalWindow* preferredTerminalWindow(TerminalWindow*,
                                             const QList<TabbedWindow*>&) const override {
@@ -31,6 +32,8 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     std::vector<TerminalWindow*> added, removed;
     // What its windows answer beyond their own actions.
     std::vector<WindowMenuActions*> menuActions;
+    // What their tabs' chrome starts a pane drag with (empty: none).
+    PaneDragStarter dragStarter;
 };
 
 }  // namespace Ombry::Testing

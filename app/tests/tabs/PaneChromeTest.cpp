@@ -141,7 +141,7 @@ TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
     PaneTitleBar* bar = tab->chrome().titleBar(a);
     ASSERT_NE(bar, nullptr);
     int drags = 0;
-    PaneChrome::paneDragStarter() = [&](TabContentView&, PaneView& pane) {
+    tab->chrome().dragStarter = [&](TabContentView&, PaneView& pane) {
         EXPECT_EQ(&pane, a);
         ++drags;
     };
@@ -161,7 +161,7 @@ TEST_F(PaneChromeTest, GesturesZoomDragAndMenu) {
     QApplication::sendEvent(bar, &longMove);
     EXPECT_EQ(drags, 1);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(110, 10));
-    PaneChrome::paneDragStarter() = nullptr;
+    tab->chrome().dragStarter = nullptr;
 
     QString shownTitle;
     QPoint shownAt;

@@ -10,6 +10,7 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/PaneDragController.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 
@@ -80,13 +81,14 @@ struct PaneDragControllerTest : ::testing::Test {
     TerminalWindow *window1 = nullptr, *window2 = nullptr;
     PaneView *a = nullptr, *b = nullptr, *c = nullptr;
     std::vector<QString> spoken;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     PaneDragController::Running drags;
 };
 
 }  // namespace
 
 TEST_F(PaneDragControllerTest, TargetsOverlaysAndSentencesFollowThePointer) {
-    auto* drag = new PaneDragController(a, tab1, drags);
+    auto* drag = new PaneDragController(a, tab1, drags, openPanes);
     drag->run();
     ASSERT_EQ(drags.current(), drag);
     EXPECT_EQ(spoken.back(), "Dragging A. Escape cancels.");
@@ -130,21 +132,21 @@ TEST_F(PaneDragControllerTest, TargetsOverlaysAndSentencesFollowThePointer) {
 
 TEST_F(PaneDragControllerTest, DropsPlaceBesideSwapAcrossTabsAndMoveToANewWindow) {
     {
-        PaneDragController drag(a, tab1, drags);
+        PaneDragController drag(a, tab1, drags, openPanes);
         drag.drop(at(tab1, b, 0.5, 0.95));  // B's bottom band: A goes below B
     }
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, a}));
     EXPECT_EQ(tab1->tree().root()->axis, OmbryLibrary::LayoutAxis::vertical);
     EXPECT_EQ(tab1->focused(), a);
     {
-        PaneDragController drag(a, tab1, drags);
+        PaneDragController drag(a, tab1, drags, openPanes);
         drag.drop(at(tab2, c, 0.5, 0.5));  // C's centre in the other window: they swap
     }
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, c}));
     EXPECT_EQ(tab2->panes(), (std::vector<PaneView*>{a}));
     const auto windows = TerminalWindow::allTerminalWindows().size();
     {
-        PaneDragController drag(c, tab1, drags);
+        PaneDragController drag(c, tab1, drags, openPanes);
         drag.drop(QPoint(5000, 5000));  // outside every window
     }
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);

@@ -63,8 +63,12 @@ struct RecordingMenuActions final : WindowMenuActions {
 
 }  // namespace
 
+// Each window it keeps, its own new tab and the window a moved pane went to, starts the
+// registry's pane drag from its chrome.
 TEST_F(TerminalWindowRegistryTest, TabsAndMovedPanesGoToTheRegistryOfTheirWindow) {
     RecordingRegistry registry;
+    std::vector<PaneView*> dragged;
+    registry.dragStarter = [&](TabContentView&, PaneView& pane) { dragged.push_back(&pane); };
     TerminalWindow* first = shownWindow();
     ASSERT_TRUE(first);
     registry.addWindow(first);
@@ -80,6 +84,14 @@ TEST_F(TerminalWindowRegistryTest, TabsAndMovedPanesGoToTheRegistryOfTheirWindow
     EXPECT_EQ(registry.added[1], tab);
     EXPECT_EQ(registry.added[2]->registry(), &registry);
     EXPECT_EQ(first->content()->tree().panes().size(), 1u);
+    for (TerminalWindow* kept : registry.added) {
+        const PaneDragStarter& start = kept->content()->chrome().dragStarter;
+        ASSERT_TRUE(start);
+        start(*kept->content(), *kept->content()->focused());
+    }
+    EXPECT_EQ(dragged, (std::vector<PaneView*>{first->content()->focused(),
+                                               tab->content()->focused(),
+                                               registry.added[2]->content()->focused()}));
 
     tab->close();
     EXPECT_EQ(registry.removed, std::vector<TerminalWindow*>{tab});
@@ -89,6 +101,7 @@ TEST_F(TerminalWindowRegistryTest, AWindowNoRegistryKeepsAddsItsTabsNowhere) {
     TerminalWindow* alone = shownWindow();
     ASSERT_TRUE(alone);
     EXPECT_EQ(alone->registry(), nullptr);
+    EXPECT_FALSE(alone->content()->chrome().dragStarter);
     {
         RecordingRegistry gone;
         gone.addWindow(alone);

@@ -17,6 +17,7 @@
 #include "app/tests/support/WindowManager.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/PaneDragController.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
@@ -29,14 +30,16 @@ struct PaneDragDisplayTest : ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(manager.up) << manager.log;
         AppDefaults::shared().set("pane.titleBar", "always");
-        PaneDragController::install(drags);
+        // The shell's tab starts the drags, as a window the application keeps does.
+        shell.tab->chrome().dragStarter = [this](TabContentView& tab, PaneView& pane) {
+            PaneDragController::start(tab, pane, drags, openPanes);
+        };
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
     }
     void TearDown() override {
         if (auto* drag = drags.current()) drag->cancel();
-        PaneDragController::uninstall();
         AccessibilityAnnouncer::observer() = nullptr;
         for (auto* window : TerminalWindow::allTerminalWindows())
             if (window != shell.window) window->close();
@@ -93,6 +96,7 @@ struct PaneDragDisplayTest : ::testing::Test {
     Ombry::Testing::RealPointer pointer;
     Ombry::Testing::ShellWindow shell{"bash", {900, 520}};
     std::vector<QString> spoken;
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     PaneDragController::Running drags;
 };
 
