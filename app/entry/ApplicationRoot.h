@@ -238,7 +238,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<TailnetPanel> tailnet_;
     // The terminal windows' session archive and layout overview actions.
     SessionArchiveMenuActions archiveMenu_;
-    LayoutOverviewMenuActions overviewMenu_;
+    LayoutOverviewMenuActions overviewMenu_{openPanes_};
     std::unique_ptr<ApplicationService> folderService_;
     // The AI actions' answer panels, at most one per pane, closed when the root goes.
     AIAnswerPanels answerPanels_;

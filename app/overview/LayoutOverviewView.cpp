@@ -27,6 +27,7 @@
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/WindowLayoutActions.h"
 
 using TermMux::SplitDirection;
@@ -56,7 +57,7 @@ LayoutOverviewView* LayoutOverviewView::shown(TerminalWindow& window) {
                : nullptr;
 }
 
-void LayoutOverviewView::toggle(TerminalWindow& window) {
+void LayoutOverviewView::toggle(TerminalWindow& window, const TerminalWindowPanes& windows) {
     TabContentView* tab = window.content();
     if (!tab) return;
     if (LayoutOverviewView* open = shown(window)) {
@@ -65,17 +66,21 @@ void LayoutOverviewView::toggle(TerminalWindow& window) {
     }
     if (tab->isArranging)
         if (ArrangeModeView* arranging = ArrangeModeView::of(*tab)) arranging->finish(true);
-    auto* overview = new LayoutOverviewView(&window);
+    auto* overview = new LayoutOverviewView(&window, windows);
     overview->raise();
     overview->show();
     overview->activate();
     overview->announce(QStringLiteral("Layout overview. ") +
-                       QString::number(TerminalWindow::allTerminalWindows().size()) +
+                       QString::number(windows.terminalWindows().size()) +
                        QStringLiteral(" tabs. Type to search."));
 }
 
-LayoutOverviewView::LayoutOverviewView(TerminalWindow* host)
-    : QWidget(host->content()), host_(host), search_(new QLineEdit), help_(new QLabel) {
+LayoutOverviewView::LayoutOverviewView(TerminalWindow* host, const TerminalWindowPanes& windows)
+    : QWidget(host->content()),
+      host_(host),
+      windows_(windows),
+      search_(new QLineEdit),
+      help_(new QLabel) {
     setObjectName(QStringLiteral("LayoutOverviewView"));
 
     search_->setPlaceholderText(QString::fromUtf8(placeholder));
@@ -140,7 +145,7 @@ void LayoutOverviewView::reloadCards() {
     cards_.clear();
     // Tabs grouped by window, groups in the order of their frontmost window, each tab once.
     std::vector<TerminalWindow*> listed;
-    for (TerminalWindow* front : TerminalWindow::allTerminalWindows()) {
+    for (TerminalWindow* front : windows_.terminalWindows()) {
         if (std::find(listed.begin(), listed.end(), front) != listed.end()) continue;
         for (TabbedWindow* tab : front->tabbedWindows())
             if (auto* window = qobject_cast<TerminalWindow*>(tab);

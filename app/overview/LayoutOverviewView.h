@@ -26,6 +26,7 @@ namespace Ombry {
 class OverviewTabCard;
 class PaneView;
 class TerminalWindow;
+class TerminalWindowPanes;
 
 class LayoutOverviewView final : public QWidget {
     Q_OBJECT
@@ -41,13 +42,13 @@ class LayoutOverviewView final : public QWidget {
     // The field's editing commands that the overview answers.
     enum class Command { moveUp, moveDown, moveLeft, moveRight, insertNewline, cancelOperation };
 
-    // Opens the overview over the window's tab (ending arrange mode there, keeping its
-    // arrangement), or closes the one open there.
-    static void toggle(TerminalWindow& window);
+    // Opens the overview of the open panes' windows (which outlive it) over the window's tab
+    // (ending arrange mode there, keeping its arrangement), or closes the one open there.
+    static void toggle(TerminalWindow& window, const TerminalWindowPanes& windows);
     // The overview open over the window's tab, or null.
     static LayoutOverviewView* shown(TerminalWindow& window);
 
-    explicit LayoutOverviewView(TerminalWindow* host);
+    LayoutOverviewView(TerminalWindow* host, const TerminalWindowPanes& windows);
     ~LayoutOverviewView() override;
 
     TerminalWindow* host() const;
@@ -109,6 +110,7 @@ class LayoutOverviewView final : public QWidget {
     void announce(const QString& sentence);
 
     QPointer<TerminalWindow> host_;
+    const TerminalWindowPanes& windows_;
     QLineEdit* search_;
     std::vector<OverviewTabCard*> cards_;
     int selected_ = 0;

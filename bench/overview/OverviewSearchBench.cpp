@@ -15,6 +15,7 @@
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -78,7 +79,8 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
         windows.push_back(Ombry::TerminalWindow::make(view, QSize(1200, 800)));
         windows.back()->makeKeyAndOrderFront();
     }
-    Ombry::LayoutOverviewView::toggle(*windows.front());
+    const Ombry::TerminalWindowPanes openPanes(Ombry::Testing::testWorkspace());
+    Ombry::LayoutOverviewView::toggle(*windows.front(), openPanes);
     Ombry::LayoutOverviewView* overview = Ombry::LayoutOverviewView::shown(*windows.front());
     const QString typed = QStringLiteral("module-3 test");
     int length = 1;

@@ -18,6 +18,7 @@
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 
 namespace Ombry::Testing {
 
@@ -70,7 +71,8 @@ struct OverviewWindows : ::testing::Test {
     }
 
     // Keeps the windows and hands them the overview's command, as the application's delegate does.
-    LayoutOverviewMenuActions overviewMenu;
+    TerminalWindowPanes openPanes{testWorkspace()};
+    LayoutOverviewMenuActions overviewMenu{openPanes};
     RecordingWindowRegistry windows;
     QTemporaryDir root;
     std::string previousConfig;

@@ -20,7 +20,8 @@ using Ombry::Testing::spinUntil;
 TEST(LayoutOverviewDisplayTest, OverviewWithLiveThumbnailsAsAPicture) {
     Ombry::Testing::ShellWindow shell{"bash", {1100, 700}};
     // The delegate's part: the window answers the overview's command.
-    LayoutOverviewMenuActions overviewMenu;
+    const TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    LayoutOverviewMenuActions overviewMenu{openPanes};
     Ombry::Testing::RecordingWindowRegistry windows;
     windows.menuActions = {&overviewMenu};
     windows.addWindow(shell.window);
