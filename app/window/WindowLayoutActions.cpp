@@ -23,6 +23,7 @@
 #include "app/window/SaveLayoutSheet.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
+#include "app/window/TerminalWindowPanes.h"
 #include "app/window/TerminalWindowRegistry.h"
 
 namespace Ombry::WindowLayoutActions {
@@ -77,9 +78,9 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"movePaneToNewWindowAction:",
          [](TerminalWindow& w, int) { movePaneToNewWindow(w.content()->focused()); }},
         {"renamePane:", [](TerminalWindow& w, int) { PaneMenu::rename(w.content()->focused()); }},
-        {"setTitleBarsAutomatic:", [](TerminalWindow&, int) { setTitleBarMode("auto"); }},
-        {"setTitleBarsAlways:", [](TerminalWindow&, int) { setTitleBarMode("always"); }},
-        {"setTitleBarsNever:", [](TerminalWindow&, int) { setTitleBarMode("never"); }},
+        {"setTitleBarsAutomatic:", [](TerminalWindow& w, int) { setTitleBarMode(w, "auto"); }},
+        {"setTitleBarsAlways:", [](TerminalWindow& w, int) { setTitleBarMode(w, "always"); }},
+        {"setTitleBarsNever:", [](TerminalWindow& w, int) { setTitleBarMode(w, "never"); }},
         {"saveCurrentLayout:", [](TerminalWindow& w, int) { presentSaveLayoutSheet(w); }},
         {"showSavedLayouts:", [](TerminalWindow& w, int) { showSavedLayouts(w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
@@ -198,13 +199,13 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     window->content()->focus(pane, true);
 }
 
-void setTitleBarMode(const std::string& mode) {
+void setTitleBarMode(TerminalWindow& window, const std::string& mode) {
     // The configuration mirrors the mode into the user defaults only once the file holds it: a
     // failed write leaves the mode in force as it was.
     AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::choice(mode),
                                         OmbryLibrary::ConfigurationKey::paneTitleBar, true);
-    for (auto* window : TerminalWindow::allTerminalWindows())
-        window->content()->refreshPaneChrome();
+    if (TermMux::Workspace* workspace = window.workspace())
+        TerminalWindowPanes(*workspace).refreshPaneChrome();
 }
 
 std::filesystem::path layoutsFolder() {

@@ -62,8 +62,9 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft = std::nu
 // The size of a window made for a pane moved out of a tab of this size.
 QSize newWindowSize(QSize tabSize);
 
-// "auto", "always" or "never": the user default, the settings file, then every window's chrome.
-void setTitleBarMode(const std::string& mode);
+// "auto", "always" or "never" from the window: the user default, the settings file, then the
+// chrome of every window of its workspace.
+void setTitleBarMode(TerminalWindow& window, const std::string& mode);
 
 // "layouts" beside the settings file.
 std::filesystem::path layoutsFolder();

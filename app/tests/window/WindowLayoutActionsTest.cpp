@@ -149,7 +149,7 @@ TEST_F(WindowLayoutActionsTest, LonePaneOfATabbedWindowTakesItsTabAlong) {
 TEST_F(WindowLayoutActionsTest, TitleBarModeTheFileCannotTakeChangesNothing) {
     TerminalWindow* w = window(1);
     Ombry::Testing::UnreadableSharedSettings settings;
-    Actions::setTitleBarMode("always");
+    Actions::setTitleBarMode(*w, "always");
     ASSERT_EQ(settings.alerts.size(), 1u);
     EXPECT_EQ(settings.alerts.front(), "Invalid configuration value for font.size.");
     EXPECT_EQ(AppDefaults::shared().string("pane.titleBar"), "never");
@@ -179,7 +179,7 @@ TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
     AppConfiguration::shared().statusAlert = [&](const std::string& text) {
         alerts.push_back(text);
     };
-    Actions::setTitleBarMode("always");
+    Actions::setTitleBarMode(*w, "always");
     EXPECT_TRUE(alerts.empty()) << alerts.front();
     EXPECT_EQ(AppDefaults::shared().string("pane.titleBar"), "always");
     EXPECT_EQ(PaneTitleBar::visibilityMode(), PaneTitleBar::VisibilityMode::always);
@@ -188,7 +188,7 @@ TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
     std::ifstream written(file);
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"always\""),
               std::string::npos);
-    Actions::setTitleBarMode("never");
+    Actions::setTitleBarMode(*w, "never");
     AppConfiguration::shared().statusAlert = nullptr;
 }
 
