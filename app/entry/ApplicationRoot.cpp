@@ -95,8 +95,8 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
-      quickTerminal_(QuickTerminalController::tabContentMaker(workspace(),
-                                                              mainMenu_->paneDragStarter())),
+      quickTerminal_(
+          QuickTerminalController::tabContentMaker(workspace(), mainMenu_->paneDragStarter())),
       quickTerminalHotKey_(
           QuickTerminalHotKey::applicationCollaborators(quickTerminal_, hotKeyRegistration_)),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
@@ -206,11 +206,10 @@ PaneDragStarter ApplicationRoot::paneDragStarter() {
 }
 
 TimelinePanel& ApplicationRoot::timeline() {
-    return madeOnFirstUse(timeline_,
-                          [this] {
-                              return TimelinePanel::makeForApplication(
-                                  history_, commandStoreOf(commandLibrary_), openPanes_);
-                          });
+    return madeOnFirstUse(timeline_, [this] {
+        return TimelinePanel::makeForApplication(history_, commandStoreOf(commandLibrary_),
+                                                 openPanes_);
+    });
 }
 
 TerminalMCPActivityPanel& ApplicationRoot::mcpActivity() {
@@ -353,9 +352,7 @@ void ApplicationRoot::registerFinderService() {
     if (!folderService_)
         folderService_ = std::make_unique<ApplicationService>(
             openPanes_,
-            [this](const std::string& path) {
-                return openFolderTab(path, delegate_, openPanes_);
-            },
+            [this](const std::string& path) { return openFolderTab(path, delegate_, openPanes_); },
             [this] {
                 if (delegate_) delegate_->openNewWindow();
             });

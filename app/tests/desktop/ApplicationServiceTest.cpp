@@ -171,8 +171,8 @@ TEST_F(ApplicationServiceTest, RefusalsOpenNothing) {
 // new window.
 TEST_F(ApplicationServiceTest, ActivateBringsTheOpenWindowForward) {
     int opened = 0;
-    ApplicationService activating(openPanes, [](const std::string&) { return false; },
-                                  [&] { ++opened; });
+    ApplicationService activating(
+        openPanes, [](const std::string&) { return false; }, [&] { ++opened; });
     activating.Activate({});
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(spinUntil([&] { return first->isKeyWindow(); }));
@@ -183,8 +183,8 @@ TEST(ApplicationServiceActivateTest, WithoutATerminalWindowActivateOpensOne) {
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     ASSERT_TRUE(openPanes.terminalWindows().empty());
     int opened = 0;
-    ApplicationService activating(openPanes, [](const std::string&) { return false; },
-                                  [&] { ++opened; });
+    ApplicationService activating(
+        openPanes, [](const std::string&) { return false; }, [&] { ++opened; });
     activating.Activate({});
     EXPECT_EQ(opened, 1);
 }

@@ -249,7 +249,8 @@ TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
     root->installMainMenu();
     drag();
     ASSERT_EQ(spoken.size(), 1u);
-    EXPECT_TRUE(spoken.back().startsWith(QStringLiteral("Dragging "))) << spoken.back().toStdString();
+    EXPECT_TRUE(spoken.back().startsWith(QStringLiteral("Dragging ")))
+        << spoken.back().toStdString();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(tab, &escape);
     EXPECT_EQ(spoken.back(), QStringLiteral("Move cancelled."));

@@ -89,9 +89,9 @@ TEST_F(TerminalWindowRegistryTest, TabsAndMovedPanesGoToTheRegistryOfTheirWindow
         ASSERT_TRUE(start);
         start(*kept->content(), *kept->content()->focused());
     }
-    EXPECT_EQ(dragged, (std::vector<PaneView*>{first->content()->focused(),
-                                               tab->content()->focused(),
-                                               registry.added[2]->content()->focused()}));
+    EXPECT_EQ(dragged,
+              (std::vector<PaneView*>{first->content()->focused(), tab->content()->focused(),
+                                      registry.added[2]->content()->focused()}));
 
     tab->close();
     EXPECT_EQ(registry.removed, std::vector<TerminalWindow*>{tab});

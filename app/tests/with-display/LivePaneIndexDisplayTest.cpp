@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "OmbryLibrary/timeline/TimelineState.h"
+#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ShellWindow.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/timeline/LivePaneIndex.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -128,7 +128,8 @@ TEST(LivePaneIndexDisplayTest, APaneInATabMovedIntoAnotherWindowIsFoundAndShown)
     front.window->addTabbedWindow(moved.window, TabbedWindow::Order::above);
     ASSERT_EQ(moved.window->tabGroup(), front.window->tabGroup());
     front.window->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return front.window->tabGroup()->selectedWindow() == front.window; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return front.window->tabGroup()->selectedWindow() == front.window; }));
 
     const auto history = recordedLog(moved.pane);
     ASSERT_EQ(history.size(), 1U);
@@ -166,8 +167,7 @@ TEST(LivePaneIndexDisplayTest, ClosedPaneFailsTheJumpAndAfterAReloadHasNoHit) {
     ASSERT_TRUE(index.paneHit(history[0]));
 
     shell.reset();
-    ASSERT_TRUE(spinUntil([] { return openWindows().empty(); },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(spinUntil([] { return openWindows().empty(); }, std::chrono::seconds(10)));
     // Closed after the reload: the hit remains, the jump fails.
     EXPECT_TRUE(index.paneHit(history[0]));
     EXPECT_FALSE(index.showCommand(history[0]));
