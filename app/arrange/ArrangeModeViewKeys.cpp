@@ -11,9 +11,9 @@
 #include "app/menu/ActionResponder.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabWindow.h"
 
 using TermMux::SplitDirection;
 
@@ -55,14 +55,6 @@ const char* dividerWords(SplitDirection direction) {
             return "below";
     }
     return "";
-}
-
-// The terminal window showing the tab: the tabbed window whose content it is.
-TabbedWindow* windowShowing(const TabContentView* tab) {
-    if (!tab) return nullptr;
-    for (TabbedWindow* window : TabGroupWindow::orderedWindows())
-        if (window->contentWidget() == tab) return window;
-    return nullptr;
 }
 
 }  // namespace
@@ -132,7 +124,7 @@ void ArrangeModeView::equalize() {
 
 // The moves are the window layer's, which also serve the pane menu's Move To items.
 void ArrangeModeView::toNewTab() {
-    TabbedWindow* window = windowShowing(tab_);
+    TabbedWindow* window = tab_ ? windowShowing(*tab_) : nullptr;
     const auto& move = PaneMenu::layoutActions().moveToNewTab;
     if (!selected_ || !window || !move) return;
     move(*selected_);
@@ -141,7 +133,7 @@ void ArrangeModeView::toNewTab() {
 }
 
 void ArrangeModeView::toNewWindow() {
-    TabbedWindow* window = windowShowing(tab_);
+    TabbedWindow* window = tab_ ? windowShowing(*tab_) : nullptr;
     const auto& move = PaneMenu::layoutActions().moveToNewWindow;
     if (!selected_ || !window || !move) return;
     move(*selected_);
@@ -151,7 +143,7 @@ void ArrangeModeView::toNewWindow() {
 
 // The window's own Save Current Layout command.
 void ArrangeModeView::saveLayout() {
-    if (auto* window = dynamic_cast<ActionResponder*>(windowShowing(tab_)))
+    if (auto* window = tab_ ? dynamic_cast<ActionResponder*>(windowShowing(*tab_)) : nullptr)
         window->perform("saveCurrentLayout:", 0);
 }
 

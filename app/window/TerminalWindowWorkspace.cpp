@@ -6,13 +6,13 @@
 #include "TermMux/workspace/Workspace.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabWindow.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
 
 TerminalWindow* TerminalWindow::showing(TabContentView& tab) {
-    TermMux::Workspace* workspace = tab.workspace();
-    return workspace ? dynamic_cast<TerminalWindow*>(workspace->hostOf(tab.model())) : nullptr;
+    return qobject_cast<TerminalWindow*>(windowShowing(tab));
 }
 
 void TerminalWindow::tabGroupChanged() {
