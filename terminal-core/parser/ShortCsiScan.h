@@ -49,8 +49,9 @@ constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
     const uint8_t finalByte = q[end];
     const uint32_t inside = (1u << end) - 1;
     const uint32_t digits = classes.digits & inside;
-    const uint32_t fiveDigits = digits & (digits >> 1) & (digits >> 2) & (digits >> 3) &
-                                (digits >> 4);
+    // Digits that begin runs of two, four and five.
+    const uint32_t twoDigits = digits & (digits >> 1);
+    const uint32_t fiveDigits = twoDigits & (twoDigits >> 2) & (digits >> 4);
     if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40 || (classes.colons & inside) != 0 ||
         fiveDigits != 0) {
         return scan;

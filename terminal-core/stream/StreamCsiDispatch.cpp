@@ -144,38 +144,11 @@ struct CsiExecutor {
     void operator()(const C::ReportXtversion&) const noexcept {}
 };
 
-}  // namespace
-
-void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcept {
-    succeeded(terminal_->setAttributes(parameters), "set_attributes");
-}
-
-void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
-    // The most frequent sequences (plain SGR; cursor motion and erases of full-screen redraws)
-    // straight to their operation when they pass the decoder's checks: the decoder would only
-    // wrap their parameters. The final byte is read on its own: read together with the
-    // intermediate count just stored, the load would stall.
-    const uint8_t finalByte = csi.finalByte;
-    const CsiParameters& parameters = csi.parameters;
-    if (finalByte == 'm' && csi.intermediateCount == 0) {
-        succeeded(terminal_->setAttributes(parameters), "set_attributes");
-        return;
-    }
-    if (csi.intermediateCount == 0 && !parameters.anyColon()) {
-        if (parameters.size() <= 1 && carryOutPlainSingle(finalByte, parameters)) return;
-        if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
-            terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
-                                    parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
-            return;
-        }
-    }
-    csiDispatchDecoded(csi);
-}
-
-bool TerminalStreamHandler::carryOutPlainSingle(uint8_t finalByte,
-                                                const CsiParameters& parameters) noexcept {
+// The shortcut of a plain CSI of at most one parameter (no intermediates, no colons): false
+// leaves it to the decoded path.
+bool carryOutPlainSingle(const CsiExecutor& execute, uint8_t finalByte,
+                         const CsiParameters& parameters) noexcept {
     using C = CsiCommand;
-    const CsiExecutor execute{*this, *terminal_};
     // "n, default 1" for those that take a count; the mode, default 0, for the erases.
     const uint16_t count = parameters.size() == 0 ? uint16_t{1} : parameters.values[0];
     const uint16_t mode = parameters.at(0);
@@ -201,6 +174,37 @@ bool TerminalStreamHandler::carryOutPlainSingle(uint8_t finalByte,
             return false;
         default: return false;
     }
+}
+
+}  // namespace
+
+void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcept {
+    succeeded(terminal_->setAttributes(parameters), "set_attributes");
+}
+
+void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
+    // The most frequent sequences (plain SGR; cursor motion and erases of full-screen redraws)
+    // straight to their operation when they pass the decoder's checks: the decoder would only
+    // wrap their parameters. The final byte is read on its own: read together with the
+    // intermediate count just stored, the load would stall.
+    const uint8_t finalByte = csi.finalByte;
+    const CsiParameters& parameters = csi.parameters;
+    if (finalByte == 'm' && csi.intermediateCount == 0) {
+        succeeded(terminal_->setAttributes(parameters), "set_attributes");
+        return;
+    }
+    if (csi.intermediateCount == 0 && !parameters.anyColon()) {
+        if (parameters.size() <= 1 &&
+            carryOutPlainSingle(CsiExecutor{*this, *terminal_}, finalByte, parameters)) {
+            return;
+        }
+        if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
+            terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
+                                    parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
+            return;
+        }
+    }
+    csiDispatchDecoded(csi);
 }
 
 void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {

@@ -180,9 +180,6 @@ private:
     void executeC1(uint8_t byte) noexcept;
     // The ESC table for one final byte with its intermediates.
     void escCommand(std::span<const uint8_t> intermediates, uint8_t final) noexcept;
-    // The shortcut of a plain CSI of at most one parameter (no intermediates, no colons):
-    // false leaves it to the decoded path.
-    bool carryOutPlainSingle(uint8_t finalByte, const CsiParameters& parameters) noexcept;
     void designate(std::span<const uint8_t> intermediates, Charset charset) noexcept;
     void unhandledOsc(const osc::Unknown& command) noexcept;
     // A program's change of one palette entry, with the palette-changed flag the render state
