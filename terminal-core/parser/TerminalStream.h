@@ -337,7 +337,6 @@ private:
             return scan.length;
         }
         // The record as finishCsi leaves it.
-        sequence.parameters.colonBits = 0;
         sequence.intermediateCount = 0;
         sequence.finalByte = scan.finalByte;
         parser_.current = 0;
