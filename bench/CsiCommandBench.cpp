@@ -1,13 +1,16 @@
 // Throughput of CSI commands carried out on a real terminal through its whole byte stream: a
 // full-screen redraw as a text interface sends it (cursor positioning, colours, erase to end of
 // line), cursor motion alone (at 160x50 and at 80x24), and the rectangle checksum of the whole
-// screen.
+// screen. Each stream is fed to Debian's libvterm of the same size as well, a pass of each in
+// turn: the iteration time is ours, the counters carry both rates.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "bench/LibvtermTerminal.h"
 #include "parser/CsiCommand.h"
 #include "reply/RectangleChecksum.h"
 #include "stream/TerminalVtStream.h"
@@ -57,26 +60,43 @@ std::string motionOnly(uint16_t cols = kCols, uint16_t rows = kRows) {
     return s;
 }
 
+template <typename Feed>
+double secondsToFeed(Feed&& feed) {
+    const auto start = std::chrono::steady_clock::now();
+    feed();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void feedBench(benchmark::State& state, const std::string& bytes, uint16_t cols = kCols,
                uint16_t rows = kRows) {
-    BenchTerminal t(cols, rows);
+    BenchTerminal ours(cols, rows);
+    ombry::bench::LibvtermTerminal theirs(rows, cols, 1000);
+    double ourSeconds = 0;
+    double theirSeconds = 0;
     for (auto _ : state) {
-        t.feed(bytes);
+        const double seconds = secondsToFeed([&] { ours.feed(bytes); });
+        state.SetIterationTime(seconds);
+        ourSeconds += seconds;
+        theirSeconds += secondsToFeed([&] { theirs.write(bytes.data(), bytes.size()); });
     }
+    const double megabytes = static_cast<double>(bytes.size()) * state.iterations() / 1e6;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    state.counters["ours_MBps"] = megabytes / ourSeconds;
+    state.counters["libvterm_MBps"] = megabytes / theirSeconds;
+    state.counters["ratio"] = theirSeconds / ourSeconds;
 }
 
 void BM_CsiRedrawFrame(benchmark::State& state) { feedBench(state, redrawFrame()); }
-BENCHMARK(BM_CsiRedrawFrame);
+BENCHMARK(BM_CsiRedrawFrame)->UseManualTime();
 
 void BM_CsiCursorMotion(benchmark::State& state) { feedBench(state, motionOnly()); }
-BENCHMARK(BM_CsiCursorMotion);
+BENCHMARK(BM_CsiCursorMotion)->UseManualTime();
 
 // The same motion in a small window, its positions kept inside 80x24.
 void BM_CsiCursorMotion80x24(benchmark::State& state) {
     feedBench(state, motionOnly(80, 24), 80, 24);
 }
-BENCHMARK(BM_CsiCursorMotion80x24);
+BENCHMARK(BM_CsiCursorMotion80x24)->UseManualTime();
 
 void BM_RectangleChecksumFullScreen(benchmark::State& state) {
     BenchTerminal t;

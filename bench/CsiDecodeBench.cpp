@@ -12,6 +12,7 @@
 #include "parser/CsiDecoder.h"
 #include "parser/SgrParser.h"
 #include "parser/SgrScan.h"
+#include "parser/ShortCsiScan.h"
 #include "support/StreamCorpus.h"
 #include "terminal/SgrStyle.h"
 
@@ -106,16 +107,31 @@ std::string colourBody(ombry::corpus::Random& random) {
     }
 }
 
+// The window scan, as a callable for scanEach.
+struct WindowScan {
+    zaririrovi::CsiParameterScan operator()(const std::uint8_t* p, std::size_t length,
+                                            CsiParameters& parameters) const noexcept {
+        return zaririrovi::scanCsiParameters(p, length, parameters);
+    }
+};
+
+// The short scan the stream tries first.
+struct ShortScan {
+    zaririrovi::CsiParameterScan operator()(const std::uint8_t* p, std::size_t length,
+                                            CsiParameters& parameters) const noexcept {
+        return zaririrovi::scanShortCsi(p, length, parameters);
+    }
+};
+
 // Scans every sequence of a run from sequenceRun, calling `use` with each one's parameters
 // (completed as the parser completes them) and counting them; false when the scan declines one.
-template <typename Use>
-bool scanEach(const std::string& run, std::int64_t& sequences, Use use) {
+template <typename Use, typename Scan = WindowScan>
+bool scanEach(const std::string& run, std::int64_t& sequences, Use use, Scan scanOne = {}) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(run.data());
     const std::size_t end = run.size() - zaririrovi::sgrScanWindow - 8;
     for (std::size_t at = 0; at < end; ++sequences) {
         CsiParameters parameters;
-        const zaririrovi::CsiParameterScan scan =
-            zaririrovi::scanCsiParameters(bytes + at, run.size() - at, parameters);
+        const zaririrovi::CsiParameterScan scan = scanOne(bytes + at, run.size() - at, parameters);
         if (scan.length == 0 || !zaririrovi::completeScannedParameters(scan, parameters)) {
             return false;
         }
@@ -144,7 +160,9 @@ void BM_ScanAndApplySgr(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanAndApplySgr);
 
-// The scan of cursor positioning, as full-screen redraws send it.
+// The scan of cursor positioning, as full-screen redraws send it, by the window scan and by the
+// short scan.
+template <typename Scan>
 void BM_ScanCursorPosition(benchmark::State& state) {
     const std::string run = sequenceRun([](ombry::corpus::Random& random) {
         return std::to_string(1 + random.below(50)) + ";" + std::to_string(1 + random.below(160)) +
@@ -152,9 +170,9 @@ void BM_ScanCursorPosition(benchmark::State& state) {
     });
     std::int64_t sequences = 0;
     for (auto _ : state) {
-        const bool scanned = scanEach(run, sequences, [](const CsiParameters& parameters) {
-            benchmark::DoNotOptimize(parameters);
-        });
+        const bool scanned = scanEach(
+            run, sequences,
+            [](const CsiParameters& parameters) { benchmark::DoNotOptimize(parameters); }, Scan{});
         if (!scanned) {
             state.SkipWithError("a sequence the scan declines");
             return;
@@ -162,6 +180,7 @@ void BM_ScanCursorPosition(benchmark::State& state) {
     }
     state.SetItemsProcessed(sequences);
 }
-BENCHMARK(BM_ScanCursorPosition);
+BENCHMARK_TEMPLATE(BM_ScanCursorPosition, WindowScan);
+BENCHMARK_TEMPLATE(BM_ScanCursorPosition, ShortScan);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "osc/OscCommandParser.h"
 #include "parser/Parser.h"
 #include "parser/SgrScan.h"
+#include "parser/ShortCsiScan.h"
 #include "parser/ShortTextScan.h"
 #include "parser/SimdScan.h"
 #include "unicode/Utf8Decoder.h"
@@ -319,11 +320,33 @@ private:
         return 2 + csiParamRun(p + 2, n - 2);
     }
 
-    // A whole CSI with plain parameters from the ground state, read by one scan and dispatched
-    // as its final byte would dispatch it; 0 leaves the sequence to the parser's steps. Plain SGR
-    // goes straight to the handler: after it the parser is in ground, where nothing reads its
-    // record until the next ESC clears it, so only the parameters are written.
-    size_t sgrSequence(const uint8_t* p, size_t n) {
+    // A whole CSI with plain parameters from the ground state, read by one scan (the short one
+    // first, then the window) and dispatched as its final byte would dispatch it; 0 leaves the
+    // sequence to the parser's steps. Plain SGR goes straight to the handler: after it the parser
+    // is in ground, where nothing reads its record until the next ESC clears it, so only the
+    // parameters are written.
+    [[gnu::always_inline]] size_t sgrSequence(const uint8_t* p, size_t n) {
+        CsiSequence& sequence = parser_.sequence;
+        const CsiParameterScan scan = scanShortCsi(p, n, sequence.parameters);
+        if (scan.length == 0) [[unlikely]] return windowSequence(p, n);
+        // No colons and fewer than 24 parameters: completion always keeps it, and the colon
+        // check of finishCsi has nothing to refuse.
+        (void)completeScannedParameters(scan, sequence.parameters);
+        if (scan.finalByte == 'm') {
+            handler_.sgrDispatch(sequence.parameters);
+            return scan.length;
+        }
+        // The record as finishCsi leaves it.
+        sequence.intermediateCount = 0;
+        sequence.finalByte = scan.finalByte;
+        parser_.current = 0;
+        parser_.hasDigits = false;
+        handler_.csiDispatch(sequence);
+        return scan.length;
+    }
+
+    // sgrSequence for what the short scan declines: the window scan.
+    [[gnu::noinline]] size_t windowSequence(const uint8_t* p, size_t n) {
         CsiSequence& sequence = parser_.sequence;
         const CsiParameterScan scan = scanCsiParameters(p, n, sequence.parameters);
         if (scan.length == 0) return 0;

@@ -144,6 +144,38 @@ struct CsiExecutor {
     void operator()(const C::ReportXtversion&) const noexcept {}
 };
 
+// The shortcut of a plain CSI of at most one parameter (no intermediates, no colons): false
+// leaves it to the decoded path.
+bool carryOutPlainSingle(const CsiExecutor& execute, uint8_t finalByte,
+                         const CsiParameters& parameters) noexcept {
+    using C = CsiCommand;
+    // "n, default 1" for those that take a count; the mode, default 0, for the erases.
+    const uint16_t count = parameters.size() == 0 ? uint16_t{1} : parameters.values[0];
+    const uint16_t mode = parameters.at(0);
+    switch (finalByte) {
+        case 'A': execute(C::CursorUp{count}); return true;
+        case 'B': execute(C::CursorDown{count}); return true;
+        case 'C': execute(C::CursorRight{count}); return true;
+        case 'D': execute(C::CursorLeft{count}); return true;
+        case 'E': execute(C::CursorNextLine{count}); return true;
+        case 'F': execute(C::CursorPrecedingLine{count}); return true;
+        case 'G': execute(C::CursorColumn{count}); return true;
+        case 'd': execute(C::CursorRowAbsolute{count}); return true;
+        case 'Z': execute(C::CursorBackTab{count}); return true;
+        case 'K':
+            if (mode > 2) return false;
+            execute(C::EraseLine{static_cast<EraseLineMode>(mode), false});
+            return true;
+        case 'J':
+            if (const auto erase = eraseDisplayModeFromParameter(mode)) {
+                execute(C::EraseDisplay{*erase, false});
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcept {
@@ -151,35 +183,26 @@ void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcep
 }
 
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
-    // The most frequent sequences (plain SGR; CUP and EL of full-screen redraws) straight to the
-    // terminal when they pass the decoder's checks: the decoder would only wrap their
-    // parameters. The final byte is read on its own: read together with the intermediate count
-    // just stored, the load would stall.
+    // The most frequent sequences (plain SGR; cursor motion and erases of full-screen redraws)
+    // straight to their operation when they pass the decoder's checks: the decoder would only
+    // wrap their parameters. The final byte is read on its own: read together with the
+    // intermediate count just stored, the load would stall.
+    const uint8_t finalByte = csi.finalByte;
     const CsiParameters& parameters = csi.parameters;
-    switch (csi.finalByte) {
-        case 'm':
-            if (csi.intermediateCount == 0) {
-                succeeded(terminal_->setAttributes(parameters), "set_attributes");
-                return;
-            }
-            break;
-        case 'H':
-        case 'f':
-            if (csi.intermediateCount == 0 && parameters.size() <= 2 && !parameters.anyColon()) {
-                terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
-                                        parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
-                return;
-            }
-            break;
-        case 'K':
-            if (csi.intermediateCount == 0 && parameters.size() <= 1 && parameters.at(0) <= 2 &&
-                !parameters.anyColon()) {
-                terminal_->eraseLine(static_cast<EraseLineMode>(parameters.at(0)), false);
-                return;
-            }
-            break;
-        default:
-            break;
+    if (finalByte == 'm' && csi.intermediateCount == 0) {
+        succeeded(terminal_->setAttributes(parameters), "set_attributes");
+        return;
+    }
+    if (csi.intermediateCount == 0 && !parameters.anyColon()) {
+        if (parameters.size() <= 1 &&
+            carryOutPlainSingle(CsiExecutor{*this, *terminal_}, finalByte, parameters)) {
+            return;
+        }
+        if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
+            terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
+                                    parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
+            return;
+        }
     }
     csiDispatchDecoded(csi);
 }

@@ -78,10 +78,11 @@ public:
     // A C0 control (below 0x80) or an 8-bit C1 control.
     void execute(uint8_t byte) noexcept;
     void ignoreDecodedC1(uint32_t codepoint) noexcept;
-    // The CSI command table (StreamCsiDispatch.cpp). Three shortcuts come first and go straight
-    // to the terminal: plain SGR ('m'), CUP ('H', 'f') with at most two parameters and EL ('K')
-    // with one parameter up to 2, all without intermediates, CUP and EL without colons. Every
-    // other sequence takes the decoded path.
+    // The CSI command table (StreamCsiDispatch.cpp). Shortcuts come first and go straight to
+    // the operation, all without intermediates: plain SGR ('m'); and without colons CUP ('H',
+    // 'f') with at most two parameters, and with at most one the cursor motions CUU, CUD, CUF,
+    // CUB, CNL, CPL, CHA, VPA and CBT ('A' to 'G', 'd', 'Z'), EL ('K') of a mode up to 2 and ED
+    // ('J') of a mode it knows. Every other sequence takes the decoded path.
     void csiDispatch(const CsiSequence& csi) noexcept;
     // The decoded path alone: decodeCsi, then the command carried out or its warning logged.
     // The shortcuts must leave the terminal exactly as this does (StreamCsiShortcutsTest).

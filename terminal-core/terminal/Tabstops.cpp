@@ -1,6 +1,5 @@
 #include "terminal/Tabstops.h"
 
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -80,34 +79,6 @@ void Tabstops::resetToDefault() noexcept {
     clearAll();
     for (size_t column = interval; column + 1 < columns_; column += interval) {
         set(column);
-    }
-}
-
-std::optional<uint16_t> Tabstops::nextStop(size_t column) const noexcept {
-    size_t from = column + 1;
-    if (from >= columns_) return std::nullopt;
-    // The first byte is masked to the columns from `from` on; bits past the width are never set.
-    uint8_t bits = static_cast<uint8_t>(byteAt(from / 8) & (0xFFu << (from % 8)));
-    for (size_t index = from / 8;;) {
-        if (bits != 0) {
-            return static_cast<uint16_t>(index * 8 + static_cast<size_t>(std::countr_zero(bits)));
-        }
-        if (++index >= byteCount()) return std::nullopt;
-        bits = byteAt(index);
-    }
-}
-
-std::optional<uint16_t> Tabstops::previousStop(size_t column) const noexcept {
-    if (column == 0 || columns_ == 0) return std::nullopt;
-    const size_t last = (column <= columns_ ? column : columns_) - 1;
-    uint8_t bits = static_cast<uint8_t>(byteAt(last / 8) & (0xFFu >> (7 - last % 8)));
-    for (size_t index = last / 8;;) {
-        if (bits != 0) {
-            return static_cast<uint16_t>(index * 8 + 7 -
-                                         static_cast<size_t>(std::countl_zero(bits)));
-        }
-        if (index == 0) return std::nullopt;
-        bits = byteAt(--index);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,7 +45,9 @@ class Tabstops final {
     // get one, and fewer than 10 columns get none.
     void resetToDefault() noexcept;
 
-    // The first stop right of `column`, or none.
+    // The first stop right of `column`, or none. Both searches are inline: a call returns the
+    // optional through memory, stored in two halves and loaded whole, a store that cannot be
+    // forwarded on every tab.
     std::optional<uint16_t> nextStop(size_t column) const noexcept;
     // The last stop left of `column`, or none.
     std::optional<uint16_t> previousStop(size_t column) const noexcept;
@@ -68,5 +71,33 @@ class Tabstops final {
     uint16_t columns_ = 0;
     std::array<uint8_t, inlineBytes> inline_{};
 };
+
+inline std::optional<uint16_t> Tabstops::nextStop(size_t column) const noexcept {
+    size_t from = column + 1;
+    if (from >= columns_) return std::nullopt;
+    // The first byte is masked to the columns from `from` on; bits past the width are never set.
+    uint8_t bits = static_cast<uint8_t>(byteAt(from / 8) & (0xFFu << (from % 8)));
+    for (size_t index = from / 8;;) {
+        if (bits != 0) {
+            return static_cast<uint16_t>(index * 8 + static_cast<size_t>(std::countr_zero(bits)));
+        }
+        if (++index >= byteCount()) return std::nullopt;
+        bits = byteAt(index);
+    }
+}
+
+inline std::optional<uint16_t> Tabstops::previousStop(size_t column) const noexcept {
+    if (column == 0 || columns_ == 0) return std::nullopt;
+    const size_t last = (column <= columns_ ? column : columns_) - 1;
+    uint8_t bits = static_cast<uint8_t>(byteAt(last / 8) & (0xFFu >> (7 - last % 8)));
+    for (size_t index = last / 8;;) {
+        if (bits != 0) {
+            return static_cast<uint16_t>(index * 8 + 7 -
+                                         static_cast<size_t>(std::countl_zero(bits)));
+        }
+        if (index == 0) return std::nullopt;
+        bits = byteAt(--index);
+    }
+}
 
 }  // namespace zaririrovi

@@ -82,7 +82,7 @@ void Terminal::cursorUp(uint16_t n) noexcept {
     const uint16_t limit = cursor.y >= region.top ? cursor.y - region.top : cursor.y;
     const uint16_t count = std::min(std::max<uint16_t>(n, 1), limit);
     if (count != 0) {
-        s.cursorAbsolute(cursor.x, static_cast<uint16_t>(cursor.y - count));
+        s.cursorMove(cursor.x, static_cast<uint16_t>(cursor.y - count));
     }
 }
 
@@ -94,7 +94,7 @@ void Terminal::cursorDown(uint16_t n) noexcept {
         cursor.y <= region.bottom ? region.bottom - cursor.y : rows_ - 1 - cursor.y;
     const uint16_t count = std::min(std::max<uint16_t>(n, 1), limit);
     if (count != 0) {
-        s.cursorDown(count);
+        s.cursorMove(cursor.x, static_cast<uint16_t>(cursor.y + count));
     }
 }
 

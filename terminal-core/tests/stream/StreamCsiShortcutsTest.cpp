@@ -1,5 +1,5 @@
-// The stream handler's three CSI shortcuts (plain SGR, CUP, EL) against the decoded path: on a
-// table of sequences, both leave the terminal in the same state.
+// The stream handler's CSI shortcuts (plain SGR, CUP, the cursor motions, EL, ED) against the
+// decoded path: on a table of sequences, both leave the terminal in the same state.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,9 +59,16 @@ TEST(StreamCsiShortcutsTest, ShortcutsAndTheDecodedPathLeaveTheSameState) {
         "3;40f",
         // EL: the three modes, with and without the parameter.
         "K", "0K", "1K", "2K",
+        // ED: every mode it knows, with and without the parameter.
+        "J", "0J", "1J", "2J", "3J", "22J",
+        // The cursor motions: no parameter, 0, 1, a few, past the screen's edge, the largest.
+        "A", "0A", "1A", "3A", "65535A", ";A", "B", "0B", "2B", "40B", "C", "0C", "5C", "200C",
+        "D", "0D", "4D", "65535D", "E", "0E", "2E", "9E", "F", "0F", "1F", "9F", "G", "0G", "7G",
+        "300G", "d", "0d", "4d", "99d", "Z", "0Z", "2Z", "65535Z",
         // What the shortcuts leave to the decoder: the same finals in other forms.
         "1;2;3H", "2:3H", "3K", "1;2K", "2:1K", "?1K", "?2K", "?0K", " K", ">m", "?5m", " m",
-        "$H",
+        "$H", "4J", "21J", "1;2J", "2:J", "?2J", "?J", " J", "1;2A", "2:3A", "3:A", " A", "?5A",
+        ">B", "1;1C", "!D", "2;2E", "1;2F", "?G", "1:2d", "$Z", "1;2Z",
     };
     // The cursor at rest, on a wide character's second half, at the right margin with a wrap
     // pending and at the end of the wrapped row.

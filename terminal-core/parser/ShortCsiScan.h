@@ -1,0 +1,78 @@
+#pragma once
+
+// A short CSI read whole: ESC [, parameters of digits and ';' that end within the 32 bytes after
+// it, and a final byte. Cursor motion, erases and SGR of up to two 256-colour forms are of this
+// form; one classification of 16 bytes (two when the first 16 are all parameters) finds the
+// separators and the final byte, inlined where the stream meets an ESC, where the window scan
+// (SgrScan.h) is a call that classifies at least 32 bytes and the parser steps each byte.
+// Colons, 24 parameters or more and longer sequences are left to the window scan.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "parser/CsiSequence.h"
+#include "parser/SgrScan.h"
+
+namespace zaririrovi {
+
+// The bytes after ESC [ the short scan reads at most, in two halves.
+inline constexpr size_t shortCsiHalf = 16;
+inline constexpr size_t shortCsiSpan = 2 * shortCsiHalf;
+// The bytes that must be readable from ESC to read a sequence that ends within `span` bytes
+// after ESC [: the span, and the 3 bytes past it that the 4-byte load of a number starting at
+// its last byte reaches.
+constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
+
+// Reads the CSI at `p` (ESC [, then a digit or ';') as scanCsiParameters reads it, the values of
+// the parameters ended by a separator stored in `parameters.values`. Declines (length 0): a
+// final byte not within the span, anything but digits and ';' before it, a number of five digits
+// or more, 24 separators or more, or fewer bytes readable than the half (or the span) it reads
+// needs. A declined scan may have written values past the parser's count.
+[[gnu::always_inline]] inline CsiParameterScan scanShortCsi(const uint8_t* p, size_t length,
+                                                            CsiParameters& parameters) noexcept {
+    using namespace sgr_scan;
+    CsiParameterScan scan;
+    if (length < shortCsiReadable(shortCsiHalf)) return scan;
+    const uint8_t* q = p + 2;
+    ByteClasses classes = classify16(q);
+    if (classes.parameters == 0xFFFFu) {
+        if (length < shortCsiReadable(shortCsiSpan)) return scan;
+        const ByteClasses high = classify16(q + shortCsiHalf);
+        classes.parameters |= high.parameters << shortCsiHalf;
+        classes.digits |= high.digits << shortCsiHalf;
+        classes.colons |= high.colons << shortCsiHalf;
+    }
+    // All 32 parameter bytes: no final byte within the span (the count is then 32).
+    const auto end = static_cast<unsigned>(std::countr_zero(~classes.parameters));
+    if (end >= shortCsiSpan) return scan;
+    const uint8_t finalByte = q[end];
+    const uint32_t inside = (1u << end) - 1;
+    const uint32_t digits = classes.digits & inside;
+    // Digits that begin runs of two, four and five.
+    const uint32_t twoDigits = digits & (digits >> 1);
+    const uint32_t fiveDigits = twoDigits & (twoDigits >> 2) & (digits >> 4);
+    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40 || (classes.colons & inside) != 0 ||
+        fiveDigits != 0) {
+        return scan;
+    }
+    unsigned start = 0;
+    uint8_t count = 0;
+    for (uint32_t rest = classes.parameters & ~classes.digits & inside; rest != 0;
+         rest &= rest - 1) {
+        // The parser drops a sequence of 24 stored parameters; the window scan says so.
+        if (count == CsiParameters::kMaxCount - 1) [[unlikely]] return scan;
+        const auto at = static_cast<unsigned>(std::countr_zero(rest));
+        parameters.values[count++] = digitsValue(q + start, at - start);
+        start = at + 1;
+    }
+    scan.length = 2 + end + 1;
+    scan.finalByte = finalByte;
+    scan.count = count;
+    // An empty last parameter reads as 0 and is not one.
+    scan.pending = digitsValue(q + start, end - start);
+    scan.pendingHasDigits = end > start;
+    return scan;
+}
+
+}  // namespace zaririrovi
