@@ -1,5 +1,6 @@
 #include "TermSession/session/OutputHandOff.h"
 
+#include <iterator>
 #include <utility>
 
 namespace TermSession {
@@ -37,9 +38,17 @@ void OutputHandOff::post(Event event) {
         startDrain();
 }
 
+void OutputHandOff::hold(bool held) {
+    const bool start = state_.withLock([&](State& state) {
+        state.held = held;
+        return !held && !state.items.empty() && !std::exchange(state.draining, true);
+    });
+    if (start) startDrain();
+}
+
 bool OutputHandOff::append(State& state, Item item) {
     state.items.push_back(std::move(item));
-    return !std::exchange(state.draining, true);
+    return !state.held && !std::exchange(state.draining, true);
 }
 
 void OutputHandOff::startDrain() {
@@ -54,27 +63,44 @@ void OutputHandOff::drain() {
     for (;;) {
         std::deque<Item> items = state_.withLock([](State& state) {
             std::deque<Item> taken;
-            taken.swap(state.items);
+            if (!state.held) taken.swap(state.items);
             if (taken.empty()) state.draining = false;
             return taken;
         });
         if (items.empty()) return;
-        for (Item& item : items) {
-            if (auto* chunk = std::get_if<std::vector<std::uint8_t>>(&item)) {
-                if (consumer_) consumer_(Bytes(chunk->data(), chunk->size()));
-                const std::lock_guard gate(producerGate_);
-                const bool resume = state_.withLock([&](State& state) {
-                    state.bytes -= chunk->size();
-                    if (!state.paused || state.bytes > lowWater_) return false;
-                    state.paused = false;
-                    return true;
+        while (!items.empty()) {
+            const bool held = consume(items.front());
+            items.pop_front();
+            if (held && !items.empty()) {
+                // Back in front of what came meanwhile; the next turn finds the hold and stops.
+                state_.withLock([&](State& state) {
+                    state.items.insert(state.items.begin(), std::make_move_iterator(items.begin()),
+                                       std::make_move_iterator(items.end()));
                 });
-                if (resume && producer_.resume) producer_.resume();
-            } else if (auto& event = std::get<Event>(item)) {
-                event();
+                break;
             }
         }
     }
+}
+
+bool OutputHandOff::consume(Item& item) {
+    auto* chunk = std::get_if<std::vector<std::uint8_t>>(&item);
+    if (!chunk) {
+        if (auto& event = std::get<Event>(item)) event();
+        return state_.withLock([](State& state) { return state.held; });
+    }
+    if (consumer_) consumer_(Bytes(chunk->data(), chunk->size()));
+    const std::lock_guard gate(producerGate_);
+    bool held = false;
+    const bool resume = state_.withLock([&](State& state) {
+        held = state.held;
+        state.bytes -= chunk->size();
+        if (!state.paused || state.bytes > lowWater_) return false;
+        state.paused = false;
+        return true;
+    });
+    if (resume && producer_.resume) producer_.resume();
+    return held;
 }
 
 }  // namespace TermSession

@@ -3,7 +3,8 @@
 // while the engine works on what came before. Chunks and events (end of output, exit) reach the
 // consumer in the order they were handed over. Memory is bounded: once more than the high-water
 // mark waits, the producer is told to pause, and to resume once the backlog is down to the
-// low-water mark. Nothing handed over is dropped.
+// low-water mark. Nothing handed over is dropped. A hold stops the consumer between two chunks
+// until it is released, so a pane held for another pane's echo parses nothing meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,9 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     void push(Bytes bytes);
     // Runs the event on the hand-off's queue after every chunk pushed before it.
     void post(Event event);
+    // While held, nothing more is consumed (the chunk being parsed is finished); the rest is
+    // consumed once released. Any thread; the calls need not be balanced.
+    void hold(bool held);
     // Bytes handed over and not yet consumed.
     std::size_t backlog();
     // The kernel's id of the thread that consumes.
@@ -63,10 +67,13 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
         std::size_t bytes = 0;
         bool draining = false;
         bool paused = false;
+        bool held = false;
     };
 
-    // Adds the item; answers true when no drain is running and one must be started.
+    // Adds the item; answers true when no drain is running and, not held, one must be started.
     static bool append(State& state, Item item);
+    // Consumes one item; answers whether the hand-off is held now.
+    bool consume(Item& item);
     void startDrain();
     void drain();
 

@@ -246,7 +246,11 @@ void TerminalSession::setKeyboardFocus(bool focused) {
 }
 
 void TerminalSession::holdOutput(bool held) {
-    if (const auto current = process()) current->holdOutput(held);
+    const auto [process, handOff] = connection_->withLock(
+        [](Connection& state) { return std::pair(state.process, state.handOff); });
+    // Neither read nor parsed: the held pane's threads leave the cores to the echo.
+    if (process) process->holdOutput(held);
+    if (handOff) handOff->hold(held);
 }
 
 void TerminalSession::applyOutputPriority() {

@@ -78,8 +78,8 @@ class TerminalSurfaceSession {
     // arrives, only later when the processor is busy).
     virtual void setKeyboardFocus(bool focused) { (void)focused; }
     // Another pane awaits the echo of its input: a session that reads its program's output in
-    // this process stops reading until released (the program waits in its writes; nothing is
-    // lost), so the echo gets the processor.
+    // this process stops reading and parsing it until released (the program waits in its
+    // writes; nothing is lost), so the echo gets the processor.
     virtual void holdOutput(bool held) { (void)held; }
     // The launch of a local shell; null for a session without one (stream, daemon-backed).
     virtual const TerminalLaunch* localLaunch() const { return nullptr; }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TermSession/tests/support/SessionTestSupport.h"
@@ -23,6 +26,8 @@ struct Journal {
     std::mutex mutex;
     std::condition_variable released;
     bool holding = false;
+    // Chunks the consumer has begun.
+    std::atomic<int> begun{0};
     std::vector<std::string> entries;
 
     void note(std::string entry) {
@@ -43,6 +48,7 @@ struct Journal {
     std::shared_ptr<OutputHandOff> handOff(std::size_t highWater, std::size_t lowWater) {
         return OutputHandOff::create(
             [this](OutputHandOff::Bytes bytes) {
+                ++begun;
                 std::unique_lock lock(mutex);
                 released.wait(lock, [&] { return !holding; });
                 entries.emplace_back(bytes.begin(), bytes.end());
@@ -86,6 +92,32 @@ TEST(OutputHandOffTest, ABacklogPastTheHighMarkPausesTheProducerOnceAndResumesIt
     const auto entries = journal.read();
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "pause"), 2);
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "resume"), 2);
+}
+
+// A hold takes effect between chunks: the chunk being consumed is finished, nothing after it is
+// consumed (nor events, which keep their place), and a release consumes the rest in order. The
+// backlog still counts what waits, so a held hand-off still pauses its producer.
+TEST(OutputHandOffTest, AHoldStopsTheConsumerBetweenChunksUntilReleased) {
+    Journal journal;
+    journal.hold(true);
+    auto handOff = journal.handOff(10, 4);
+    handOff->push(bytesOf("one"));
+    ASSERT_TRUE(eventually([&] { return journal.begun == 1; }));
+    handOff->push(bytesOf("two"));
+    handOff->post([&] { journal.note("ended"); });
+    handOff->hold(true);
+    journal.hold(false);  // "one" was being consumed: it is finished
+    ASSERT_TRUE(eventually([&] { return journal.read().size() == 1; }));
+    for (const char* chunk : {"three", "four", "five"}) handOff->push(bytesOf(chunk));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"one", "pause"}));
+    EXPECT_EQ(handOff->backlog(), 16u);
+    EXPECT_EQ(journal.begun, 1);
+    handOff->hold(true);  // holds need not be balanced
+    handOff->hold(false);
+    ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0 && journal.read().size() == 8; }));
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"one", "pause", "two", "ended", "three",
+                                                        "four", "resume", "five"}));
 }
 
 // Producers and the consumer on their own threads: the producer's pause and resume alternate,
