@@ -28,8 +28,8 @@ class SharedGLContext;
 // What every terminal renderer of the process shares: the quad shader's GLSL sources (read
 // once from Ombry's data folder and compiled at run time), a cache of glyph atlases
 // keyed by font configuration and backing scale, the OpenGL context the panes draw in, and, per
-// OpenGL share group, the compiled quad program and the GPU copies of the atlas textures. Panes with equal font and scale draw from
-// one atlas, rasterised once and uploaded once per share group.
+// OpenGL share group, the compiled quad program and the GPU copies of the atlas textures. Panes
+// with equal font and scale draw from one atlas, rasterised once and uploaded once per share group.
 //
 // Invariants: the cache never keeps an atlas alive (renderers hold theirs); two live atlases
 // never share a key. `lock_` guards only the atlas cache and is never held while an atlas is in
