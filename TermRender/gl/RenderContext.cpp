@@ -10,6 +10,7 @@
 
 #include "TermRender/gl/AtlasTextures.h"
 #include "TermRender/gl/QuadProgram.h"
+#include "TermRender/gl/SharedGLContext.h"
 #include "TermRender/resources/RendererResources.h"
 #include "common/InstalledData.h"
 
@@ -81,6 +82,10 @@ RenderContext::RenderContext(ShaderSources sources)
 
 // GL objects of share groups still alive go with their groups.
 RenderContext::~RenderContext() = default;
+
+QOpenGLContext* RenderContext::commonContext() {
+    return sharedGL_ ? sharedGL_->context() : QOpenGLContext::globalShareContext();
+}
 
 FrameQueue& RenderContext::frames() {
     if (!frames_) frames_ = std::make_unique<FrameQueue>();

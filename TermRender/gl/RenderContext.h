@@ -23,11 +23,13 @@ class QOpenGLContextGroup;
 
 namespace TermRender {
 
+class SharedGLContext;
+
 // What every terminal renderer of the process shares: the quad shader's GLSL sources (read
 // once from Ombry's data folder and compiled at run time), a cache of glyph atlases
-// keyed by font configuration and backing scale, and, per OpenGL share group, the compiled quad
-// program and the GPU copies of the atlas textures. Panes with equal font and scale draw from
-// one atlas, rasterised once and uploaded once per share group.
+// keyed by font configuration and backing scale, the OpenGL context the panes draw in, and, per
+// OpenGL share group, the compiled quad program and the GPU copies of the atlas textures. Panes
+// with equal font and scale draw from one atlas, rasterised once and uploaded once per share group.
 //
 // Invariants: the cache never keeps an atlas alive (renderers hold theirs); two live atlases
 // never share a key. `lock_` guards only the atlas cache and is never held while an atlas is in
@@ -104,6 +106,13 @@ class RenderContext final {
     // Share groups with objects of this context (for tests).
     std::size_t shareGroupCount() const;
 
+    // ---- GUI thread ----
+    // The context panes draw in: the shared context given (waited for while it is made), else
+    // Qt's global share context; null when there is neither. The caller keeps `shared` alive
+    // until it gives null again.
+    void drawIn(SharedGLContext* shared) { sharedGL_ = shared; }
+    QOpenGLContext* commonContext();
+
     // The order of the panes' frames on the GUI thread (made there on first use; GUI thread
     // only).
     FrameQueue& frames();
@@ -131,6 +140,7 @@ class RenderContext final {
     // Receives the end of share groups; the connections end with it.
     std::unique_ptr<QObject> groupWatcher_;
     std::unique_ptr<FrameQueue> frames_;
+    SharedGLContext* sharedGL_ = nullptr;
 };
 
 }  // namespace TermRender

@@ -47,7 +47,7 @@ bool PaneRenderer::withContext(Body&& body) {
 }
 
 void PaneRenderer::initializeGL() {
-    if (!framebuffer_) framebuffer_ = PaneFramebuffer::make(QOpenGLContext::globalShareContext());
+    if (!framebuffer_) framebuffer_ = PaneFramebuffer::make(renderer_->context()->commonContext());
     bool built = false;
     try {
         built = withContext([&] { renderer_->context()->program(); });

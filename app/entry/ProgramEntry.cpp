@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "TermRender/fonts/SystemFonts.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/SharedGLContext.h"
 #include "app/settings/SharedLocalModel.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
@@ -47,8 +49,6 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     // The font configuration loads while the display and OpenGL start up: the first pane's glyph
     // atlas needs it before the first frame.
     std::jthread fontConfiguration([] { TermRender::SystemFonts::shared(); });
-    // Every window's GL context shares one program and one copy of each glyph atlas.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ombry"));
     QApplication::setQuitOnLastWindowClosed(false);  // the delegate decides
@@ -56,6 +56,12 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     if (!handoffs.isEmpty())
         if (auto status = HandoffForwarding::forward(handoffs, QDBusConnection::sessionBus()))
             return *status;
+    // Every pane draws in one GL context (one program, one copy of each glyph atlas), made on a
+    // worker while the delegate and the first window are built: it loads the GL driver. It goes
+    // after the delegate and its panes.
+    TermRender::SharedGLContext sharedGL;
+    const auto renderContext = TermRender::RenderContext::shared();
+    if (renderContext) renderContext->drawIn(&sharedGL);
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();
     AppDelegate delegate(makeServices());
@@ -81,6 +87,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         Qt::QueuedConnection);
     application.exec();
     TabContentView::setPaneFactory({});
+    if (renderContext) renderContext->drawIn(nullptr);
     return 0;
 }
 

@@ -1,0 +1,70 @@
+#include "TermRender/gl/SharedGLContext.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/pane/PaneFramebuffer.h"
+#include "TermRender/tests/gl/GLFixture.h"
+
+namespace TermRender {
+namespace {
+
+using Testing::ensureApplication;
+
+// The context made beside the GUI thread belongs to the GUI thread with its share group, is one
+// panes draw in (not a context of their own), and their frames reach the image; the render
+// context hands it to the panes while it is given, and Qt's global share context afterwards.
+TEST(SharedGLContextTest, PanesDrawInTheContextMadeOffTheGuiThread) {
+    ensureApplication();
+    const auto render = RenderContext::shared();
+    ASSERT_TRUE(render) << "the renderer's shaders are missing";
+    SharedGLContext shared;
+    render->drawIn(&shared);
+    QOpenGLContext* context = render->commonContext();
+    ASSERT_TRUE(context) << "no context was made";
+    EXPECT_EQ(context, shared.context()) << "asked again, it made another";
+    QThread* gui = QCoreApplication::instance()->thread();
+    EXPECT_EQ(context->thread(), gui);
+    EXPECT_EQ(context->shareGroup()->thread(), gui);
+
+    auto framebuffer = PaneFramebuffer::make(context);
+    ASSERT_TRUE(framebuffer);
+    EXPECT_FALSE(framebuffer->ownsContext());
+    ASSERT_TRUE(framebuffer->makeCurrent());
+    EXPECT_NO_THROW(render->program());
+    framebuffer->fit(QSize(16, 8), 1);
+    QOpenGLExtraFunctions& gl = *context->extraFunctions();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->target().framebuffer);
+    gl.glClearColor(0, 1, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    RedrawRegion full;
+    full.setFull();
+    framebuffer->readBack(full);
+    framebuffer->doneCurrent();
+    EXPECT_EQ(framebuffer->image().pixel(3, 5), 0xff00ff00);
+
+    render->drawIn(nullptr);
+    EXPECT_EQ(render->commonContext(), QOpenGLContext::globalShareContext());
+    framebuffer.reset();
+}
+
+// One never asked for waits for its worker as it goes, and a pane drawing in it draws nothing
+// once it went.
+TEST(SharedGLContextTest, GoesWhetherOrNotItWasAskedFor) {
+    ensureApplication();
+    { SharedGLContext unused; }
+    std::unique_ptr<PaneFramebuffer> framebuffer;
+    {
+        SharedGLContext shared;
+        ASSERT_TRUE(shared.context());
+        framebuffer = PaneFramebuffer::make(shared.context());
+        ASSERT_TRUE(framebuffer && !framebuffer->ownsContext());
+    }
+    EXPECT_EQ(framebuffer->context(), nullptr);
+    EXPECT_FALSE(framebuffer->makeCurrent());
+}
+
+}  // namespace
+}  // namespace TermRender
