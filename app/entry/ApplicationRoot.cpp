@@ -128,6 +128,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     paneEffects_->answerPanels = [this] { return &answerPanels_; };
+    paneEffects_->optionsPanels = [this] { return &optionsPanels_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);

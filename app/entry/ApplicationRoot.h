@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/ai/ManPageSource.h"
 #include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
+#include "app/ai/OptionsPanel.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
@@ -242,6 +244,10 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // The AI actions' answer panels, at most one per pane, closed when the root goes.
     AIAnswerPanels answerPanels_;
+    // The command hover's options panels, one per command, asking the system's model and
+    // checking with the manual pages the hovers read; deleted when the root goes.
+    OptionsPanels optionsPanels_{AssistantBox::systemModel(),
+                                 OmbryLibrary::ManPageSource::shared()};
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach

@@ -21,6 +21,7 @@ namespace Ombry {
 
 class AIAnswerPanels;
 struct LocalAIModels;
+class OptionsPanels;
 class PaneControls;
 class PaneView;
 
@@ -48,6 +49,9 @@ struct PaneEffects {
     // The open answer panels of the AI actions, kept by whoever fills the hook for as long as
     // this set lives; empty or null: a panel is shown without being kept.
     std::function<AIAnswerPanels*()> answerPanels;
+    // The open options panels of the command hover, kept by whoever fills the hook for as long
+    // as this set lives; empty or null: the hover's button opens none.
+    std::function<OptionsPanels*()> optionsPanels;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
     // The editor socket's token, masked in every output a pane hands on; empty hook: none.
