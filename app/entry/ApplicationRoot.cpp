@@ -286,8 +286,6 @@ void ApplicationRoot::installMainMenu() {
     // "Settings…" opens the settings window.
     registrations_.add("AppConfiguration.Target", settingsTarget_);
     // "History & Privacy…" opens the history panel, on the application's history feed.
-    HistoryPrivacyPanel::useServices(
-        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add(AutoFoldMenuTarget::targetName, autoFoldTarget_);

@@ -189,6 +189,9 @@ class ApplicationRoot final : public AbsentAppServices {
     // panels below, the panes' ghost text and sessions) goes before it, and a pane session that
     // outlives it records nothing.
     ApplicationHistoryFeed history_;
+    // "History & Privacy…": its alerts on the history feed above.
+    HistoryPrivacyPanel historyPrivacy_{
+        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr}};
     // The command library, loading from the start: the library panel, the palette, the import,
     // the prompt entry, the timeline and the panes' abbreviations read it.
     std::shared_ptr<const CommandStoreLoader> commandLibrary_ = CommandStoreLoader::forApplication();
@@ -267,7 +270,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::optional<bool> historyRecording_;
 
     // The menu targets that reach them.
-    HistoryPrivacyPanel::Target historyTarget_;
+    HistoryPrivacyPanel::Target historyTarget_{historyPrivacy_};
     MenuTarget paletteTarget_;
     HighlightsMenuTarget highlightsTarget_;
     std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;
