@@ -129,6 +129,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     paneEffects_->answerPanels = [this] { return &answerPanels_; };
     paneEffects_->optionsPanels = [this] { return &optionsPanels_; };
+    paneEffects_->outputSecretScans = [this] { return &outputSecretScans_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);

@@ -47,6 +47,7 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
 #include "app/remote/ReconnectSupervisor.h"
@@ -251,6 +252,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // checking with the manual pages the hovers read; deleted when the root goes.
     OptionsPanels optionsPanels_{AssistantBox::systemModel(),
                                  OmbryLibrary::ManPageSource::shared()};
+    // The panes' scans of their last outputs for secrets, one at a time in the whole program.
+    OutputSecretScans outputSecretScans_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach

@@ -22,6 +22,7 @@ namespace Ombry {
 class AIAnswerPanels;
 struct LocalAIModels;
 class OptionsPanels;
+class OutputSecretScans;
 class PaneControls;
 class PaneView;
 
@@ -52,6 +53,9 @@ struct PaneEffects {
     // The open options panels of the command hover, kept by whoever fills the hook for as long
     // as this set lives; empty or null: the hover's button opens none.
     std::function<OptionsPanels*()> optionsPanels;
+    // The program's scans of last outputs for secrets, kept by whoever fills the hook for as long
+    // as this set lives; empty or null: no output is scanned.
+    std::function<OutputSecretScans*()> outputSecretScans;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
     // The editor socket's token, masked in every output a pane hands on; empty hook: none.
