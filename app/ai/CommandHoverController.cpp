@@ -196,7 +196,8 @@ void CommandHoverController::showAll(const Explanation& explanation, const std::
     hide();
     hidePeek();
     pending_.reset();
-    panels->open(explanation.command, *cached.page, line, std::move(insert), std::move(replace));
+    panels->open(explanation.command, *cached.page, ManPageSource::shared(), line,
+                 std::move(insert), std::move(replace));
 }
 
 bool CommandHoverController::pointerMayExplain(Qt::KeyboardModifiers modifiers) const {

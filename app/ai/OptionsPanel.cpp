@@ -67,7 +67,8 @@ OptionsPanel* OptionsPanels::find(const std::string& command) const {
 }
 
 OptionsPanel* OptionsPanels::open(const std::string& command, const OmbryLibrary::ManPage& page,
-                                  const std::string& line, std::optional<Operation> insert,
+                                  OmbryLibrary::ManPageSource& pages, const std::string& line,
+                                  std::optional<Operation> insert,
                                   std::optional<Operation> replace) {
     if (auto* open = find(command)) {
         open->show();
@@ -75,8 +76,8 @@ OptionsPanel* OptionsPanels::open(const std::string& command, const OmbryLibrary
         open->activateWindow();
         return open;
     }
-    auto* panel = new OptionsPanel(command, page, line, std::move(insert), std::move(replace),
-                                   model_, pages_);
+    auto* panel =
+        new OptionsPanel(command, page, line, std::move(insert), std::move(replace), model_, pages);
     panels_[command] = panel;
     panel->registry_ = this;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -95,22 +95,21 @@ class OptionsPanel final : public QWidget {
     bool hiddenWhileInactive_ = false;
 };
 
-// The open options panels, one per command, with the model their assistants ask and the manual
-// pages they check answers against; deletes its panels when it goes.
+// The open options panels, one per command, with the model their assistants ask; deletes its
+// panels when it goes.
 class OptionsPanels final {
   public:
     using Operation = OptionsPanel::Operation;
-    // The pages must outlive the registry.
-    OptionsPanels(AssistantBox::Model model, OmbryLibrary::ManPageSource& pages)
-        : model_(std::move(model)), pages_(pages) {}
+    explicit OptionsPanels(AssistantBox::Model model) : model_(std::move(model)) {}
     ~OptionsPanels();
     OptionsPanels(const OptionsPanels&) = delete;
     OptionsPanels& operator=(const OptionsPanels&) = delete;
 
-    // Raises the command's open panel, or makes, registers, centres and raises a new one.
+    // Raises the command's open panel, or makes, registers, centres and raises a new one whose
+    // assistant checks answers against the pages (the page's source, which must outlive it).
     OptionsPanel* open(const std::string& command, const OmbryLibrary::ManPage& page,
-                       const std::string& line, std::optional<Operation> insert,
-                       std::optional<Operation> replace);
+                       OmbryLibrary::ManPageSource& pages, const std::string& line,
+                       std::optional<Operation> insert, std::optional<Operation> replace);
     // The command's open panel; null when none.
     OptionsPanel* find(const std::string& command) const;
     std::size_t openCount() const { return panels_.size(); }
@@ -118,7 +117,6 @@ class OptionsPanels final {
   private:
     friend class OptionsPanel;
     AssistantBox::Model model_;
-    OmbryLibrary::ManPageSource& pages_;
     std::map<std::string, QPointer<OptionsPanel>> panels_;
 };
 

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "OmbryLibrary/ai/ManPageSource.h"
 #include "OmbryLibrary/config/UserActionsFile.h"
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
@@ -248,10 +247,9 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // The AI actions' answer panels, at most one per pane, closed when the root goes.
     AIAnswerPanels answerPanels_;
-    // The command hover's options panels, one per command, asking the system's model and
-    // checking with the manual pages the hovers read; deleted when the root goes.
-    OptionsPanels optionsPanels_{AssistantBox::systemModel(),
-                                 OmbryLibrary::ManPageSource::shared()};
+    // The command hover's options panels, one per command, asking the system's model; deleted
+    // when the root goes.
+    OptionsPanels optionsPanels_{AssistantBox::systemModel()};
     // The panes' scans of their last outputs for secrets, one at a time in the whole program.
     OutputSecretScans outputSecretScans_;
     // Its hooks reach the services above: made after them, gone before them.

@@ -40,9 +40,7 @@ OutputSecretScans* scansOf(const PaneView& pane) {
 
 }  // namespace
 
-OutputSecretScans::OutputSecretScans()
-    : state_(std::make_shared<State>()),
-      queue_(OmbryDispatch::SerialQueue::create("ombry.output-secret-scan")) {}
+OutputSecretScans::OutputSecretScans() : state_(std::make_shared<State>()) {}
 
 OutputSecretScans::~OutputSecretScans() = default;
 
@@ -138,6 +136,8 @@ void OutputSecretWarning::consider(PaneView& pane) {
     const TermMux::SessionPrivacyStamp privacy = found->privacy;
     QPointer<PaneView> weakPane(&pane);
     const Candidate carried = *found;
+    if (!scans->queue_)
+        scans->queue_ = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
     scans->queue_->async([weakState, weakSession, paneSession, privacy, weakPane, carried] {
         bool mayHold = false;
         if (const auto scanned = weakSession.lock()) {

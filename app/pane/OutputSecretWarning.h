@@ -91,6 +91,7 @@ class OutputSecretScans final {
     };
     // Shared with the scan in flight, which holds it weakly.
     std::shared_ptr<State> state_;
+    // Made with the first scan.
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
 };
 

@@ -47,7 +47,7 @@ class OptionsPanelTest : public ::testing::Test {
     // panels as it goes.
     const AssistantBox::Model noModel{[] { return false; }, {}};
     OmbryLibrary::ManPageSource pages;
-    OptionsPanels panels{noModel, pages};
+    OptionsPanels panels{noModel};
     std::vector<std::string> inserted;
     OptionsPanel::Operation recorder() {
         return [this](const std::string& text) { inserted.push_back(text); };
@@ -151,15 +151,15 @@ TEST_F(OptionsPanelTest, WithoutAnInserterNothingIsTypedAndTheHintSaysLess) {
 }
 
 TEST_F(OptionsPanelTest, TheRegistryRaisesTheOpenPanelUntilItCloses) {
-    auto* first = panels.open("tar", tarPage(), "tar -x", recorder(), std::nullopt);
-    auto* again = panels.open("tar", tarPage(), "tar -v", std::nullopt, std::nullopt);
+    auto* first = panels.open("tar", tarPage(), pages, "tar -x", recorder(), std::nullopt);
+    auto* again = panels.open("tar", tarPage(), pages, "tar -v", std::nullopt, std::nullopt);
     EXPECT_EQ(first, again);
     EXPECT_EQ(first->used(), OptionsPanel::UsedOptions{"-x"});  // the marks of its making
     EXPECT_EQ(panels.openCount(), 1u);
     first->close();
     EXPECT_EQ(panels.openCount(), 0u);
     ASSERT_TRUE(spinUntil([&] { return panels.openCount() == 0; }));
-    auto* made = panels.open("tar", tarPage(), "tar -v", recorder(), std::nullopt);
+    auto* made = panels.open("tar", tarPage(), pages, "tar -v", recorder(), std::nullopt);
     EXPECT_EQ(made->used(), OptionsPanel::UsedOptions{"-v"});
 }
 

@@ -137,14 +137,14 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         pane->focusSurface();
         QTest::keyClicks(pane->surface(), QString::fromStdString(line));
         spinUntil([&] { return pane->surfaceSession()->promptCommandLine() == line; });
-        return panels->open("tar", *ManPageSource::shared().cached("tar").page, line,
-                            PanePromptOperations::inserter(*pane),
+        return panels->open("tar", *ManPageSource::shared().cached("tar").page,
+                            ManPageSource::shared(), line, PanePromptOperations::inserter(*pane),
                             PanePromptOperations::replacer(*pane));
     }
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     // The application's: the system's model, which a test may load.
     std::unique_ptr<OptionsPanels> panels =
-        std::make_unique<OptionsPanels>(AssistantBox::systemModel(), ManPageSource::shared());
+        std::make_unique<OptionsPanels>(AssistantBox::systemModel());
 };
 
 TEST_F(AssistantBoxDisplayTest, WithoutALoadedModelTheBoxShowsItsNote) {

@@ -142,7 +142,7 @@ class CommandHoverDisplayTest : public ::testing::Test {
 
     QTemporaryDir manFolder;
     // Without a model, so the assistant shows its note; deletes its panels as it goes.
-    OptionsPanels panels{AssistantBox::Model{[] { return false; }, {}}, ManPageSource::shared()};
+    OptionsPanels panels{AssistantBox::Model{[] { return false; }, {}}};
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
     TermView::TerminalSurfaceView* view = nullptr;
