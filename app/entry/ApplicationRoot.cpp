@@ -130,6 +130,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     paneEffects_->answerPanels = [this] { return &answerPanels_; };
     paneEffects_->optionsPanels = [this] { return &optionsPanels_; };
     paneEffects_->outputSecretScans = [this] { return &outputSecretScans_; };
+    paneEffects_->hostEnvironments = [this] { return &hostEnvironments_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);

@@ -49,6 +49,7 @@
 #include "app/pane/OutputSecretWarning.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -252,6 +253,8 @@ class ApplicationRoot final : public AbsentAppServices {
     OptionsPanels optionsPanels_{AssistantBox::systemModel()};
     // The panes' scans of their last outputs for secrets, one at a time in the whole program.
     OutputSecretScans outputSecretScans_;
+    // The host environments the panes' reported hosts are tinted with.
+    HostEnvironments hostEnvironments_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
