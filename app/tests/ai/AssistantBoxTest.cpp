@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,37 @@ ScriptedAnswers& script() {
     static ScriptedAnswers answers;
     return answers;
 }
+// Two requests' tasks may ask at once, each on a strand of its own.
+std::mutex& scriptLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 OmbryAsync::Awaitable<AssistantBox::Result> scriptedSuggest(std::string request, std::string,
                                                             std::string, ManPage) {
-    script().asked.push_back(request);
-    if (auto busy = script().busyTimes.find(request);
-        busy != script().busyTimes.end() && busy->second > 0) {
-        --busy->second;
-        co_return VarekAICore::AIError::busy();
+    bool busy = false;
+    std::shared_ptr<OmbryAsync::OneShot<bool>> hold;
+    {
+        const std::lock_guard guard(scriptLock());
+        script().asked.push_back(request);
+        if (auto times = script().busyTimes.find(request);
+            times != script().busyTimes.end() && times->second > 0) {
+            --times->second;
+            busy = true;
+        } else if (auto held = script().holds.find(request); held != script().holds.end()) {
+            hold = held->second;
+        }
     }
-    if (auto hold = script().holds.find(request); hold != script().holds.end()) {
-        auto keep = hold->second;
-        auto waiting = keep->value();
+    if (busy) co_return VarekAICore::AIError::busy();
+    if (hold) {
+        auto waiting = hold->value();
         (void)co_await std::move(waiting);
     }
-    co_return script().answers.at(request);
+    AssistantBox::Result answer = [&] {
+        const std::lock_guard guard(scriptLock());
+        return script().answers.at(request);
+    }();
+    co_return answer;
 }
 
 class AssistantBoxTest : public ::testing::Test {
