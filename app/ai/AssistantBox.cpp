@@ -103,11 +103,6 @@ AssistantBox::Model AssistantBox::systemModel() {
         }};
 }
 
-AssistantBox::Model& AssistantBox::model() {
-    static Model current = systemModel();
-    return current;
-}
-
 bool AssistantBox::fitsOnePromptLine(const std::string& line) {
     return std::none_of(line.begin(), line.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -137,7 +132,8 @@ QString AssistantBox::verdictText(const Checked& answer, const QString& command)
         .arg(command);
 }
 
-AssistantBox::AssistantBox(QWidget* parent) : QWidget(parent) {
+AssistantBox::AssistantBox(Model model, ManPageSource& pages, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), pages_(pages) {
     setObjectName(QStringLiteral("AssistantBox"));
 }
 
@@ -155,7 +151,7 @@ void AssistantBox::configure(const std::string& command, const OmbryLibrary::Man
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    isActive_ = model().isAvailable && model().isAvailable();
+    isActive_ = model_.isAvailable && model_.isAvailable();
     if (!isActive_) {
         auto* note = new QLabel(unavailableNote(), this);
         note->setObjectName(QStringLiteral("note"));
@@ -198,7 +194,7 @@ void AssistantBox::ask() {
             if (target) target->answered(answeredNumber, std::move(result));
         });
     };
-    task_ = OmbryAsync::Task::spawn(request(model(), QPointer<AssistantBox>(this), number, text,
+    task_ = OmbryAsync::Task::spawn(request(model_, QPointer<AssistantBox>(this), number, text,
                                             command_, line_, page_, std::move(deliver)));
 }
 
@@ -212,12 +208,12 @@ void AssistantBox::answered(std::uint64_t number, Result result) {
     auto proposal = std::get<CommandAssistant::Proposal>(std::move(result));
     // Checking may render manual pages: on their queue, never on the main thread.
     QPointer<AssistantBox> self(this);
-    ManPageSource::shared().onQueue(
-        [self, number, proposal = std::move(proposal), command = command_, page = page_] {
-            auto checked =
-                CommandAssistant::check(proposal, command, page, [](const std::string& name) {
-                    return ManPageSource::shared().page(name) != nullptr;
-                });
+    ManPageSource* pages = &pages_;
+    pages_.onQueue(
+        [self, pages, number, proposal = std::move(proposal), command = command_, page = page_] {
+            auto checked = CommandAssistant::check(
+                proposal, command, page,
+                [pages](const std::string& name) { return pages->page(name) != nullptr; });
             onMainThread([self, number, checked = std::move(checked)] {
                 if (self && self->request_ == number) self->show(checked);
             });

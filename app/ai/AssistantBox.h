@@ -6,8 +6,8 @@
 //
 // Only the latest request can change the box: a new question cancels the one before, and a late
 // answer of a cancelled request or of a box that is gone is dropped. The answer's commands are
-// checked against their manual pages on the "ombry.man-pages" queue, never on the main thread,
-// and the result comes back to the main thread. Main thread only.
+// checked against the manual pages it is given, on their queue, never on the main thread, and
+// the result comes back to the main thread. Main thread only.
 #pragma once
 
 #include <QWidget>
@@ -22,6 +22,10 @@
 #include "OmbryLibrary/ai/CommandAssistantModel.h"
 #include "OmbryLibrary/ai/ManPage.h"
 #include "platform/async/Task.h"
+
+namespace OmbryLibrary {
+class ManPageSource;
+}
 
 class QLabel;
 class QLineEdit;
@@ -38,7 +42,7 @@ class AssistantBox final : public QWidget {
     using Result = OmbryLibrary::CommandAssistantModel::Result;
 
     // What the box asks the model with: whether it is available (asked once, at configuration)
-    // and the request itself. The application's default is the system's on-device model.
+    // and the request itself. The application's is the system's on-device model.
     struct Model {
         std::function<bool()> isAvailable;
         std::function<OmbryAsync::Awaitable<Result>(std::string request, std::string command,
@@ -46,15 +50,15 @@ class AssistantBox final : public QWidget {
             suggest;
     };
     static Model systemModel();
-    // The model new boxes use (tests replace it).
-    static Model& model();
 
     // A "busy" model (the superseded request still ending) is asked this many times in all,
     // with this pause between; then the busy error is shown.
     static constexpr int busyAttempts = 40;
     static constexpr std::chrono::milliseconds busyPause{250};
 
-    explicit AssistantBox(QWidget* parent = nullptr);
+    // Asks the model; checks its answers against the pages, which must outlive the box's checks
+    // (the source waits for its queued work as it goes).
+    AssistantBox(Model model, OmbryLibrary::ManPageSource& pages, QWidget* parent = nullptr);
     ~AssistantBox() override;
 
     void configure(const std::string& command, const OmbryLibrary::ManPage& page,
@@ -87,6 +91,8 @@ class AssistantBox final : public QWidget {
     void answered(std::uint64_t request, Result result);
     void addRow(const QString& text, const QFont& font, std::optional<QColor> colour);
 
+    Model model_;
+    OmbryLibrary::ManPageSource& pages_;
     QLineEdit* field_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* result_ = nullptr;

@@ -189,13 +189,15 @@ void CommandHoverController::showAll(const Explanation& explanation, const std::
                                      std::int64_t) {
     const auto cached = ManPageSource::shared().cached(explanation.command);
     if (cached.state != ManPageSource::Lookup::State::page || !cached.page) return;
+    OptionsPanels* panels = optionsPanels ? optionsPanels() : nullptr;
+    if (!panels) return;
     std::optional<Operation> insert = insertAtPrompt ? insertAtPrompt() : std::nullopt;
     std::optional<Operation> replace = replaceAtPrompt ? replaceAtPrompt() : std::nullopt;
     hide();
     hidePeek();
     pending_.reset();
-    OptionsPanel::open(explanation.command, *cached.page, line, std::move(insert),
-                       std::move(replace));
+    panels->open(explanation.command, *cached.page, ManPageSource::shared(), line,
+                 std::move(insert), std::move(replace));
 }
 
 bool CommandHoverController::pointerMayExplain(Qt::KeyboardModifiers modifiers) const {

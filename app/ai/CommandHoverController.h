@@ -34,6 +34,7 @@ class TerminalSurfaceView;
 namespace Ombry {
 
 class ExplainBubble;
+class OptionsPanels;
 class PaneControls;
 
 class CommandHoverController final : public QObject {
@@ -88,12 +89,15 @@ class CommandHoverController final : public QObject {
     void timerFired();
     void show(const Explanation& explanation, const std::string& line, std::int64_t offset,
               QPoint point);
-    // The bubble's button: the command's options panel from the cached page, never a process.
+    // The bubble's button: the command's options panel from the cached page, never a process,
+    // opened in the registry the provider hands out (nothing without one).
     void showAll(const Explanation& explanation, const std::string& line, std::int64_t offset);
     void clearPending() { pending_.reset(); }
 
     OperationProvider insertAtPrompt;
     OperationProvider replaceAtPrompt;
+    // The registry of options panels; null or empty: none.
+    std::function<OptionsPanels*()> optionsPanels;
 
     ExplainBubble* bubble() const;
     bool isArmed() const;

@@ -50,23 +50,36 @@ QPalette darkPalette() {
 
 }  // namespace
 
-std::map<std::string, QPointer<OptionsPanel>>& OptionsPanel::openPanels() {
-    static std::map<std::string, QPointer<OptionsPanel>> panels;
-    return panels;
+OptionsPanels::~OptionsPanels() {
+    // Deleted from here: a panel leaves no registry that is going.
+    auto panels = std::move(panels_);
+    panels_.clear();
+    for (auto& [command, panel] : panels)
+        if (panel) {
+            panel->registry_ = nullptr;
+            delete panel.data();
+        }
 }
 
-OptionsPanel* OptionsPanel::open(const std::string& command, const OmbryLibrary::ManPage& page,
-                                 const std::string& line, std::optional<Operation> insert,
-                                 std::optional<Operation> replace) {
-    auto& panels = openPanels();
-    if (auto found = panels.find(command); found != panels.end() && found->second) {
-        found->second->show();
-        found->second->raise();
-        found->second->activateWindow();
-        return found->second;
+OptionsPanel* OptionsPanels::find(const std::string& command) const {
+    const auto found = panels_.find(command);
+    return found == panels_.end() ? nullptr : found->second.data();
+}
+
+OptionsPanel* OptionsPanels::open(const std::string& command, const OmbryLibrary::ManPage& page,
+                                  OmbryLibrary::ManPageSource& pages, const std::string& line,
+                                  std::optional<Operation> insert,
+                                  std::optional<Operation> replace) {
+    if (auto* open = find(command)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
     }
-    auto* panel = new OptionsPanel(command, page, line, std::move(insert), std::move(replace));
-    panels[command] = panel;
+    auto* panel =
+        new OptionsPanel(command, page, line, std::move(insert), std::move(replace), model_, pages);
+    panels_[command] = panel;
+    panel->registry_ = this;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = panel->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -95,7 +108,8 @@ QString OptionsPanel::titleFor(const std::string& command, std::size_t entries) 
 }
 
 OptionsPanel::OptionsPanel(std::string command, OmbryLibrary::ManPage page, std::string line,
-                           std::optional<Operation> insert, std::optional<Operation> replace)
+                           std::optional<Operation> insert, std::optional<Operation> replace,
+                           AssistantBox::Model model, OmbryLibrary::ManPageSource& pages)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
       command_(std::move(command)),
       page_(std::move(page)),
@@ -113,7 +127,7 @@ OptionsPanel::OptionsPanel(std::string command, OmbryLibrary::ManPage page, std:
     setMinimumSize(minimumWidth, minimumHeight);
     const QString name = QString::fromStdString(command_);
 
-    assistant_ = new AssistantBox(this);
+    assistant_ = new AssistantBox(std::move(model), pages, this);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(optionsText("Filter options"));
     search_->setClearButtonEnabled(true);
@@ -188,10 +202,12 @@ OptionsPanel::~OptionsPanel() {
 }
 
 void OptionsPanel::unregister() {
-    auto& panels = openPanels();
+    if (!registry_) return;
+    auto& panels = registry_->panels_;
     if (auto found = panels.find(command_);
         found != panels.end() && (!found->second || found->second == this))
         panels.erase(found);
+    registry_ = nullptr;
 }
 
 void OptionsPanel::filter() {

@@ -2,7 +2,8 @@
 // two-column table, the options the command line already uses marked "✓ ", and Return or a
 // double-click typing the chosen option at the pane's prompt (nothing runs). At its top the
 // assistant box writes a whole command from a description. A dark tool window, one per command:
-// the registry keeps it until it is closed, and opening the same command again only raises it.
+// the registry it was opened in (OptionsPanels, the composition root's, handed to the panes in
+// their effects) keeps it until it is closed, and opening the same command again only raises it.
 // It hides while the application is inactive. Main thread only.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "OmbryLibrary/ai/ManPage.h"
+#include "app/ai/AssistantBox.h"
 #include "app/ai/OptionsFilter.h"
 
 class QLabel;
@@ -25,7 +27,7 @@ class QTableView;
 
 namespace Ombry {
 
-class AssistantBox;
+class OptionsPanels;
 class OptionsTableModel;
 
 class OptionsPanel final : public QWidget {
@@ -41,16 +43,13 @@ class OptionsPanel final : public QWidget {
     static constexpr int flagColumnWidth = 170;
     static constexpr int flagColumnMinimumWidth = 110;
 
+    // Its assistant asks the model and checks answers against the pages; neither registers
+    // nor shows the panel.
     OptionsPanel(std::string command, OmbryLibrary::ManPage page, std::string line,
-                 std::optional<Operation> insert, std::optional<Operation> replace);
+                 std::optional<Operation> insert, std::optional<Operation> replace,
+                 AssistantBox::Model model, OmbryLibrary::ManPageSource& pages);
     ~OptionsPanel() override;
 
-    // The open panels by command name.
-    static std::map<std::string, QPointer<OptionsPanel>>& openPanels();
-    // Raises the command's open panel, or makes, registers, centres and raises a new one.
-    static OptionsPanel* open(const std::string& command, const OmbryLibrary::ManPage& page,
-                              const std::string& line, std::optional<Operation> insert,
-                              std::optional<Operation> replace);
     // The option names the line's tokens use, as the page knows them.
     static UsedOptions usedOptions(const OmbryLibrary::ManPage& page, const std::string& line);
     static QString titleFor(const std::string& command, std::size_t entries);
@@ -78,6 +77,9 @@ class OptionsPanel final : public QWidget {
     void selectFirstRowIfNone();
     void unregister();
 
+    friend class OptionsPanels;
+    OptionsPanels* registry_ = nullptr;
+
     std::string command_;
     OmbryLibrary::ManPage page_;
     std::string line_;
@@ -91,6 +93,31 @@ class OptionsPanel final : public QWidget {
     AssistantBox* assistant_;
     QLabel* hint_;
     bool hiddenWhileInactive_ = false;
+};
+
+// The open options panels, one per command, with the model their assistants ask; deletes its
+// panels when it goes.
+class OptionsPanels final {
+  public:
+    using Operation = OptionsPanel::Operation;
+    explicit OptionsPanels(AssistantBox::Model model) : model_(std::move(model)) {}
+    ~OptionsPanels();
+    OptionsPanels(const OptionsPanels&) = delete;
+    OptionsPanels& operator=(const OptionsPanels&) = delete;
+
+    // Raises the command's open panel, or makes, registers, centres and raises a new one whose
+    // assistant checks answers against the pages (the page's source, which must outlive it).
+    OptionsPanel* open(const std::string& command, const OmbryLibrary::ManPage& page,
+                       OmbryLibrary::ManPageSource& pages, const std::string& line,
+                       std::optional<Operation> insert, std::optional<Operation> replace);
+    // The command's open panel; null when none.
+    OptionsPanel* find(const std::string& command) const;
+    std::size_t openCount() const { return panels_.size(); }
+
+  private:
+    friend class OptionsPanel;
+    AssistantBox::Model model_;
+    std::map<std::string, QPointer<OptionsPanel>> panels_;
 };
 
 }  // namespace Ombry

@@ -128,6 +128,9 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     // the desktop's hooks join in the launch steps that start those.
     paneEffects_->aiModels = [this] { return &localAIModels(); };
     paneEffects_->answerPanels = [this] { return &answerPanels_; };
+    paneEffects_->optionsPanels = [this] { return &optionsPanels_; };
+    paneEffects_->outputSecretScans = [this] { return &outputSecretScans_; };
+    paneEffects_->hostEnvironments = [this] { return &hostEnvironments_; };
     paneEffects_->editorBridgeToken = [this] { return editorServer_.token(); };
     paneEffects_->userActions = [this] { return &userActions_; };
     GhostTextPrediction::installWithdrawal(*paneEffects_);
@@ -285,8 +288,6 @@ void ApplicationRoot::installMainMenu() {
     // "Settings…" opens the settings window.
     registrations_.add("AppConfiguration.Target", settingsTarget_);
     // "History & Privacy…" opens the history panel, on the application's history feed.
-    HistoryPrivacyPanel::useServices(
-        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr});
     registrations_.add(HistoryPrivacyPanel::Target::name, historyTarget_);
     // "Auto-Fold Long Outputs…" and "Local Prediction Model…" open their panels.
     registrations_.add(AutoFoldMenuTarget::targetName, autoFoldTarget_);

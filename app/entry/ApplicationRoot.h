@@ -28,6 +28,7 @@
 #include "app/agent/AgentBridgeSessionServices.h"
 #include "app/ai/AIAnswerPanel.h"
 #include "app/ai/LocalAIModels.h"
+#include "app/ai/OptionsPanel.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
@@ -45,8 +46,10 @@
 #include "app/menu/MenuRegistrations.h"
 #include "app/menu/MenuTarget.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
+#include "app/pane/OutputSecretWarning.h"
 #include "app/quick/QuickTerminalController.h"
 #include "app/quick/QuickTerminalHotKey.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
@@ -187,6 +190,9 @@ class ApplicationRoot final : public AbsentAppServices {
     // panels below, the panes' ghost text and sessions) goes before it, and a pane session that
     // outlives it records nothing.
     ApplicationHistoryFeed history_;
+    // "History & Privacy…": its alerts on the history feed above.
+    HistoryPrivacyPanel historyPrivacy_{
+        {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr}};
     // The command library, loading from the start: the library panel, the palette, the import,
     // the prompt entry, the timeline and the panes' abbreviations read it.
     std::shared_ptr<const CommandStoreLoader> commandLibrary_ = CommandStoreLoader::forApplication();
@@ -242,6 +248,13 @@ class ApplicationRoot final : public AbsentAppServices {
     std::unique_ptr<ApplicationService> folderService_;
     // The AI actions' answer panels, at most one per pane, closed when the root goes.
     AIAnswerPanels answerPanels_;
+    // The command hover's options panels, one per command, asking the system's model; deleted
+    // when the root goes.
+    OptionsPanels optionsPanels_{AssistantBox::systemModel()};
+    // The panes' scans of their last outputs for secrets, one at a time in the whole program.
+    OutputSecretScans outputSecretScans_;
+    // The host environments the panes' reported hosts are tinted with.
+    HostEnvironments hostEnvironments_;
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach
@@ -261,7 +274,7 @@ class ApplicationRoot final : public AbsentAppServices {
     std::optional<bool> historyRecording_;
 
     // The menu targets that reach them.
-    HistoryPrivacyPanel::Target historyTarget_;
+    HistoryPrivacyPanel::Target historyTarget_{historyPrivacy_};
     MenuTarget paletteTarget_;
     HighlightsMenuTarget highlightsTarget_;
     std::unique_ptr<SSHHostsPanel::RemoteMenuTarget> remoteMenuTarget_;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
@@ -74,6 +75,17 @@ void offMainThread(std::function<Value()> work,
         QMetaObject::invokeMethod(
             qApp, [done, value, error] { done(value, error); }, Qt::QueuedConnection);
     });
+}
+
+// The same, handing nothing once the context (a main-thread object) went.
+template <typename Value>
+void offMainThread(QObject* context, std::function<Value()> work,
+                   std::function<void(std::shared_ptr<Value>, std::exception_ptr)> done) {
+    offMainThread<Value>(std::move(work),
+                         [context = QPointer<QObject>(context), done = std::move(done)](
+                             std::shared_ptr<Value> value, std::exception_ptr error) {
+                             if (context) done(std::move(value), std::move(error));
+                         });
 }
 
 }  // namespace Ombry::HistoryPrivacyAlerts

@@ -23,8 +23,6 @@ using OmbryLibrary::HistoryExport::Snapshot;
 
 constexpr double secondsPerDay = 86'400;
 
-bool exporting = false;
-
 // The review's text: plain, read-only, monospaced, with an incremental find field above it.
 QWidget* reviewView(const Snapshot& snapshot) {
     auto* view = new QWidget;
@@ -60,16 +58,8 @@ QWidget* reviewView(const Snapshot& snapshot) {
 
 }  // namespace
 
-bool HistoryPrivacyPanel::isExporting() {
-    return exporting;
-}
-
-void HistoryPrivacyPanel::finishExport() {
-    exporting = false;
-}
-
 void HistoryPrivacyPanel::prepareExport() {
-    if (!onMainThread() || exporting) return;
+    if (!onMainThread() || exporting_) return;
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("historyExportOptions"));
     options->setFixedSize(optionsWidth, optionsHeight);
@@ -95,18 +85,18 @@ void HistoryPrivacyPanel::prepareExport() {
     auto* previewButton = addButton(alert, Texts::preview, QMessageBox::AcceptRole);
     alert->setEscapeButton(addButton(alert, Texts::cancel, QMessageBox::RejectRole));
     addAccessory(alert, options);
-    QObject::connect(alert, &QMessageBox::buttonClicked, alert,
-                     [previewButton, period, boxes](QAbstractButton* clicked) {
+    QObject::connect(alert, &QMessageBox::buttonClicked, this,
+                     [this, previewButton, period, boxes](QAbstractButton* clicked) {
                          if (clicked != previewButton) return;
                          std::optional<double> since;
                          if (const auto days = periods[std::max(0, period->currentIndex())].days)
-                             since = services().now() - *days * secondsPerDay;
+                             since = services_.now() - *days * secondsPerDay;
                          const OmbryLibrary::HistoryExport::Options chosen{
                              boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked(),
                              boxes[3]->isChecked()};
-                         exporting = true;
+                         exporting_ = true;
                          QMetaObject::invokeMethod(
-                             qApp, [since, chosen] { exportHistory(since, chosen); },
+                             this, [this, since, chosen] { exportHistory(since, chosen); },
                              Qt::QueuedConnection);
                      });
     alert->show();
@@ -115,17 +105,18 @@ void HistoryPrivacyPanel::prepareExport() {
 void HistoryPrivacyPanel::exportHistory(std::optional<double> since,
                                         OmbryLibrary::HistoryExport::Options options) {
     if (!onMainThread()) return;
-    exporting = true;
-    auto* feed = &services().feed();
-    offMainThread<Snapshot>([feed, since, options] { return feed->exportSnapshot(since, options); },
-                            [](std::shared_ptr<Snapshot> snapshot, std::exception_ptr error) {
-                                if (error) {
-                                    showError(Texts::exportFailed, error);
-                                    finishExport();
-                                    return;
-                                }
-                                review(std::move(*snapshot));
-                            });
+    exporting_ = true;
+    auto* feed = &services_.feed();
+    offMainThread<Snapshot>(
+        this, [feed, since, options] { return feed->exportSnapshot(since, options); },
+        [this](std::shared_ptr<Snapshot> snapshot, std::exception_ptr error) {
+            if (error) {
+                showError(Texts::exportFailed, error);
+                finishExport();
+                return;
+            }
+            review(std::move(*snapshot));
+        });
 }
 
 void HistoryPrivacyPanel::review(Snapshot snapshot) {
@@ -138,14 +129,15 @@ void HistoryPrivacyPanel::review(Snapshot snapshot) {
     auto* saveButton = addButton(alert, Texts::save, QMessageBox::AcceptRole);
     alert->setEscapeButton(addButton(alert, Texts::cancel, QMessageBox::RejectRole));
     addAccessory(alert, reviewView(*shared));
-    QObject::connect(alert, &QMessageBox::buttonClicked, alert,
-                     [saveButton, shared](QAbstractButton* clicked) {
+    QObject::connect(alert, &QMessageBox::buttonClicked, this,
+                     [this, saveButton, shared](QAbstractButton* clicked) {
                          if (clicked != saveButton) {
                              finishExport();
                              return;
                          }
                          QMetaObject::invokeMethod(
-                             qApp, [shared] { chooseDestination(shared); }, Qt::QueuedConnection);
+                             this, [this, shared] { chooseDestination(shared); },
+                             Qt::QueuedConnection);
                      });
     alert->show();
 }
@@ -161,7 +153,7 @@ void HistoryPrivacyPanel::chooseDestination(std::shared_ptr<Snapshot> snapshot) 
     chooser->setMimeTypeFilters({QStringLiteral("application/json")});
     chooser->setDefaultSuffix(QStringLiteral("json"));
     chooser->selectFile(QString::fromUtf8(Texts::proposedName));
-    QObject::connect(chooser, &QDialog::finished, chooser, [chooser, snapshot](int ending) {
+    QObject::connect(chooser, &QDialog::finished, this, [this, chooser, snapshot](int ending) {
         const QStringList files = chooser->selectedFiles();
         if (ending != QDialog::Accepted || files.isEmpty() || files.front().isEmpty()) {
             finishExport();
@@ -175,11 +167,12 @@ void HistoryPrivacyPanel::chooseDestination(std::shared_ptr<Snapshot> snapshot) 
 void HistoryPrivacyPanel::save(std::shared_ptr<Snapshot> snapshot, QString path) {
     const std::filesystem::path destination = path.toStdString();
     offMainThread<bool>(
+        this,
         [snapshot, destination] {
             OmbryLibrary::HistoryExport::write(snapshot->data, destination);
             return true;
         },
-        [](std::shared_ptr<bool>, std::exception_ptr error) {
+        [this](std::shared_ptr<bool>, std::exception_ptr error) {
             if (error) showError(Texts::exportFailed, error);
             finishExport();
         });

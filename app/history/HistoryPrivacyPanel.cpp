@@ -17,28 +17,22 @@ using Texts = HistoryPrivacyPanel::Texts;
 
 }  // namespace
 
-HistoryPrivacyPanel::Services& HistoryPrivacyPanel::services() {
-    static Services shared{
-        nullptr, [] { return AppDefaults::shared().integer("history.retentionDays"); },
-        [] {
+HistoryPrivacyPanel::HistoryPrivacyPanel(Services services) : services_(std::move(services)) {
+    if (!services_.retentionSetting)
+        services_.retentionSetting = [] {
+            return AppDefaults::shared().integer("history.retentionDays");
+        };
+    if (!services_.now)
+        services_.now = [] {
             const auto unix =
                 std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                     .count();
             return OmbryLibrary::HistoryEntry::fromUnix(unix);
-        }};
-    return shared;
-}
-
-void HistoryPrivacyPanel::useServices(Services replacement) {
-    auto& current = services();
-    if (replacement.feed) current.feed = std::move(replacement.feed);
-    if (replacement.retentionSetting)
-        current.retentionSetting = std::move(replacement.retentionSetting);
-    if (replacement.now) current.now = std::move(replacement.now);
+        };
 }
 
 void HistoryPrivacyPanel::Target::perform(std::string_view action, int) {
-    if (action == "show:") HistoryPrivacyPanel::show();
+    if (action == "show:") panel_.show();
 }
 
 QString HistoryPrivacyPanel::localizedFormat(const char* format, const QStringList& arguments) {
@@ -60,9 +54,9 @@ QString HistoryPrivacyPanel::localizedNumber(std::int64_t value) {
     return QLocale().toString(static_cast<qlonglong>(value));
 }
 
-QString HistoryPrivacyPanel::mainMessage() {
-    const auto days = OmbryLibrary::HistoryFeed::retentionDays(services().retentionSetting());
-    return QString::fromStdString(services().feed().statusMessage()) + QStringLiteral("\n\n") +
+QString HistoryPrivacyPanel::mainMessage() const {
+    const auto days = OmbryLibrary::HistoryFeed::retentionDays(services_.retentionSetting());
+    return QString::fromStdString(services_.feed().statusMessage()) + QStringLiteral("\n\n") +
            // "%lld" groups no digits, whatever the locale.
            localizedFormat(Texts::retention, {QString::number(days)}) + QStringLiteral("\n\n") +
            localized(Texts::promises);
@@ -76,15 +70,15 @@ void HistoryPrivacyPanel::show() {
     auto* exportButton = addButton(alert, Texts::exportRedacted, QMessageBox::ActionRole);
     auto* clearButton = addButton(alert, Texts::clearHistory, QMessageBox::ActionRole);
     alert->setEscapeButton(close);
-    QObject::connect(alert, &QMessageBox::buttonClicked, alert,
-                     [exportButton, clearButton](QAbstractButton* clicked) {
+    QObject::connect(alert, &QMessageBox::buttonClicked, this,
+                     [this, exportButton, clearButton](QAbstractButton* clicked) {
                          // After this alert has closed, so the next one is the only one shown.
                          if (clicked == exportButton)
-                             QMetaObject::invokeMethod(qApp, &HistoryPrivacyPanel::prepareExport,
-                                                       Qt::QueuedConnection);
+                             QMetaObject::invokeMethod(
+                                 this, [this] { prepareExport(); }, Qt::QueuedConnection);
                          if (clicked == clearButton)
-                             QMetaObject::invokeMethod(qApp, &HistoryPrivacyPanel::confirmClear,
-                                                       Qt::QueuedConnection);
+                             QMetaObject::invokeMethod(
+                                 this, [this] { confirmClear(); }, Qt::QueuedConnection);
                      });
     alert->show();
 }
@@ -96,18 +90,20 @@ void HistoryPrivacyPanel::confirmClear() {
     auto* cancel = addButton(alert, Texts::cancel, QMessageBox::RejectRole);
     auto* confirm = addButton(alert, Texts::clearConfirm, QMessageBox::DestructiveRole);
     alert->setEscapeButton(cancel);
-    QObject::connect(
-        alert, &QMessageBox::buttonClicked, alert, [confirm](QAbstractButton* clicked) {
-            if (clicked == confirm)
-                QMetaObject::invokeMethod(qApp, &HistoryPrivacyPanel::clear, Qt::QueuedConnection);
-        });
+    QObject::connect(alert, &QMessageBox::buttonClicked, this,
+                     [this, confirm](QAbstractButton* clicked) {
+                         if (clicked == confirm)
+                             QMetaObject::invokeMethod(
+                                 this, [this] { clear(); }, Qt::QueuedConnection);
+                     });
     alert->show();
 }
 
 void HistoryPrivacyPanel::clear() {
     if (!onMainThread()) return;
-    auto* feed = &services().feed();
+    auto* feed = &services_.feed();
     offMainThread<bool>(
+        this,
         [feed] {
             feed->clear();
             return true;

@@ -4,11 +4,13 @@
 //
 // Invariants: every alert, the save panel and isExporting live on the main thread; clearing,
 // building the snapshot and writing the file run on threads of their own through the feed, and
-// their results come back to the main thread. At most one export is in preparation or review
+// their results come back to the main thread, and to nothing once the panel went (its owner, the
+// composition root, keeps it until the root goes). At most one export is in preparation or review
 // at a time: isExporting is set from the request until its review, save or failure has been
 // dealt with, and cleared on every path that ends it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -21,7 +23,7 @@
 
 namespace Ombry {
 
-class HistoryPrivacyPanel final {
+class HistoryPrivacyPanel final : public QObject {
   public:
     // The English texts, which are also the keys of the "HistoryPrivacy" table.
     struct Texts {
@@ -94,32 +96,36 @@ class HistoryPrivacyPanel final {
 
     // What the panel works with: the feed its owner gives (the application's root gives the
     // application's), and the application's retention setting and clock unless a test gives its
-    // own.
+    // own (an empty one is the application's).
     struct Services {
         std::function<OmbryLibrary::HistoryFeed&()> feed;
         std::function<std::optional<std::int64_t>()> retentionSetting;
         // Seconds since 2001.
         std::function<double()> now;
     };
-    static void useServices(Services services);
-    static Services& services();
+    explicit HistoryPrivacyPanel(Services services);
+    HistoryPrivacyPanel(const HistoryPrivacyPanel&) = delete;
+    HistoryPrivacyPanel& operator=(const HistoryPrivacyPanel&) = delete;
 
-    // The main menu's target: "show:" opens the panel.
+    // The main menu's target: "show:" opens the panel it is given, which must outlive it.
     class Target final : public ActionResponder {
       public:
         static constexpr const char* name = "HistoryPrivacyPanel.Target";
+        explicit Target(HistoryPrivacyPanel& panel) : panel_(panel) {}
         bool respondsTo(std::string_view action) const override { return action == "show:"; }
         void perform(std::string_view action, int tag) override;
+
+      private:
+        HistoryPrivacyPanel& panel_;
     };
 
     // The main alert: status, retention and what the history touches; its buttons lead on.
-    static void show();
-    static void confirmClear();
-    static void clear();
-    static void prepareExport();
+    void show();
+    void confirmClear();
+    void clear();
+    void prepareExport();
     // Builds the snapshot off the main thread, then the review alert and the save steps.
-    static void exportHistory(std::optional<double> since,
-                              OmbryLibrary::HistoryExport::Options options);
+    void exportHistory(std::optional<double> since, OmbryLibrary::HistoryExport::Options options);
     // A warning alert: the title looked up, the error's shorter text or its own description.
     static void showError(const char* title, std::exception_ptr error);
     // The message showError gives for an error.
@@ -128,15 +134,18 @@ class HistoryPrivacyPanel final {
     static QString localizedFormat(const char* format, const QStringList& arguments);
     // A count as the user's locale writes it, with grouping separators.
     static QString localizedNumber(std::int64_t value);
-    static bool isExporting();
+    bool isExporting() const { return exporting_; }
     // The main message: status, retention and the promises, joined by empty lines.
-    static QString mainMessage();
+    QString mainMessage() const;
 
   private:
-    static void review(OmbryLibrary::HistoryExport::Snapshot snapshot);
-    static void chooseDestination(std::shared_ptr<OmbryLibrary::HistoryExport::Snapshot> snapshot);
-    static void save(std::shared_ptr<OmbryLibrary::HistoryExport::Snapshot> snapshot, QString path);
-    static void finishExport();
+    void review(OmbryLibrary::HistoryExport::Snapshot snapshot);
+    void chooseDestination(std::shared_ptr<OmbryLibrary::HistoryExport::Snapshot> snapshot);
+    void save(std::shared_ptr<OmbryLibrary::HistoryExport::Snapshot> snapshot, QString path);
+    void finishExport() { exporting_ = false; }
+
+    Services services_;
+    bool exporting_ = false;
 };
 
 }  // namespace Ombry

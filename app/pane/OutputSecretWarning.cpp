@@ -21,17 +21,6 @@
 namespace Ombry {
 namespace {
 
-struct ScanState {
-    std::optional<OutputSecretWarning::Request> lastRequest;
-    std::optional<OutputSecretWarning::Clock::time_point> lastStart;
-    bool inFlight = false;
-};
-
-ScanState& scanState() {
-    static ScanState state;
-    return state;
-}
-
 OmbrySession* ombrySessionOf(PaneView& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
 }
@@ -43,7 +32,25 @@ bool stillCurrent(PaneView& pane, const OutputSecretWarning::Candidate& candidat
            now->secure == candidate.secure;
 }
 
+// The scans the pane's effects count; null when none.
+OutputSecretScans* scansOf(const PaneView& pane) {
+    const auto effects = PaneEffects::of(pane);
+    return effects && effects->outputSecretScans ? effects->outputSecretScans() : nullptr;
+}
+
 }  // namespace
+
+OutputSecretScans::OutputSecretScans() : state_(std::make_shared<State>()) {}
+
+OutputSecretScans::~OutputSecretScans() = default;
+
+bool OutputSecretScans::inFlight() const {
+    return state_->inFlight;
+}
+
+std::optional<OutputSecretWarning::Request> OutputSecretScans::lastRequest() const {
+    return state_->lastRequest;
+}
 
 QString OutputSecretWarning::notice() {
     return QCoreApplication::translate("OutputSecretWarning", noticeText);
@@ -108,7 +115,9 @@ void OutputSecretWarning::hideAndExcludeLastOutput(PaneView& pane) {
 }
 
 void OutputSecretWarning::consider(PaneView& pane) {
-    ScanState& state = scanState();
+    OutputSecretScans* scans = scansOf(pane);
+    if (!scans) return;
+    OutputSecretScans::State& state = *scans->state_;
     if (state.inFlight) return;
     auto found = candidate(pane);
     auto* session = ombrySessionOf(pane);
@@ -121,13 +130,15 @@ void OutputSecretWarning::consider(PaneView& pane) {
     state.lastStart = now;
     state.inFlight = true;
 
-    static const auto queue = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
+    std::weak_ptr<OutputSecretScans::State> weakState = scans->state_;
     std::weak_ptr<TermSession::TerminalSession> weakSession = session->shared_from_this();
     const std::shared_ptr<TermMux::PaneSession> paneSession = pane.model().sharedSession();
     const TermMux::SessionPrivacyStamp privacy = found->privacy;
     QPointer<PaneView> weakPane(&pane);
     const Candidate carried = *found;
-    queue->async([weakSession, paneSession, privacy, weakPane, carried] {
+    if (!scans->queue_)
+        scans->queue_ = OmbryDispatch::SerialQueue::create("ombry.output-secret-scan");
+    scans->queue_->async([weakState, weakSession, paneSession, privacy, weakPane, carried] {
         bool mayHold = false;
         if (const auto scanned = weakSession.lock()) {
             auto& privacyState = paneSession->privacyState();
@@ -136,26 +147,16 @@ void OutputSecretWarning::consider(PaneView& pane) {
         }
         QMetaObject::invokeMethod(
             qApp,
-            [weakPane, carried, mayHold] {
-                scanState().inFlight = false;
+            [weakState, weakPane, carried, mayHold] {
+                const auto state = weakState.lock();
+                if (!state) return;
+                state->inFlight = false;
                 if (!mayHold || !weakPane) return;
                 if (!stillCurrent(*weakPane, carried)) return;
                 weakPane->showToast(notice());
             },
             Qt::QueuedConnection);
     });
-}
-
-bool OutputSecretWarning::scanInFlight() {
-    return scanState().inFlight;
-}
-
-std::optional<OutputSecretWarning::Request> OutputSecretWarning::lastRequest() {
-    return scanState().lastRequest;
-}
-
-void OutputSecretWarning::resetForTesting() {
-    scanState() = ScanState{};
 }
 
 }  // namespace Ombry

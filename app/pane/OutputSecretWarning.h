@@ -4,17 +4,24 @@
 // first and last 16 lines); when they match, the pane shows "Possible secret. See Pane ▸ Hide
 // and Exclude Last Output." At most one scan runs at a time in the whole program, scans start at
 // least 0.25 seconds apart, and each command's output is scanned at most once. The decision to
-// show the notice is made again on the main thread with fresh state. Main thread only.
+// show the notice is made again on the main thread with fresh state. The scans are counted by
+// the OutputSecretScans of the pane's effects (the composition root's); a pane without one is
+// never scanned. Main thread only.
 #pragma once
 
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/session/TerminalMCPSecureState.h"
+
+namespace OmbryDispatch {
+class SerialQueue;
+}
 
 namespace Ombry {
 
@@ -50,19 +57,42 @@ class OutputSecretWarning final {
     // The pane's last command when it may be scanned: eligible, the log's last entry, the
     // program's input known not to be hidden, and its output allowed to be shared.
     static std::optional<Candidate> candidate(PaneView& pane);
-    // Starts at most one background scan of the pane's last output.
+    // Starts at most one background scan of the pane's last output, counted by the scans of the
+    // pane's effects; nothing without them.
     static void consider(PaneView& pane);
     // "Hide and Exclude Last Output": withdraws the candidate from sharing, then hides its output
     // in the pane and says so; nothing happens without a candidate the pane's public output
     // record gives up.
     static void hideAndExcludeLastOutput(PaneView& pane);
 
-    // For tests: whether a scan runs, the output scanned last, and forgetting the state.
-    static bool scanInFlight();
-    static std::optional<Request> lastRequest();
-    static void resetForTesting();
     // The toast text in the "OutputSecretWarning" table.
     static QString notice();
+};
+
+// The program's scans of last outputs: whether one runs, the output scanned last and when the
+// last scan started, and the queue they run on. A scan that ends after its scans went changes
+// nothing; going, they wait for the scan in flight. Main thread only.
+class OutputSecretScans final {
+  public:
+    OutputSecretScans();
+    ~OutputSecretScans();
+    OutputSecretScans(const OutputSecretScans&) = delete;
+    OutputSecretScans& operator=(const OutputSecretScans&) = delete;
+
+    bool inFlight() const;
+    std::optional<OutputSecretWarning::Request> lastRequest() const;
+
+  private:
+    friend class OutputSecretWarning;
+    struct State {
+        std::optional<OutputSecretWarning::Request> lastRequest;
+        std::optional<OutputSecretWarning::Clock::time_point> lastStart;
+        bool inFlight = false;
+    };
+    // Shared with the scan in flight, which holds it weakly.
+    std::shared_ptr<State> state_;
+    // Made with the first scan.
+    std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
 };
 
 }  // namespace Ombry

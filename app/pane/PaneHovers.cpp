@@ -6,6 +6,7 @@
 #include "app/ai/CommandHoverController.h"
 #include "app/pane/FoldPeekController.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 
@@ -20,7 +21,14 @@ CommandHoverController* installPaneHovers(PaneView& pane) {
             if (peek) peek->hide();
         };
     }
-    return CommandHoverController::install(pane, std::move(deferTo));
+    auto* hover = CommandHoverController::install(pane, std::move(deferTo));
+    // The options panels of the pane's effects, asked at the click: the set may come later.
+    if (hover && !hover->optionsPanels)
+        hover->optionsPanels = [weak = QPointer<PaneView>(&pane)]() -> OptionsPanels* {
+            const auto effects = weak ? PaneEffects::of(*weak) : nullptr;
+            return effects && effects->optionsPanels ? effects->optionsPanels() : nullptr;
+        };
+    return hover;
 }
 
 }  // namespace Ombry

@@ -7,7 +7,7 @@ class CommandHoverController;
 class PaneView;
 
 // Installs both on the pane (each once) and answers the hover explanation; none when the pane's
-// surface is no terminal view.
+// surface is no terminal view. Its options panels open in the registry of the pane's effects.
 CommandHoverController* installPaneHovers(PaneView& pane);
 
 }  // namespace Ombry

@@ -90,6 +90,7 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     // replaced and that is deleted later must not ask (see hasModel).
     TermMux::WorkspacePane& model() const override;
     bool hasModel() const override { return !model_.expired(); }
+    std::shared_ptr<const PaneEffects> paneEffects() const override;
     using PaneControls::session;
     // The workspace pane for a tab that takes this view into its tree; null when the view holds
     // none (a tab owns it already).

@@ -15,6 +15,7 @@
 #include "app/remote/HostTintOverlay.h"
 #include "app/session/OmbrySession.h"
 #include "app/session/PaneControls.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 
@@ -24,19 +25,6 @@ using OmbryLibrary::HostEnvironment;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto tableLifetime = std::chrono::seconds(30);
-
-// The table in use, and whether a newer one is being built.
-struct CachedTable {
-    std::optional<Clock::time_point> started;  // of the newest build
-    std::vector<OmbryLibrary::HostProfile> profiles;  // the newest build was made of
-    bool building = false;
-    OmbryLibrary::HostEnvironmentTable table;
-};
-
-CachedTable& cachedTable() {
-    static CachedTable cached;
-    return cached;
-}
 
 // The panes are gathered before any is refreshed: a refresh replaces the pane's overlay widget,
 // which a list of every widget would still hold.
@@ -48,12 +36,36 @@ void refreshEveryTint() {
     for (PaneControls* pane : panes) refreshHostTint(*pane);
 }
 
+OmbrySession* ombrySession(PaneControls& pane) {
+    return dynamic_cast<OmbrySession*>(&pane.session());
+}
+
+// The host environments of the pane's effects; null when none.
+HostEnvironments* environmentsOf(PaneControls& pane) {
+    const auto effects = pane.paneEffects();
+    return effects && effects->hostEnvironments ? effects->hostEnvironments() : nullptr;
+}
+
+}  // namespace
+
+// The table in use, and whether a newer one is being built.
+struct HostEnvironments::Cached {
+    std::optional<Clock::time_point> started;  // of the newest build
+    std::vector<OmbryLibrary::HostProfile> profiles;  // the newest build was made of
+    bool building = false;
+    OmbryLibrary::HostEnvironmentTable table;
+};
+
+HostEnvironments::HostEnvironments() : cached_(std::make_shared<Cached>()) {}
+
+HostEnvironments::~HostEnvironments() = default;
+
 // The table in use; once it is older than its lifetime, or a saved profile changed since it
 // was made, a new one is built from the saved profiles and the ssh configuration on a pool
 // thread (the configuration's files may be many and slow to read), and the panes' tints are
 // refreshed when it differs.
-const OmbryLibrary::HostEnvironmentTable& currentTable() {
-    CachedTable& cached = cachedTable();
+HostEnvironment HostEnvironments::environment(std::string_view host) {
+    Cached& cached = *cached_;
     const auto now = Clock::now();
     auto profiles = OmbryLibrary::HostProfileStore::shared().allProfiles();
     const bool stale = !cached.started || now - *cached.started > tableLifetime ||
@@ -62,33 +74,25 @@ const OmbryLibrary::HostEnvironmentTable& currentTable() {
         cached.building = true;
         cached.started = now;
         cached.profiles = profiles;
-        QThreadPool::globalInstance()->start(
-            [profiles = std::move(profiles), home = OmbryLibrary::userHome()] {
-                OmbryLibrary::HostEnvironmentTable table(
-                    profiles, OmbryLibrary::SSHConfigHosts::load(home).entries);
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [table = std::move(table)]() mutable {
-                        CachedTable& cached = cachedTable();
-                        cached.building = false;
-                        if (table == cached.table) return;
-                        cached.table = std::move(table);
-                        refreshEveryTint();
-                    },
-                    Qt::QueuedConnection);
-            });
+        QThreadPool::globalInstance()->start([weak = std::weak_ptr<Cached>(cached_),
+                                              profiles = std::move(profiles),
+                                              home = OmbryLibrary::userHome()] {
+            OmbryLibrary::HostEnvironmentTable table(
+                profiles, OmbryLibrary::SSHConfigHosts::load(home).entries);
+            QMetaObject::invokeMethod(
+                qApp,
+                [weak, table = std::move(table)]() mutable {
+                    const auto cached = weak.lock();
+                    if (!cached) return;
+                    cached->building = false;
+                    if (table == cached->table) return;
+                    cached->table = std::move(table);
+                    refreshEveryTint();
+                },
+                Qt::QueuedConnection);
+        });
     }
-    return cached.table;
-}
-
-OmbrySession* ombrySession(PaneControls& pane) {
-    return dynamic_cast<OmbrySession*>(&pane.session());
-}
-
-}  // namespace
-
-HostEnvironment remoteHostEnvironment(std::string_view host) {
-    return currentTable().environment(host);
+    return cached.table.environment(host);
 }
 
 HostEnvironment hostEnvironment(PaneControls& pane) {
@@ -103,7 +107,8 @@ HostEnvironment hostEnvironment(PaneControls& pane) {
     }
     if (session) {
         if (auto host = session->remoteContext()->currentHost())
-            return remoteHostEnvironment(*host);
+            if (HostEnvironments* environments = environmentsOf(pane))
+                return environments->environment(*host);
     }
     return HostEnvironment::none();
 }

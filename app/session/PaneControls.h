@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "OmbryLibrary/ssh/SSHTarget.h"
@@ -20,6 +21,8 @@ class TerminalSurfaceSession;
 
 namespace Ombry {
 
+struct PaneEffects;
+
 class PaneControls {
   public:
     virtual ~PaneControls() = default;
@@ -28,6 +31,9 @@ class PaneControls {
     virtual TermMux::WorkspacePane& model() const = 0;
     virtual bool hasModel() const = 0;
     TermMux::PaneSession& session() const { return model().session(); }
+    // The pane effects the pane was handed; null when none or their owner went. Hold them for
+    // the call only.
+    virtual std::shared_ptr<const PaneEffects> paneEffects() const = 0;
     bool isPrivate() const { return model().isPrivate(); }
 
     // The pane's own widget (to place things over it or parent a dialog to it).

@@ -20,7 +20,10 @@ class UserActionsFile;
 namespace Ombry {
 
 class AIAnswerPanels;
+class HostEnvironments;
 struct LocalAIModels;
+class OptionsPanels;
+class OutputSecretScans;
 class PaneControls;
 class PaneView;
 
@@ -48,6 +51,15 @@ struct PaneEffects {
     // The open answer panels of the AI actions, kept by whoever fills the hook for as long as
     // this set lives; empty or null: a panel is shown without being kept.
     std::function<AIAnswerPanels*()> answerPanels;
+    // The open options panels of the command hover, kept by whoever fills the hook for as long
+    // as this set lives; empty or null: the hover's button opens none.
+    std::function<OptionsPanels*()> optionsPanels;
+    // The program's scans of last outputs for secrets, kept by whoever fills the hook for as long
+    // as this set lives; empty or null: no output is scanned.
+    std::function<OutputSecretScans*()> outputSecretScans;
+    // The host environments a pane's reported host is looked up in, kept by whoever fills the
+    // hook for as long as this set lives; empty or null: a reported host has none.
+    std::function<HostEnvironments*()> hostEnvironments;
     // "Share Last Output with Agent…": the agent bridge's review of the pane's last output.
     std::function<void(PaneControls&)> shareLastOutputWithAgent;
     // The editor socket's token, masked in every output a pane hands on; empty hook: none.

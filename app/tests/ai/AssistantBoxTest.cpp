@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,37 @@ ScriptedAnswers& script() {
     static ScriptedAnswers answers;
     return answers;
 }
+// Two requests' tasks may ask at once, each on a strand of its own.
+std::mutex& scriptLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 OmbryAsync::Awaitable<AssistantBox::Result> scriptedSuggest(std::string request, std::string,
                                                             std::string, ManPage) {
-    script().asked.push_back(request);
-    if (auto busy = script().busyTimes.find(request);
-        busy != script().busyTimes.end() && busy->second > 0) {
-        --busy->second;
-        co_return VarekAICore::AIError::busy();
+    bool busy = false;
+    std::shared_ptr<OmbryAsync::OneShot<bool>> hold;
+    {
+        const std::lock_guard guard(scriptLock());
+        script().asked.push_back(request);
+        if (auto times = script().busyTimes.find(request);
+            times != script().busyTimes.end() && times->second > 0) {
+            --times->second;
+            busy = true;
+        } else if (auto held = script().holds.find(request); held != script().holds.end()) {
+            hold = held->second;
+        }
     }
-    if (auto hold = script().holds.find(request); hold != script().holds.end()) {
-        auto keep = hold->second;
-        auto waiting = keep->value();
+    if (busy) co_return VarekAICore::AIError::busy();
+    if (hold) {
+        auto waiting = hold->value();
         (void)co_await std::move(waiting);
     }
-    co_return script().answers.at(request);
+    AssistantBox::Result answer = [&] {
+        const std::lock_guard guard(scriptLock());
+        return script().answers.at(request);
+    }();
+    co_return answer;
 }
 
 class AssistantBoxTest : public ::testing::Test {
@@ -68,12 +85,10 @@ class AssistantBoxTest : public ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         script() = {};
-        AssistantBox::model() = AssistantBox::Model{[] { return true; }, scriptedSuggest};
     }
-    void TearDown() override { AssistantBox::model() = AssistantBox::systemModel(); }
 
     std::unique_ptr<AssistantBox> makeBox(bool withReplace = true) {
-        auto box = std::make_unique<AssistantBox>();
+        auto box = std::make_unique<AssistantBox>(model, pages);
         std::optional<AssistantBox::Operation> replace;
         if (withReplace) replace = [this](const std::string& line) { replaced.push_back(line); };
         box->configure("fetchit", curlishPage(), "fetchit ", replace);
@@ -84,12 +99,14 @@ class AssistantBoxTest : public ::testing::Test {
         box.field()->setText(QString::fromStdString(text));
         box.ask();
     }
+    // The test's own pages: what one test looked up is never in the next one's cache.
+    OmbryLibrary::ManPageSource pages;
+    AssistantBox::Model model{[] { return true; }, scriptedSuggest};
     std::vector<std::string> replaced;
 };
 
 TEST_F(AssistantBoxTest, WithoutTheModelOnlyTheNoteShows) {
-    AssistantBox::model() = AssistantBox::Model{[] { return false; }, scriptedSuggest};
-    AssistantBox box;
+    AssistantBox box(AssistantBox::Model{[] { return false; }, scriptedSuggest}, pages);
     box.configure("fetchit", curlishPage(), "", std::nullopt);
     EXPECT_FALSE(box.isActive());
     EXPECT_EQ(box.field(), nullptr);
@@ -229,15 +246,13 @@ TEST_F(AssistantBoxTest, AFailureKeepsTheLastAnswerHidden) {
 TEST_F(AssistantBoxTest, PagesNotYetCachedAreLookedUpOffTheMainThread) {
     // The alternative's command has a page nobody looked up yet: a lookup on the main thread
     // would answer "no page" and drop it; on the manual-pages queue the page is rendered.
-    ASSERT_EQ(OmbryLibrary::ManPageSource::shared().cached("ls").state,
-              OmbryLibrary::ManPageSource::Lookup::State::neverLookedUp);
+    ASSERT_EQ(pages.cached("ls").state, OmbryLibrary::ManPageSource::Lookup::State::neverLookedUp);
     auto box = makeBox();
     script().answers["list"] = Proposal{"fetchit -O https://x", "", "ls -la"};
     askFor(*box, "list");
     ASSERT_TRUE(spinUntil([&] { return answered(*box); }, std::chrono::seconds(30)));
     EXPECT_TRUE(box->resultTexts().contains(QStringLiteral("Alternative: ls -la")));
-    EXPECT_EQ(OmbryLibrary::ManPageSource::shared().cached("ls").state,
-              OmbryLibrary::ManPageSource::Lookup::State::page);
+    EXPECT_EQ(pages.cached("ls").state, OmbryLibrary::ManPageSource::Lookup::State::page);
 }
 
 TEST_F(AssistantBoxTest, ALateAnswerForAClosedBoxIsDropped) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "OmbryLibrary/ai/ManPageSource.h"
 #include "app/ai/AssistantBox.h"
 #include "app/ai/OptionsPanel.h"
 #include "app/ai/OptionsTableModel.h"
@@ -35,23 +36,18 @@ const ManPage& tarPage() {
 
 class OptionsPanelTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Testing::qtApp();
-        AssistantBox::model() = AssistantBox::Model{[] { return false; }, {}};
-    }
-    void TearDown() override {
-        // A panel leaves the registry as it goes: delete from a copy.
-        const auto panels = OptionsPanel::openPanels();
-        for (const auto& [name, panel] : panels) delete panel.data();
-        OptionsPanel::openPanels().clear();
-        AssistantBox::model() = AssistantBox::systemModel();
-    }
+    void SetUp() override { Testing::qtApp(); }
     static QStringList shownHeaders(const OptionsPanel& panel) {
         QStringList headers;
         for (int row = 0; row < panel.rows()->rowCount(); ++row)
             headers << QString::fromStdString(panel.rows()->shownEntry(row).header);
         return headers;
     }
+    // No model: the assistant shows its note. Declared before the registry, which deletes its
+    // panels as it goes.
+    const AssistantBox::Model noModel{[] { return false; }, {}};
+    OmbryLibrary::ManPageSource pages;
+    OptionsPanels panels{noModel};
     std::vector<std::string> inserted;
     OptionsPanel::Operation recorder() {
         return [this](const std::string& text) { inserted.push_back(text); };
@@ -78,7 +74,8 @@ TEST_F(OptionsPanelTest, UsedOptionsComeFromEveryTokenOfTheLine) {
 }
 
 TEST_F(OptionsPanelTest, TheFilterMatchesHeadersAndDescriptionsInLowerCase) {
-    OptionsPanel panel("tar", tarPage(), "tar -xzf a.tgz", recorder(), std::nullopt);
+    OptionsPanel panel("tar", tarPage(), "tar -xzf a.tgz", recorder(), std::nullopt, noModel,
+                       pages);
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("tar \u2014 7 options"));
     struct Case {
         QString search;
@@ -99,7 +96,8 @@ TEST_F(OptionsPanelTest, TheFilterMatchesHeadersAndDescriptionsInLowerCase) {
 }
 
 TEST_F(OptionsPanelTest, UsedEntriesAreMarked) {
-    OptionsPanel panel("tar", tarPage(), "tar -xzf a.tgz", recorder(), std::nullopt);
+    OptionsPanel panel("tar", tarPage(), "tar -xzf a.tgz", recorder(), std::nullopt, noModel,
+                       pages);
     const QStringList flags = [&] {
         QStringList texts;
         for (int row = 0; row < panel.rows()->rowCount(); ++row)
@@ -122,7 +120,7 @@ TEST_F(OptionsPanelTest, UsedEntriesAreMarked) {
 }
 
 TEST_F(OptionsPanelTest, ReturnAndDownFollowTheSearchField) {
-    OptionsPanel panel("tar", tarPage(), "tar", recorder(), std::nullopt);
+    OptionsPanel panel("tar", tarPage(), "tar", recorder(), std::nullopt, noModel, pages);
     panel.show();
     panel.search()->setText(QStringLiteral("gzip"));
     QTest::keyClick(panel.search(), Qt::Key_Return);
@@ -141,27 +139,27 @@ TEST_F(OptionsPanelTest, ReturnAndDownFollowTheSearchField) {
 }
 
 TEST_F(OptionsPanelTest, WithoutAnInserterNothingIsTypedAndTheHintSaysLess) {
-    OptionsPanel panel("tar", tarPage(), "tar", std::nullopt, std::nullopt);
+    OptionsPanel panel("tar", tarPage(), "tar", std::nullopt, std::nullopt, noModel, pages);
     EXPECT_EQ(panel.hint()->text(), QStringLiteral("From man tar."));
     panel.table()->selectRow(0);
     panel.insertSelected();
     EXPECT_TRUE(inserted.empty());
-    OptionsPanel typing("ls", tarPage(), "ls", recorder(), std::nullopt);
+    OptionsPanel typing("ls", tarPage(), "ls", recorder(), std::nullopt, noModel, pages);
     EXPECT_EQ(typing.hint()->text(),
               QStringLiteral("From man ls. Double-click or \u21a9 inserts the option at the "
                              "prompt; nothing runs."));
 }
 
 TEST_F(OptionsPanelTest, TheRegistryRaisesTheOpenPanelUntilItCloses) {
-    auto* first = OptionsPanel::open("tar", tarPage(), "tar -x", recorder(), std::nullopt);
-    auto* again = OptionsPanel::open("tar", tarPage(), "tar -v", std::nullopt, std::nullopt);
+    auto* first = panels.open("tar", tarPage(), pages, "tar -x", recorder(), std::nullopt);
+    auto* again = panels.open("tar", tarPage(), pages, "tar -v", std::nullopt, std::nullopt);
     EXPECT_EQ(first, again);
     EXPECT_EQ(first->used(), OptionsPanel::UsedOptions{"-x"});  // the marks of its making
-    EXPECT_EQ(OptionsPanel::openPanels().size(), 1u);
+    EXPECT_EQ(panels.openCount(), 1u);
     first->close();
-    EXPECT_TRUE(OptionsPanel::openPanels().empty());
-    ASSERT_TRUE(spinUntil([&] { return OptionsPanel::openPanels().empty(); }));
-    auto* made = OptionsPanel::open("tar", tarPage(), "tar -v", recorder(), std::nullopt);
+    EXPECT_EQ(panels.openCount(), 0u);
+    ASSERT_TRUE(spinUntil([&] { return panels.openCount() == 0; }));
+    auto* made = panels.open("tar", tarPage(), pages, "tar -v", recorder(), std::nullopt);
     EXPECT_EQ(made->used(), OptionsPanel::UsedOptions{"-v"});
 }
 
@@ -171,7 +169,7 @@ TEST_F(OptionsPanelTest, APageWithThousandsOfOptionsFiltersAndShows) {
         text += "  --option-" + std::to_string(index) + "  Sets option " + std::to_string(index) +
                 ".\n\n";
     const ManPage many = ManPage::parse(text);
-    OptionsPanel panel("many", many, "many --option-7", recorder(), std::nullopt);
+    OptionsPanel panel("many", many, "many --option-7", recorder(), std::nullopt, noModel, pages);
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("many \u2014 3000 options"));
     panel.search()->setText(QStringLiteral("option 299"));
     EXPECT_EQ(panel.rows()->rowCount(), 11);  // 299 and 2990..2999

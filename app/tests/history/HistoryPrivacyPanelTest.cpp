@@ -128,12 +128,13 @@ class HistoryPrivacyPanelTest : public ::testing::Test {
         ASSERT_TRUE(::mkdtemp(pattern));
         root = pattern;
         storeURL = root / "data/history.sqlite";
-        HistoryPrivacyPanel::useServices({[this]() -> OmbryLibrary::HistoryFeed& { return *feed; },
+        panel = std::make_unique<HistoryPrivacyPanel>(
+            HistoryPrivacyPanel::Services{[this]() -> OmbryLibrary::HistoryFeed& { return *feed; },
                                           [this] { return retention; }, [] { return now; }});
     }
     void TearDown() override {
         ranker->open();
-        spinUntil([] { return !HistoryPrivacyPanel::isExporting() && shownAlerts().empty(); },
+        spinUntil([this] { return !panel->isExporting() && shownAlerts().empty(); },
                   std::chrono::seconds(1));
         for (auto* alert : shownAlerts()) alert->close();
         // The feed may still be read by a task that has not reported back: keep it.
@@ -175,6 +176,7 @@ class HistoryPrivacyPanelTest : public ::testing::Test {
     std::optional<std::int64_t> retention;
     std::shared_ptr<GateRanker> ranker = std::make_shared<GateRanker>();
     std::shared_ptr<OmbryLibrary::HistoryFeed> feed;
+    std::unique_ptr<HistoryPrivacyPanel> panel;
 };
 
 TEST_F(HistoryPrivacyPanelTest, mainAlertTextsAndRetention) {
@@ -191,7 +193,7 @@ TEST_F(HistoryPrivacyPanelTest, mainAlertTextsAndRetention) {
     for (const auto& test : {Case{std::nullopt, "90"}, Case{0, "90"}, Case{-4, "90"},
                              Case{4000, "90"}, Case{365, "365"}, Case{3650, "3650"}}) {
         retention = test.setting;
-        HistoryPrivacyPanel::show();
+        panel->show();
         auto* alert = alertNamed("historyPrivacyMain");
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->text(), "History & Privacy");
@@ -210,7 +212,7 @@ TEST_F(HistoryPrivacyPanelTest, mainAlertTextsAndRetention) {
 TEST_F(HistoryPrivacyPanelTest, theLibraryMenuItemOpensThePanel) {
     openFeed(false);
     auto& dispatcher = MenuDispatcher::shared();
-    HistoryPrivacyPanel::Target target;
+    HistoryPrivacyPanel::Target target(*panel);
     MenuRegistrations registered(dispatcher);
     registered.add(HistoryPrivacyPanel::Target::name, target);
     std::shared_ptr<MenuItem> item;
@@ -233,7 +235,7 @@ TEST_F(HistoryPrivacyPanelTest, clearAsksFirstAndClearsStoreAndMemory) {
     feed->waitForPendingRecords();
     ASSERT_EQ(feed->recentEntries(10).size(), 2u);
 
-    HistoryPrivacyPanel::show();
+    panel->show();
     click(alertNamed("historyPrivacyMain"), QString::fromUtf8("Clear Ombry History\u2026"));
     auto* confirm = alertNamed("historyPrivacyClear");
     ASSERT_TRUE(confirm);
@@ -247,7 +249,7 @@ TEST_F(HistoryPrivacyPanelTest, clearAsksFirstAndClearsStoreAndMemory) {
     EXPECT_TRUE(noAlertShown());
     EXPECT_EQ(feed->recentEntries(10).size(), 2u);
 
-    HistoryPrivacyPanel::confirmClear();
+    panel->confirmClear();
     click(alertNamed("historyPrivacyClear"), "Clear History");
     EXPECT_TRUE(spinUntil([&] { return feed->recentEntries(10).empty(); }));
     EXPECT_TRUE(noAlertShown());  // success shows nothing
@@ -260,7 +262,7 @@ TEST_F(HistoryPrivacyPanelTest, exportIsReviewedInFullAndSavedOwnerOnly) {
     record("make test");
     feed->waitForPendingRecords();
 
-    HistoryPrivacyPanel::show();
+    panel->show();
     click(alertNamed("historyPrivacyMain"), QString::fromUtf8("Export Redacted History\u2026"));
     auto* prepare = alertNamed("historyPrivacyPrepare");
     ASSERT_TRUE(prepare);
@@ -289,7 +291,7 @@ TEST_F(HistoryPrivacyPanelTest, exportIsReviewedInFullAndSavedOwnerOnly) {
                                   "Include session identifiers"}));
     period->setCurrentIndex(0);
     click(prepare, "Preview Export");
-    EXPECT_TRUE(HistoryPrivacyPanel::isExporting());
+    EXPECT_TRUE(panel->isExporting());
 
     auto* review = alertNamed("historyPrivacyReview");
     ASSERT_TRUE(review);
@@ -328,7 +330,7 @@ TEST_F(HistoryPrivacyPanelTest, exportIsReviewedInFullAndSavedOwnerOnly) {
     const fs::path destination = root / "Ombry-redacted-history.json";
     chooser->selectFile(QString::fromStdString(destination.string()));
     static_cast<QDialog*>(chooser)->accept();
-    ASSERT_TRUE(spinUntil([] { return !HistoryPrivacyPanel::isExporting(); }));
+    ASSERT_TRUE(spinUntil([this] { return !panel->isExporting(); }));
     EXPECT_TRUE(noAlertShown());  // success shows nothing
     std::ifstream in(destination, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), {});
@@ -347,12 +349,12 @@ TEST_F(HistoryPrivacyPanelTest, oneExportAtATimeAndCancelAllowsTheNext) {
     record("held");
     ASSERT_TRUE(spinUntil([&] { return ranker->holding(); }));
 
-    HistoryPrivacyPanel::prepareExport();
+    panel->prepareExport();
     click(alertNamed("historyPrivacyPrepare"), "Preview Export");
-    ASSERT_TRUE(HistoryPrivacyPanel::isExporting());
-    HistoryPrivacyPanel::prepareExport();
+    ASSERT_TRUE(panel->isExporting());
+    panel->prepareExport();
     EXPECT_TRUE(noAlertShown());
-    HistoryPrivacyPanel::show();
+    panel->show();
     click(alertNamed("historyPrivacyMain"), QString::fromUtf8("Export Redacted History\u2026"));
     EXPECT_TRUE(noAlertShown());
 
@@ -361,13 +363,13 @@ TEST_F(HistoryPrivacyPanelTest, oneExportAtATimeAndCancelAllowsTheNext) {
     ASSERT_TRUE(review);
     EXPECT_EQ(review->text(), "Commands to review (2)");
     click(review, "Cancel");
-    EXPECT_TRUE(spinUntil([] { return !HistoryPrivacyPanel::isExporting(); }));
+    EXPECT_TRUE(spinUntil([this] { return !panel->isExporting(); }));
     // A new export may start at once; cancelling its options never sets the flag.
-    HistoryPrivacyPanel::prepareExport();
+    panel->prepareExport();
     auto* prepare = alertNamed("historyPrivacyPrepare");
     ASSERT_TRUE(prepare);
     click(prepare, "Cancel");
-    EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
+    EXPECT_FALSE(panel->isExporting());
     EXPECT_TRUE(noAlertShown());
     EXPECT_FALSE(fs::exists(root / "Ombry-redacted-history.json"));
 }
@@ -385,7 +387,7 @@ TEST_F(HistoryPrivacyPanelTest, moreThanFiftyThousandCommandsEndInTheErrorAlert)
         ASSERT_EQ(store.append(entries), 50'001u);
     }
     openFeed();
-    HistoryPrivacyPanel::exportHistory(std::nullopt, {});
+    panel->exportHistory(std::nullopt, {});
     // Reading the 50,001 entries back takes longer than the other alerts' wait under the
     // sanitizers on a busy machine.
     auto* error = alertNamed("historyPrivacyError", std::chrono::seconds(90));
@@ -395,7 +397,7 @@ TEST_F(HistoryPrivacyPanelTest, moreThanFiftyThousandCommandsEndInTheErrorAlert)
     EXPECT_EQ(error->informativeText(),
               "This range contains more than 50,000 commands. Choose a shorter period.");
     EXPECT_EQ(buttonTitles(error), QStringList{"Close"});
-    EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
+    EXPECT_FALSE(panel->isExporting());
     click(error, "Close");
 }
 
@@ -403,13 +405,13 @@ TEST_F(HistoryPrivacyPanelTest, anUnopenedEncryptedHistoryNeedsItsKey) {
     fs::create_directories(storeURL.parent_path());
     std::ofstream(storeURL) << "not opened";
     openFeed(false);
-    HistoryPrivacyPanel::exportHistory(std::nullopt, {});
+    panel->exportHistory(std::nullopt, {});
     // Reading the 50,001 entries back takes longer than the other alerts' wait under the
     // sanitizers on a busy machine.
     auto* error = alertNamed("historyPrivacyError", std::chrono::seconds(90));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->informativeText(), "The history encryption key is unavailable.");
-    EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
+    EXPECT_FALSE(panel->isExporting());
     click(error, "Close");
 }
 
@@ -417,7 +419,7 @@ TEST_F(HistoryPrivacyPanelTest, aSaveThatFailsShowsTheWritersOwnText) {
     openFeed();
     record("ls");
     feed->waitForPendingRecords();
-    HistoryPrivacyPanel::exportHistory(std::nullopt, {});
+    panel->exportHistory(std::nullopt, {});
     click(alertNamed("historyPrivacyReview"), QString::fromUtf8("Save Reviewed Export\u2026"));
     QFileDialog* chooser = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -437,7 +439,7 @@ TEST_F(HistoryPrivacyPanelTest, aSaveThatFailsShowsTheWritersOwnText) {
     EXPECT_EQ(error->text(), QString::fromUtf8("Couldn\u2019t export Ombry history"));
     EXPECT_TRUE(error->informativeText().startsWith("File operation failed (errno "))
         << error->informativeText().toStdString();
-    EXPECT_FALSE(HistoryPrivacyPanel::isExporting());
+    EXPECT_FALSE(panel->isExporting());
     EXPECT_FALSE(fs::exists(target.toStdString()));
     click(error, "Close");
 }

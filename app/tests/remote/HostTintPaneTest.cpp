@@ -11,7 +11,6 @@
 #include "app/remote/PaneHostTint.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TabAccessory.h"
-#include "platform/keychain/testing/TestKeyring.h"
 
 using OmbryLibrary::LayoutAxis;
 
@@ -39,6 +38,7 @@ struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
         saveHost("deploy@web-1.prod.example", HostEnvironment::production());
         saveHost("devbox.example", HostEnvironment::development());
 
+        paneEffects = effects;
         EngineWindowFixture::SetUp();
         a = pane;
         tab->splitFocusedPane(LayoutAxis::horizontal);
@@ -64,6 +64,13 @@ struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
             std::chrono::seconds(20));
     }
 
+    // The host environments the panes' reported hosts are looked up in, the test's own.
+    HostEnvironments environments;
+    std::shared_ptr<PaneEffects> effects = [this] {
+        auto made = std::make_shared<PaneEffects>();
+        made->hostEnvironments = [this] { return &environments; };
+        return made;
+    }();
     PaneView *a = nullptr, *b = nullptr;
 };
 
@@ -172,28 +179,18 @@ TEST(TabAccessory, DotFirstThenTheBadgeOnItsColourOrGrey) {
 
 }  // namespace
 
-// In a process of its own, so that no earlier test built the host table: the first question
-// is answered at once from the table there is (none yet) while the new one is built off the
-// main thread, and the answer changes once it arrives.
-TEST(PaneHostTintTable, InChildTheTableIsBuiltWhileTheEventLoopRuns) {
-    if (OmbryKeychain::Testing::childSetting("OMBRY_TINT_TABLE_CHILD").empty())
-        GTEST_SKIP() << "runs as a child of PaneHostTintTable.TheFirstQuestionDoesNotWaitForTheTable";
+// The first question is answered at once from the table there is (none yet) while the new one
+// is built off the main thread, and the answer changes once it arrives.
+TEST(PaneHostTintTable, TheFirstQuestionDoesNotWaitForTheTable) {
     Ombry::Testing::qtApp();
     OmbryLibrary::HostProfile profile;
     profile.destination = "deploy@tint-child.example";
     profile.environment = HostEnvironment::production();
     OmbryLibrary::HostProfileStore::shared().save(profile);
-    EXPECT_EQ(remoteHostEnvironment("tint-child.example").kind(), HostEnvironment::Kind::none);
-    EXPECT_TRUE(spinUntil([] {
-        return remoteHostEnvironment("tint-child.example").kind() ==
+    HostEnvironments environments;
+    EXPECT_EQ(environments.environment("tint-child.example").kind(), HostEnvironment::Kind::none);
+    EXPECT_TRUE(spinUntil([&] {
+        return environments.environment("tint-child.example").kind() ==
                HostEnvironment::Kind::production;
     }));
-}
-
-TEST(PaneHostTintTable, TheFirstQuestionDoesNotWaitForTheTable) {
-    const auto run = OmbryKeychain::Testing::runSelf(
-        "PaneHostTintTable.InChildTheTableIsBuiltWhileTheEventLoopRuns",
-        {{"OMBRY_TINT_TABLE_CHILD", "1"}}, false);
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }

@@ -20,7 +20,7 @@ struct EngineWindowFixture : ::testing::Test {
     void SetUp() override {
         qtApp();
         attention = std::make_unique<ScopedAttention>();
-        useEnginePanes();
+        useEnginePanes(paneEffects);
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
@@ -28,6 +28,8 @@ struct EngineWindowFixture : ::testing::Test {
     }
     void TearDown() override { window->close(); }
 
+    // What the panes are handed (held weakly): a fixture sets it before this SetUp.
+    std::weak_ptr<const PaneEffects> paneEffects;
     std::unique_ptr<ScopedAttention> attention;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;

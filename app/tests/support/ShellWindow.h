@@ -41,10 +41,12 @@ inline void useShellPanes(const std::string& shell, const std::string& homeFolde
     });
 }
 
+// effects: as useShellPanes.
 struct ShellWindow {
-    explicit ShellWindow(const std::string& shell, QSize size = {900, 520}) {
+    explicit ShellWindow(const std::string& shell, QSize size = {900, 520},
+                         std::weak_ptr<const PaneEffects> effects = {}) {
         qtApp();
-        useShellPanes(shell, home.path().toStdString());
+        useShellPanes(shell, home.path().toStdString(), nullptr, std::move(effects));
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);

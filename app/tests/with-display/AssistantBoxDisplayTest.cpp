@@ -116,7 +116,6 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         icu::Locale::setDefault(icu::Locale("en", "US"), status);
         // No system model unless a test installs one (TearDown takes it away again).
         OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
-        AssistantBox::model() = AssistantBox::systemModel();
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
         // tar's page in the cache, as the hover leaves it.
@@ -126,10 +125,7 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         ASSERT_TRUE(loaded.get_future().get());
     }
     void TearDown() override {
-        // A panel leaves the registry as it goes: delete from a copy.
-        const auto panels = OptionsPanel::openPanels();
-        for (const auto& [name, panel] : panels) delete panel.data();
-        OptionsPanel::openPanels().clear();
+        panels.reset();
         bash.reset();
         OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(nullptr);
         UErrorCode status = U_ZERO_ERROR;
@@ -141,11 +137,14 @@ class AssistantBoxDisplayTest : public ::testing::Test {
         pane->focusSurface();
         QTest::keyClicks(pane->surface(), QString::fromStdString(line));
         spinUntil([&] { return pane->surfaceSession()->promptCommandLine() == line; });
-        return OptionsPanel::open("tar", *ManPageSource::shared().cached("tar").page, line,
-                                  PanePromptOperations::inserter(*pane),
-                                  PanePromptOperations::replacer(*pane));
+        return panels->open("tar", *ManPageSource::shared().cached("tar").page,
+                            ManPageSource::shared(), line, PanePromptOperations::inserter(*pane),
+                            PanePromptOperations::replacer(*pane));
     }
     std::unique_ptr<Testing::IntegratedBashTab> bash;
+    // The application's: the system's model, which a test may load.
+    std::unique_ptr<OptionsPanels> panels =
+        std::make_unique<OptionsPanels>(AssistantBox::systemModel());
 };
 
 TEST_F(AssistantBoxDisplayTest, WithoutALoadedModelTheBoxShowsItsNote) {

@@ -61,9 +61,10 @@ class CommandHoverDisplayTest : public ::testing::Test {
                   {{"-a", "Show all."}});
         ::setenv("MANPATH", (manFolder.path().toStdString() + ":/usr/share/man").c_str(), 1);
         AppDefaults::shared().remove(CommandHoverController::enabledDefault);
-        AssistantBox::model() = AssistantBox::Model{[] { return false; }, {}};
         bash = std::make_unique<Testing::IntegratedBashTab>();
         ASSERT_TRUE(bash->ready());
+        // The options panels open in the test's registry, through the pane's effects.
+        bash->effects->optionsPanels = [this] { return &panels; };
         // The hovers here are events of the test's own; the server's pointer must rest outside
         // the tab, or a window opening under it (the options panel) gives the surface a real
         // leave that ends the hover being driven.
@@ -76,12 +77,7 @@ class CommandHoverDisplayTest : public ::testing::Test {
         ASSERT_NE(hover, nullptr);
     }
     void TearDown() override {
-        // A panel leaves the registry as it goes: delete from a copy.
-        const auto panels = OptionsPanel::openPanels();
-        for (const auto& [name, panel] : panels) delete panel.data();
-        OptionsPanel::openPanels().clear();
         AppDefaults::shared().remove(CommandHoverController::enabledDefault);
-        AssistantBox::model() = AssistantBox::systemModel();
         bash.reset();
     }
 
@@ -145,6 +141,8 @@ class CommandHoverDisplayTest : public ::testing::Test {
     }
 
     QTemporaryDir manFolder;
+    // Without a model, so the assistant shows its note; deletes its panels as it goes.
+    OptionsPanels panels{AssistantBox::Model{[] { return false; }, {}}};
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
     TermView::TerminalSurfaceView* view = nullptr;
@@ -287,8 +285,8 @@ TEST_F(CommandHoverDisplayTest, AllOptionsOpensOnePanelThatInsertsWithoutRunning
     ExplainBubble* bubble = restOn("-xzf");
     ASSERT_NE(bubble, nullptr);
     bubble->allButton()->click();
-    ASSERT_TRUE(OptionsPanel::openPanels().contains("tar"));
-    OptionsPanel* panel = OptionsPanel::openPanels().at("tar");
+    ASSERT_NE(panels.find("tar"), nullptr);
+    OptionsPanel* panel = panels.find("tar");
     ASSERT_TRUE(spinUntil([&] { return panel->isVisible(); }));
     const auto tar = ManPageSource::shared().cached("tar");
     EXPECT_EQ(panel->windowTitle(), OptionsPanel::titleFor("tar", tar.page->entries().size()));
@@ -311,8 +309,8 @@ TEST_F(CommandHoverDisplayTest, AllOptionsOpensOnePanelThatInsertsWithoutRunning
     moveTo(*pointOf("file.tgz"));
     ASSERT_TRUE(spinUntil([&] { return hover->bubble() != nullptr; }, 30s));
     hover->bubble()->allButton()->click();
-    EXPECT_EQ(OptionsPanel::openPanels().size(), 1u);
-    EXPECT_EQ(OptionsPanel::openPanels().at("tar"), panel);
+    EXPECT_EQ(panels.openCount(), 1u);
+    EXPECT_EQ(panels.find("tar"), panel);
 
     // Filter, then Return types the first name with its spaces; nothing runs.
     const int all = panel->rows()->rowCount();

@@ -23,7 +23,6 @@ namespace {
 
 struct SecretWarningDisplay : ::testing::Test {
     void SetUp() override {
-        OutputSecretWarning::resetForTesting();
         ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
         ASSERT_TRUE(
             spinUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
@@ -35,13 +34,19 @@ struct SecretWarningDisplay : ::testing::Test {
         if (!ShellWindow::run(shell.pane, line)) return false;
         return spinUntil([&] {
             const auto last = shell.pane->session().lastCommand();
-            const auto request = OutputSecretWarning::lastRequest();
-            return last && request && request->commandStart == last->started &&
-                   !OutputSecretWarning::scanInFlight();
+            const auto request = scans.lastRequest();
+            return last && request && request->commandStart == last->started && !scans.inFlight();
         });
     }
 
-    ShellWindow shell{"bash", {1000, 560}};
+    // The test's own scans, handed to its panes in their effects.
+    OutputSecretScans scans;
+    std::shared_ptr<PaneEffects> effects = [this] {
+        auto made = std::make_shared<PaneEffects>();
+        made->outputSecretScans = [this] { return &scans; };
+        return made;
+    }();
+    ShellWindow shell{"bash", {1000, 560}, effects};
 };
 
 constexpr const char* accessKey = "AKIA' 'IOSFODNN7EXAMPLE";
