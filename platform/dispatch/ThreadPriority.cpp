@@ -25,33 +25,28 @@ bool hasNiceCapability() {
     return (data[CAP_TO_INDEX(CAP_SYS_NICE)].effective & CAP_TO_MASK(CAP_SYS_NICE)) != 0;
 }
 
-constexpr int niceOfBackground = 19;
-
-// The nice value is per thread on Linux: PRIO_PROCESS with a thread's id moves that thread only.
-bool setScheduling(pid_t thread, int policy, int nice) {
+bool setPolicy(pid_t thread, int policy) {
     const sched_param parameters{};
-    if (::sched_setscheduler(thread, policy, &parameters) != 0) return false;
-    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0;
+    return ::sched_setscheduler(thread, policy, &parameters) == 0;
 }
 
 }  // namespace
 
-bool mayRestoreNice() {
+bool mayLeaveIdle() {
     if (hasNiceCapability()) return true;
-    // The kernel lets a thread lower its nice value to one RLIMIT_NICE allows: the lowest is 20
-    // minus the soft limit.
+    // The kernel lets a thread leave SCHED_IDLE when RLIMIT_NICE would let it lower its nice
+    // value to the one it has: the lowest it allows is 20 minus the soft limit.
     rlimit limit{};
     if (::getrlimit(RLIMIT_NICE, &limit) != 0) return false;
     return limit.rlim_cur == RLIM_INFINITY ||
            20 - static_cast<long long>(limit.rlim_cur) <= processNice();
 }
 
-int backgroundNice() { return mayRestoreNice() ? niceOfBackground : processNice(); }
+int backgroundPolicy() { return mayLeaveIdle() ? SCHED_IDLE : SCHED_BATCH; }
 
 bool set(pid_t thread, Level level) {
     if (thread <= 0) return false;
-    if (level == Level::background) return setScheduling(thread, SCHED_BATCH, backgroundNice());
-    return setScheduling(thread, SCHED_OTHER, processNice());
+    return setPolicy(thread, level == Level::background ? backgroundPolicy() : SCHED_OTHER);
 }
 
 }  // namespace OmbryDispatch::ThreadPriority

@@ -232,14 +232,14 @@ TEST_F(TerminalSessionTest, AnExitIsReportedOnceAndAnEndedShellRelaunchesInPlace
 }
 
 // Without the keyboard the threads that read and parse the shell's output run in the background
-// (the batch policy, at nice 19 where the process may come back from it), their output still
-// reaches the engine, a relaunched shell's threads start there too, and the keyboard's return
-// restores them, nice value and all.
+// (the idle policy where the process may leave it, else batch; the nice value stays), their
+// output still reaches the engine, a relaunched shell's threads start there too, and the
+// keyboard's return restores them.
 TEST_F(TerminalSessionTest, WithoutTheKeyboardTheOutputThreadsRunInTheBackground) {
     namespace Priority = OmbryDispatch::ThreadPriority;
     const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     const Scheduling normal{own, SCHED_OTHER};
-    const Scheduling background{Priority::backgroundNice(), SCHED_BATCH};
+    const Scheduling background{own, Priority::backgroundPolicy()};
     const auto everyThread = [](const std::vector<pid_t>& threads, const Scheduling& expected) {
         for (const pid_t thread : threads) EXPECT_EQ(schedulingOf(thread), expected) << thread;
     };

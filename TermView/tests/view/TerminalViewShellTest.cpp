@@ -17,6 +17,7 @@
 #include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/TerminalView.h"
 #include "common/Locked.h"
+#include "platform/dispatch/ThreadPriority.h"
 #include "pty/process/PTYProcess.h"
 
 // A window hosting one view with the OpenGL renderer, over a real bash on a real pseudo-terminal
@@ -276,7 +277,8 @@ TEST_F(TerminalViewShellTest, TheViewWithoutTheKeyboardReadsItsOutputInTheBackgr
             found.push_back(::sched_getscheduler(thread));
         return found;
     };
-    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{SCHED_BATCH, SCHED_BATCH};
+    const int idle = OmbryDispatch::ThreadPriority::backgroundPolicy();
+    const std::vector<int> normal{SCHED_OTHER, SCHED_OTHER}, background{idle, idle};
 
     leftView->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(eventuallyInQt([&] { return leftView->hasFocus(); }));

@@ -25,10 +25,9 @@ int niceOf(pid_t thread) {
     return nice;
 }
 
-// A queue's thread goes to the background and back, as the kernel sees it: the batch policy at
-// nice 19 where the process may come back from it, the normal policy at the process's nice after.
-// The queue's id is its own thread's, only it moves, and work on it still runs meanwhile.
-// A thread that is gone answers false.
+// A queue's thread goes to the background and back, as the kernel sees it: the idle policy where
+// the process may leave it, its nice value untouched. The queue's id is its own thread's, and
+// work on it still runs meanwhile. A thread that is gone answers false.
 TEST(ThreadPriority, AQueueThreadGoesToTheBackgroundAndComesBack) {
     auto queue = SerialQueue::create("ombry.test.priority");
     const pid_t thread = queue->threadID();
@@ -38,11 +37,10 @@ TEST(ThreadPriority, AQueueThreadGoesToTheBackgroundAndComesBack) {
     ASSERT_EQ(niceOf(thread), own);
 
     ASSERT_TRUE(Priority::set(thread, Priority::Level::background));
-    EXPECT_EQ(::sched_getscheduler(thread), SCHED_BATCH);
-    EXPECT_EQ(Priority::backgroundNice(), Priority::mayRestoreNice() ? 19 : own);
-    EXPECT_EQ(niceOf(thread), Priority::backgroundNice());
+    EXPECT_EQ(::sched_getscheduler(thread), Priority::backgroundPolicy());
+    EXPECT_EQ(Priority::backgroundPolicy(), Priority::mayLeaveIdle() ? SCHED_IDLE : SCHED_BATCH);
+    EXPECT_EQ(niceOf(thread), own);
     EXPECT_EQ(::sched_getscheduler(::gettid()), SCHED_OTHER) << "only the named thread moves";
-    EXPECT_EQ(niceOf(::gettid()), own) << "only the named thread moves";
     EXPECT_EQ(queue->sync([] { return 7; }), 7);
 
     ASSERT_TRUE(Priority::set(thread, Priority::Level::normal));
@@ -62,16 +60,15 @@ TEST(ThreadPriority, AQueueThreadGoesToTheBackgroundAndComesBack) {
 enum Finding : int {
     asExpected = 0,
     cannotArrange = 90,  // the limit could not be set here (a hard limit below it)
-    wrongAnswer,         // mayRestoreNice() disagrees with the case
-    wrongPolicy,         // background did not get the expected policy or nice value
+    wrongAnswer,         // mayLeaveIdle() disagrees with the case
+    wrongPolicy,         // background did not get the expected policy
     noWayBack,           // the step back to normal failed
-    kernelDisagrees,     // the kernel's own rule for lowering nice is not what mayRestoreNice said
+    kernelDisagrees,     // the kernel's own rule for leaving SCHED_IDLE is not what mayLeaveIdle said
 };
 
 // In a child without CAP_SYS_NICE and with the given RLIMIT_NICE: the answer, a trip to the
-// background and back on the child's own thread, and the kernel's verdict on coming back from
-// nice 19.
-Finding backgroundTripWithout(rlim_t niceLimit, bool mayRestore) {
+// background and back on the child's own thread, and the kernel's verdict on leaving SCHED_IDLE.
+Finding backgroundTripWithout(rlim_t niceLimit, bool mayLeave) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &header, data) != 0) return cannotArrange;
@@ -80,35 +77,28 @@ Finding backgroundTripWithout(rlim_t niceLimit, bool mayRestore) {
     const rlimit limit{niceLimit, niceLimit};
     if (::setrlimit(RLIMIT_NICE, &limit) != 0) return cannotArrange;
 
-    if (Priority::mayRestoreNice() != mayRestore) return wrongAnswer;
+    if (Priority::mayLeaveIdle() != mayLeave) return wrongAnswer;
     const pid_t self = ::gettid();
-    errno = 0;
-    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
-    if (errno != 0) return cannotArrange;
     if (!Priority::set(self, Priority::Level::background)) return wrongPolicy;
-    if (::sched_getscheduler(self) != SCHED_BATCH) return wrongPolicy;
-    if (::getpriority(PRIO_PROCESS, static_cast<id_t>(self)) != (mayRestore ? 19 : own))
-        return wrongPolicy;
-    if (!Priority::set(self, Priority::Level::normal) || ::sched_getscheduler(self) != SCHED_OTHER ||
-        ::getpriority(PRIO_PROCESS, static_cast<id_t>(self)) != own)
+    if (::sched_getscheduler(self) != (mayLeave ? SCHED_IDLE : SCHED_BATCH)) return wrongPolicy;
+    if (!Priority::set(self, Priority::Level::normal) || ::sched_getscheduler(self) != SCHED_OTHER)
         return noWayBack;
 
-    // At nice 19 already there is no step to take back.
-    if (own == 19) return asExpected;
-    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(self), 19) != 0) return kernelDisagrees;
-    const bool back = ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), own) == 0;
-    return back == mayRestore ? asExpected : kernelDisagrees;
+    const sched_param parameters{};
+    if (::sched_setscheduler(self, SCHED_IDLE, &parameters) != 0) return kernelDisagrees;
+    const bool left = ::sched_setscheduler(self, SCHED_OTHER, &parameters) == 0;
+    return left == mayLeave ? asExpected : kernelDisagrees;
 }
 
-// Without the capability the kernel lets a thread lower its nice value back to the process's only
-// where RLIMIT_NICE allows it; where it does not, the background keeps the process's nice, so a
-// pane that gets the keyboard back always gets its threads back too.
-TEST(ThreadPriority, NiceNineteenIsUsedOnlyWhereTheProcessMayComeBackFromIt) {
+// Without the capability the kernel lets a thread leave SCHED_IDLE only where RLIMIT_NICE allows
+// the process's nice value; where it does not, the background is SCHED_BATCH, so a pane that
+// gets the keyboard back always gets its threads back too.
+TEST(ThreadPriority, TheIdlePolicyIsUsedOnlyWhereTheProcessMayLeaveIt) {
     const int own = niceOf(::getpid());
     struct Case {
         const char* name;
         rlim_t niceLimit;
-        bool mayRestore;
+        bool mayLeave;
     };
     const Case cases[] = {
         {"no nice limit", 0, false},
@@ -120,7 +110,7 @@ TEST(ThreadPriority, NiceNineteenIsUsedOnlyWhereTheProcessMayComeBackFromIt) {
     for (const Case& c : cases) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(backgroundTripWithout(c.niceLimit, c.mayRestore));
+        if (child == 0) ::_exit(backgroundTripWithout(c.niceLimit, c.mayLeave));
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
