@@ -94,6 +94,9 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
+    DisplayAccessibility displayAccessibility() const override {
+        return services_->displayAccessibility();
+    }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
     TermMux::Workspace& workspace() override { return services_->workspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TermMux/workspace/Workspace.h"
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/editor/EditorWindowServices.h"
 #include "app/tabs/PaneChrome.h"
 #include "app/tabs/QtMainThreadPost.h"
@@ -87,6 +88,8 @@ class AppServices {
     virtual std::vector<WindowMenuActions*> windowMenuActions() = 0;
     // The pane drag each terminal window's tab starts from its chrome (empty: none).
     virtual PaneDragStarter paneDragStarter() = 0;
+    // The desktop's display accessibility settings the windows' layout tools follow.
+    virtual DisplayAccessibility displayAccessibility() = 0;
     // The owner of every tab, made before and gone after every service that makes tabs.
     virtual TermMux::Workspace& workspace() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
@@ -140,6 +143,7 @@ class AbsentAppServices : public AppServices {
     TailnetPanel* tailnetPanel() override { return nullptr; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
+    DisplayAccessibility displayAccessibility() override { return {}; }
     TermMux::Workspace& workspace() override { return shared_ ? *shared_ : workspace_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}

@@ -343,6 +343,11 @@ void ApplicationRoot::startMenuBarActivity() {
     menuBarActivity_->start();
 }
 
+DisplayAccessibility ApplicationRoot::displayAccessibility() {
+    if (!displayAccessibility_) displayAccessibility_ = DisplayAccessibility::fromDesktop();
+    return *displayAccessibility_;
+}
+
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {
     recentClosedTab_->setWindows(&windows);
     paneOpening_.setRegistry(&windows);

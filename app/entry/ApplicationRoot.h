@@ -129,6 +129,8 @@ class ApplicationRoot final : public AbsentAppServices {
         return {&archiveMenu_, &overviewMenu_};
     }
     PaneDragStarter paneDragStarter() override;
+    // Asked of the desktop's portal on first use and kept.
+    DisplayAccessibility displayAccessibility() override;
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void openAgentProposalWindow() override;
     void reviewAgentProposal() override;
@@ -266,6 +268,8 @@ class ApplicationRoot final : public AbsentAppServices {
     SecureKeyboardEntry secureKeyboardEntry_;
     // The delegate that launched the application (none before: launching has not finished).
     AppDelegate* delegate_ = nullptr;
+    // The desktop's display accessibility settings, once asked.
+    std::optional<DisplayAccessibility> displayAccessibility_;
     // Whether the application's configuration was started (and updates the root's open panes).
     bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.

@@ -85,7 +85,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"showSavedLayouts:", [](TerminalWindow& w, int) { showSavedLayouts(w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
-        {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content()); }},
+        {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content(), w.displayAccessibility()); }},
     };
     return table;
 }

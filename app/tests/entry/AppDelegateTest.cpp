@@ -62,6 +62,7 @@ class RecordingServices final : public AppServices {
     void reviewAgentProposal() override { note("reviewAgentProposal"); }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
+    DisplayAccessibility displayAccessibility() override { return {}; }
     TermMux::Workspace& workspace() override { return workspace_; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }

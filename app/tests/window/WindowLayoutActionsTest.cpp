@@ -363,7 +363,7 @@ TEST_F(PaneMovesFromBelowTest, AccessibilityActionsMoveThePaneToANewTabOrWindow)
 TEST_F(PaneMovesFromBelowTest, ArrangeModeSendsTheSelectedPaneOffAndSavesTheLayout) {
     TerminalWindow* source = window(3);
     const auto panes = source->content()->panes();
-    ArrangeModeView::toggle(*source->content());
+    ArrangeModeView::toggle(*source->content(), DisplayAccessibility{});
     ArrangeModeView* overlay = ArrangeModeView::of(*source->content());
     ASSERT_NE(overlay, nullptr);
 
