@@ -26,6 +26,7 @@ class AppDelegate;
 class AppHighlights;
 class ApplicationHistoryFeed;
 class CommandStoreLoader;
+class EditorWindows;
 class SharedLocalModel;
 class LayoutsPanel;
 class LibraryPanel;
@@ -62,6 +63,8 @@ class AppServices {
     virtual bool quickTerminalExists() const = 0;
     // What the editor windows are handed: commit-message spelling, draft recovery (null: none).
     virtual EditorWindowServices editorWindows() = 0;
+    // The open text editor windows, asked before quitting and closed at termination (null: none).
+    virtual EditorWindows* textEditors() = 0;
     // The highlight rules each new pane draws with (null: none).
     virtual const AppHighlights* highlights() const = 0;
     // What each new pane's events and actions reach in the other features (null: nothing).
@@ -131,6 +134,7 @@ class AbsentAppServices : public AppServices {
     void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
     bool quickTerminalExists() const override { return false; }
     EditorWindowServices editorWindows() override { return {}; }
+    EditorWindows* textEditors() override { return nullptr; }
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }

@@ -13,7 +13,6 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorRecoveryService.h"
-#include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationPaneCleanup.h"
 #include "app/entry/PromptEntry.h"
@@ -262,7 +261,8 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     editorServer_.setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows(), paneAttention_, openPanes_);
+            routeEditRequest(request, reply, textEditors_, editorWindows(), paneAttention_,
+                             openPanes_);
         });
     editorServer_.setOnAgentRequest(
         [this](const OmbryLibrary::AgentSocketRequest& request) {
@@ -281,7 +281,7 @@ void ApplicationRoot::stopHistory() {
 
 void ApplicationRoot::flushEditorRecovery() {
     // No draft work was ever scheduled without the service.
-    if (editorRecovery_) TextEditorWindow::flushPendingRecovery(*editorRecovery_);
+    if (editorRecovery_) textEditors_.flushPendingRecovery(*editorRecovery_);
 }
 
 void ApplicationRoot::installMainMenu() {

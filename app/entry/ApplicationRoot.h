@@ -39,6 +39,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/EditorSpelling.h"
+#include "app/editor/EditorWindows.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -113,6 +114,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The shut-down steps.
     bool quickTerminalExists() const override;
     EditorWindowServices editorWindows() override { return {&editorSpelling_, &editorRecovery()}; }
+    EditorWindows* textEditors() override { return &textEditors_; }
     const AppHighlights* highlights() const override { return &highlights_; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
     const TermMux::SessionServices* sessionServices() const override { return &sessionServices_; }
@@ -213,6 +215,8 @@ class ApplicationRoot final : public AbsentAppServices {
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
+    // The open editor windows, which reach the two above: gone before them.
+    EditorWindows textEditors_;
     AppHighlights highlights_;
     // actions.toml: the palette's "My Actions", the panes' context menus and "Edit Actions…".
     OmbryLibrary::UserActionsFile userActions_;
