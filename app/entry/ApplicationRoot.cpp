@@ -39,12 +39,12 @@
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
-#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/RecentClosedTab.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 namespace {
@@ -320,8 +320,9 @@ void ApplicationRoot::installMainMenu() {
     remoteMenuTarget_ = std::make_unique<SSHHostsPanel::RemoteMenuTarget>(
         *sshHosts_, dispatcher.target(SSHHostsPanel::remoteMenuTargetName));
     registrations_.add(SSHHostsPanel::remoteMenuTargetName, *remoteMenuTarget_);
-    // The pane menu's swap and move-to-tab items are the layout tools'.
-    LayoutCommands::installPaneMenuActions();
+    // The panes' layout moves (their menu's Move To items, their accessibility actions, arrange
+    // mode's buttons) are the layout tools'.
+    WindowLayoutActions::installPaneMenuActions(*paneEffects_);
     installPromptEntry(*commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
     ApplicationService::openURLs() = [this](const QStringList& uris) {

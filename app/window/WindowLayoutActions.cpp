@@ -13,6 +13,7 @@
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
@@ -139,9 +140,9 @@ TerminalWindow* windowOfPane(const PaneView* pane) {
     return tab ? windowOf(tab) : nullptr;
 }
 
-void installPaneMenuActions() {
-    LayoutCommands::installPaneMenuActions();
-    auto& hooks = PaneMenu::layoutActions();
+void installPaneMenuActions(PaneEffects& effects) {
+    LayoutCommands::installPaneMenuActions(effects);
+    auto& hooks = effects.layoutActions;
     hooks.moveToNewTab = [](PaneView& pane) { movePaneToNewTab(&pane, nullptr); };
     hooks.moveToNewWindow = [](PaneView& pane) { movePaneToNewWindow(&pane); };
 }
