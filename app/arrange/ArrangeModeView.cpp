@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutCardView.h"
 #include "app/arrange/PaneThumbnail.h"
 #include "app/pane/PaneView.h"
@@ -21,9 +20,10 @@ using TermMux::SplitDirection;
 
 namespace Ombry {
 
-ArrangeModeView::ArrangeModeView(TabContentView* tab)
+ArrangeModeView::ArrangeModeView(TabContentView* tab, DisplayAccessibility accessibility)
     : QWidget(tab),
       tab_(tab),
+      accessibility_(accessibility),
       selected_(tab->focused()),
       entryDepth_(tab->layoutHistory().depth()),
       banner_(makeBanner()),
@@ -161,7 +161,7 @@ void ArrangeModeView::reload() {
 }
 
 LayoutCardView* ArrangeModeView::makeCard(PaneView* pane) {
-    auto* made = new LayoutCardView(pane, this);
+    auto* made = new LayoutCardView(pane, accessibility_, this);
     QPointer<ArrangeModeView> self(this);
     QPointer<PaneView> weakPane(pane);
     made->onClick = [self, weakPane](LayoutCardView&, int clickCount) {
@@ -197,7 +197,7 @@ void ArrangeModeView::refreshThumbnails() {
 
 void ArrangeModeView::startThumbnails() {
     refreshThumbnails();
-    if (DisplayAccessibility::current().reduceMotion) return;
+    if (accessibility_.reduceMotion) return;
     thumbnailTimer_ = new QTimer(this);
     thumbnailTimer_->setInterval(thumbnailIntervalMs);
     connect(thumbnailTimer_, &QTimer::timeout, this, &ArrangeModeView::refreshThumbnails);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "TermMux/workspace/SplitLayout.h"
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAction.h"
@@ -46,12 +47,14 @@ class ArrangeModeView final : public QWidget {
     static constexpr const char* hint =
         "Arrange · shells keep running · ←→↑↓ select · Space grab · ↩ Done · Esc cancel";
 
-    explicit ArrangeModeView(TabContentView* tab);
+    // Follows the desktop's display accessibility settings as given at entry.
+    ArrangeModeView(TabContentView* tab, DisplayAccessibility accessibility);
     ~ArrangeModeView() override;
 
     // ---- Entering and leaving (ArrangeModeViewEntry.cpp) ----
-    // Ends the tab's open arrange mode keeping the arrangement, else enters it.
-    static void toggle(TabContentView& tab);
+    // Ends the tab's open arrange mode keeping the arrangement, else enters it with these
+    // display accessibility settings.
+    static void toggle(TabContentView& tab, DisplayAccessibility accessibility);
     // The tab's open overlay; null when none.
     static ArrangeModeView* of(const TabContentView& tab);
     // Removes the tab's overlay, puts the tab's callbacks back and focuses the pane (null: none).
@@ -125,6 +128,7 @@ class ArrangeModeView final : public QWidget {
     void placeChrome();
 
     QPointer<TabContentView> tab_;
+    const DisplayAccessibility accessibility_;
     std::unordered_map<const PaneView*, QPointer<LayoutCardView>> cards_;
     QPointer<PaneView> selected_;
     long long grabRevision_ = 0;

@@ -5,7 +5,6 @@
 #include <QPropertyAnimation>
 
 #include "app/arrange/ArrangeModeView.h"
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutCardView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
@@ -16,7 +15,7 @@ ArrangeModeView* ArrangeModeView::of(const TabContentView& tab) {
     return tab.findChild<ArrangeModeView*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-void ArrangeModeView::toggle(TabContentView& tab) {
+void ArrangeModeView::toggle(TabContentView& tab, DisplayAccessibility accessibility) {
     if (tab.isArranging) {
         if (ArrangeModeView* overlay = of(tab)) overlay->finish(true);
         return;
@@ -28,7 +27,7 @@ void ArrangeModeView::toggle(TabContentView& tab) {
     tab.isArranging = true;
     tab.refreshPaneChrome();
     tab.layoutPanes();
-    auto* overlay = new ArrangeModeView(&tab);
+    auto* overlay = new ArrangeModeView(&tab, accessibility);
     tab.arrangeOverlay = overlay;
     auto* fade = new QGraphicsOpacityEffect(overlay);
     fade->setOpacity(0);
@@ -38,7 +37,7 @@ void ArrangeModeView::toggle(TabContentView& tab) {
     if (tab.window()) overlay->setFocus(Qt::OtherFocusReason);
     overlay->startThumbnails();
     auto* animation = new QPropertyAnimation(fade, "opacity", overlay);
-    animation->setDuration(DisplayAccessibility::current().reduceMotion ? reducedFadeMs : fadeMs);
+    animation->setDuration(accessibility.reduceMotion ? reducedFadeMs : fadeMs);
     animation->setEndValue(1.0);
     // The effect renders the overlay offscreen; it goes once the fade is over.
     QObject::connect(animation, &QPropertyAnimation::finished, overlay,

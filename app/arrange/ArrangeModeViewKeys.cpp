@@ -11,6 +11,7 @@
 #include "app/menu/ActionResponder.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabWindow.h"
@@ -125,7 +126,7 @@ void ArrangeModeView::equalize() {
 // The moves are the window layer's, which also serve the pane menu's Move To items.
 void ArrangeModeView::toNewTab() {
     TabbedWindow* window = tab_ ? windowShowing(*tab_) : nullptr;
-    const auto& move = PaneMenu::layoutActions().moveToNewTab;
+    const auto move = PaneEffects::layoutActionsOf(selected_).moveToNewTab;
     if (!selected_ || !window || !move) return;
     move(*selected_);
     window->makeKeyAndOrderFront();
@@ -134,7 +135,7 @@ void ArrangeModeView::toNewTab() {
 
 void ArrangeModeView::toNewWindow() {
     TabbedWindow* window = tab_ ? windowShowing(*tab_) : nullptr;
-    const auto& move = PaneMenu::layoutActions().moveToNewWindow;
+    const auto move = PaneEffects::layoutActionsOf(selected_).moveToNewWindow;
     if (!selected_ || !window || !move) return;
     move(*selected_);
     window->makeKeyAndOrderFront();

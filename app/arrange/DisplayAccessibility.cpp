@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QVariant>
+#include <optional>
 
 namespace Ombry {
 namespace {
@@ -30,26 +31,15 @@ std::optional<bool> portalSetting(const char* group, const char* key) {
     return value.toBool();
 }
 
-DisplayAccessibility fromPortal() {
+}  // namespace
+
+DisplayAccessibility DisplayAccessibility::fromDesktop() {
     DisplayAccessibility settings;
     if (auto animations = portalSetting("org.gnome.desktop.interface", "enable-animations"))
         settings.reduceMotion = !*animations;
     if (auto contrast = portalSetting("org.gnome.desktop.a11y.interface", "high-contrast"))
         settings.increaseContrast = *contrast;
     return settings;
-}
-
-}  // namespace
-
-std::optional<DisplayAccessibility>& DisplayAccessibility::override() {
-    static std::optional<DisplayAccessibility> values;
-    return values;
-}
-
-DisplayAccessibility DisplayAccessibility::current() {
-    if (const auto& values = override()) return *values;
-    static const DisplayAccessibility desktop = fromPortal();
-    return desktop;
 }
 
 }  // namespace Ombry

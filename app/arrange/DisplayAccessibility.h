@@ -1,11 +1,11 @@
 // The desktop's display accessibility settings that the layout tools follow: reduce motion (no
 // periodic thumbnails, shorter fades, no lifted cards) and increase contrast (stronger outlines
-// and plates). Read once from the desktop portal's settings (GNOME's keys); both off when no
-// portal answers within portalTimeout. Tests set the values. Main thread only.
+// and plates). Read from the desktop portal's settings (GNOME's keys) by the composition root,
+// once, and handed to the terminal windows through their registry; both off when no portal
+// answers within portalTimeout, and where no registry keeps a window. Main thread only.
 #pragma once
 
 #include <chrono>
-#include <optional>
 
 namespace Ombry {
 
@@ -15,10 +15,8 @@ struct DisplayAccessibility {
     bool reduceMotion = false;
     bool increaseContrast = false;
 
-    // The override when set, else the portal's values (read on first use and kept).
-    static DisplayAccessibility current();
-    // Replaces the desktop's values (none: the desktop's again).
-    static std::optional<DisplayAccessibility>& override();
+    // The portal's values, asked now (blocks for at most portalTimeout per key).
+    static DisplayAccessibility fromDesktop();
 };
 
 }  // namespace Ombry

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/arrange/DisplayAccessibility.h"
 
 namespace Ombry {
 namespace {
@@ -27,7 +26,8 @@ QFont labelFont(const QFont& base) {
 
 }  // namespace
 
-DropZoneOverlay::DropZoneOverlay(QWidget* parent) : QWidget(parent) {
+DropZoneOverlay::DropZoneOverlay(bool increaseContrast, QWidget* parent)
+    : QWidget(parent), increaseContrast_(increaseContrast) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -43,7 +43,7 @@ std::optional<QRectF> DropZoneOverlay::labelPill() const {
 }
 
 void DropZoneOverlay::paintEvent(QPaintEvent*) {
-    const bool contrast = DisplayAccessibility::current().increaseContrast;
+    const bool contrast = increaseContrast_;
     const QColor accent = palette().color(QPalette::Highlight);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

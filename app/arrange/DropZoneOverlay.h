@@ -19,7 +19,8 @@ class DropZoneOverlay final : public QWidget {
     static constexpr double previewInset = 2;
     static constexpr double previewRadius = 6;
 
-    explicit DropZoneOverlay(QWidget* parent = nullptr);
+    // With stronger outlines and plates when increaseContrast.
+    explicit DropZoneOverlay(bool increaseContrast, QWidget* parent = nullptr);
 
     std::optional<QRectF> placeholder;
     std::optional<QRectF> preview;
@@ -31,6 +32,9 @@ class DropZoneOverlay final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    const bool increaseContrast_;
 };
 
 }  // namespace Ombry

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 
 #include "OmbryLibrary/library/LibraryHistoryRow.h"
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/pane/PaneView.h"
 
 namespace Ombry {
@@ -32,9 +31,11 @@ QColor white(double alpha) {
 
 }  // namespace
 
-LayoutCardView::LayoutCardView(PaneView* pane, QWidget* parent)
+LayoutCardView::LayoutCardView(PaneView* pane, DisplayAccessibility accessibility,
+                               QWidget* parent)
     : QWidget(parent),
       pane_(pane),
+      accessibility_(accessibility),
       name_(new QLabel(this)),
       detail_(new QLabel(this)),
       dot_(new QWidget(this)) {
@@ -72,8 +73,7 @@ LayoutCardView::Appearance LayoutCardView::appearanceFor(bool selected, bool gra
 }
 
 void LayoutCardView::applyAppearance() {
-    appearance_ =
-        appearanceFor(isSelected, isGrabbed, DisplayAccessibility::current().reduceMotion);
+    appearance_ = appearanceFor(isSelected, isGrabbed, accessibility_.reduceMotion);
     update();
     if (QAccessible::isActive()) {
         QAccessible::State changed;
@@ -174,8 +174,7 @@ void LayoutCardView::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     QColor plate(Qt::black);
-    plate.setAlphaF(
-        float(DisplayAccessibility::current().increaseContrast ? contrastPlateAlpha : plateAlpha));
+    plate.setAlphaF(float(accessibility_.increaseContrast ? contrastPlateAlpha : plateAlpha));
     painter.setBrush(plate);
     painter.drawRoundedRect(QRectF(captionInset, bounds.height() - captionHeight - captionInset,
                                    bounds.width() - 2 * captionInset, captionHeight),

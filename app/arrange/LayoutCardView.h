@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "TermSession/session/CommandLog.h"
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/widgets/AccessibilityAction.h"
 
 class QLabel;
@@ -44,7 +45,8 @@ class LayoutCardView final : public QWidget {
     static constexpr double plateAlpha = 0.65;
     static constexpr double contrastPlateAlpha = 0.9;
 
-    explicit LayoutCardView(PaneView* pane, QWidget* parent = nullptr);
+    // Drawn as the display accessibility settings ask (less motion, more contrast).
+    LayoutCardView(PaneView* pane, DisplayAccessibility accessibility, QWidget* parent = nullptr);
 
     PaneView* pane() const { return pane_; }
 
@@ -93,6 +95,7 @@ class LayoutCardView final : public QWidget {
     void placeLabels();
 
     QPointer<PaneView> pane_;
+    const DisplayAccessibility accessibility_;
     QLabel* name_;
     QLabel* detail_;
     QWidget* dot_;

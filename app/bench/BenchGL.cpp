@@ -1,7 +1,6 @@
 // Windowless OpenGL for the benchmarks.
 #include "app/bench/BenchGL.h"
 
-#include <QGuiApplication>
 #include <QSurfaceFormat>
 #include <cstdlib>
 
@@ -23,19 +22,16 @@ bool displayReachable() {
 
 }  // namespace
 
-void ensureBenchApplication() {
+BenchApplication::~BenchApplication() = default;
+
+void BenchApplication::ensure() {
     if (QGuiApplication::instance()) return;
     if (!displayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "Ombry";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends: the benchmark modes return straight to the exit.
-    static auto* application = new QGuiApplication(argc, argv);
-    (void)application;
+    application_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
-BenchGLSurface::BenchGLSurface() {
+BenchGLSurface::BenchGLSurface(BenchApplication& application) : application_(application) {
     surface_.setFormat(coreFormat());
     surface_.create();
 }

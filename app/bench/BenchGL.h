@@ -3,6 +3,7 @@
 // surface, and layers, which are framebuffer objects of a drawable size.
 #pragma once
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -12,21 +13,40 @@
 
 namespace Ombry {
 
-// Makes the Qt application once, before any surface; kept until the process ends.
-void ensureBenchApplication();
+// The Qt application of one benchmark run, made by the benchmarks' entry (BenchMode::run), which
+// owns it, and created on first use, before any surface; it goes when the run ends, after the
+// surfaces and contexts made with it.
+class BenchApplication final {
+  public:
+    BenchApplication() = default;
+    ~BenchApplication();
+    BenchApplication(const BenchApplication&) = delete;
+    BenchApplication& operator=(const BenchApplication&) = delete;
+
+    // Makes the application unless the process already has one.
+    void ensure();
+
+  private:
+    // What the application keeps a reference to for its whole life.
+    int argc_ = 1;
+    char name_[6] = "Ombry";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> application_;
+};
 
 // The surface is made on the calling (main) thread; the context on the thread that calls
 // makeCurrent, which is then the only thread that may draw with it.
 class BenchGLSurface final {
   public:
-    BenchGLSurface();
+    // The application is made first if it was not yet: it must outlive the surface.
+    explicit BenchGLSurface(BenchApplication& application);
     bool isValid() const { return surface_.isValid(); }
     QOffscreenSurface& surface() { return surface_; }
 
   private:
     // Made before the surface: a surface constructed without the application has no screen.
     struct Application {
-        Application() { ensureBenchApplication(); }
+        explicit Application(BenchApplication& application) { application.ensure(); }
     } application_;
     QOffscreenSurface surface_;
 };

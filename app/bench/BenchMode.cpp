@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/bench/BenchGL.h"
+
 namespace Ombry {
 namespace {
 
@@ -53,14 +55,16 @@ std::optional<int> BenchMode::run(const Arguments& arguments) {
     const auto choice = choose(arguments);
     if (!choice) return std::nullopt;
     int status = 0;
+    // The run's Qt application, when a benchmark makes one: it goes with the run.
+    BenchApplication application;
     switch (choice->mode) {
-        case Mode::pipeline: runPipeline(choice->path, arguments); break;
-        case Mode::memory: status = runMemory(arguments); break;
+        case Mode::pipeline: runPipeline(choice->path, arguments, application); break;
+        case Mode::memory: status = runMemory(arguments, application); break;
         case Mode::history: runHistory(arguments); break;
         case Mode::inlineModel: runInlineModel(arguments); break;
         case Mode::predict: runPredict(arguments); break;
-        case Mode::render: runRender(arguments); break;
-        case Mode::engine: runEngine(choice->path, arguments); break;
+        case Mode::render: runRender(arguments, application); break;
+        case Mode::engine: runEngine(choice->path, arguments, application); break;
     }
     std::fflush(stdout);
     return status;

@@ -12,6 +12,8 @@
 
 namespace Ombry {
 
+class BenchApplication;
+
 class BenchMode {
   public:
     using Arguments = std::vector<std::string>;
@@ -58,11 +60,14 @@ class BenchMode {
     // One result line on standard output.
     static void printLine(std::string_view line);
 
-    // The benchmarks, each given the whole argument list.
-    static void runEngine(const std::string& path, const Arguments& arguments);
-    static void runPipeline(const std::string& path, const Arguments& arguments);
-    static void runRender(const Arguments& arguments);
-    static int runMemory(const Arguments& arguments);
+    // The benchmarks, each given the whole argument list; the drawing ones make the run's Qt
+    // application when they need it.
+    static void runEngine(const std::string& path, const Arguments& arguments,
+                          BenchApplication& application);
+    static void runPipeline(const std::string& path, const Arguments& arguments,
+                            BenchApplication& application);
+    static void runRender(const Arguments& arguments, BenchApplication& application);
+    static int runMemory(const Arguments& arguments, BenchApplication& application);
     static void runHistory(const Arguments& arguments);
     static void runPredict(const Arguments& arguments);
     static void runInlineModel(const Arguments& arguments);

@@ -31,7 +31,8 @@ std::unique_ptr<TermEngine::TerminalEngine> makeEngine(std::uint16_t columns, st
 
 }  // namespace
 
-void BenchMode::runEngine(const std::string& path, const Arguments& arguments) {
+void BenchMode::runEngine(const std::string& path, const Arguments& arguments,
+                          BenchApplication& application) {
     const auto runs = countOption("--runs", arguments, 5);
     if (!runs) return;
     std::vector<std::uint8_t> bytes;
@@ -58,7 +59,7 @@ void BenchMode::runEngine(const std::string& path, const Arguments& arguments) {
                           size, median, median > 0 ? size / median : 0.0, sorted.minimum(), *runs));
 
     // The glyph atlas may rasterise through Qt's image classes, which want the application.
-    ensureBenchApplication();
+    application.ensure();
     std::unique_ptr<TermRender::TerminalRenderer> renderer;
     try {
         renderer = TermRender::TerminalRenderer::make(13, 2);

@@ -165,10 +165,10 @@ bool measure(std::int64_t paneCount, MemoryMetrics& metrics) {
 
 }  // namespace
 
-int BenchMode::runMemory(const Arguments& arguments) {
+int BenchMode::runMemory(const Arguments& arguments, BenchApplication& application) {
     const auto panes = countOption("--panes", arguments, 4);
     if (!panes) return 2;
-    BenchGLSurface surface;
+    BenchGLSurface surface(application);
     BenchGLContext context;
     if (!context.makeCurrent(surface)) {
         writeFailure("no OpenGL 3.3 context can be made");

@@ -168,7 +168,8 @@ std::optional<RunResult> runOnce(const std::string& path, const PipelineOptions&
 
 }  // namespace
 
-void BenchMode::runPipeline(const std::string& path, const Arguments& arguments) {
+void BenchMode::runPipeline(const std::string& path, const Arguments& arguments,
+                            BenchApplication& application) {
     const auto options = readOptions(arguments);
     if (!options) return;
     const auto attributes = BenchInputFile::attributes(path);
@@ -179,7 +180,7 @@ void BenchMode::runPipeline(const std::string& path, const Arguments& arguments)
     }
     const std::int64_t size = attributes ? attributes->size : 0;
     std::unique_ptr<BenchGLSurface> surface;
-    if (options->render) surface = std::make_unique<BenchGLSurface>();
+    if (options->render) surface = std::make_unique<BenchGLSurface>(application);
 
     std::vector<double> durations;
     std::vector<std::int64_t> frames;

@@ -48,14 +48,14 @@ std::string paneLabel(std::int64_t pane) {
 
 }  // namespace
 
-void BenchMode::runRender(const Arguments& arguments) {
+void BenchMode::runRender(const Arguments& arguments, BenchApplication& application) {
     const auto frames = countOption("--frames", arguments, 600);
     if (!frames) return;
     const auto panes = countOption("--panes", arguments, 4);
     if (!panes) return;
     const bool accessibility = flag("--accessibility", arguments);
     const bool energy = flag("--cpu-energy", arguments);
-    BenchGLSurface surface;
+    BenchGLSurface surface(application);
     BenchGLContext context;
     if (!context.makeCurrent(surface)) {
         writeFailure("no OpenGL 3.3 context can be made");

@@ -3,13 +3,13 @@
 
 #include "app/attention/PaneAttention.h"
 #include "app/editor/SplitEditorController.h"
-#include "app/editor/TextEditorWindow.h"
+#include "app/editor/EditorWindows.h"
 
 namespace Ombry {
 
 void routeEditRequest(const EditRequest& request, const EditorServer::Reply& reply,
-                      const EditorWindowServices& services, PaneAttention& attention,
-                      const OpenPanes& panes) {
+                      EditorWindows& editors, const EditorWindowServices& services,
+                      PaneAttention& attention, const OpenPanes& panes) {
     if (request.action) {
         attention.perform(
             {request.pane, *request.action},
@@ -24,7 +24,7 @@ void routeEditRequest(const EditRequest& request, const EditorServer::Reply& rep
         SplitEditorController::routeSplitEditRequest(request, reply, panes);
         return;
     }
-    TextEditorWindow::open(request, reply, services);
+    editors.open(request, reply, services);
 }
 
 }  // namespace Ombry

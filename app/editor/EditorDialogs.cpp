@@ -3,15 +3,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 namespace Ombry {
 
 namespace {
-
-std::unique_ptr<EditorDialogs>& installed() {
-    static std::unique_ptr<EditorDialogs> dialogs = std::make_unique<EditorDialogs>();
-    return dialogs;
-}
 
 // A message box on the window (window-modal) or on its own (application-modal).
 std::unique_ptr<QMessageBox> messageBox(QWidget* window, QMessageBox::Icon icon,
@@ -75,14 +71,6 @@ void EditorDialogs::alert(QWidget* window, const QString& message, const QString
     const auto box = messageBox(window, QMessageBox::Warning, message, informative);
     box->addButton(QMessageBox::Ok);
     box->exec();
-}
-
-EditorDialogs& EditorDialogs::current() {
-    return *installed();
-}
-
-void EditorDialogs::install(std::unique_ptr<EditorDialogs> dialogs) {
-    installed() = dialogs ? std::move(dialogs) : std::make_unique<EditorDialogs>();
 }
 
 }  // namespace Ombry

@@ -1,11 +1,10 @@
-// Every question and alert of the text editor windows goes through one presenter, so tests can
-// answer them. The standard one asks with message boxes: window-modal for a window's own
+// Every question and alert of the text editor windows goes through one presenter, the one their
+// EditorWindows hold, so tests can answer them. The standard one asks with message boxes: window-modal for a window's own
 // questions, application-modal for the encoding and quit questions.
 #pragma once
 
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 namespace Ombry {
@@ -28,10 +27,6 @@ class EditorDialogs {
                                               const QString& proposedName);
     // A plain alert on the window.
     virtual void alert(QWidget* window, const QString& message, const QString& informative);
-
-    // The presenter in use; install replaces it (tests) and nullptr restores the standard one.
-    static EditorDialogs& current();
-    static void install(std::unique_ptr<EditorDialogs> dialogs);
 };
 
 }  // namespace Ombry

@@ -1,11 +1,12 @@
-// The draft recovery browser ("Recover Editor Drafts…") and the opening of one draft in an
-// editor window. Neither ever writes or removes a file on its own: the original stays as it is
+// The draft recovery browser ("Recover Editor Drafts…") over the editor windows and the opening
+// of one draft in an editor window. Neither ever writes or removes a file on its own: the original stays as it is
 // and a draft goes only by "Discard Draft".
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <cerrno>
 
 #include "app/editor/EditorRecoveryDialogs.h"
@@ -23,8 +24,6 @@ using Outcome = EditorRecoveryService::Outcome;
 // Seconds between 1970-01-01 and 2001-01-01.
 constexpr double referenceDateOffset = 978'307'200;
 
-bool browserRunning = false;
-
 QString titleOf(const EditorDraft& draft) {
     const auto when = QDateTime::fromMSecsSinceEpoch(
         static_cast<qint64>((draft.updatedAt + referenceDateOffset) * 1000.0));
@@ -36,37 +35,37 @@ bool mayWriteTo(const std::filesystem::path& path) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-TextEditorWindow* windowOfDraft(const VarekAICore::UUID& id) {
-    for (TextEditorWindow* window : TextEditorWindow::windows())
-        if (window->recoveryID() == id) return window;
+}  // namespace
+
+TextEditorWindow* EditorWindows::windowOfDraft(const EditorDraft& draft) const {
+    for (TextEditorWindow* window : windows_)
+        if (window->recoveryID() == draft.id) return window;
     return nullptr;
 }
 
-void endRun() {
-    browserRunning = false;
-}
-
-void discard(EditorRecoveryService& service, const EditorDraft& draft) {
-    auto& dialogs = EditorRecoveryDialogs::current();
-    if (windowOfDraft(draft.id)) {
+void EditorWindows::discard(EditorRecoveryService& service, const EditorDraft& draft) {
+    auto& dialogs = *recoveryDialogs_;
+    if (windowOfDraft(draft)) {
         dialogs.notice(QStringLiteral("Close the editor before discarding its draft"), QString());
-        return endRun();
+        return endBrowserRun();
     }
-    if (!dialogs.confirmDiscard(QString::fromStdString(draft.path))) return endRun();
+    if (!dialogs.confirmDiscard(QString::fromStdString(draft.path))) return endBrowserRun();
     const auto id = draft.id;
     service.mutate(
         id, [id](OmbryLibrary::EditorDraftStore& store) { store.remove(id); },
-        [](Outcome outcome) {
+        [windows = QPointer(this)](Outcome outcome) {
+            if (!windows) return;
             if (outcome)
-                EditorRecoveryDialogs::current().failure(
-                    nullptr, EditorRecoveryService::sentenceOf(outcome));
-            endRun();
+                windows->recoveryDialogs().failure(nullptr,
+                                                   EditorRecoveryService::sentenceOf(outcome));
+            windows->endBrowserRun();
         });
 }
 
-void browse(const Inventory& inventory, const Outcome& failure,
-            const EditorWindowServices& services) {
-    auto& dialogs = EditorRecoveryDialogs::current();
+void EditorWindows::browse(const Inventory& inventory, const Outcome& failure,
+                           const EditorWindowServices& services) {
+    auto& dialogs = *recoveryDialogs_;
+    const auto endRun = [this] { endBrowserRun(); };
     if (failure) {
         dialogs.failure(nullptr, EditorRecoveryService::sentenceOf(failure));
         return endRun();
@@ -92,7 +91,7 @@ void browse(const Inventory& inventory, const Outcome& failure,
     switch (answer.choice) {
         case EditorRecoveryDialogs::BrowserChoice::recover:
             try {
-                TextEditorWindow::openRecovered(draft, services);
+                openRecovered(draft, services);
             } catch (const std::exception& error) {
                 dialogs.failure(nullptr, QString::fromUtf8(error.what()));
             }
@@ -104,27 +103,21 @@ void browse(const Inventory& inventory, const Outcome& failure,
     }
 }
 
-}  // namespace
-
-bool TextEditorWindow::recoveryBrowserRunning() {
-    return browserRunning;
+void EditorWindows::showRecoveryBrowser(const EditorWindowServices& services) {
+    if (browserRunning_ || !services.recovery) return;
+    browserRunning_ = true;
+    services.recovery->inventory(
+        [windows = QPointer(this), services](const Inventory& inventory, const Outcome& failure) {
+            if (windows) windows->browse(inventory, failure, services);
+        });
 }
 
-void TextEditorWindow::showRecoveryBrowser(const EditorWindowServices& services) {
-    if (browserRunning || !services.recovery) return;
-    browserRunning = true;
-    services.recovery->inventory([services](const Inventory& inventory, const Outcome& failure) {
-        browse(inventory, failure, services);
-    });
-}
-
-void TextEditorWindow::openRecovered(const EditorDraft& draft,
-                                     const EditorWindowServices& services) {
+void EditorWindows::openRecovered(const EditorDraft& draft, const EditorWindowServices& services) {
     using Failure = EditorDocument::Failure;
     using FailureCase = EditorDocument::Failure::Case;
     if (!services.recovery)
         throw OmbryLibrary::EditorDraftFailure(OmbryLibrary::EditorDraftFailureCase::unavailable);
-    if (TextEditorWindow* open = windowOfDraft(draft.id)) {
+    if (TextEditorWindow* open = windowOfDraft(draft)) {
         open->present(std::nullopt, std::nullopt);
         return;
     }
@@ -140,7 +133,7 @@ void TextEditorWindow::openRecovered(const EditorDraft& draft,
         original && original->isNew() ? mayWriteTo(path.parent_path()) : mayWriteTo(path);
     QString windowPath = QString::fromStdString(draft.path);
     if (!(original && draft.matches(*original) && !find(windowPath) && writable)) {
-        auto& dialogs = EditorRecoveryDialogs::current();
+        auto& dialogs = *recoveryDialogs_;
         if (!dialogs.recoverSeparately()) return;
         const auto chosen = dialogs.chooseRecoveredFile(
             QString::fromStdString(path.parent_path().string()),
@@ -152,7 +145,7 @@ void TextEditorWindow::openRecovered(const EditorDraft& draft,
             throw Failure(FailureCase::io, EACCES);
         windowPath = *chosen;
     }
-    auto* window = new TextEditorWindow(windowPath, std::move(*original), services);
+    auto* window = new TextEditorWindow(windowPath, std::move(*original), *this, services);
     window->recoveryID_ = draft.id;
     const QString text = QString::fromStdString(draft.text);
     window->textView_->setPlainText(EditorLineEndings::forView(text, window->lineEndings_));

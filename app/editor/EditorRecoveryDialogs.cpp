@@ -13,12 +13,6 @@ namespace {
 // The pop-up of the browser's alert.
 constexpr QSize popUpSize(560, 28);
 
-std::unique_ptr<EditorRecoveryDialogs>& installed() {
-    static std::unique_ptr<EditorRecoveryDialogs> dialogs =
-        std::make_unique<EditorRecoveryDialogs>();
-    return dialogs;
-}
-
 std::unique_ptr<QMessageBox> messageBox(QWidget* window, QMessageBox::Icon icon,
                                         const QString& message, const QString& informative) {
     auto box =
@@ -144,14 +138,6 @@ std::optional<QString> EditorRecoveryDialogs::chooseRecoveredFile(const QString&
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
-}
-
-EditorRecoveryDialogs& EditorRecoveryDialogs::current() {
-    return *installed();
-}
-
-void EditorRecoveryDialogs::install(std::unique_ptr<EditorRecoveryDialogs> dialogs) {
-    installed() = dialogs ? std::move(dialogs) : std::make_unique<EditorRecoveryDialogs>();
 }
 
 }  // namespace Ombry

@@ -1,6 +1,7 @@
-// Every question of editor recovery goes through one presenter, so tests can answer them: the
-// opt-in, the failed clean-ups, and the draft recovery browser's alerts and save panel. The
-// standard one asks with message boxes (sheets on a window, else application-modal).
+// Every question of editor recovery goes through one presenter, the one the EditorWindows hold,
+// so tests can answer them: the opt-in, the failed clean-ups, and the draft recovery browser's
+// alerts and save panel. The standard one asks with message boxes (sheets on a window, else
+// application-modal).
 #pragma once
 
 #include <QMessageBox>
@@ -45,9 +46,6 @@ class EditorRecoveryDialogs {
     // The browser's alert as the standard presenter shows it (for screenshots too).
     static std::unique_ptr<QMessageBox> browserAlert(const QStringList& titles,
                                                      std::size_t unreadableFiles);
-
-    static EditorRecoveryDialogs& current();
-    static void install(std::unique_ptr<EditorRecoveryDialogs> dialogs);
 };
 
 }  // namespace Ombry

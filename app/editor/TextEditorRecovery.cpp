@@ -13,8 +13,6 @@ namespace {
 
 using Outcome = EditorRecoveryService::Outcome;
 
-EditorRecoveryClock* chosenClock = nullptr;
-
 // How often the shut-down flush looks at the pending count.
 constexpr std::chrono::milliseconds flushPoll{20};
 
@@ -40,11 +38,8 @@ Outcome removeDraftAndWait(EditorRecoveryService& service, const VarekAICore::UU
 }  // namespace
 
 EditorRecoveryClock& TextEditorWindow::recoveryClock() const {
-    return chosenClock ? *chosenClock : recovery_->clock();
-}
-
-void TextEditorWindow::useRecoveryClock(EditorRecoveryClock* clock) {
-    chosenClock = clock;
+    EditorRecoveryClock* chosen = windows_ ? windows_->recoveryClock() : nullptr;
+    return chosen ? *chosen : recovery_->clock();
 }
 
 void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& toolTip) {
@@ -55,7 +50,7 @@ void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& t
 
 void TextEditorWindow::toggleRecovery(bool on) {
     if (on) {
-        if (readOnly_ || !recovery_ || !EditorRecoveryDialogs::current().confirmRecovery()) {
+        if (readOnly_ || !recovery_ || !recoveryDialogs().confirmRecovery()) {
             recoveryToggle_->setChecked(false);
             return;
         }
@@ -104,8 +99,7 @@ void TextEditorWindow::switchRecoveryOff() {
         window->recoveryToggle_->setChecked(true);
         window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
         if (window->isVisible())
-            EditorRecoveryDialogs::current().failure(window,
-                                                     EditorRecoveryService::sentenceOf(outcome));
+            window->recoveryDialogs().failure(window, EditorRecoveryService::sentenceOf(outcome));
         if (window) window->recoveryToggle_->setEnabled(true);
     });
 }
@@ -117,30 +111,30 @@ void TextEditorWindow::closeWithRecovery(Result result) {
         window->closing_ = false;
         window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
         if (!window->isVisible()) return;
-        if (EditorRecoveryDialogs::current().closeRetainingCopy(
+        if (window->recoveryDialogs().closeRetainingCopy(
                 window, EditorRecoveryService::sentenceOf(outcome)) &&
             window)
             window->closeNow(result);
     });
 }
 
-bool TextEditorWindow::removeDraftsForQuit() {
+bool EditorWindows::removeDraftsForQuit() {
     std::vector<QPointer<TextEditorWindow>> enabled;
-    for (TextEditorWindow* window : windows())
+    for (TextEditorWindow* window : windows_)
         if (window->recoveryEnabled_) enabled.emplace_back(window);
     for (const auto& window : enabled) {
         if (!window) continue;
         window->recoveryScheduler_->cancel();
         if (!removeDraftAndWait(*window->recovery_, window->recoveryID_)) continue;
-        if (!EditorRecoveryDialogs::current().quitRetainingCopies()) return false;
+        if (!recoveryDialogs_->quitRetainingCopies()) return false;
         break;
     }
-    for (TextEditorWindow* window : windows()) window->recoveryEnabled_ = false;
+    for (TextEditorWindow* window : windows_) window->recoveryEnabled_ = false;
     return true;
 }
 
-void TextEditorWindow::flushPendingRecovery(EditorRecoveryService& service) {
-    for (TextEditorWindow* window : windows()) {
+void EditorWindows::flushPendingRecovery(EditorRecoveryService& service) {
+    for (TextEditorWindow* window : windows_) {
         if (window->recoveryScheduler_) window->recoveryScheduler_->cancel();
         window->closing_ = true;
     }

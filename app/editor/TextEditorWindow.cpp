@@ -27,12 +27,6 @@ namespace {
 using OmbryLibrary::EditorDocument;
 using FailureCase = EditorDocument::Failure::Case;
 
-// The registry in opening order.
-std::vector<TextEditorWindow*>& registry() {
-    static std::vector<TextEditorWindow*> windows;
-    return windows;
-}
-
 // The placement of a new window below and right of the one it came from.
 constexpr int cascadeOffset = 40;
 constexpr QSize initialSize(760, 560);
@@ -59,70 +53,10 @@ QString sentenceOf(const std::exception& failure) {
 
 }  // namespace
 
-void TextEditorWindow::open(const EditRequest& request, const Reply& reply,
-                            const EditorWindowServices& services) {
-    const QString path = QString::fromStdString(request.path);
-    if (TextEditorWindow* window = find(path)) {
-        window->present(request.line, request.column);
-        if (request.wait) {
-            window->addWaiter(reply);
-            window->refreshStatus();
-        } else {
-            reply(Result::opened, std::nullopt);
-        }
-        return;
-    }
-    if (registry().size() >= maximumWindows) {
-        reply(Result::refused, "Close an editor document before opening another (limit 16).");
-        return;
-    }
-    std::optional<EditorDocument> document;
-    try {
-        document = EditorDocument::open(request.path);
-    } catch (const EditorDocument::Failure& failure) {
-        if (failure.failureCase() != FailureCase::unsupportedEncoding) {
-            reply(Result::refused, failure.what());
-            return;
-        }
-        if (!EditorDialogs::current().openAsLatin1()) {
-            reply(Result::refused, "encoding not selected");
-            return;
-        }
-        try {
-            document = EditorDocument::open(request.path, EditorDocument::Encoding::latin1);
-        } catch (const EditorDocument::Failure& latin1Failure) {
-            reply(Result::refused, latin1Failure.what());
-            return;
-        }
-    }
-    auto* window = new TextEditorWindow(path, std::move(*document), services);
-    window->returnTo_ = QApplication::activeWindow();
-    window->present(request.line, request.column);
-    if (request.wait) {
-        window->addWaiter(reply);
-        window->refreshStatus();
-    } else {
-        reply(Result::opened, std::nullopt);
-    }
-}
-
-TextEditorWindow* TextEditorWindow::find(const QString& path) {
-    for (TextEditorWindow* window : registry())
-        if (window->path_ == path) return window;
-    return nullptr;
-}
-
-std::vector<TextEditorWindow*> TextEditorWindow::windows() {
-    return registry();
-}
-
-std::size_t TextEditorWindow::openCount() {
-    return registry().size();
-}
-
-TextEditorWindow::TextEditorWindow(QString path, EditorDocument document,
+TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, EditorWindows& windows,
                                    const EditorWindowServices& services)
-    : path_(std::move(path)),
+    : windows_(&windows),
+      path_(std::move(path)),
       fileDocument_(std::move(document)),
       kind_(syntaxKindOf(path_)),
       textView_(new EditorTextView(kind_,
@@ -144,7 +78,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document,
                           EditorRecoveryScheduler::waitReadyOn(*recovery_, recoveryClock()),
                           EditorRecoveryScheduler::executeOn(*recovery_), recoveryClock())
                     : nullptr) {
-    registry().push_back(this);
+    windows.add(this);
     setWindowTitle(QFileInfo(path_).fileName());
     setWindowFilePath(path_);
     resize(initialSize);
@@ -223,7 +157,7 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document,
 }
 
 TextEditorWindow::~TextEditorWindow() {
-    std::erase(registry(), this);
+    if (windows_) windows_->remove(this);
 }
 
 QString TextEditorWindow::fileText() const {
@@ -325,7 +259,7 @@ void TextEditorWindow::reportSaveFailure(const EditorDocument::Failure& failure)
         title = QStringLiteral("The file could not be saved");
         detail = sentenceOf(failure) + QStringLiteral(" ");
     }
-    if (EditorDialogs::current().offerCopy(this, title, detail + keep)) saveCopy();
+    if (dialogs().offerCopy(this, title, detail + keep)) saveCopy();
 }
 
 void TextEditorWindow::saveCopy() {
@@ -335,19 +269,19 @@ void TextEditorWindow::saveCopy() {
             ? QStringLiteral("%1 copy").arg(file.completeBaseName())
             : QStringLiteral("%1 copy.%2").arg(file.completeBaseName(), file.suffix());
     const auto destination =
-        EditorDialogs::current().chooseCopy(this, file.absolutePath(), proposed);
+        dialogs().chooseCopy(this, file.absolutePath(), proposed);
     if (!destination) return;
     try {
         fileDocument_.saveCopy(fileText().toStdString(), destination->toStdString(), conversion_);
     } catch (const EditorDocument::Failure& failure) {
         if (failure.failureCase() == FailureCase::fileExists) {
-            EditorDialogs::current().alert(
+            dialogs().alert(
                 this, QStringLiteral("Choose a New File Name"),
                 QStringLiteral("“%1” already exists. Save a Copy never replaces an existing file; "
                                "nothing was written.")
                     .arg(QFileInfo(*destination).fileName()));
         } else {
-            EditorDialogs::current().alert(this, QStringLiteral("The copy could not be saved"),
+            dialogs().alert(this, QStringLiteral("The copy could not be saved"),
                                            sentenceOf(failure));
         }
         return;
@@ -372,7 +306,7 @@ void TextEditorWindow::closePressed() {
         waiters_.empty()
             ? QStringLiteral("Your changes will be lost if you don't save them.")
             : QStringLiteral("The command waiting for this file continues when the window closes.");
-    const auto answer = EditorDialogs::current().askToSave(
+    const auto answer = dialogs().askToSave(
         this, QStringLiteral("Save changes to “%1”?").arg(QFileInfo(path_).fileName()),
         informative);
     switch (answer) {
@@ -401,7 +335,7 @@ void TextEditorWindow::finish(Result result) {
 void TextEditorWindow::closeNow(Result result) {
     auto waiters = std::exchange(waiters_, {});
     for (const auto& waiter : waiters) waiter(result, std::nullopt);
-    std::erase(registry(), this);
+    if (windows_) windows_->remove(this);
     closing_ = true;
     hide();
     if (returnTo_ && returnTo_->isVisible()) {
@@ -417,28 +351,12 @@ void TextEditorWindow::closeEvent(QCloseEvent* event) {
     closePressed();
 }
 
-bool TextEditorWindow::prepareForQuit() {
-    const auto windows = registry();
-    for (TextEditorWindow* window : windows) {
-        if (window->readOnly_ || !window->isEdited()) continue;
-        const auto answer = EditorDialogs::current().askToSave(
-            nullptr,
-            QStringLiteral("Save changes to “%1” before quitting?")
-                .arg(QFileInfo(window->path_).fileName()),
-            QString());
-        if (answer == EditorDialogs::SaveAnswer::cancel) return false;
-        if (answer == EditorDialogs::SaveAnswer::save && !window->save()) return false;
-    }
-    return removeDraftsForQuit();
+EditorDialogs& TextEditorWindow::dialogs() const {
+    return windows_->dialogs();
 }
 
-void TextEditorWindow::closeAllForTermination() {
-    const auto windows = registry();
-    for (TextEditorWindow* window : windows) {
-        if (window->closing_) continue;
-        window->closing_ = true;
-        window->closeNow(window->endResult(Result::discarded));
-    }
+EditorRecoveryDialogs& TextEditorWindow::recoveryDialogs() const {
+    return windows_->recoveryDialogs();
 }
 
 }  // namespace Ombry

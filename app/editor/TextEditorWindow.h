@@ -3,9 +3,9 @@
 // no pane action and no split open one here; a waiting request is answered when the window
 // closes with how the file ended (saved, unchanged or discarded).
 //
-// Windows are kept in a registry keyed by the path exactly as given: one window per path, at
-// most maximumWindows at once (a closing window still counts). Everything runs on the GUI
-// thread. Reading and writing the file is EditorDocument's: the window never writes otherwise.
+// Windows are kept by the EditorWindows they are handed (one window per path; its presenters
+// ask their questions). Everything runs on the GUI thread. Reading and writing the file is
+// EditorDocument's: the window never writes otherwise.
 #pragma once
 
 #include <QCheckBox>
@@ -30,6 +30,7 @@
 #include "app/editor/EditorSyntaxKind.h"
 #include "app/editor/EditorTextView.h"
 #include "app/editor/EditorWindowServices.h"
+#include "app/editor/EditorWindows.h"
 #include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
@@ -39,25 +40,10 @@ class TextEditorWindow final : public QWidget {
     using Reply = EditorServer::Reply;
     using Result = EditResponse::Result;
 
-    static constexpr std::size_t maximumWindows = 16;
-
-    // Opens (or brings forward) the window of the request's path; the reply is called once. A
-    // commit message is spell checked with the services' checker (none: not spell checked), and
-    // the draft is recovered through their recovery service (none: no recovery).
-    static void open(const EditRequest& request, const Reply& reply,
-                     const EditorWindowServices& services = {});
-    // The registered window of a path, or null.
-    static TextEditorWindow* find(const QString& path);
-    static std::size_t openCount();
-    // The registered windows in opening order.
-    static std::vector<TextEditorWindow*> windows();
-    // Asks about every edited window before quitting; false when the user cancelled or a save
-    // failed. The windows stay open either way.
-    static bool prepareForQuit();
-    // Ends every window at termination: saved when it ever saved, else discarded.
-    static void closeAllForTermination();
-
-    TextEditorWindow(QString path, OmbryLibrary::EditorDocument document,
+    // Joins windows until it closes. A commit message is spell checked with the services'
+    // checker (none: not spell checked), and the draft is recovered through their recovery
+    // service (none: no recovery).
+    TextEditorWindow(QString path, OmbryLibrary::EditorDocument document, EditorWindows& windows,
                      const EditorWindowServices& services = {});
     ~TextEditorWindow() override;
 
@@ -93,28 +79,13 @@ class TextEditorWindow final : public QWidget {
     const QString& recoveryStatus() const { return recoveryStatus_; }
     QCheckBox* recoveryToggle() const { return recoveryToggle_; }
     QString statusToolTip() const { return status_->toolTip(); }
-    // The recovery browser ("Recover Editor Drafts…", EditorRecoveryBrowser.cpp) over the
-    // services' recovery; the windows it opens are handed the services. Does nothing while a
-    // run is in progress or without a recovery service.
-    static void showRecoveryBrowser(const EditorWindowServices& services);
-    static bool recoveryBrowserRunning();
-    // Opens a window for a draft: in place on an unchanged, writable, unopened original, else
-    // into a new file the user picks. Never writes a file. Throws the store's or document's
-    // failure.
-    static void openRecovered(const OmbryLibrary::EditorDraft& draft,
-                              const EditorWindowServices& services);
-    // The clock of the windows' recovery schedulers made from now on (tests); null: the
-    // recovery service's own.
-    static void useRecoveryClock(EditorRecoveryClock* clock);
-    // At shut-down: stops queuing draft work and waits, at most flushDeadline, for the draft
-    // store operations already scheduled on the service to end, so none is cut off midway.
-    static void flushPendingRecovery(EditorRecoveryService& service);
-    static constexpr std::chrono::seconds flushDeadline{5};
-
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Opens, recovers into, asks about and closes its windows.
+    friend class EditorWindows;
+
     QString fileText() const;
     void changeEncoding(int index);
     void reportSaveFailure(const OmbryLibrary::EditorDocument::Failure& failure);
@@ -124,11 +95,14 @@ class TextEditorWindow final : public QWidget {
     void setRecoveryStatus(const QString& status, const QString& toolTip = QString());
     void closeWithRecovery(Result result);
     void switchRecoveryOff();
-    // Removes every enabled window's draft before quitting; false when the user cancels.
-    static bool removeDraftsForQuit();
+    // Its windows' presenters (only while it keeps the window).
+    EditorDialogs& dialogs() const;
+    EditorRecoveryDialogs& recoveryDialogs() const;
     // With recovery_ only.
     EditorRecoveryClock& recoveryClock() const;
 
+    // Null once they went (a closed window still waiting to be deleted).
+    QPointer<EditorWindows> windows_;
     QString path_;
     OmbryLibrary::EditorDocument fileDocument_;
     SyntaxKind kind_;

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "app/editor/TextEditorWindow.h"
+#include "app/editor/EditorWindows.h"
 #include "app/entry/AfterFirstPaint.h"
 #include "app/menu/MenuDispatcher.h"
 #include "app/pane/PaneView.h"
@@ -92,7 +92,8 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
 
 void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
     // Edited editor windows are asked about first; a cancel keeps the application running.
-    if (!TextEditorWindow::prepareForQuit()) return reply(false);
+    if (EditorWindows* editors = services_->textEditors(); editors && !editors->prepareForQuit())
+        return reply(false);
     services_->confirmTermination(std::move(reply));
 }
 
@@ -126,7 +127,7 @@ void AppDelegate::applicationWillTerminate() {
     services_->flushEditorRecovery();
     record("flushEditorRecovery");
     // Waiting editor requests are answered before the server that carries their replies stops.
-    TextEditorWindow::closeAllForTermination();
+    if (EditorWindows* editors = services_->textEditors()) editors->closeAllForTermination();
     services_->stopEditorServer();
     record("stopEditorServer");
     services_->stopHistory();

@@ -77,6 +77,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
 
     // What the editor windows the delegate's commands open are handed.
     EditorWindowServices editorWindows() const { return services_->editorWindows(); }
+    EditorWindows* textEditors() const { return services_->textEditors(); }
     // The highlight rules the pane factory hands each new pane.
     const AppHighlights* highlights() const { return services_->highlights(); }
     // The pane effects the pane factory hands each new pane.
@@ -94,6 +95,9 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
+    DisplayAccessibility displayAccessibility() const override {
+        return services_->displayAccessibility();
+    }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
     TermMux::Workspace& workspace() override { return services_->workspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override {

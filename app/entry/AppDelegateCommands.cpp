@@ -8,7 +8,7 @@
 
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/AIAnswerPanel.h"
-#include "app/editor/TextEditorWindow.h"
+#include "app/editor/EditorWindows.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/PreferredTerminalWindow.h"
 #include "app/entry/SecureKeyboardEntry.h"
@@ -69,7 +69,10 @@ const std::map<std::string, DelegateAction, std::less<>>& delegateActions() {
          [](AppDelegate& d) { showLibrary(d, OmbryLibrary::LibraryTab::shortcuts); }},
         {"readFocusedTerminalScreen:", [](AppDelegate& d) { readFocusedTerminalScreen(d); }},
         {"showEditorRecovery:",
-         [](AppDelegate& d) { TextEditorWindow::showRecoveryBrowser(d.editorWindows()); }},
+         [](AppDelegate& d) {
+             if (EditorWindows* editors = d.textEditors())
+                 editors->showRecoveryBrowser(d.editorWindows());
+         }},
         {"newAgentProposalWindow:", [](AppDelegate& d) { d.openAgentProposalWindow(); }},
         {"reviewAgentProposal:", [](AppDelegate& d) { d.reviewAgentProposal(); }},
     };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TermMux/workspace/Workspace.h"
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/editor/EditorWindowServices.h"
 #include "app/tabs/PaneChrome.h"
 #include "app/tabs/QtMainThreadPost.h"
@@ -25,6 +26,7 @@ class AppDelegate;
 class AppHighlights;
 class ApplicationHistoryFeed;
 class CommandStoreLoader;
+class EditorWindows;
 class SharedLocalModel;
 class LayoutsPanel;
 class LibraryPanel;
@@ -61,6 +63,8 @@ class AppServices {
     virtual bool quickTerminalExists() const = 0;
     // What the editor windows are handed: commit-message spelling, draft recovery (null: none).
     virtual EditorWindowServices editorWindows() = 0;
+    // The open text editor windows, asked before quitting and closed at termination (null: none).
+    virtual EditorWindows* textEditors() = 0;
     // The highlight rules each new pane draws with (null: none).
     virtual const AppHighlights* highlights() const = 0;
     // What each new pane's events and actions reach in the other features (null: nothing).
@@ -87,6 +91,8 @@ class AppServices {
     virtual std::vector<WindowMenuActions*> windowMenuActions() = 0;
     // The pane drag each terminal window's tab starts from its chrome (empty: none).
     virtual PaneDragStarter paneDragStarter() = 0;
+    // The desktop's display accessibility settings the windows' layout tools follow.
+    virtual DisplayAccessibility displayAccessibility() = 0;
     // The owner of every tab, made before and gone after every service that makes tabs.
     virtual TermMux::Workspace& workspace() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
@@ -128,6 +134,7 @@ class AbsentAppServices : public AppServices {
     void confirmTermination(std::function<void(bool)> reply) override { reply(true); }
     bool quickTerminalExists() const override { return false; }
     EditorWindowServices editorWindows() override { return {}; }
+    EditorWindows* textEditors() override { return nullptr; }
     const AppHighlights* highlights() const override { return nullptr; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return nullptr; }
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
@@ -140,6 +147,7 @@ class AbsentAppServices : public AppServices {
     TailnetPanel* tailnetPanel() override { return nullptr; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
+    DisplayAccessibility displayAccessibility() override { return {}; }
     TermMux::Workspace& workspace() override { return shared_ ? *shared_ : workspace_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}

@@ -13,7 +13,6 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorRecoveryService.h"
-#include "app/editor/TextEditorWindow.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationPaneCleanup.h"
 #include "app/entry/PromptEntry.h"
@@ -40,12 +39,12 @@
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
-#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/RecentClosedTab.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 namespace {
@@ -262,7 +261,8 @@ void ApplicationRoot::startHistory() {
 void ApplicationRoot::startEditorServer() {
     editorServer_.setOnRequest(
         [this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, editorWindows(), paneAttention_, openPanes_);
+            routeEditRequest(request, reply, textEditors_, editorWindows(), paneAttention_,
+                             openPanes_);
         });
     editorServer_.setOnAgentRequest(
         [this](const OmbryLibrary::AgentSocketRequest& request) {
@@ -281,7 +281,7 @@ void ApplicationRoot::stopHistory() {
 
 void ApplicationRoot::flushEditorRecovery() {
     // No draft work was ever scheduled without the service.
-    if (editorRecovery_) TextEditorWindow::flushPendingRecovery(*editorRecovery_);
+    if (editorRecovery_) textEditors_.flushPendingRecovery(*editorRecovery_);
 }
 
 void ApplicationRoot::installMainMenu() {
@@ -320,8 +320,9 @@ void ApplicationRoot::installMainMenu() {
     remoteMenuTarget_ = std::make_unique<SSHHostsPanel::RemoteMenuTarget>(
         *sshHosts_, dispatcher.target(SSHHostsPanel::remoteMenuTargetName));
     registrations_.add(SSHHostsPanel::remoteMenuTargetName, *remoteMenuTarget_);
-    // The pane menu's swap and move-to-tab items are the layout tools'.
-    LayoutCommands::installPaneMenuActions();
+    // The panes' layout moves (their menu's Move To items, their accessibility actions, arrange
+    // mode's buttons) are the layout tools'.
+    WindowLayoutActions::installPaneMenuActions(*paneEffects_);
     installPromptEntry(*commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
     ApplicationService::openURLs() = [this](const QStringList& uris) {
@@ -341,6 +342,11 @@ void ApplicationRoot::startMenuBarActivity() {
     agentHub_.boardChanged = refresh;
     attentionCenter_.activityChanged = refresh;
     menuBarActivity_->start();
+}
+
+DisplayAccessibility ApplicationRoot::displayAccessibility() {
+    if (!displayAccessibility_) displayAccessibility_ = DisplayAccessibility::fromDesktop();
+    return *displayAccessibility_;
 }
 
 void ApplicationRoot::setWindowRegistry(TerminalWindowRegistry& windows) {

@@ -39,6 +39,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/editor/EditorSpelling.h"
+#include "app/editor/EditorWindows.h"
 #include "app/entry/AppServices.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/history/HistoryPrivacyPanel.h"
@@ -113,6 +114,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The shut-down steps.
     bool quickTerminalExists() const override;
     EditorWindowServices editorWindows() override { return {&editorSpelling_, &editorRecovery()}; }
+    EditorWindows* textEditors() override { return &textEditors_; }
     const AppHighlights* highlights() const override { return &highlights_; }
     std::shared_ptr<const PaneEffects> paneEffects() const override { return paneEffects_; }
     const TermMux::SessionServices* sessionServices() const override { return &sessionServices_; }
@@ -129,6 +131,8 @@ class ApplicationRoot final : public AbsentAppServices {
         return {&archiveMenu_, &overviewMenu_};
     }
     PaneDragStarter paneDragStarter() override;
+    // Asked of the desktop's portal on first use and kept.
+    DisplayAccessibility displayAccessibility() override;
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void openAgentProposalWindow() override;
     void reviewAgentProposal() override;
@@ -211,6 +215,8 @@ class ApplicationRoot final : public AbsentAppServices {
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;
     std::unique_ptr<EditorRecoveryService> editorRecovery_;
+    // The open editor windows, which reach the two above: gone before them.
+    EditorWindows textEditors_;
     AppHighlights highlights_;
     // actions.toml: the palette's "My Actions", the panes' context menus and "Edit Actions…".
     OmbryLibrary::UserActionsFile userActions_;
@@ -266,6 +272,8 @@ class ApplicationRoot final : public AbsentAppServices {
     SecureKeyboardEntry secureKeyboardEntry_;
     // The delegate that launched the application (none before: launching has not finished).
     AppDelegate* delegate_ = nullptr;
+    // The desktop's display accessibility settings, once asked.
+    std::optional<DisplayAccessibility> displayAccessibility_;
     // Whether the application's configuration was started (and updates the root's open panes).
     bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.

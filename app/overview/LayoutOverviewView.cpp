@@ -15,7 +15,6 @@
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/arrange/ArrangeModeView.h"
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/LayoutGlass.h"
 #include "app/menu/MainMenu.h"
 #include "app/overview/OverviewGrid.h"
@@ -79,6 +78,7 @@ LayoutOverviewView::LayoutOverviewView(TerminalWindow* host, const TerminalWindo
     : QWidget(host->content()),
       host_(host),
       windows_(windows),
+      accessibility_(host->displayAccessibility()),
       search_(new QLineEdit),
       help_(new QLabel) {
     setObjectName(QStringLiteral("LayoutOverviewView"));
@@ -122,7 +122,7 @@ void LayoutOverviewView::announce(const QString& sentence) {
 void LayoutOverviewView::activate() {
     search_->setFocus(Qt::OtherFocusReason);
     refreshThumbnails();
-    if (DisplayAccessibility::current().reduceMotion) return;
+    if (accessibility_.reduceMotion) return;
     timer_ = new QTimer(this);
     timer_->setInterval(thumbnailIntervalMs);
     connect(timer_, &QTimer::timeout, this, [this] { refreshThumbnails(); });
@@ -298,7 +298,7 @@ void LayoutOverviewView::arrangeSelected() {
     OverviewTabCard* card = cards_[std::size_t(selected_)];
     QPointer<TerminalWindow> window = card->tabWindow();
     go(window, card->selectedPane);
-    if (window && window->content()) ArrangeModeView::toggle(*window->content());
+    if (window && window->content()) ArrangeModeView::toggle(*window->content(), window->displayAccessibility());
 }
 
 void LayoutOverviewView::beginMove() {

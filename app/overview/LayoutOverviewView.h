@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/arrange/DisplayAccessibility.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -111,6 +113,8 @@ class LayoutOverviewView final : public QWidget {
 
     QPointer<TerminalWindow> host_;
     const TerminalWindowPanes& windows_;
+    // The host's display accessibility settings when the overview opened.
+    const DisplayAccessibility accessibility_;
     QLineEdit* search_;
     std::vector<OverviewTabCard*> cards_;
     int selected_ = 0;

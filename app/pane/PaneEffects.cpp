@@ -18,4 +18,9 @@ void PaneEffects::handTo(PaneView& pane, const std::shared_ptr<const PaneEffects
     pane.effects = effects;
 }
 
+PaneEffects::LayoutActions PaneEffects::layoutActionsOf(const PaneView* pane) {
+    const auto effects = pane ? of(*pane) : nullptr;
+    return effects ? effects->layoutActions : LayoutActions{};
+}
+
 }  // namespace Ombry

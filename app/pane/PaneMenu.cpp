@@ -17,6 +17,7 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/widgets/LiteralTitle.h"
@@ -103,7 +104,7 @@ PaneResolver resolverFor(PaneView* pane) {
 void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
     PaneView* pane = resolve();
     const PaneTab* ownTab = tabOf(pane);
-    const bool canMove = pane && layoutActions().moveToTab;
+    const bool canMove = bool(PaneEffects::layoutActionsOf(pane).moveToTab);
     bool listed = false;
     for (TabbedWindow* other : TabGroupWindow::orderedWindows()) {
         const PaneTab* otherTab = tabOf(other);
@@ -114,8 +115,8 @@ void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
             menu, title, {},
             [resolve, target] {
                 PaneView* chosen = resolve();
-                if (chosen && target && layoutActions().moveToTab)
-                    layoutActions().moveToTab(*chosen, *target);
+                const auto move = PaneEffects::layoutActionsOf(chosen).moveToTab;
+                if (chosen && target && move) move(*chosen, *target);
             },
             canMove);
         row->setData(QVariant::fromValue<QObject*>(other));
@@ -127,11 +128,6 @@ void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
 }
 
 }  // namespace
-
-LayoutActions& layoutActions() {
-    static LayoutActions actions;
-    return actions;
-}
 
 std::function<std::optional<QString>(PaneView&)>& renameDialog() {
     static std::function<std::optional<QString>(PaneView&)> dialog = askForName;
@@ -244,18 +240,20 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
     });
     menu->addMenu(colorMenu(pane, menu));
 
-    const auto& layout = layoutActions();
+    const auto layout = PaneEffects::layoutActionsOf(pane);
     auto* moveTo = menu->addMenu(QStringLiteral("Move To"));
     addItem(
         moveTo, QStringLiteral("New Tab"), {"t", M::command | M::option},
         [weak] {
-            if (weak && layoutActions().moveToNewTab) layoutActions().moveToNewTab(*weak);
+            const auto move = PaneEffects::layoutActionsOf(weak).moveToNewTab;
+            if (weak && move) move(*weak);
         },
         bool(layout.moveToNewTab));
     addItem(
         moveTo, QStringLiteral("New Window"), {"n", M::command | M::option},
         [weak] {
-            if (weak && layoutActions().moveToNewWindow) layoutActions().moveToNewWindow(*weak);
+            const auto move = PaneEffects::layoutActionsOf(weak).moveToNewWindow;
+            if (weak && move) move(*weak);
         },
         bool(layout.moveToNewWindow));
     moveTo->addSeparator();
@@ -272,7 +270,8 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
             moveTo, QStringLiteral("Swap ") + QLatin1String(name),
             {arrows[index++], M::command | M::option | M::shift},
             [weak, direction = direction] {
-                if (weak && layoutActions().swap) layoutActions().swap(*weak, direction);
+                const auto swap = PaneEffects::layoutActionsOf(weak).swap;
+                if (weak && swap) swap(*weak, direction);
             },
             bool(layout.swap) && neighbour);
     }

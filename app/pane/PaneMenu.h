@@ -1,8 +1,8 @@
 // The menu of one pane, opened from its title bar (button or right click): split, rename,
 // colour, move and swap, zoom and close; the colour menu; and the rename dialog. The menu is
 // built anew each time it opens, so its title and its Zoom/Unzoom item reflect that moment.
-// Moves and swaps are carried out by the layout tools through layoutActions(); while a hook is
-// empty its items stay disabled. Actions on a pane that has gone do nothing. Main thread only.
+// Moves and swaps are carried out by the layout tools through the pane's effects (their
+// layoutActions); while a hook is empty its items stay disabled. Actions on a pane that has gone do nothing. Main thread only.
 #pragma once
 
 #include <QString>
@@ -26,15 +26,6 @@ namespace PaneMenu {
 
 // Characters a pane name keeps at most.
 inline constexpr int maximumNameCharacters = 80;
-
-// The layout tools' pane moves; an empty hook leaves its items disabled.
-struct LayoutActions {
-    std::function<void(PaneView&)> moveToNewTab;
-    std::function<void(PaneView&)> moveToNewWindow;
-    std::function<void(PaneView&, TermMux::SplitDirection)> swap;
-    std::function<void(PaneView&, TabbedWindow&)> moveToTab;
-};
-LayoutActions& layoutActions();
 
 // The pane menu, titled with the pane's display name; the caller owns it.
 QMenu* menu(PaneView* pane, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "TermMux/workspace/SplitLayout.h"
 #include "TermSession/session/CommandLog.h"
 
 namespace OmbryLibrary {
@@ -26,6 +27,7 @@ class OptionsPanels;
 class OutputSecretScans;
 class PaneControls;
 class PaneView;
+class TabbedWindow;
 
 struct PaneEffects {
     // A command started: withdraw a shown ghost-text proposal.
@@ -67,11 +69,23 @@ struct PaneEffects {
     // The user actions file (actions.toml) the context menu offers; empty or null: none.
     std::function<OmbryLibrary::UserActionsFile*()> userActions;
 
+    // The layout tools' moves of a pane: the pane menu's Move To items, the pane's accessibility
+    // actions and arrange mode's To Tab and To Window; an empty hook leaves its items disabled.
+    struct LayoutActions {
+        std::function<void(PaneView&)> moveToNewTab;
+        std::function<void(PaneView&)> moveToNewWindow;
+        std::function<void(PaneView&, TermMux::SplitDirection)> swap;
+        std::function<void(PaneView&, TabbedWindow&)> moveToTab;
+    };
+    LayoutActions layoutActions;
+
     // The set the pane was handed; null when it was handed none or the set's owner went. Hold it
     // for the call only.
     static std::shared_ptr<const PaneEffects> of(const PaneView& pane);
     // Hands the set to the pane, which keeps a weak reference (a later set replaces it).
     static void handTo(PaneView& pane, const std::shared_ptr<const PaneEffects>& effects);
+    // The layout moves of the pane's set; all empty without a pane or a set.
+    static LayoutActions layoutActionsOf(const PaneView* pane);
 };
 
 }  // namespace Ombry

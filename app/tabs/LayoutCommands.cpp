@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <map>
 
-#include "app/pane/PaneMenu.h"
+#include "app/session/PaneEffects.h"
 #include "app/pane/PaneView.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
@@ -96,8 +96,8 @@ void perform(TabContentView* tab, std::string_view action) {
     if (found != commands().end() && tab) found->second(*tab);
 }
 
-void installPaneMenuActions() {
-    auto& hooks = PaneMenu::layoutActions();
+void installPaneMenuActions(PaneEffects& effects) {
+    auto& hooks = effects.layoutActions;
     hooks.swap = [](PaneView& pane, SplitDirection direction) {
         if (auto* tab = tabOf(&pane)) tab->rearranger().swapPane(&pane, direction);
     };

@@ -15,6 +15,7 @@
 
 namespace Ombry {
 
+struct PaneEffects;
 class PaneView;
 class TabContentView;
 
@@ -27,8 +28,8 @@ std::set<std::string> actions();
 MenuItemState validate(TabContentView* tab, std::string_view action);
 void perform(TabContentView* tab, std::string_view action);
 
-// Fills the pane menu's swap and move-to-tab items (once, at start).
-void installPaneMenuActions();
+// Fills the swap and move-to-tab hooks of the pane effects (the pane menu's items).
+void installPaneMenuActions(PaneEffects& effects);
 
 // Takes the pane out of its tab (recorded there unless it was the tab's last pane) and puts it
 // into the target tab beside the anchor (null: the target's focused pane).

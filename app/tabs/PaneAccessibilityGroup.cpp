@@ -11,6 +11,7 @@
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/session/PaneEffects.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
@@ -152,11 +153,11 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
         });
         // The window layer's moves, which also serve the pane menu's Move To items.
         add("Move to new tab", [](PaneView* p, TabContentView*) {
-            if (const auto& move = PaneMenu::layoutActions().moveToNewTab) move(*p);
+            if (const auto move = PaneEffects::layoutActionsOf(p).moveToNewTab) move(*p);
         });
     }
     add("Move to new window", [](PaneView* p, TabContentView*) {
-        if (const auto& move = PaneMenu::layoutActions().moveToNewWindow) move(*p);
+        if (const auto move = PaneEffects::layoutActionsOf(p).moveToNewWindow) move(*p);
     });
     if (several)
         add(tab->zoomed() == pane ? "Unzoom" : "Zoom", [](PaneView* p, TabContentView* t) {

@@ -18,7 +18,6 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/window/PaneDragController.h"
 #include "app/window/TerminalWindow.h"
-#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry {
 
@@ -60,7 +59,6 @@ void MainMenuController::install(AppConfiguration& configuration) {
     if (bar_) return;
     bar_ = MainMenu::make(AppValidationProfile::active() != nullptr);
     auto& dispatcher = MenuDispatcher::shared();
-    WindowLayoutActions::installPaneMenuActions();
     dispatcher.registerChainActions(TerminalWindow::menuActions());
     dispatcher.registerChainActions(PaneView::menuActions());
     undoColorImport_ = std::make_unique<TesseltThemeImport::UndoTarget>(openPanes_);

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/arrange/DropZoneOverlay.h"
 #include "app/arrange/PaneThumbnail.h"
 #include "app/pane/PaneTitleBar.h"
@@ -47,11 +46,21 @@ std::vector<std::pair<PaneView*, QRectF>> leafFrames(const TabContentView& tab) 
     return out;
 }
 
+// The settings of the source tab's window (both off outside a terminal window).
+DisplayAccessibility accessibilityOf(TabContentView* source) {
+    const TerminalWindow* window = WindowLayoutActions::windowOfTab(source);
+    return window ? window->displayAccessibility() : DisplayAccessibility{};
+}
+
 }  // namespace
 
 PaneDragController::PaneDragController(PaneView* pane, TabContentView* source, Running& running,
                                        const TerminalWindowPanes& windows)
-    : pane_(pane), source_(source), drags_(running), windows_(windows) {}
+    : pane_(pane),
+      source_(source),
+      accessibility_(accessibilityOf(source)),
+      drags_(running),
+      windows_(windows) {}
 
 PaneDragController::~PaneDragController() {
     tearDown();
@@ -148,7 +157,7 @@ DropZoneOverlay* PaneDragController::overlay(TabContentView* tab) const {
 
 DropZoneOverlay* PaneDragController::overlayFor(TabContentView* tab) {
     if (DropZoneOverlay* existing = overlay(tab)) return existing;
-    auto* made = new DropZoneOverlay(tab);
+    auto* made = new DropZoneOverlay(accessibility_.increaseContrast, tab);
     made->setGeometry(tab->rect());
     made->raise();
     made->show();
@@ -255,7 +264,7 @@ void PaneDragController::showThumbnail() {
     panel->show();
     thumbnail_ = panel;
     refreshThumbnail();
-    if (DisplayAccessibility::current().reduceMotion) return;
+    if (accessibility_.reduceMotion) return;
     thumbnailTimer_ = new QTimer(this);
     thumbnailTimer_->setInterval(thumbnailIntervalMs);
     connect(thumbnailTimer_, &QTimer::timeout, this, &PaneDragController::refreshThumbnail);

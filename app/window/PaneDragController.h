@@ -107,6 +107,8 @@ class PaneDragController final : public QObject {
 
     QPointer<PaneView> pane_;
     QPointer<TabContentView> source_;
+    // The source window's display accessibility settings when the drag started.
+    const DisplayAccessibility accessibility_;
     std::map<TabContentView*, QPointer<DropZoneOverlay>> overlays_;
     QPointer<QWidget> thumbnail_;
     QLabel* image_ = nullptr;

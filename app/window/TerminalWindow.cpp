@@ -198,6 +198,11 @@ TerminalWindowRegistry* TerminalWindow::registry() const {
     return registryObject_ ? registry_ : nullptr;
 }
 
+DisplayAccessibility TerminalWindow::displayAccessibility() const {
+    const TerminalWindowRegistry* windows = registry();
+    return windows ? windows->displayAccessibility() : DisplayAccessibility{};
+}
+
 void TerminalWindow::setRegistry(TerminalWindowRegistry* registry) {
     registry_ = registry;
     registryObject_ = dynamic_cast<QObject*>(registry);

@@ -15,6 +15,7 @@
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/Workspace.h"
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/menu/ActionResponder.h"
 #include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
@@ -74,6 +75,8 @@ class TerminalWindow final : public TabbedWindow,
     // chrome starts the registry's pane drag. Null while none keeps it.
     TerminalWindowRegistry* registry() const;
     void setRegistry(TerminalWindowRegistry* registry);
+    // The display accessibility settings its registry hands; both off while none keeps it.
+    DisplayAccessibility displayAccessibility() const;
     bool explicitTabClose() const { return explicitTabClose_; }
     // The directory a new tab or window starts in: the focused pane's last reported directory,
     // never that of a remote pane.

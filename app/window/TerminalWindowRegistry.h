@@ -7,6 +7,7 @@
 #include <QList>
 #include <vector>
 
+#include "app/arrange/DisplayAccessibility.h"
 #include "app/tabs/PaneChrome.h"
 
 namespace TermMux {
@@ -32,6 +33,8 @@ class TerminalWindowRegistry {
     virtual RecentClosedTab* recentClosedTab() const = 0;
     virtual LayoutsPanel* layoutsPanel() const = 0;
     virtual TailnetPanel* tailnetPanel() const = 0;
+    // The desktop's display accessibility settings the layout tools of its windows follow.
+    virtual DisplayAccessibility displayAccessibility() const = 0;
     // The workspace that holds the tabs of the windows it keeps.
     virtual TermMux::Workspace& workspace() = 0;
     // The menu actions that features above the windows answer on each window it keeps.

@@ -13,6 +13,7 @@
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/LayoutCommands.h"
@@ -85,7 +86,7 @@ const std::map<std::string, Action, std::less<>>& windowActions() {
         {"showSavedLayouts:", [](TerminalWindow& w, int) { showSavedLayouts(w); }},
         {"openSavedLayout:", [](TerminalWindow& w, int tag) { openSavedLayout(w, tag); }},
         {"showLayoutPopover:", [](TerminalWindow& w, int) { LayoutToolbar::togglePopover(w); }},
-        {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content()); }},
+        {"arrangePanes:", [](TerminalWindow& w, int) { ArrangeModeView::toggle(*w.content(), w.displayAccessibility()); }},
     };
     return table;
 }
@@ -139,9 +140,9 @@ TerminalWindow* windowOfPane(const PaneView* pane) {
     return tab ? windowOf(tab) : nullptr;
 }
 
-void installPaneMenuActions() {
-    LayoutCommands::installPaneMenuActions();
-    auto& hooks = PaneMenu::layoutActions();
+void installPaneMenuActions(PaneEffects& effects) {
+    LayoutCommands::installPaneMenuActions(effects);
+    auto& hooks = effects.layoutActions;
     hooks.moveToNewTab = [](PaneView& pane) { movePaneToNewTab(&pane, nullptr); };
     hooks.moveToNewWindow = [](PaneView& pane) { movePaneToNewWindow(&pane); };
 }

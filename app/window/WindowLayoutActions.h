@@ -22,6 +22,7 @@ class QWidget;
 
 namespace Ombry {
 
+struct PaneEffects;
 class PaneView;
 class TabContentView;
 class TerminalWindow;
@@ -52,8 +53,9 @@ TerminalWindow* windowOfTab(TabContentView* tab);
 // The terminal window whose tab holds the pane; null when none holds it (a pane between tabs).
 TerminalWindow* windowOfPane(const PaneView* pane);
 
-// Fills every pane-menu layout hook: moves to a new tab or window, swaps, moves to a tab.
-void installPaneMenuActions();
+// Fills every layout hook of the pane effects: moves to a new tab or window, swaps, moves to a
+// tab.
+void installPaneMenuActions(PaneEffects& effects);
 
 // Moves the pane into a new tab beside host (null: the pane's window, else caller).
 void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* caller = nullptr);

@@ -110,9 +110,9 @@ void BM_ArrangeRefreshShare(benchmark::State& state) {
     };
     for (auto _ : state) {
         const double idle = spend(shareWindow);
-        Ombry::ArrangeModeView::toggle(*view);
+        Ombry::ArrangeModeView::toggle(*view, Ombry::DisplayAccessibility{});
         const double arranging = spend(shareWindow);
-        Ombry::ArrangeModeView::toggle(*view);
+        Ombry::ArrangeModeView::toggle(*view, Ombry::DisplayAccessibility{});
         state.counters["cpu_share_percent"] =
             100.0 * (arranging - idle) / double(shareWindow.count());
         state.counters["cpu_share_with_idle_percent"] =

@@ -30,7 +30,6 @@ struct ArrangeModeViewTest : ::testing::Test {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
         AppDefaults::shared().set("pane.titleBar", "never");
-        DisplayAccessibility::override() = DisplayAccessibility{};
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
@@ -41,7 +40,6 @@ struct ArrangeModeViewTest : ::testing::Test {
     }
     void TearDown() override {
         AccessibilityAnnouncer::observer() = nullptr;
-        DisplayAccessibility::override().reset();
         delete tab;
     }
     // Three panes: [A | [B / C]], A focused.
@@ -55,7 +53,7 @@ struct ArrangeModeViewTest : ::testing::Test {
         tab->focus(a, false);
     }
     ArrangeModeView* enter() {
-        ArrangeModeView::toggle(*tab);
+        ArrangeModeView::toggle(*tab, DisplayAccessibility{});
         return ArrangeModeView::of(*tab);
     }
     void key(ArrangeModeView* view, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

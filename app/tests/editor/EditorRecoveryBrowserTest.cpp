@@ -33,9 +33,9 @@ class EditorRecoveryBrowserTest : public EditorRecoveryFixture {
 };
 
 TEST_F(EditorRecoveryBrowserTest, nothingToRecoverSaysSoAndASecondRunWaitsForTheFirst) {
-    TextEditorWindow::showRecoveryBrowser(windowServices());
-    TextEditorWindow::showRecoveryBrowser(windowServices());  // ignored while the first runs
-    ASSERT_TRUE(Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
+    editors->showRecoveryBrowser(windowServices());
+    editors->showRecoveryBrowser(windowServices());  // ignored while the first runs
+    ASSERT_TRUE(Testing::spinUntil([this] { return !editors->recoveryBrowserRunning(); }));
     EXPECT_EQ(dialogs->notices,
               std::vector<QString>{QStringLiteral("No editor drafts to recover")});
 }
@@ -48,7 +48,7 @@ TEST_F(EditorRecoveryBrowserTest, anUnchangedOriginalIsRecoveredInPlaceWithoutWr
     ASSERT_EQ(dialogs->browsed.size(), 1u);
     EXPECT_TRUE(dialogs->browsed[0][0].startsWith(QString::fromStdString(file.string()) +
                                                   QStringLiteral(" — ")));
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(file.string()));
+    TextEditorWindow* window = editors->find(QString::fromStdString(file.string()));
     ASSERT_TRUE(window);
     EXPECT_EQ(dialogs->separateQuestions, 0);
     EXPECT_EQ(window->recoveryID(), draft.id);
@@ -61,7 +61,7 @@ TEST_F(EditorRecoveryBrowserTest, anUnchangedOriginalIsRecoveredInPlaceWithoutWr
 
     // Again: the open window comes forward, no second window.
     browse();
-    EXPECT_EQ(TextEditorWindow::openCount(), 1u);
+    EXPECT_EQ(editors->openCount(), 1u);
     // Discarding a draft whose window is open is refused.
     dialogs->browserAnswer = {Choice::discard, 0};
     browse();
@@ -81,12 +81,12 @@ TEST_F(EditorRecoveryBrowserTest, aChangedOriginalIsRecoveredIntoANewFileOnly) {
     ASSERT_EQ(dialogs->failures.size(), 1u);
     EXPECT_EQ(dialogs->proposedNames.back(), "changed.txt.recovered");
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(existing), "do not touch\n");
-    EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+    EXPECT_EQ(editors->openCount(), 0u);
 
     const auto separate = temporary.path / "changed.txt.recovered";
     dialogs->recoveredFile = QString::fromStdString(separate.string());
     browse();
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(separate.string()));
+    TextEditorWindow* window = editors->find(QString::fromStdString(separate.string()));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->textView()->toPlainText(), "before\ndraft\n");
     EXPECT_FALSE(fs::exists(separate));  // until the user saves

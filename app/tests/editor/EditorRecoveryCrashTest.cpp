@@ -38,7 +38,7 @@ using EditorRecoveryCrashTest = EditorRecoveryFixture;
 // The child: opts in, edits, and waits to be killed once its draft is saved.
 TEST_F(EditorRecoveryCrashTest, InChildEditsUntilKilled) {
     if (setting(markerSetting).empty()) GTEST_SKIP() << "runs in a child process";
-    TextEditorWindow::useRecoveryClock(nullptr);
+    makeEditors(nullptr);
     recovery = serviceOver(setting(folderSetting), setting(bundleSetting));
     TextEditorWindow* window = openWindow(setting(fileSetting));
     ASSERT_TRUE(window);
@@ -77,17 +77,17 @@ TEST_F(EditorRecoveryCrashTest, aKilledEditorsDraftIsRecoveredAndTheOriginalNeve
     recovery = serviceOver(drafts, bundle);
     dialogs->browserAnswer = {Choice::recover, 0};
     ASSERT_TRUE(Testing::spinUntil([&] {
-        TextEditorWindow::showRecoveryBrowser(windowServices());
-        Testing::spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); });
+        editors->showRecoveryBrowser(windowServices());
+        Testing::spinUntil([this] { return !editors->recoveryBrowserRunning(); });
         return !dialogs->browsed.empty();
     }));
     ASSERT_EQ(dialogs->browsed.back().size(), 1);
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(file.string()));
+    TextEditorWindow* window = editors->find(QString::fromStdString(file.string()));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->textView()->toPlainText(), "saved text\nunsaved text before the crash");
     EXPECT_EQ(window->recoveryStatus(), "recovered encrypted draft");
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(file), "saved text\n");
-    TextEditorWindow::closeAllForTermination();
+    editors->closeAllForTermination();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The file changed since: the draft goes into "<name>.recovered".
@@ -96,7 +96,7 @@ TEST_F(EditorRecoveryCrashTest, aKilledEditorsDraftIsRecoveredAndTheOriginalNeve
     dialogs->recoveredFile = QString::fromStdString(separate.string());
     browse();
     EXPECT_EQ(dialogs->proposedNames.back(), "crash.txt.recovered");
-    window = TextEditorWindow::find(QString::fromStdString(separate.string()));
+    window = editors->find(QString::fromStdString(separate.string()));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->textView()->toPlainText(), "saved text\nunsaved text before the crash");
     EXPECT_EQ(OmbryLibrary::Testing::contentsOf(file), "changed by someone else\n");

@@ -15,7 +15,9 @@
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "app/editor/EditorRecoveryDialogs.h"
 #include "app/editor/EditorRecoveryService.h"
+#include "app/editor/EditorWindows.h"
 #include "app/editor/TextEditorWindow.h"
+#include "app/tests/editor/ScriptedEditorDialogs.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
@@ -69,11 +71,8 @@ class EditorRecoveryFixture : public ::testing::Test {
     void SetUp() override {
         qtApp();
         OmbryKeychain::Testing::TestKeyring::shared();
-        TextEditorWindow::useRecoveryClock(&clock);
+        makeEditors(&clock);
         drafts = temporary.path / "data" / "Editor Recovery";
-        auto scripted = std::make_unique<ScriptedRecoveryDialogs>();
-        dialogs = scripted.get();
-        EditorRecoveryDialogs::install(std::move(scripted));
         EditorRecoveryService::OpeningInputs inputs;
         inputs.folder = drafts;
         inputs.accessGroup = "V4R3KLAB01.com.vareklab.ombry";
@@ -83,13 +82,22 @@ class EditorRecoveryFixture : public ::testing::Test {
             [this](const VarekAICore::UUID&) { ++mutations; });
     }
     void TearDown() override {
-        TextEditorWindow::closeAllForTermination();
+        editors->closeAllForTermination();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Work still on the recovery queue ends before the service goes.
         spinUntil([this] { return recovery->pendingOperations() == 0; });
         recovery.reset();
-        EditorRecoveryDialogs::install(nullptr);
-        TextEditorWindow::useRecoveryClock(nullptr);
+    }
+
+    // The windows' registry, its recovery questions answered by a fresh script; its windows'
+    // schedulers wait on the clock (null: their recovery service's own).
+    void makeEditors(EditorRecoveryClock* schedulerClock) {
+        auto scripted = std::make_unique<ScriptedRecoveryDialogs>();
+        dialogs = scripted.get();
+        auto saves = std::make_unique<ScriptedEditorDialogs>();
+        editorDialogs = saves.get();
+        editors = std::make_unique<EditorWindows>(std::move(saves), std::move(scripted),
+                                                  schedulerClock);
     }
 
     // Moves the manual clock in small steps, letting the event loop run, until the condition
@@ -126,14 +134,14 @@ class EditorRecoveryFixture : public ::testing::Test {
     TextEditorWindow* openWindow(const std::filesystem::path& path) {
         EditRequest request;
         request.path = path.string();
-        TextEditorWindow::open(
+        editors->open(
             request, [](EditResponse::Result, std::optional<std::string>) {}, windowServices());
-        return TextEditorWindow::find(QString::fromStdString(path.string()));
+        return editors->find(QString::fromStdString(path.string()));
     }
     // One recovery browser run over the fixture's recovery, to its end.
     void browse() {
-        TextEditorWindow::showRecoveryBrowser(windowServices());
-        ASSERT_TRUE(spinUntil([] { return !TextEditorWindow::recoveryBrowserRunning(); }));
+        editors->showRecoveryBrowser(windowServices());
+        ASSERT_TRUE(spinUntil([this] { return !editors->recoveryBrowserRunning(); }));
     }
 
     std::filesystem::path writeFile(const std::string& name, const std::string& text) {
@@ -146,6 +154,9 @@ class EditorRecoveryFixture : public ::testing::Test {
     ManualRecoveryClock clock;
     std::unique_ptr<EditorRecoveryService> recovery;
     ScriptedRecoveryDialogs* dialogs = nullptr;
+    ScriptedEditorDialogs* editorDialogs = nullptr;
+    // Before the clock and the service go: their windows are closed by then.
+    std::unique_ptr<EditorWindows> editors;
     std::filesystem::path drafts;
     int mutations = 0;
 };

@@ -17,6 +17,7 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSpelling.h"
+#include "app/editor/EditorWindows.h"
 #include "app/editor/TextEditorWindow.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
@@ -62,7 +63,7 @@ struct GitRepository {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
         });
         server->setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-            routeEditRequest(request, reply, {&spelling, nullptr}, attention, panes);
+            routeEditRequest(request, reply, editors, {&spelling, nullptr}, attention, panes);
         });
         server->start();
     }
@@ -77,6 +78,7 @@ struct GitRepository {
     DockProgress progress{{}};
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     PaneAttention attention{progress, panes};
+    EditorWindows editors;
     std::unique_ptr<EditorServer> server;
 };
 
@@ -137,10 +139,10 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
         .sendText("cd '" + git.repository() + "' && git commit -q --allow-empty && " +
                   "git log -1 --format=%s > " + subject.string() + ".part && mv " +
                   subject.string() + ".part " + subject.string() + "\r");
-    ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }))
+    ASSERT_TRUE(spinUntil([&] { return git.editors.openCount() == 1; }))
         << Testing::viewportOf(tab->focused());
     TextEditorWindow* window =
-        TextEditorWindow::find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+        git.editors.find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
     ASSERT_NE(window, nullptr);
     // The commit message is spell checked.
     EXPECT_TRUE(window->textView()->isSpellChecking());
@@ -164,8 +166,8 @@ TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
 
     {
         BackgroundRun run(environment, commit + " && git log -1 --format=%s");
-        ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }));
-        TextEditorWindow* window = TextEditorWindow::find(
+        ASSERT_TRUE(spinUntil([&] { return git.editors.openCount() == 1; }));
+        TextEditorWindow* window = git.editors.find(
             QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->kind(), SyntaxKind::gitMessage);
@@ -179,8 +181,8 @@ TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
     {
         // Closing a fresh message unsaved: git gets "discarded" and aborts the commit.
         BackgroundRun run(environment, commit);
-        ASSERT_TRUE(spinUntil([] { return TextEditorWindow::openCount() == 1; }));
-        TextEditorWindow* window = TextEditorWindow::find(
+        ASSERT_TRUE(spinUntil([&] { return git.editors.openCount() == 1; }));
+        TextEditorWindow* window = git.editors.find(
             QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
         ASSERT_NE(window, nullptr);
         window->textView()->insertPlainText("Never saved\n");

@@ -142,13 +142,13 @@ TEST_F(TextEditorRecoveryTest, aFailedCleanUpKeepsTheWindowOrClosesRetainingTheD
     window->finish(Result::discarded);
     ASSERT_TRUE(Testing::spinUntil([&] { return dialogs->cleanupQuestions == 1; }));
     EXPECT_EQ(window->recoveryStatus(), "recovery cleanup failed — draft retained");
-    EXPECT_TRUE(TextEditorWindow::find(window->path()));  // "Keep Editor Open"
+    EXPECT_TRUE(editors->find(window->path()));  // "Keep Editor Open"
     EXPECT_TRUE(window->recoveryEnabled());
 
     dialogs->retainOnClose = true;
     window->finish(Result::discarded);
     ASSERT_TRUE(Testing::spinUntil(
-        [&] { return !TextEditorWindow::find(QString::fromStdString(file.string())); }));
+        [&] { return !editors->find(QString::fromStdString(file.string())); }));
     ::chmod(draftFile.c_str(), 0600);
     EXPECT_EQ(storedDrafts().drafts.at(0).text, "x\nretained text");
 }
@@ -166,14 +166,8 @@ TEST_F(TextEditorRecoveryTest, quittingRemovesEveryDraftOrRetainsThemByChoice) {
     }));
     ASSERT_EQ(storedDrafts().drafts.size(), 2u);
     // The save questions come first: "Don't Save" for both.
-    struct DontSave final : EditorDialogs {
-        SaveAnswer askToSave(QWidget*, const QString&, const QString&) override {
-            return SaveAnswer::dontSave;
-        }
-    };
-    EditorDialogs::install(std::make_unique<DontSave>());
-    EXPECT_TRUE(TextEditorWindow::prepareForQuit());
-    EditorDialogs::install(nullptr);
+    editorDialogs->saveAnswer = EditorDialogs::SaveAnswer::dontSave;
+    EXPECT_TRUE(editors->prepareForQuit());
     EXPECT_TRUE(storedDrafts().drafts.empty());
     EXPECT_FALSE(first->recoveryEnabled());
     EXPECT_FALSE(second->recoveryEnabled());

@@ -6,49 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/editor/EditorDialogs.h"
 #include "app/editor/TextEditorWindow.h"
+#include "app/tests/editor/ScriptedEditorDialogs.h"
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
 using Result = EditResponse::Result;
 
 namespace {
-
-// Answers every question as told and counts them.
-struct ScriptedDialogs final : EditorDialogs {
-    SaveAnswer saveAnswer = SaveAnswer::cancel;
-    bool latin1 = false;
-    int saveQuestions = 0;
-    int encodingQuestions = 0;
-    std::vector<QString> alerts;
-    std::vector<QString> copyDestinations;
-    std::vector<QString> proposedNames;
-
-    bool openAsLatin1() override {
-        ++encodingQuestions;
-        return latin1;
-    }
-    SaveAnswer askToSave(QWidget*, const QString&, const QString&) override {
-        ++saveQuestions;
-        return saveAnswer;
-    }
-    bool offerCopy(QWidget*, const QString& title, const QString&) override {
-        alerts.push_back(title);
-        return !copyDestinations.empty();
-    }
-    std::optional<QString> chooseCopy(QWidget*, const QString&,
-                                      const QString& proposedName) override {
-        proposedNames.push_back(proposedName);
-        if (copyDestinations.empty()) return std::nullopt;
-        auto destination = copyDestinations.front();
-        copyDestinations.erase(copyDestinations.begin());
-        return destination;
-    }
-    void alert(QWidget*, const QString& message, const QString&) override {
-        alerts.push_back(message);
-    }
-};
 
 struct Answers {
     std::vector<std::pair<Result, std::optional<std::string>>> received;
@@ -79,21 +44,17 @@ EditRequest requestFor(const std::string& path, bool wait) {
 
 class TextEditorWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Testing::qtApp();
-        auto owned = std::make_unique<ScriptedDialogs>();
-        dialogs = owned.get();
-        EditorDialogs::install(std::move(owned));
-    }
+    void SetUp() override { Testing::qtApp(); }
     void TearDown() override {
-        TextEditorWindow::closeAllForTermination();
+        editors.closeAllForTermination();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EditorDialogs::install(nullptr);
     }
     std::string file(const char* name) { return (folder.path() + "/" + name).toStdString(); }
 
     QTemporaryDir folder;
-    ScriptedDialogs* dialogs = nullptr;
+    // Owned by the windows' registry below.
+    Testing::ScriptedEditorDialogs* dialogs = new Testing::ScriptedEditorDialogs;
+    EditorWindows editors{std::unique_ptr<EditorDialogs>(dialogs)};
 };
 
 }  // namespace
@@ -104,13 +65,13 @@ TEST_F(TextEditorWindowTest, OneWindowPerPathAndAtMostSixteen) {
     Answers immediate;
     const auto path = file("shared.txt");
     writeBytes(path, "text\n");
-    TextEditorWindow::open(requestFor(path, true), first.reply());
-    TextEditorWindow::open(requestFor(path, true), second.reply());
-    TextEditorWindow::open(requestFor(path, false), immediate.reply());
-    EXPECT_EQ(TextEditorWindow::openCount(), 1u);
+    editors.open(requestFor(path, true), first.reply());
+    editors.open(requestFor(path, true), second.reply());
+    editors.open(requestFor(path, false), immediate.reply());
+    EXPECT_EQ(editors.openCount(), 1u);
     ASSERT_EQ(immediate.received.size(), 1u);
     EXPECT_EQ(immediate.received[0].first, Result::opened);
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+    TextEditorWindow* window = editors.find(QString::fromStdString(path));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->statusText().endsWith("a command is waiting · Ctrl+Return when done"));
     window->saveAndClose();
@@ -118,22 +79,22 @@ TEST_F(TextEditorWindowTest, OneWindowPerPathAndAtMostSixteen) {
     ASSERT_EQ(second.received.size(), 1u);
     EXPECT_EQ(first.received[0].first, Result::unchanged);
     EXPECT_EQ(second.received[0].first, Result::unchanged);
-    EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+    EXPECT_EQ(editors.openCount(), 0u);
 
     Answers answers;
-    for (std::size_t index = 0; index < TextEditorWindow::maximumWindows; ++index)
-        TextEditorWindow::open(requestFor(file(("f" + std::to_string(index)).c_str()), false),
+    for (std::size_t index = 0; index < EditorWindows::maximumWindows; ++index)
+        editors.open(requestFor(file(("f" + std::to_string(index)).c_str()), false),
                                answers.reply());
-    EXPECT_EQ(TextEditorWindow::openCount(), TextEditorWindow::maximumWindows);
+    EXPECT_EQ(editors.openCount(), EditorWindows::maximumWindows);
     Answers refused;
-    TextEditorWindow::open(requestFor(file("seventeenth"), false), refused.reply());
+    editors.open(requestFor(file("seventeenth"), false), refused.reply());
     ASSERT_EQ(refused.received.size(), 1u);
     EXPECT_EQ(refused.received[0],
               std::pair(Result::refused,
                         std::optional<std::string>(
                             "Close an editor document before opening another (limit 16).")));
     Answers again;
-    TextEditorWindow::open(requestFor(file("f3"), false), again.reply());
+    editors.open(requestFor(file("f3"), false), again.reply());
     EXPECT_EQ(again.received.at(0).first, Result::opened);
 }
 
@@ -164,8 +125,8 @@ TEST_F(TextEditorWindowTest, SavingKeepsLineEndingsAndEveryOtherByte) {
         const auto path = file("lines.txt");
         writeBytes(path, row.before);
         Answers answers;
-        TextEditorWindow::open(requestFor(path, true), answers.reply());
-        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+        editors.open(requestFor(path, true), answers.reply());
+        TextEditorWindow* window = editors.find(QString::fromStdString(path));
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(window->isReadOnly());
         EXPECT_FALSE(window->isEdited());
@@ -184,8 +145,8 @@ TEST_F(TextEditorWindowTest, SavingKeepsLineEndingsAndEveryOtherByte) {
     const auto mixed = file("mixed.txt");
     writeBytes(mixed, "a\r\nb\nc\r");
     Answers answers;
-    TextEditorWindow::open(requestFor(mixed, true), answers.reply());
-    TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(mixed));
+    editors.open(requestFor(mixed, true), answers.reply());
+    TextEditorWindow* window = editors.find(QString::fromStdString(mixed));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isReadOnly());
     EXPECT_EQ(window->saveAndCloseButton()->text(), "Done");
@@ -199,19 +160,19 @@ TEST_F(TextEditorWindowTest, CloseQuestionsAndResults) {
     // A new file: always edited; "Don't Save" writes nothing, "Save" creates it.
     const auto fresh = file("fresh.txt");
     Answers discarded;
-    TextEditorWindow::open(requestFor(fresh, true), discarded.reply());
+    editors.open(requestFor(fresh, true), discarded.reply());
     dialogs->saveAnswer = EditorDialogs::SaveAnswer::cancel;
-    TextEditorWindow::find(QString::fromStdString(fresh))->closePressed();
-    EXPECT_EQ(TextEditorWindow::openCount(), 1u);
+    editors.find(QString::fromStdString(fresh))->closePressed();
+    EXPECT_EQ(editors.openCount(), 1u);
     EXPECT_TRUE(discarded.received.empty());
     dialogs->saveAnswer = EditorDialogs::SaveAnswer::dontSave;
-    TextEditorWindow::find(QString::fromStdString(fresh))->closePressed();
+    editors.find(QString::fromStdString(fresh))->closePressed();
     EXPECT_EQ(discarded.received.at(0).first, Result::discarded);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh)));
 
     Answers saved;
-    TextEditorWindow::open(requestFor(fresh, true), saved.reply());
-    auto* window = TextEditorWindow::find(QString::fromStdString(fresh));
+    editors.open(requestFor(fresh, true), saved.reply());
+    auto* window = editors.find(QString::fromStdString(fresh));
     window->textView()->insertPlainText("hello\n");
     dialogs->saveAnswer = EditorDialogs::SaveAnswer::save;
     window->closePressed();
@@ -220,13 +181,13 @@ TEST_F(TextEditorWindowTest, CloseQuestionsAndResults) {
 
     // A file changed outside between open and save: the alert, the edits and the window stay.
     Answers changed;
-    TextEditorWindow::open(requestFor(fresh, true), changed.reply());
-    window = TextEditorWindow::find(QString::fromStdString(fresh));
+    editors.open(requestFor(fresh, true), changed.reply());
+    window = editors.find(QString::fromStdString(fresh));
     window->textView()->insertPlainText("mine ");
     writeBytes(fresh, "theirs\n");
     window->saveAndClose();
     EXPECT_EQ(dialogs->alerts.back(), "The file changed outside Ombry");
-    EXPECT_EQ(TextEditorWindow::openCount(), 1u);
+    EXPECT_EQ(editors.openCount(), 1u);
     EXPECT_EQ(bytesOf(fresh), "theirs\n");
     EXPECT_TRUE(changed.received.empty());
     // This window never saved: "Don't Save" reports discarded.
@@ -239,23 +200,23 @@ TEST_F(TextEditorWindowTest, QuittingAsksEachEditedWindowAndAnswersAllWaiters) {
     Answers answers;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
         writeBytes(file(name), "x\n");
-        TextEditorWindow::open(requestFor(file(name), true), answers.reply());
+        editors.open(requestFor(file(name), true), answers.reply());
     }
-    TextEditorWindow::find(QString::fromStdString(file("a.txt")))
+    editors.find(QString::fromStdString(file("a.txt")))
         ->textView()
         ->insertPlainText("edit ");
-    TextEditorWindow::find(QString::fromStdString(file("b.txt")))
+    editors.find(QString::fromStdString(file("b.txt")))
         ->textView()
         ->insertPlainText("edit ");
     dialogs->saveAnswer = EditorDialogs::SaveAnswer::cancel;
-    EXPECT_FALSE(TextEditorWindow::prepareForQuit());
+    EXPECT_FALSE(editors.prepareForQuit());
     EXPECT_EQ(dialogs->saveQuestions, 1);
     dialogs->saveAnswer = EditorDialogs::SaveAnswer::dontSave;
-    EXPECT_TRUE(TextEditorWindow::prepareForQuit());
+    EXPECT_TRUE(editors.prepareForQuit());
     EXPECT_EQ(dialogs->saveQuestions, 3);
-    EXPECT_EQ(TextEditorWindow::openCount(), 3u);
-    TextEditorWindow::closeAllForTermination();
-    EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+    EXPECT_EQ(editors.openCount(), 3u);
+    editors.closeAllForTermination();
+    EXPECT_EQ(editors.openCount(), 0u);
     ASSERT_EQ(answers.received.size(), 3u);
     for (const auto& answer : answers.received) EXPECT_EQ(answer.first, Result::discarded);
     EXPECT_EQ(bytesOf(file("a.txt")), "x\n");
@@ -265,13 +226,13 @@ TEST_F(TextEditorWindowTest, EncodingQuestionAndRefusals) {
     const auto latin = file("latin.txt");
     writeBytes(latin, "caf\xE9\n");
     Answers cancelled;
-    TextEditorWindow::open(requestFor(latin, true), cancelled.reply());
+    editors.open(requestFor(latin, true), cancelled.reply());
     EXPECT_EQ(cancelled.received.at(0),
               std::pair(Result::refused, std::optional<std::string>("encoding not selected")));
     dialogs->latin1 = true;
     Answers opened;
-    TextEditorWindow::open(requestFor(latin, true), opened.reply());
-    auto* window = TextEditorWindow::find(QString::fromStdString(latin));
+    editors.open(requestFor(latin, true), opened.reply());
+    auto* window = editors.find(QString::fromStdString(latin));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->encodingMenu()->currentText(), "latin1");
     window->textView()->moveCursor(QTextCursor::End);
@@ -288,11 +249,11 @@ TEST_F(TextEditorWindowTest, EncodingQuestionAndRefusals) {
     QDir(folder.path()).mkdir("folder");
     for (const auto& [name, sentence] : refusals) {
         Answers refused;
-        TextEditorWindow::open(requestFor(file(name.c_str()), true), refused.reply());
+        editors.open(requestFor(file(name.c_str()), true), refused.reply());
         EXPECT_EQ(refused.received.at(0),
                   std::pair(Result::refused, std::optional<std::string>(sentence)));
     }
-    EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+    EXPECT_EQ(editors.openCount(), 0u);
 }
 
 TEST_F(TextEditorWindowTest, SaveACopyAfterAFailedSaveNeverReplacesAFile) {
@@ -301,8 +262,8 @@ TEST_F(TextEditorWindowTest, SaveACopyAfterAFailedSaveNeverReplacesAFile) {
     const auto taken = file("taken.md");
     writeBytes(taken, "keep\n");
     Answers answers;
-    TextEditorWindow::open(requestFor(path, true), answers.reply());
-    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    editors.open(requestFor(path, true), answers.reply());
+    auto* window = editors.find(QString::fromStdString(path));
     ASSERT_NE(window, nullptr);
     window->textView()->insertPlainText("edited ");
     writeBytes(path, "theirs\n");
@@ -326,8 +287,8 @@ TEST_F(TextEditorWindowTest, GoToLineAndColumnInUTF16Units) {
     const auto path = file("lines.txt");
     writeBytes(path, "one\r\n\xF0\x9F\x98\x80two\r\nthree");
     Answers answers;
-    TextEditorWindow::open(requestFor(path, false), answers.reply());
-    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    editors.open(requestFor(path, false), answers.reply());
+    auto* window = editors.find(QString::fromStdString(path));
     ASSERT_NE(window, nullptr);
     struct Row {
         std::int64_t line;
@@ -348,8 +309,8 @@ TEST_F(TextEditorWindowTest, ChoosingTheOwnEncodingAgainClearsTheConversion) {
     const auto path = file("enc.txt");
     writeBytes(path, "abc\n");
     Answers answers;
-    TextEditorWindow::open(requestFor(path, true), answers.reply());
-    auto* window = TextEditorWindow::find(QString::fromStdString(path));
+    editors.open(requestFor(path, true), answers.reply());
+    auto* window = editors.find(QString::fromStdString(path));
     ASSERT_NE(window, nullptr);
     window->encodingMenu()->setCurrentText("utf16BE");
     EXPECT_TRUE(window->isEdited());

@@ -62,6 +62,8 @@ class RecordingServices final : public AppServices {
     void reviewAgentProposal() override { note("reviewAgentProposal"); }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
+    DisplayAccessibility displayAccessibility() override { return {}; }
+    EditorWindows* textEditors() override { return nullptr; }
     TermMux::Workspace& workspace() override { return workspace_; }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }

@@ -133,19 +133,15 @@ TEST(ApplicationRootTest, TheHighlightPatternsMenuSwitchesTheRootsOwnRules) {
 TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsService) {
     Testing::qtApp();
     OmbryKeychain::Testing::TestKeyring::shared();
-    // Every recovery question answered by script while the test runs.
-    struct ScriptedAnswers {
-        ScriptedAnswers() {
-            EditorRecoveryDialogs::install(std::make_unique<Testing::ScriptedRecoveryDialogs>());
-        }
-        ~ScriptedAnswers() { EditorRecoveryDialogs::install(nullptr); }
-    } const answers;
+    // The editor windows, every recovery question answered by script.
+    EditorWindows editors(nullptr, std::make_unique<Testing::ScriptedRecoveryDialogs>());
     // However the test ends, its editor windows close and their draft work ends before the
     // service they were handed goes (a root's, or none).
     struct WindowsClosed {
+        EditorWindows& editors;
         ApplicationRoot* root = nullptr;
         ~WindowsClosed() {
-            TextEditorWindow::closeAllForTermination();
+            editors.closeAllForTermination();
             if (root) root->flushEditorRecovery();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -155,16 +151,16 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
     std::ofstream(path) << "kept\n";
     {
         ApplicationRoot root;
-        const WindowsClosed closed{&root};
+        const WindowsClosed closed{editors, &root};
         EditorRecoveryService& recovery = root.editorRecovery();
         ASSERT_FALSE(recovery.isReady());
         ASSERT_FALSE(recovery.initializationError());
         EditRequest request;
         request.path = path;
         routeEditRequest(
-            request, [](EditResponse::Result, std::optional<std::string>) {}, root.editorWindows(),
-            root.paneAttention(), root.openPanes());
-        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+            request, [](EditResponse::Result, std::optional<std::string>) {}, editors,
+            root.editorWindows(), root.paneAttention(), root.openPanes());
+        TextEditorWindow* window = editors.find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->recoveryToggle()->isEnabled());
         window->textView()->insertPlainText(QStringLiteral("unsaved "));
@@ -176,18 +172,18 @@ TEST(ApplicationRootTest, EditorWindowsItsRequestsOpenRecoverThroughTheRootsServ
             return window->recoveryStatus() == "encrypted recovery saved" ||
                    window->recoveryStatus().startsWith("recovery unavailable");
         })) << window->recoveryStatus().toStdString();
-        TextEditorWindow::closeAllForTermination();
+        editors.closeAllForTermination();
         root.flushEditorRecovery();
         EXPECT_EQ(recovery.pendingOperations(), 0);
-        EXPECT_EQ(TextEditorWindow::openCount(), 0u);
+        EXPECT_EQ(editors.openCount(), 0u);
     }
     // A window opened without the services has no recovery to switch on.
     {
-        const WindowsClosed closed;
+        const WindowsClosed closed{editors};
         EditRequest request;
         request.path = path;
-        TextEditorWindow::open(request, [](EditResponse::Result, std::optional<std::string>) {});
-        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+        editors.open(request, [](EditResponse::Result, std::optional<std::string>) {});
+        TextEditorWindow* window = editors.find(QString::fromStdString(path));
         ASSERT_TRUE(window);
         EXPECT_FALSE(window->recoveryToggle()->isEnabled());
     }

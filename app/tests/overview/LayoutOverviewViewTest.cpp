@@ -84,7 +84,7 @@ TEST_F(LayoutOverviewViewTest, OpensWithCardsByWindowAndClosesOnTheSameCommand) 
 }
 
 TEST_F(LayoutOverviewViewTest, ReducedMotionDrawsThumbnailsOnceWithoutATimer) {
-    DisplayAccessibility::override() = DisplayAccessibility{true, false};
+    windows.accessibility = DisplayAccessibility{true, false};
     threeTabs();
     LayoutOverviewView* view = open(one);
     ASSERT_TRUE(view);
@@ -298,7 +298,7 @@ TEST_F(LayoutOverviewViewTest, APaneDraggedOntoAnotherCardMovesThere) {
 
 TEST_F(LayoutOverviewViewTest, OpeningEndsArrangeModeKeepingItsArrangement) {
     TerminalWindow* host = window("host", {"A", "B"});
-    ArrangeModeView::toggle(*host->content());
+    ArrangeModeView::toggle(*host->content(), DisplayAccessibility{});
     ASSERT_TRUE(host->content()->isArranging);
     LayoutOverviewView* view = open(host);
     ASSERT_TRUE(view);
@@ -314,7 +314,7 @@ TEST_F(LayoutOverviewViewTest, SpaceGoesToTheSelectedTabAndArrangesIt) {
     key(view, Qt::Key_Space);
     EXPECT_TRUE(closed(weak));
     EXPECT_TRUE(one->content()->isArranging);
-    ArrangeModeView::toggle(*one->content());
+    ArrangeModeView::toggle(*one->content(), DisplayAccessibility{});
 }
 
 TEST_F(LayoutOverviewViewTest, AccessibilityTreeListsPanelsAndVisibleCards) {

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "app/arrange/DisplayAccessibility.h"
 #include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
@@ -29,7 +28,6 @@ struct OverviewWindows : ::testing::Test {
         previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
         AppDefaults::shared().set("pane.titleBar", "never");
-        DisplayAccessibility::override() = DisplayAccessibility{};
         TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
         });
@@ -43,7 +41,6 @@ struct OverviewWindows : ::testing::Test {
         for (auto* open : TerminalWindow::allTerminalWindows()) open->close();
         spinFor(std::chrono::milliseconds(0));
         SavedLayouts::beep() = [] {};
-        DisplayAccessibility::override().reset();
         ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
     }
     // A shown window titled `title` (its panes' terminal title, so focusing keeps it) whose tab

@@ -6,6 +6,7 @@
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
@@ -22,9 +23,7 @@ struct PaneMenuTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
-        // Without the layout tools, whatever an earlier test of the process installed.
-        savedLayoutActions = PaneMenu::layoutActions();
-        PaneMenu::layoutActions() = {};
+        // Without the layout tools: the panes are handed no effects.
         AppDefaults::shared().set("pane.titleBar", "auto");
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
@@ -37,7 +36,6 @@ struct PaneMenuTest : ::testing::Test {
     void TearDown() override {
         delete tab;
         PaneMenu::renameDialog() = nullptr;
-        PaneMenu::layoutActions() = savedLayoutActions;
     }
     static QAction* item(QMenu* menu, const QString& title) {
         for (QAction* action : menu->actions()) {
@@ -48,7 +46,6 @@ struct PaneMenuTest : ::testing::Test {
         return nullptr;
     }
 
-    PaneMenu::LayoutActions savedLayoutActions;
     TabContentView* tab = nullptr;
     PaneView* a = nullptr;
     PaneView* b = nullptr;
@@ -130,13 +127,15 @@ TEST_F(PaneMenuTest, ItemsZoomCloseAndDisabledMoves) {
     EXPECT_FALSE(item(menu.get(), "No Other Tab")->isEnabled());
     // With the layout tools present, a swap towards the tab's edge stays disabled.
     int swaps = 0;
-    PaneMenu::layoutActions().swap = [&](PaneView&, SplitDirection) { ++swaps; };
+    auto effects = std::make_shared<PaneEffects>();
+    effects->layoutActions.swap = [&](PaneView&, SplitDirection) { ++swaps; };
+    PaneEffects::handTo(*a, effects);
     menu.reset(PaneMenu::menu(a));
     EXPECT_FALSE(item(menu.get(), "Swap Left")->isEnabled());
     ASSERT_TRUE(item(menu.get(), "Swap Right")->isEnabled());
     item(menu.get(), "Swap Right")->trigger();
     EXPECT_EQ(swaps, 1);
-    PaneMenu::layoutActions().swap = nullptr;
+    effects->layoutActions.swap = nullptr;
 
     item(menu.get(), "Zoom")->trigger();
     EXPECT_EQ(tab->zoomed(), a);

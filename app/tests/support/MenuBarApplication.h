@@ -1,11 +1,12 @@
 // The application as a person starts it under a window manager: the settings of the test's own
-// folder, the menu bar installed over them and the delegate; launch() opens the first terminal
-// window. Every terminal window is closed, and gone, before the next test looks for the key one.
+// folder, the menu bar installed over them, the panes handed the layout tools' moves and the
+// delegate; launch() opens the first terminal window. Every terminal window is closed, and gone, before the next test looks for the key one.
 #pragma once
 
 #include <QApplication>
 
 #include "app/entry/AppDelegate.h"
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/CloseTerminalWindows.h"
@@ -15,12 +16,14 @@
 #include "app/tests/support/TestWorkspaceServices.h"
 #include "app/tests/support/WindowManager.h"
 #include "app/window/MainMenuController.h"
+#include "app/window/WindowLayoutActions.h"
 
 namespace Ombry::Testing {
 
 struct MenuBarApplication {
     MenuBarApplication() {
-        installTerminalPaneFactory();
+        WindowLayoutActions::installPaneMenuActions(*paneEffects);
+        installTerminalPaneFactory(nullptr, paneEffects);
         configuration->start();
         menu.install(*configuration);
     }
@@ -31,6 +34,7 @@ struct MenuBarApplication {
     }
 
     QApplication& application = qtApp();
+    std::shared_ptr<PaneEffects> paneEffects = std::make_shared<PaneEffects>();
     WindowManager manager;
     SettingsFolder settings;
     decltype(settings.configuration()) configuration = settings.configuration();

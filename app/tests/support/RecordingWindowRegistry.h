@@ -23,6 +23,7 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     TermMux::Workspace& workspace() override { return testWorkspace(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override { return menuActions; }
     PaneDragStarter paneDragStarter() const override { return dragStarter; }
+    DisplayAccessibility displayAccessibility() const override { return accessibility; }
     // No window is usable for a reopened tab.
     TerminalWindow* preferredTerminalWindow(TerminalWindow*,
                                             const QList<TabbedWindow*>&) const override {
@@ -34,6 +35,8 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     std::vector<WindowMenuActions*> menuActions;
     // What their tabs' chrome starts a pane drag with (empty: none).
     PaneDragStarter dragStarter;
+    // What its windows' layout tools follow (both off: a test's own desktop is not asked).
+    DisplayAccessibility accessibility;
 };
 
 }  // namespace Ombry::Testing

@@ -15,6 +15,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/session/PaneEffects.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/PaneAccessibilityGroup.h"
@@ -263,11 +264,16 @@ TEST_F(WindowLayoutActionsTest, ShortcutWithoutLayoutBeepsWithToast) {
 struct PaneMovesFromBelowTest : WindowLayoutActionsTest {
     void SetUp() override {
         WindowLayoutActionsTest::SetUp();
-        savedLayoutActions = PaneMenu::layoutActions();
-        Actions::installPaneMenuActions();
+        // Every pane is handed the layout tools' moves, as the application's panes are.
+        Actions::installPaneMenuActions(*effects);
+        TabContentView::setPaneFactory([effects = effects](const PaneLaunchRequest&) {
+            auto* pane =
+                new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+            PaneEffects::handTo(*pane, effects);
+            return pane;
+        });
     }
     void TearDown() override {
-        PaneMenu::layoutActions() = savedLayoutActions;
         if (plain) plain->close();
         delete plain;
         WindowLayoutActionsTest::TearDown();
@@ -291,7 +297,7 @@ struct PaneMovesFromBelowTest : WindowLayoutActionsTest {
         return false;
     }
 
-    PaneMenu::LayoutActions savedLayoutActions;
+    std::shared_ptr<PaneEffects> effects = std::make_shared<PaneEffects>();
     TabbedWindow* plain = nullptr;
 };
 
@@ -363,7 +369,7 @@ TEST_F(PaneMovesFromBelowTest, AccessibilityActionsMoveThePaneToANewTabOrWindow)
 TEST_F(PaneMovesFromBelowTest, ArrangeModeSendsTheSelectedPaneOffAndSavesTheLayout) {
     TerminalWindow* source = window(3);
     const auto panes = source->content()->panes();
-    ArrangeModeView::toggle(*source->content());
+    ArrangeModeView::toggle(*source->content(), DisplayAccessibility{});
     ArrangeModeView* overlay = ArrangeModeView::of(*source->content());
     ASSERT_NE(overlay, nullptr);
 

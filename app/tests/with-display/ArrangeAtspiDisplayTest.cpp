@@ -57,7 +57,7 @@ TEST(ArrangeAtspiDisplayTest, DISABLED_Host) {
     installTabAccessibility();
     threePaneTab({"A", "B", "C"});
     TabContentView* arranging = threePaneTab({"D", "E", "F"});
-    ArrangeModeView::toggle(*arranging);
+    ArrangeModeView::toggle(*arranging, DisplayAccessibility{});
     ASSERT_TRUE(ArrangeModeView::of(*arranging));
     Ombry::Testing::spinFor(std::chrono::milliseconds(300));
     QFile file(QString::fromLocal8Bit(ready));

@@ -72,7 +72,7 @@ struct EditorSpellingDisplay : ::testing::Test {
         std::filesystem::create_directories(folder.path().toStdString() + "/.git");
     }
     void TearDown() override {
-        for (TextEditorWindow* window : TextEditorWindow::windows())
+        for (TextEditorWindow* window : std::vector(editors.windows()))
             window->closeNow(EditResponse::Result::unchanged);
         // Gone for good before the next test opens its window.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -84,9 +84,9 @@ struct EditorSpellingDisplay : ::testing::Test {
         std::ofstream(path) << message.toStdString();
         EditRequest request;
         request.path = path;
-        TextEditorWindow::open(request, [](EditResponse::Result, std::optional<std::string>) {},
+        editors.open(request, [](EditResponse::Result, std::optional<std::string>) {},
                                {&spelling, nullptr});
-        TextEditorWindow* window = TextEditorWindow::find(QString::fromStdString(path));
+        TextEditorWindow* window = editors.find(QString::fromStdString(path));
         if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         }
@@ -98,6 +98,7 @@ struct EditorSpellingDisplay : ::testing::Test {
     Testing::RealPointer pointer;
     QTemporaryDir folder;
     EditorSpelling spelling{"en_US.UTF-8", OmbrySpelling::SpellChecker::systemFolder};
+    EditorWindows editors;
 };
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
-#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/MenuBarApplication.h"
@@ -144,7 +143,6 @@ TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
 // window only, and choosing it moves the focused pane there.
 TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(manager.up) << manager.log;
-    LayoutCommands::installPaneMenuActions();
     launch();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();

@@ -186,7 +186,7 @@ TEST_F(PaneDragDisplayTest, ArrangeModeAsAPicture) {
     tab->focused()->model().customName = "tests";
     ASSERT_TRUE(shown(shell.window));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(shell.pane));
-    ArrangeModeView::toggle(*tab);
+    ArrangeModeView::toggle(*tab, DisplayAccessibility{});
     ArrangeModeView* view = ArrangeModeView::of(*tab);
     ASSERT_TRUE(view);
     QTest::keyClick(view, Qt::Key_Space);

@@ -20,6 +20,7 @@
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
+#include "app/editor/EditorWindows.h"
 #include "app/editor/SplitEditorController.h"
 #include "app/session/OmbrySession.h"
 #include "app/tests/support/IntegratedBashTab.h"
@@ -103,6 +104,8 @@ class SplitEditorDisplay : public ::testing::Test {
     DockProgress progress{{}};
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     PaneAttention attention{progress, panes};
+    // Where a request that is no split would open its window.
+    EditorWindows editors;
     std::optional<EditorServer> editor;
     static inline QTemporaryDir runtime;
     // Put back when the test ends: later suites keep their own runtime folder.
@@ -221,7 +224,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
     ASSERT_TRUE(ShellWindow::waitForPrompt(shell.pane));
     auto& server = *editor;
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {}, attention, panes);
+        routeEditRequest(request, reply, editors, {}, attention, panes);
     });
     server.start();
     ASSERT_TRUE(server.isListening());
@@ -285,7 +288,7 @@ TEST_F(SplitEditorDisplay, SplitRequestsAreAnsweredWhenTheEditorExits) {
 TEST_F(SplitEditorDisplay, ARequestFromAShellOpensTheEditorBelowItsPane) {
     auto& server = *editor;
     server.setOnRequest([this](const EditRequest& request, EditorServer::Reply reply) {
-        routeEditRequest(request, reply, {}, attention, panes);
+        routeEditRequest(request, reply, editors, {}, attention, panes);
     });
     server.start();
     ASSERT_TRUE(server.isListening());
