@@ -96,6 +96,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
     TermMux::Workspace& workspace() override { return services_->workspace(); }
+    TabServices& tabServices() override { return services_->tabServices(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override {
         return services_->windowMenuActions();
     }

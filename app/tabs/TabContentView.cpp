@@ -28,16 +28,6 @@ using TermMux::SplitDirection;
 namespace Ombry {
 namespace {
 
-TabContentView::PaneFactory& factorySlot() {
-    static TabContentView::PaneFactory factory;
-    return factory;
-}
-
-const AttentionServices*& attentionSlot() {
-    static const AttentionServices* services = nullptr;
-    return services;
-}
-
 QRect toQRect(const LayoutRect& r) {
     return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
                  int(std::lround(r.height)));
@@ -56,26 +46,13 @@ void showArrangeHintOnce(PaneView& pane) {
 
 }  // namespace
 
-void TabContentView::setPaneFactory(PaneFactory factory) {
-    factorySlot() = std::move(factory);
-}
-const TabContentView::PaneFactory& TabContentView::paneFactory() {
-    return factorySlot();
-}
-
-void TabContentView::setAttention(const AttentionServices* services) {
-    attentionSlot() = services;
-}
-const AttentionServices* TabContentView::attention() {
-    return attentionSlot();
-}
-
 double TabContentView::defaultFontSize() {
     return defaultTerminalFontSize();
 }
 
-TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size)
-    : workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
+TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
+                               QSize size)
+    : services_(services), workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
     model_->addObserver(*this);
     model_->setSpawner(&spawner_);
     model_->setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
@@ -123,11 +100,11 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     model_ = nullptr;
 }
 
-TabContentView* TabContentView::makeWithFirstPane(TermMux::Workspace& workspace,
+TabContentView* TabContentView::makeWithFirstPane(TabServices& services,
+                                                  TermMux::Workspace& workspace,
                                                   const PaneLaunchRequest& request, QSize size) {
-    if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-    PaneView* pane = paneFactory()(request);
-    auto* tab = new TabContentView(workspace, pane, size);
+    PaneView* pane = services.makePane(request);
+    auto* tab = new TabContentView(services, workspace, pane, size);
     try {
         tab->wirePane(pane);  // the program's start can fail
     } catch (...) {
@@ -245,7 +222,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         if (PaneTitleBar* bar = chrome_.titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
-    if (const auto* services = attention()) services->panes.clear(pane);
+    if (const auto* services = services_.attention()) services->panes.clear(pane);
     if (onTitleChange) onTitleChange(pane->title());
 }
 
@@ -270,7 +247,7 @@ PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, L
 }
 
 void TabContentView::closePane(PaneView* pane) {
-    if (const auto* services = attention()) services->center.forgetPane(*pane, false);
+    if (const auto* services = services_.attention()) services->center.forgetPane(*pane, false);
     const auto removal = model_->close(
         &pane->model(), bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
@@ -392,7 +369,7 @@ void TabContentView::changeEvent(QEvent* event) {
 
 void TabContentView::compressIdleScrollback() {
     if (!model_) return;
-    static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
+    const auto queue = services_.scrollbackCompression();
     std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
     for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
     queue->async([sessions] {

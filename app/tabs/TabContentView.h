@@ -40,6 +40,7 @@
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabLayoutChanges.h"
 #include "app/tabs/TabRearranger.h"
+#include "app/tabs/TabServices.h"
 #include "app/tabs/TabTools.h"
 #include "common/CaseFailure.h"
 
@@ -79,26 +80,23 @@ class TabContentView final : public QWidget,
     };
 
     // Builds a pane (renderer, session, view) for a launch request; throws the build's error.
-    using PaneFactory = std::function<PaneView*(const PaneLaunchRequest& request)>;
-    static void setPaneFactory(PaneFactory factory);
-    static const PaneFactory& paneFactory();
-    // Where every tab tells its panes' bells, progress reports and leaving, and what the tab
-    // dots ask; installed by the services' owner and taken back before they go (null: nothing
-    // is told).
-    static void setAttention(const AttentionServices* services);
-    static const AttentionServices* attention();
+    using PaneFactory = TabServices::PaneFactory;
 
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;
 
     // Around an existing pane, which the caller wires (or was wired before), in a new tab of
-    // the workspace.
-    TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size);
+    // the workspace, on the services (which outlive it).
+    TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
+                   QSize size);
     ~TabContentView() override;
-    // Builds the first pane with the factory and wires it; throws the factory's error, or the
-    // error of starting its program.
-    static TabContentView* makeWithFirstPane(TermMux::Workspace& workspace,
+    // Builds the first pane with the services' factory and wires it; throws the factory's error,
+    // or the error of starting its program.
+    static TabContentView* makeWithFirstPane(TabServices& services, TermMux::Workspace& workspace,
                                              const PaneLaunchRequest& request, QSize size);
+
+    // What the tab was made on; the tabs made beside it use them too.
+    TabServices& services() const { return services_; }
 
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
@@ -292,6 +290,7 @@ class TabContentView final : public QWidget,
     void compressIdleScrollback();
     OmbryLibrary::LayoutRect bounds() const;
 
+    TabServices& services_;
     // Made before the model: the first pane's view is entered while the model is made.
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
     // Both null once the workspace went.
@@ -303,8 +302,8 @@ class TabContentView final : public QWidget,
     TabLayoutChanges layoutChanges_{*this};
     TabRearranger rearranger_{*this};
     TabTools tools_{*this};
-    // The model's commands build panes with the installed factory.
-    PaneFactorySpawner spawner_;
+    // The model's commands build panes with the services' factory.
+    PaneFactorySpawner spawner_{services_};
 };
 
 }  // namespace Ombry

@@ -16,7 +16,7 @@ void TabContentView::installShape(const LayoutSnapshot& shape) {
     model_->leaveZoom();
     for (PaneView* old : panes()) {
         if (stays(old)) continue;
-        if (const auto* services = attention()) {
+        if (const auto* services = services_.attention()) {
             services->center.forgetPane(*old, false);
             services->progress.remove(old);
         }

@@ -107,9 +107,10 @@ void TabContentView::prepareToRun(PaneView* pane) {
     };
     // A pane that goes away takes its progress off the launcher.
     const PaneView* identity = pane;
-    connect(pane, &QObject::destroyed, qApp, [identity] {
-        if (const auto* services = attention()) services->progress.remove(identity);
-    });
+    connect(pane, &QObject::destroyed, qApp,
+            [identity, attention = services_.attentionWhileAlive()] {
+                if (const auto* services = attention()) services->progress.remove(identity);
+            });
     // The program starts at the size the pane has in this tab, not at the session's first one.
     layoutPanes();
     pane->fitSurfaceToFrame();
@@ -175,13 +176,13 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         if (current && effects && effects->notification)
             effects->notification(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
-        if (const auto* services = attention())
+        if (const auto* services = services_.attention())
             services->progress.report(&pane->widget(), progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
         if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {
         if (!current) return;
-        if (const auto* services = attention()) services->panes.flag(pane);
+        if (const auto* services = services_.attention()) services->panes.flag(pane);
         if (!QApplication::activeWindow()) {
             QApplication::alert(window());
             return;
@@ -213,7 +214,7 @@ void TabContentView::paneExited(TermMux::WorkspacePane& workspacePane,
     if (!pane || tabOf(pane) != this) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
-    if (const auto* services = attention()) services->center.forgetPane(*pane, true);
+    if (const auto* services = services_.attention()) services->center.forgetPane(*pane, true);
     // No command runs any more: the bar stops counting and the tab's one-second timer stops
     // with the last running pane.
     refreshTitleBar(pane);

@@ -121,8 +121,7 @@ void TabLayoutChanges::restore(const Snapshot& snapshot,
         const bool mayEnd =
             std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
         if (mayEnd && isIdleShell(pane)) {
-            if (const auto* services = TabContentView::attention())
-                services->progress.remove(pane);
+            if (const auto* services = tab_.services().attention()) services->progress.remove(pane);
             tab_.removeChrome(pane);
             model.releaseFocus(&pane->model());
             tab_.endPane(pane);  // its program ends

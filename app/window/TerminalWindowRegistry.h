@@ -17,6 +17,7 @@ namespace Ombry {
 
 class LayoutsPanel;
 class RecentClosedTab;
+class TabServices;
 class TabbedWindow;
 class TailnetPanel;
 class TerminalWindow;
@@ -32,8 +33,10 @@ class TerminalWindowRegistry {
     virtual RecentClosedTab* recentClosedTab() const = 0;
     virtual LayoutsPanel* layoutsPanel() const = 0;
     virtual TailnetPanel* tailnetPanel() const = 0;
-    // The workspace that holds the tabs of the windows it keeps.
+    // The workspace that holds the tabs of the windows it keeps, and what their tab views are
+    // made on.
     virtual TermMux::Workspace& workspace() = 0;
+    virtual TabServices& tabServices() = 0;
     // The menu actions that features above the windows answer on each window it keeps.
     virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
     // The pane drag the tab of each window it keeps starts from its chrome (empty: none).

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 #include "app/entry/AppDelegate.h"
 #include "app/profile/AppDefaults.h"
@@ -16,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -63,6 +63,7 @@ class RecordingServices final : public AppServices {
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
     TermMux::Workspace& workspace() override { return workspace_; }
+    TabServices& tabServices() override { return Ombry::Testing::testTabServices(); }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }
@@ -185,7 +186,7 @@ TEST_F(DelegateFixture, AgentProposalActionsReachTheServices) {
 }
 
 TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
         throw TabContentView::Failure(TabContentView::Failure::Case::rendererUnavailable);
     });
     QTimer::singleShot(200, [] {

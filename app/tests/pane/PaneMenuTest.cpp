@@ -26,7 +26,8 @@ struct PaneMenuTest : ::testing::Test {
         savedLayoutActions = PaneMenu::layoutActions();
         PaneMenu::layoutActions() = {};
         AppDefaults::shared().set("pane.titleBar", "auto");
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);

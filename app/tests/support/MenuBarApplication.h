@@ -20,7 +20,7 @@ namespace Ombry::Testing {
 
 struct MenuBarApplication {
     MenuBarApplication() {
-        installTerminalPaneFactory();
+        installTerminalPaneFactory(Ombry::Testing::testTabServices());
         configuration->start();
         menu.install(*configuration);
     }

@@ -41,7 +41,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         SavedLayouts::beep() = [this] { ++beeps; };
@@ -61,7 +61,8 @@ struct WindowLayoutActionsTest : ::testing::Test {
         SavedLayouts::beep() = [] {};
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
-        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, size);
+        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                      Ombry::Testing::testWorkspace(), {}, size);
         for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         auto* made = TerminalWindow::make(tab, size);
         made->makeKeyAndOrderFront();
