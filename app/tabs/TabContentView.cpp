@@ -1,11 +1,9 @@
-// The tab content view: building, focusing, splitting, closing and zooming panes, and the
-// layout pass with its dividers.
+// The tab content view: focusing, splitting, closing and zooming panes, and the layout pass with
+// its dividers.
 #include "app/tabs/TabContentView.h"
 
-#include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
-#include <utility>
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
@@ -16,10 +14,8 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/DefaultTerminalFontSize.h"
-#include "app/session/PaneEffects.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
-#include "platform/dispatch/SerialQueue.h"
 
 using OmbryLibrary::LayoutAxis;
 using OmbryLibrary::LayoutRect;
@@ -52,16 +48,11 @@ double TabContentView::defaultFontSize() {
 
 TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
                                QSize size)
-    : services_(services), workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
+    : services_(services),
+      workspace_(&workspace),
+      model_(&workspace.openWindow(paneViews_.enter(pane))) {
     model_->addObserver(*this);
-    model_->setSpawner(&spawner_);
-    model_->setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
-        PaneView* view = viewOf(&pane);
-        if (!view || view->parentWidget() != this) return false;
-        const auto effects = PaneEffects::of(*view);
-        return effects && effects->reconnectTakesExit &&
-               effects->reconnectTakesExit(*view, code, elapsed);
-    });
+    paneViews_.observe(*model_);
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -70,10 +61,6 @@ TabContentView::TabContentView(TabServices& services, TermMux::Workspace& worksp
     setPalette(background);
     installTabAccessibility();
     placeNewPane(pane);
-    idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(5000);
-    connect(idleTimer_, &QTimer::timeout, this, &TabContentView::compressIdleScrollback);
-    idleTimer_->start();
 }
 
 TabContentView::~TabContentView() {
@@ -92,10 +79,10 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     if (&tab != model_) return;
     workspace_->removeObserver(*this);
     model_->removeObserver(*this);
+    paneViews_.stopObserving();
     releasePaneViews();
-    idleTimer_->stop();
     chrome_.stopTimer();
-    views_.clear();
+    paneViews_.forgetAll();
     workspace_ = nullptr;
     model_ = nullptr;
 }
@@ -114,39 +101,10 @@ TabContentView* TabContentView::makeWithFirstPane(TabServices& services,
     return tab;
 }
 
-std::shared_ptr<TermMux::WorkspacePane> TabContentView::enter(PaneView* pane) {
-    views_[&pane->model()] = pane;
-    return pane->handOverModel();
-}
-
-bool TabContentView::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused) {
-    if (!refused) return true;
-    views_.erase(refused.get());
-    pane->holdModel(std::move(refused));
-    return false;
-}
-
 void TabContentView::endPane(PaneView* pane) {
     const TermMux::WorkspacePane& workspacePane = pane->model();
-    views_.erase(&workspacePane);
+    paneViews_.forget(&workspacePane);
     model_->end(workspacePane);
-}
-
-PaneView* TabContentView::viewOf(const TermMux::WorkspacePane* pane) const {
-    if (!pane) return nullptr;
-    auto found = views_.find(pane);
-    return found == views_.end() ? nullptr : found->second.data();
-}
-
-PaneView* TabContentView::findView(const TermMux::WorkspacePane* pane) const {
-    if (PaneView* here = viewOf(pane)) return here;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto tabs = window->findChildren<TabContentView*>();
-        if (auto* tab = qobject_cast<TabContentView*>(window)) tabs.append(tab);
-        for (TabContentView* tab : tabs)
-            if (PaneView* there = tab->viewOf(pane)) return there;
-    }
-    return nullptr;
 }
 
 std::vector<PaneView*> TabContentView::panes() const {
@@ -158,10 +116,8 @@ std::vector<PaneView*> TabContentView::panes() const {
 }
 
 bool TabContentView::contains(const PaneView* pane) const {
-    if (!pane) return false;
-    for (const auto& [workspacePane, view] : views_)
-        if (view.data() == pane) return model_->tree().contains(workspacePane);
-    return false;
+    const TermMux::WorkspacePane* shown = pane ? paneViews_.shownBy(pane) : nullptr;
+    return shown && model_->tree().contains(shown);
 }
 
 std::vector<PaneControls*> TabContentView::shownPanes() const {
@@ -193,7 +149,7 @@ TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
 }
 
 void TabContentView::placeNewPane(PaneView* pane) {
-    model_->adopt(enter(pane));
+    model_->adopt(paneViews_.enter(pane));
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -241,7 +197,7 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
 
 PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, LayoutAxis axis) {
     PaneView* pane =
-        makePane(true, [&] { return model_->split(model_->focused(), request, axis); });
+        paneViews_.make(true, [&] { return model_->split(model_->focused(), request, axis); });
     if (pane) focus(pane, true);
     return pane;
 }
@@ -357,7 +313,7 @@ void TabContentView::layoutPanes() {
 
 void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
     if (PaneView* view = viewOf(&pane)) removeChrome(view);
-    views_.erase(&pane);
+    paneViews_.forget(&pane);
 }
 
 void TabContentView::changeEvent(QEvent* event) {
@@ -365,18 +321,6 @@ void TabContentView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isVisible())
         if (PaneView* pane = focused(); pane && pane->hasModel())
             pane->session().reportFocus(isActiveWindow());
-}
-
-void TabContentView::compressIdleScrollback() {
-    if (!model_) return;
-    const auto queue = services_.scrollbackCompression();
-    std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
-    for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
-    queue->async([sessions] {
-        for (const auto& session : sessions)
-            for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {
-            }
-    });
 }
 
 }  // namespace Ombry

@@ -86,7 +86,8 @@ bool TabLayoutChanges::redo() {
 
 TabLayoutChanges::Snapshot TabLayoutChanges::viewsOf(
     const TermMux::TabModel::History::Snapshot& shape) const {
-    return shape.map([this](TermMux::WorkspacePane* pane) { return tab_.findView(pane); });
+    return shape.map(
+        [this](TermMux::WorkspacePane* pane) { return tab_.paneViews().findView(pane); });
 }
 
 bool TabLayoutChanges::canRestore(PaneView* pane) const {
