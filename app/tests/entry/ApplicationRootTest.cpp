@@ -236,8 +236,8 @@ TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
     Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
     });
-    TabContentView* tab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+    TabContentView* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
     QPointer<TerminalWindow> window = TerminalWindow::make(tab);
     windows.addWindow(window);
     window->makeKeyAndOrderFront();

@@ -90,8 +90,8 @@ TEST_F(TerminalWindowPanesTest, WindowsFrontToBackAndATabsWindowWhereverItMoved)
     EXPECT_EQ(WindowLayoutActions::windowOfTab(behindTab), behind);
     EXPECT_EQ(WindowLayoutActions::windowOfPane(second), window);
 
-    TabContentView* frontTab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
+    TabContentView* frontTab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
     QPointer<TerminalWindow> front = TerminalWindow::make(frontTab, QSize{640, 400});
     front->makeKeyAndOrderFront();
     EXPECT_EQ(panes.terminalWindows(), (std::vector<TerminalWindow*>{front, window, behind}));
