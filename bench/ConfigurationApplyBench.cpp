@@ -43,12 +43,12 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
     ::setenv("OMBRY_CONFIG", folder.c_str(), 1);
     application();
-    Ombry::installTerminalPaneFactory();
+    Ombry::installTerminalPaneFactory(Ombry::Testing::testTabServices());
     // A pane whose view cannot draw (no OpenGL on this display) fails the benchmark, not the run.
     Ombry::TerminalWindow* window = nullptr;
     try {
         window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane(
-            Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         window->makeKeyAndOrderFront();
         while (window->content()->panes().size() < paneCount) {
             auto panes = window->content()->panes();

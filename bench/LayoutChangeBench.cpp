@@ -38,11 +38,11 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
     Ombry::AppDefaults::shared().set("pane.titleBar", "always");
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<IdlePaneSession>(), new QWidget);
     });
-    auto* tab =
-        Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {1600, 1000});
+    auto* tab = Ombry::TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000});
     tab->show();
     for (int i = 1; i < paneCount; ++i)
         tab->splitFocusedPane(i % 2 ? OmbryLibrary::LayoutAxis::horizontal

@@ -87,14 +87,14 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
     ::setenv("OMBRY_CONFIG", configuration.path().toUtf8().constData(), 1);
     if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<SleepingPaneSession>(), new QWidget);
     });
     for (auto _ : state) {
         auto& defaults = Ombry::AppDefaults::shared();
         defaults.set("pane.titleBar", "always");
         std::unique_ptr<Ombry::TabContentView> tab(Ombry::TabContentView::makeWithFirstPane(
-            Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         tab->show();
         for (int i = 1; i < paneCount; ++i)
             tab->splitFocusedPane(i % 2 ? OmbryLibrary::LayoutAxis::horizontal

@@ -44,7 +44,8 @@ struct FedPane {
         auto owned = std::make_shared<OmbryBench::FedPaneSession>();
         session = owned.get();
         pane = new Ombry::PaneView(owned, new QWidget);
-        tab = std::make_unique<Ombry::TabContentView>(Ombry::Testing::testWorkspace(), pane,
+        tab = std::make_unique<Ombry::TabContentView>(Ombry::Testing::testTabServices(),
+                                                      Ombry::Testing::testWorkspace(), pane,
                                                       QSize(800, 600));
         tab->wirePane(pane);
     }

@@ -19,8 +19,9 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
-#include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "bench/QtBenchApplication.h"
@@ -79,7 +80,8 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
     Ombry::AppDefaults::shared().set("pane.titleBar", "never");
     static QTemporaryDir home;
     const std::string folder = home.path().toStdString();
-    Ombry::TabContentView::setPaneFactory([folder](const Ombry::PaneLaunchRequest& request) {
+    Ombry::Testing::testTabServices().setPaneFactory([folder](
+                                                         const Ombry::PaneLaunchRequest& request) {
         TermMux::PaneLaunchContext context;
         context.applicationEnvironment = {
             {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};

@@ -72,14 +72,14 @@ void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record
             decoded<ArchivedWindowLayout>([&] { return ArchivedWindowLayout(payload); });
         std::vector<OmbryLibrary::LayoutShape<OmbryLibrary::PaneSpec>> tabs;
         for (const auto& tab : layout.tabs()) tabs.push_back(freshPanes(tab));
-        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()), *workspace,
-                                       window.registry());
+        SavedLayouts::openWindowLayout(tabs, int(layout.selectedTab()),
+                                       window.content()->services(), *workspace, window.registry());
     } else if (payload.engineBuild == ArchivedReviewedTab::engineBuild) {
         const auto reviewed =
             decoded<ArchivedTabLayout>([&] { return ArchivedReviewedTab(payload); });
-        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(freshPanes(reviewed.root()),
-                                                                   int(reviewed.paneOrdinal()),
-                                                                   *workspace, window.registry());
+        TerminalWindow* opened = SavedLayouts::openTabLayoutWindow(
+            freshPanes(reviewed.root()), int(reviewed.paneOrdinal()), window.content()->services(),
+            *workspace, window.registry());
         if (const auto viewer = viewing.lock())
             viewer->show(payload, record.id, opened ? opened->tabGroup() : nullptr);
     } else if (payload.engineBuild == ArchivedTabLayout::engineBuild) {

@@ -138,7 +138,7 @@ bool AppDelegate::openNewWindow() {
     PaneLaunchRequest request;
     if (auto* key = TerminalWindow::keyTerminalWindow())
         request.directory = key->inheritedDirectory();
-    auto* window = TerminalWindow::make(services_->workspace(), request);
+    auto* window = TerminalWindow::make(services_->tabServices(), services_->workspace(), request);
     if (!window) return false;
     TabContentView* tab = window->content();
     addWindow(window);

@@ -100,6 +100,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     }
     TailnetPanel* tailnetPanel() const override { return services_->tailnetPanel(); }
     TermMux::Workspace& workspace() override { return services_->workspace(); }
+    TabServices& tabServices() override { return services_->tabServices(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override {
         return services_->windowMenuActions();
     }

@@ -2,7 +2,8 @@
 // operation per step, in the order the delegate runs them (some of the launch's after the first
 // window showed). AbsentAppServices stands for the
 // services that are not part of this build: each of its steps has nothing to start or stop; it
-// still owns the workspace, as every build has tabs (the composition root's is this one).
+// still owns the workspace and the tab services, as every build has tabs (the composition root's
+// are these).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "app/editor/EditorWindowServices.h"
 #include "app/tabs/PaneChrome.h"
 #include "app/tabs/QtMainThreadPost.h"
+#include "app/tabs/TabServices.h"
 
 namespace TermMux {
 class SessionServices;
@@ -95,6 +97,10 @@ class AppServices {
     virtual DisplayAccessibility displayAccessibility() = 0;
     // The owner of every tab, made before and gone after every service that makes tabs.
     virtual TermMux::Workspace& workspace() = 0;
+    // What every tab view is made on (its pane factory, attention services, compression queue);
+    // made before and gone after the workspace, so a tab view that loses its panes with the
+    // workspace still has them.
+    virtual TabServices& tabServices() = 0;
     // Where the windows the services' panels open go: the delegate hands itself in when it is
     // made, and outlives the services.
     virtual void setWindowRegistry(TerminalWindowRegistry& windows) = 0;
@@ -114,8 +120,10 @@ class AppServices {
 
 class AbsentAppServices : public AppServices {
   public:
-    // On its own workspace, or (a test's) on one that outlives it.
-    explicit AbsentAppServices(TermMux::Workspace* shared = nullptr) : shared_(shared) {}
+    // On its own workspace and tab services, or (a test's) on ones that outlive it.
+    explicit AbsentAppServices(TermMux::Workspace* shared = nullptr,
+                               TabServices* sharedTabs = nullptr)
+        : shared_(shared), sharedTabs_(sharedTabs) {}
 
     void launchedBy(AppDelegate&) override {}
     void startConfiguration() override {}
@@ -149,6 +157,7 @@ class AbsentAppServices : public AppServices {
     PaneDragStarter paneDragStarter() override { return {}; }
     DisplayAccessibility displayAccessibility() override { return {}; }
     TermMux::Workspace& workspace() override { return shared_ ? *shared_ : workspace_; }
+    TabServices& tabServices() override { return sharedTabs_ ? *sharedTabs_ : tabServices_; }
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}
     void reviewAgentProposal() override {}
@@ -161,8 +170,10 @@ class AbsentAppServices : public AppServices {
     void stopHistory() override {}
 
   private:
+    TabServices tabServices_;
     TermMux::Workspace workspace_{qtMainThreadPost()};
     TermMux::Workspace* shared_;
+    TabServices* sharedTabs_;
 };
 
 }  // namespace Ombry

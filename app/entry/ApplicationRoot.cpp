@@ -65,9 +65,9 @@ MenuTarget::Actions delegateActions() {
 
 }  // namespace
 
-ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
-    : AbsentAppServices(shared),
-      paneOpening_(workspace()),
+ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* sharedTabs)
+    : AbsentAppServices(shared, sharedTabs),
+      paneOpening_(tabServices(), workspace()),
       editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
       editorSpelling_(QLocale::system().name().toStdString(),
                       OmbrySpelling::SpellChecker::systemFolder),
@@ -94,8 +94,8 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
-      quickTerminal_(
-          QuickTerminalController::tabContentMaker(workspace(), mainMenu_->paneDragStarter())),
+      quickTerminal_(QuickTerminalController::tabContentMaker(tabServices(), workspace(),
+                                                              mainMenu_->paneDragStarter())),
       quickTerminalHotKey_(
           QuickTerminalHotKey::applicationCollaborators(quickTerminal_, hotKeyRegistration_)),
       paletteTarget_(ActionPalette::menuActions(*palette_)),
@@ -136,7 +136,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared)
     installRemotePanes(*paneEffects_, reconnect_);
     // A pane that leaves drops its remote reconnection and agent grants too.
     attentionCenter_.setCleanup(applicationPaneCleanup(agentBridge_, reconnect_));
-    TabContentView::setAttention(attention_.get());
+    tabServices().setAttention(attention_.get());
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -152,7 +152,7 @@ ApplicationRoot::~ApplicationRoot() {
         configuration.historyRecording = nullptr;
         configuration.stopWatching();
     }
-    if (TabContentView::attention() == attention_.get()) TabContentView::setAttention(nullptr);
+    if (tabServices().attention() == attention_.get()) tabServices().setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
     agentHub_.boardChanged = nullptr;
     attentionCenter_.activityChanged = nullptr;

@@ -90,8 +90,9 @@ class TimelinePanel;
 
 class ApplicationRoot final : public AbsentAppServices {
   public:
-    // On its own workspace, or (a test's) on one that outlives it.
-    explicit ApplicationRoot(TermMux::Workspace* shared = nullptr);
+    // On its own workspace and tab services, or (a test's) on ones that outlive it.
+    explicit ApplicationRoot(TermMux::Workspace* shared = nullptr,
+                             TabServices* sharedTabs = nullptr);
     ~ApplicationRoot() override;
     ApplicationRoot(const ApplicationRoot&) = delete;
     ApplicationRoot& operator=(const ApplicationRoot&) = delete;
@@ -186,7 +187,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // use are still process-wide: see README.md).
     // Every tab's model, grouped into the windows, is the workspace() of the base: made before
     // every member here and gone after them. A tab view that outlives it (a window left open at
-    // exit) loses its panes with it and shows nothing.
+    // exit) loses its panes with it and shows nothing. What every tab view is made on is the
+    // tabServices() of the base, made before the workspace and gone after it.
     // The local model on disk and its controller, before the AI models over it.
     SharedLocalModel localModel_;
     std::optional<LocalAIModels> localAIModels_;

@@ -69,9 +69,10 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     // Each pane it builds is handed the services' highlight rules, pane effects, session
     // services, history feed, command library and local model; taken down below, before the
     // delegate and its services go.
-    installTerminalPaneFactory(delegate.highlights(), delegate.paneEffects(),
-                               delegate.sessionServices(), delegate.history(),
-                               delegate.commandLibrary(), delegate.localModel());
+    installTerminalPaneFactory(delegate.tabServices(), delegate.highlights(),
+                               delegate.paneEffects(), delegate.sessionServices(),
+                               delegate.history(), delegate.commandLibrary(),
+                               delegate.localModel());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
@@ -86,7 +87,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         },
         Qt::QueuedConnection);
     application.exec();
-    TabContentView::setPaneFactory({});
+    delegate.tabServices().setPaneFactory({});
     if (renderContext) renderContext->drawIn(nullptr);
     return 0;
 }

@@ -31,9 +31,9 @@ QuickTerminalController::~QuickTerminalController() {
 }
 
 QuickTerminalController::Content QuickTerminalController::makeTabContent(
-    TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame,
+    TabServices& tabs, TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame,
     PaneDragStarter dragStarter) {
-    TabContentView* tab = TabContentView::makeWithFirstPane(workspace, {}, frame.size());
+    TabContentView* tab = TabContentView::makeWithFirstPane(tabs, workspace, {}, frame.size());
     tab->onEmpty = std::move(onEmpty);
     tab->chrome().dragStarter = std::move(dragStarter);
     QPointer<TabContentView> guarded(tab);

@@ -21,6 +21,7 @@ class Workspace;
 namespace Ombry {
 
 class QuickTerminalPanel;
+class TabServices;
 class TabContentView;
 
 class QuickTerminalController final : public ActionResponder {
@@ -49,12 +50,13 @@ class QuickTerminalController final : public ActionResponder {
 
     // The content maker of the application's controller: a tab of the workspace with one new
     // local pane, whose chrome starts the drag starter's pane drags.
-    static Content makeTabContent(TermMux::Workspace& workspace, std::function<void()> onEmpty,
-                                  QRect frame, PaneDragStarter dragStarter);
-    static MakeContent tabContentMaker(TermMux::Workspace& workspace,
+    static Content makeTabContent(TabServices& tabs, TermMux::Workspace& workspace,
+                                  std::function<void()> onEmpty, QRect frame,
+                                  PaneDragStarter dragStarter);
+    static MakeContent tabContentMaker(TabServices& tabs, TermMux::Workspace& workspace,
                                        PaneDragStarter dragStarter = {}) {
-        return [&workspace, dragStarter](std::function<void()> onEmpty, QRect frame) {
-            return makeTabContent(workspace, std::move(onEmpty), frame, dragStarter);
+        return [&tabs, &workspace, dragStarter](std::function<void()> onEmpty, QRect frame) {
+            return makeTabContent(tabs, workspace, std::move(onEmpty), frame, dragStarter);
         };
     }
 

@@ -1,4 +1,4 @@
-// The tabbed window: tab bar, stack, selection and the front-to-back registry.
+// The tabbed window: tab bar, stack, selection and the groups in front-to-back order.
 #include "app/tabgroup/TabGroupWindow.h"
 
 #include <QApplication>
@@ -11,19 +11,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
-namespace {
-
-QList<TabGroupWindow*>& registry() {
-    static QList<TabGroupWindow*> groups;
-    return groups;
-}
-
-}  // namespace
 
 TabGroupWindow::TabGroupWindow(QSize contentSize) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -104,12 +97,11 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     connect(newTabButton_, &QToolButton::clicked, this, [this] {
         if (onNewTab) onNewTab(selectedWindow());
     });
-    registry().prepend(this);
     if (onCreated) onCreated(this);
 }
 
 TabGroupWindow::~TabGroupWindow() {
-    registry().removeAll(this);
+    retired_ = true;
     for (auto* window : windows_) window->group_ = nullptr;
 }
 
@@ -132,7 +124,7 @@ void TabGroupWindow::insert(TabbedWindow* window, int index) {
     if (windows_.size() == 1) refreshFromSelection();
     if (window->sheet_) window->sheet_->setParent(this, Qt::Sheet);
     tellTabs();
-    // Only a group just made (in front, first of the registry) gets its first tab here: an
+    // Only a group just made (in front, first of the groups) gets its first tab here: an
     // empty one is gone.
     if (windows_.size() == 1) window->tabGroupRaised();
 }
@@ -150,7 +142,7 @@ void TabGroupWindow::remove(TabbedWindow* window) {
     tabBar_->removeTab(index);
     if (windows_.isEmpty()) {
         hide();
-        registry().removeAll(this);
+        retired_ = true;
         deleteLater();
         return;
     }
@@ -187,12 +179,19 @@ void TabGroupWindow::refreshFromSelection() {
 }
 
 QList<TabGroupWindow*> TabGroupWindow::orderedGroups() {
-    return registry();
+    QList<TabGroupWindow*> groups;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* group = qobject_cast<TabGroupWindow*>(window); group && group->isListed())
+            groups.append(group);
+    std::stable_sort(groups.begin(), groups.end(), [](TabGroupWindow* a, TabGroupWindow* b) {
+        return a->raisedAt_ > b->raisedAt_;
+    });
+    return groups;
 }
 
 QList<TabbedWindow*> TabGroupWindow::orderedWindows() {
     QList<TabbedWindow*> out;
-    for (auto* group : registry()) {
+    for (auto* group : orderedGroups()) {
         if (auto* selected = group->selectedWindow()) out.append(selected);
         for (auto* window : group->windows())
             if (window != group->selectedWindow()) out.append(window);
@@ -201,15 +200,14 @@ QList<TabbedWindow*> TabGroupWindow::orderedWindows() {
 }
 
 TabbedWindow* TabGroupWindow::keyWindow() {
-    for (auto* group : registry())
+    for (auto* group : orderedGroups())
         if (group->isActiveWindow()) return group->selectedWindow();
     return nullptr;
 }
 
 bool TabGroupWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        registry().removeAll(this);
-        registry().prepend(this);
+        raisedAt_ = std::chrono::steady_clock::now();
         const auto tabs = windows_;
         for (auto* window : tabs) window->tabGroupRaised();
     }

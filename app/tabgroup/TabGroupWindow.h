@@ -1,10 +1,13 @@
 // One native-looking tabbed window: a QMainWindow with a tab bar and a stack holding the content
 // of each TabbedWindow of the group. The group's title and level follow its selected tab; a
-// group whose last tab leaves is destroyed. The registry of groups is ordered front to back.
+// group whose last tab leaves is destroyed. The groups are the application's top-level windows of
+// this class, ordered front to back by the time each was made or last activated; a group whose
+// last tab left, or that is being destroyed, is no longer listed.
 #pragma once
 
 #include <QList>
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 
 class QStackedWidget;
@@ -53,8 +56,13 @@ class TabGroupWindow final : public QMainWindow {
     void refreshTab(TabbedWindow* window);
     // Tells each tab of the group that it changed.
     void tellTabs();
+    // Whether the group is listed among the groups (until its last tab leaves or it goes).
+    bool isListed() const { return !retired_; }
 
     QList<TabbedWindow*> windows_;
+    // When the group was made or last activated: the front-to-back order of the groups.
+    std::chrono::steady_clock::time_point raisedAt_ = std::chrono::steady_clock::now();
+    bool retired_ = false;
     QWidget* bar_;
     QTabBar* tabBar_;
     QToolButton* newTabButton_;

@@ -1,8 +1,8 @@
-// Panes from the installed factory, their views kept for the tab.
+// Panes from the services' factory, their views kept for the tab.
 #include "app/tabs/PaneFactorySpawner.h"
 
 #include "app/pane/PaneView.h"
-#include "app/tabs/TabContentView.h"
+#include "app/tabs/TabServices.h"
 
 namespace Ombry {
 
@@ -12,10 +12,7 @@ PaneFactorySpawner::~PaneFactorySpawner() {
 
 std::shared_ptr<TermMux::WorkspacePane> PaneFactorySpawner::spawn(
     const TermMux::PaneLaunchRequest& request) {
-    const auto& factory = TabContentView::paneFactory();
-    if (!factory) throw TabContentView::Failure(TabContentView::Failure::Case::noPaneBuilder);
-    PaneView* view = factory(request);
-    if (!view) throw TabContentView::Failure(TabContentView::Failure::Case::noPaneBuilder);
+    PaneView* view = services_.makePane(request);
     auto pane = view->handOverModel();
     waiting_[pane.get()] = view;
     return pane;

@@ -1,6 +1,6 @@
-// The tab's spawner over the installed pane factory (TabContentView::paneFactory(), looked up at
-// each spawn): the factory builds each pane with its view (session, surface, pane view); without
-// a factory, or when it builds nothing, the spawn throws TabContentView's noPaneBuilder. It
+// The tab's spawner over its services' pane factory (looked up at each spawn): the factory builds
+// each pane with its view (session, surface, pane view); without a factory, or when it builds
+// nothing, the spawn throws TabContentView's noPaneBuilder. It
 // answers the workspace pane to the tab model and keeps the view until the tab shows the pane
 // (take()). Views never taken go with the spawner. Main thread only.
 #pragma once
@@ -14,10 +14,11 @@
 namespace Ombry {
 
 class PaneView;
+class TabServices;
 
 class PaneFactorySpawner final : public TermMux::PaneSpawner {
   public:
-    PaneFactorySpawner() = default;
+    explicit PaneFactorySpawner(const TabServices& services) : services_(services) {}
     ~PaneFactorySpawner() override;
     PaneFactorySpawner(const PaneFactorySpawner&) = delete;
     PaneFactorySpawner& operator=(const PaneFactorySpawner&) = delete;
@@ -28,6 +29,7 @@ class PaneFactorySpawner final : public TermMux::PaneSpawner {
     PaneView* take(const TermMux::WorkspacePane& pane);
 
   private:
+    const TabServices& services_;
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> waiting_;
 };
 

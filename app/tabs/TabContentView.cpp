@@ -1,11 +1,9 @@
-// The tab content view: building, focusing, splitting, closing and zooming panes, and the
-// layout pass with its dividers.
+// The tab content view: focusing, splitting, closing and zooming panes, and the layout pass with
+// its dividers.
 #include "app/tabs/TabContentView.h"
 
-#include <QApplication>
 #include <QResizeEvent>
 #include <QTimer>
-#include <utility>
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
@@ -16,10 +14,8 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/DefaultTerminalFontSize.h"
-#include "app/session/PaneEffects.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
-#include "platform/dispatch/SerialQueue.h"
 
 using OmbryLibrary::LayoutAxis;
 using OmbryLibrary::LayoutRect;
@@ -27,16 +23,6 @@ using TermMux::SplitDirection;
 
 namespace Ombry {
 namespace {
-
-TabContentView::PaneFactory& factorySlot() {
-    static TabContentView::PaneFactory factory;
-    return factory;
-}
-
-const AttentionServices*& attentionSlot() {
-    static const AttentionServices* services = nullptr;
-    return services;
-}
 
 QRect toQRect(const LayoutRect& r) {
     return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
@@ -56,35 +42,17 @@ void showArrangeHintOnce(PaneView& pane) {
 
 }  // namespace
 
-void TabContentView::setPaneFactory(PaneFactory factory) {
-    factorySlot() = std::move(factory);
-}
-const TabContentView::PaneFactory& TabContentView::paneFactory() {
-    return factorySlot();
-}
-
-void TabContentView::setAttention(const AttentionServices* services) {
-    attentionSlot() = services;
-}
-const AttentionServices* TabContentView::attention() {
-    return attentionSlot();
-}
-
 double TabContentView::defaultFontSize() {
     return defaultTerminalFontSize();
 }
 
-TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size)
-    : workspace_(&workspace), model_(&workspace.openWindow(enter(pane))) {
+TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
+                               QSize size)
+    : services_(services),
+      workspace_(&workspace),
+      model_(&workspace.openWindow(paneViews_.enter(pane))) {
     model_->addObserver(*this);
-    model_->setSpawner(&spawner_);
-    model_->setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
-        PaneView* view = viewOf(&pane);
-        if (!view || view->parentWidget() != this) return false;
-        const auto effects = PaneEffects::of(*view);
-        return effects && effects->reconnectTakesExit &&
-               effects->reconnectTakesExit(*view, code, elapsed);
-    });
+    paneViews_.observe(*model_);
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -93,10 +61,6 @@ TabContentView::TabContentView(TermMux::Workspace& workspace, PaneView* pane, QS
     setPalette(background);
     installTabAccessibility();
     placeNewPane(pane);
-    idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(5000);
-    connect(idleTimer_, &QTimer::timeout, this, &TabContentView::compressIdleScrollback);
-    idleTimer_->start();
 }
 
 TabContentView::~TabContentView() {
@@ -115,19 +79,19 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     if (&tab != model_) return;
     workspace_->removeObserver(*this);
     model_->removeObserver(*this);
+    paneViews_.stopObserving();
     releasePaneViews();
-    idleTimer_->stop();
     chrome_.stopTimer();
-    views_.clear();
+    paneViews_.forgetAll();
     workspace_ = nullptr;
     model_ = nullptr;
 }
 
-TabContentView* TabContentView::makeWithFirstPane(TermMux::Workspace& workspace,
+TabContentView* TabContentView::makeWithFirstPane(TabServices& services,
+                                                  TermMux::Workspace& workspace,
                                                   const PaneLaunchRequest& request, QSize size) {
-    if (!paneFactory()) throw Failure(Failure::Case::noPaneBuilder);
-    PaneView* pane = paneFactory()(request);
-    auto* tab = new TabContentView(workspace, pane, size);
+    PaneView* pane = services.makePane(request);
+    auto* tab = new TabContentView(services, workspace, pane, size);
     try {
         tab->wirePane(pane);  // the program's start can fail
     } catch (...) {
@@ -137,39 +101,10 @@ TabContentView* TabContentView::makeWithFirstPane(TermMux::Workspace& workspace,
     return tab;
 }
 
-std::shared_ptr<TermMux::WorkspacePane> TabContentView::enter(PaneView* pane) {
-    views_[&pane->model()] = pane;
-    return pane->handOverModel();
-}
-
-bool TabContentView::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused) {
-    if (!refused) return true;
-    views_.erase(refused.get());
-    pane->holdModel(std::move(refused));
-    return false;
-}
-
 void TabContentView::endPane(PaneView* pane) {
     const TermMux::WorkspacePane& workspacePane = pane->model();
-    views_.erase(&workspacePane);
+    paneViews_.forget(&workspacePane);
     model_->end(workspacePane);
-}
-
-PaneView* TabContentView::viewOf(const TermMux::WorkspacePane* pane) const {
-    if (!pane) return nullptr;
-    auto found = views_.find(pane);
-    return found == views_.end() ? nullptr : found->second.data();
-}
-
-PaneView* TabContentView::findView(const TermMux::WorkspacePane* pane) const {
-    if (PaneView* here = viewOf(pane)) return here;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto tabs = window->findChildren<TabContentView*>();
-        if (auto* tab = qobject_cast<TabContentView*>(window)) tabs.append(tab);
-        for (TabContentView* tab : tabs)
-            if (PaneView* there = tab->viewOf(pane)) return there;
-    }
-    return nullptr;
 }
 
 std::vector<PaneView*> TabContentView::panes() const {
@@ -181,10 +116,8 @@ std::vector<PaneView*> TabContentView::panes() const {
 }
 
 bool TabContentView::contains(const PaneView* pane) const {
-    if (!pane) return false;
-    for (const auto& [workspacePane, view] : views_)
-        if (view.data() == pane) return model_->tree().contains(workspacePane);
-    return false;
+    const TermMux::WorkspacePane* shown = pane ? paneViews_.shownBy(pane) : nullptr;
+    return shown && model_->tree().contains(shown);
 }
 
 std::vector<PaneControls*> TabContentView::shownPanes() const {
@@ -216,7 +149,7 @@ TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
 }
 
 void TabContentView::placeNewPane(PaneView* pane) {
-    model_->adopt(enter(pane));
+    model_->adopt(paneViews_.enter(pane));
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -245,7 +178,7 @@ void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
         if (PaneTitleBar* bar = chrome_.titleBar(q)) bar->setActive(q == pane);
     }
     if (makeFirstResponder && !isArranging) pane->focusSurface();  // arrange mode keeps the keys
-    if (const auto* services = attention()) services->panes.clear(pane);
+    if (const auto* services = services_.attention()) services->panes.clear(pane);
     if (onTitleChange) onTitleChange(pane->title());
 }
 
@@ -264,13 +197,13 @@ bool TabContentView::splitRemotePane(const SSHTarget& target) {
 
 PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, LayoutAxis axis) {
     PaneView* pane =
-        makePane(true, [&] { return model_->split(model_->focused(), request, axis); });
+        paneViews_.make(true, [&] { return model_->split(model_->focused(), request, axis); });
     if (pane) focus(pane, true);
     return pane;
 }
 
 void TabContentView::closePane(PaneView* pane) {
-    if (const auto* services = attention()) services->center.forgetPane(*pane, false);
+    if (const auto* services = services_.attention()) services->center.forgetPane(*pane, false);
     const auto removal = model_->close(
         &pane->model(), bounds(),
         {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
@@ -380,7 +313,7 @@ void TabContentView::layoutPanes() {
 
 void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
     if (PaneView* view = viewOf(&pane)) removeChrome(view);
-    views_.erase(&pane);
+    paneViews_.forget(&pane);
 }
 
 void TabContentView::changeEvent(QEvent* event) {
@@ -388,18 +321,6 @@ void TabContentView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isVisible())
         if (PaneView* pane = focused(); pane && pane->hasModel())
             pane->session().reportFocus(isActiveWindow());
-}
-
-void TabContentView::compressIdleScrollback() {
-    if (!model_) return;
-    static const auto queue = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");
-    std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
-    for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
-    queue->async([sessions] {
-        for (const auto& session : sessions)
-            for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {
-            }
-    });
 }
 
 }  // namespace Ombry

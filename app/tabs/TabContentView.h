@@ -7,28 +7,23 @@
 // the pane view that shows each workspace pane of the tree (found by viewOf(), and back by
 // PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
 // programs are the model's: a split or a relaunch is the model's command, which makes the pane
-// through the tab's spawner, has the view show it (paneAdded) and then starts its program; their
-// host events, which it hands over in order, are handled here under the privacy rule. What a
-// program's end does is the model's decision (paneExited): the view closes the pane, or shows
-// the exit banner with Restart and Close, and takes an ended editor split's pane away. Its
-// panes' features reach it as their PaneTab. Main thread only.
+// through the tab's spawner; the views of the panes it adds, their host events and what a
+// program's end does to them are its TabPaneViews'. It lays the panes out and keeps their chrome
+// and the user's input. Its panes' features reach it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/PaneExit.h"
 #include "TermMux/workspace/SplitLayout.h"
 #include "TermMux/workspace/TabModel.h"
 #include "TermMux/workspace/Workspace.h"
@@ -36,14 +31,13 @@
 #include "app/pane/PaneView.h"
 #include "app/session/TabControls.h"
 #include "app/tabs/PaneChrome.h"
-#include "app/tabs/PaneFactorySpawner.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabLayoutChanges.h"
+#include "app/tabs/TabPaneViews.h"
 #include "app/tabs/TabRearranger.h"
+#include "app/tabs/TabServices.h"
 #include "app/tabs/TabTools.h"
 #include "common/CaseFailure.h"
-
-class QTimer;
 
 namespace TermMux {
 class PaneEventMailbox;
@@ -55,7 +49,6 @@ namespace Ombry {
 using TermMux::EditorLaunch;
 using TermMux::PaneLaunchRequest;
 
-struct AttentionServices;
 class DividerView;
 class ExitBanner;
 
@@ -79,26 +72,23 @@ class TabContentView final : public QWidget,
     };
 
     // Builds a pane (renderer, session, view) for a launch request; throws the build's error.
-    using PaneFactory = std::function<PaneView*(const PaneLaunchRequest& request)>;
-    static void setPaneFactory(PaneFactory factory);
-    static const PaneFactory& paneFactory();
-    // Where every tab tells its panes' bells, progress reports and leaving, and what the tab
-    // dots ask; installed by the services' owner and taken back before they go (null: nothing
-    // is told).
-    static void setAttention(const AttentionServices* services);
-    static const AttentionServices* attention();
+    using PaneFactory = TabServices::PaneFactory;
 
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;
 
     // Around an existing pane, which the caller wires (or was wired before), in a new tab of
-    // the workspace.
-    TabContentView(TermMux::Workspace& workspace, PaneView* pane, QSize size);
+    // the workspace, on the services (which outlive it).
+    TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
+                   QSize size);
     ~TabContentView() override;
-    // Builds the first pane with the factory and wires it; throws the factory's error, or the
-    // error of starting its program.
-    static TabContentView* makeWithFirstPane(TermMux::Workspace& workspace,
+    // Builds the first pane with the services' factory and wires it; throws the factory's error,
+    // or the error of starting its program.
+    static TabContentView* makeWithFirstPane(TabServices& services, TermMux::Workspace& workspace,
                                              const PaneLaunchRequest& request, QSize size);
+
+    // What the tab was made on; the tabs made beside it use them too.
+    TabServices& services() const { return services_; }
 
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
@@ -115,7 +105,7 @@ class TabContentView final : public QWidget,
     // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
     bool contains(const PaneView* pane) const override;
     // The view that shows a workspace pane of this tab; null for another pane.
-    PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
+    PaneView* viewOf(const TermMux::WorkspacePane* pane) const { return paneViews_.viewOf(pane); }
     PaneView* focused() const override { return model_ ? viewOf(model_->focused()) : nullptr; }
     PaneView* zoomed() const override { return model_ ? viewOf(model_->zoomed()) : nullptr; }
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
@@ -142,23 +132,23 @@ class TabContentView final : public QWidget,
     void equalize();
     PaneView* neighborPane(PaneView* pane, TermMux::SplitDirection direction) override;
 
-    // Installs the pane's callbacks and starts its program at the pane's size in this tab (lay
-    // the pane out with its chrome first); once per pane built outside the tab's commands.
-    // Throws when the program cannot be started.
-    void wirePane(PaneView* pane);
-    // The pane's program ended: the tab's model decides what follows (the runtime's path, for
-    // a pane of this tab).
-    void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
-    void showExitBanner(PaneView* pane, int code) override;
-    // The pane that now runs the program, or null: an ssh pane's session starts ssh again in
-    // place; any other pane gets a new pane in its place.
-    PaneView* restartPane(PaneView* pane, ExitBanner* banner) override;
-
-    // The event mailbox of a pane this tab wired, while its session can still post to it.
-    std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const;
-
+    // ---- The panes' programs: their views' wiring, exits and restarts (TabPaneViews) ----
+    TabPaneViews& paneViews() { return paneViews_; }
+    void wirePane(PaneView* pane) { paneViews_.wire(pane); }
+    void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
+        paneViews_.paneDidExit(pane, waitStatus, elapsed);
+    }
+    void showExitBanner(PaneView* pane, int code) override {
+        paneViews_.showExitBanner(pane, code);
+    }
+    PaneView* restartPane(PaneView* pane, ExitBanner* banner) override {
+        return paneViews_.restart(pane, banner);
+    }
+    std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const {
+        return paneViews_.mailbox(pane);
+    }
     // The exit code of a wait status: 128 + the signal for a killed program, else its status.
-    static int exitCode(std::int32_t waitStatus);
+    static int exitCode(std::int32_t waitStatus) { return TermMux::PaneExit::code(waitStatus); }
 
     std::function<void(const QString&)> onTitleChange;
     std::function<void()> onEmpty;
@@ -202,13 +192,15 @@ class TabContentView final : public QWidget,
     // The shape's panes become the tab's tree (ratios clamped); panes of the old tree that are
     // not in the shape end (forgotten by the attention centre, chrome removed). Zoom, layout
     // history and template bookkeeping are cleared. Focus is left to the caller.
-    void installShape(const LayoutSnapshot& shape);
+    void installShape(const LayoutSnapshot& shape) { rearranger_.installShape(shape); }
 
     // ---- Moving panes: into and out of the tab, and the recorded rearrangements ----
     TabRearranger& rearranger() { return rearranger_; }
     const TabRearranger& rearranger() const { return rearranger_; }
     // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
-    void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
+    void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate) {
+        rearranger_.applyTemplate(layoutTemplate);
+    }
     // The panes of the tree, counted as "1 pane." or "<n> panes.".
     QString paneCountPhrase() const { return Ombry::paneCountPhrase(panes().size()); }
     // ---- The tab's tools: broadcast input, the find bar, font size ----
@@ -218,21 +210,24 @@ class TabContentView final : public QWidget,
     FindBar* findBar() const override { return tools_.findBar(); }
     void closeFindBar(bool refocus) override { tools_.closeFindBar(refocus); }
 
-    // ---- Editor splits (TabContentViewEditorSplits.cpp): an editor program in a pane below
-    // its origin pane, kept by the model (TermMux::EditorSplits); the completion runs exactly
-    // once, with the program's exit code, or -1 when the editor pane or the whole tab closes
-    // first ----
+    // ---- Editor splits (TabPaneViews): an editor program in a pane below its origin pane,
+    // kept by the model (TermMux::EditorSplits); the completion runs exactly once, with the
+    // program's exit code, or -1 when the editor pane or the whole tab closes first ----
     using EditorCompletion = Model::EditorCompletion;
-    // False when the origin is not a pane of this tab, already has (or is) an editor, or the
-    // editor pane cannot be built.
     bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
-                         EditorCompletion completion) override;
-    bool isEditorSplit(const PaneView* pane) const;
-    bool hasEditorSplit(const PaneView* origin) const;
+                         EditorCompletion completion) override {
+        return paneViews_.openEditorSplit(origin, path, program, std::move(completion));
+    }
+    bool isEditorSplit(const PaneView* pane) const { return paneViews_.isEditorSplit(pane); }
+    bool hasEditorSplit(const PaneView* origin) const { return paneViews_.hasEditorSplit(origin); }
     // The pane is an open split's editor or its origin; such a pair never leaves the tab apart.
-    bool isBoundToEditorSplit(const PaneView* pane) const;
+    bool isBoundToEditorSplit(const PaneView* pane) const {
+        return isEditorSplit(pane) || hasEditorSplit(pane);
+    }
     // Closes the editor pane, refocuses its origin and completes; false for another pane.
-    bool completeEditorSplit(PaneView* editor, std::int32_t code);
+    bool completeEditorSplit(PaneView* editor, std::int32_t code) {
+        return paneViews_.completeEditorSplit(editor, code);
+    }
     const TermMux::EditorSplits& editorSplits() const { return model_->editorSplits(); }
 
   protected:
@@ -241,16 +236,8 @@ class TabContentView final : public QWidget,
 
   private:
     friend class TabLayoutChanges;
+    friend class TabPaneViews;
     friend class TabRearranger;
-    // A split or a relaunch of the model added the pane: its view (the spawner's) is placed,
-    // given its chrome and callbacks and laid out, so its program starts at the pane's size.
-    void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
-    // The pane's program posted host events: they are handled here in posting order.
-    void eventsReady(TermMux::WorkspacePane& pane) override;
-    // The model decided what the program's end does: the pane closes or shows the exit banner.
-    void paneExited(TermMux::WorkspacePane& pane, const TermMux::PaneExit& exit) override;
-    // The editor pane goes and its origin takes the focus.
-    void editorSplitEnded(TermMux::WorkspacePane& editor, TermMux::WorkspacePane* origin) override;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view.
     void paneLeft(TermMux::WorkspacePane& pane) override;
     // The workspace closed this tab (the view goes, or the workspace does): the pane views go
@@ -258,53 +245,26 @@ class TabContentView final : public QWidget,
     void tabClosed(TermMux::TabModel& tab) override;
     // Deletes the pane views shown here (the model completed their editor splits).
     void releasePaneViews();
-    // The view shows its workspace pane here from now on; answers the workspace pane the view
-    // held, for the model to own (null when the view holds none).
-    std::shared_ptr<TermMux::WorkspacePane> enter(PaneView* pane);
-    // Whether the model placed the pane; a workspace pane it answered back goes back to its
-    // view, which this tab forgets.
-    bool placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused);
     // A pane a direct edit of the tree left out ends, with its program; its view is forgotten.
     void endPane(PaneView* pane);
-    // The view of a workspace pane in this tab or any other; null when none shows it.
-    PaneView* findView(const TermMux::WorkspacePane* pane) const;
     void removeChrome(PaneView* pane) { chrome_.remove(pane); }
     void placeNewPane(PaneView* pane);
     // A new pane from the request beside the focused one (second), focused; null (after a
     // beep) when it cannot be made.
     PaneView* splitBesideFocused(const PaneLaunchRequest& request, OmbryLibrary::LayoutAxis axis);
-    // A pane like the source (TabModel::requestLike()) from the spawner, unplaced, its program
-    // not started; null (after a beep) when it cannot be made.
-    PaneView* buildPaneLike(PaneView* source);
-    // Runs a model command that makes a pane and answers its view, its host tint applied. A pane
-    // that cannot be made answers null (after a beep when asked), the tree unchanged; a program
-    // that cannot start is the caller's error.
-    PaneView* makePane(bool beeps, const std::function<TermMux::WorkspacePane*()>& command);
-    // Callbacks and the layout at the pane's size, before its program starts.
-    void prepareToRun(PaneView* pane);
-    // The relaunched pane's view takes the old view's place, geometry and title.
-    void takePlace(PaneView* old, PaneView* fresh);
-    PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
-    // current: the message's privacy stamp is still the session's, and neither is private.
-    void handleEvent(PaneView* pane, const PaneHostEvent& event, bool current);
-    void writeClipboard(PaneView* pane, const std::string& text);
-    void applyTitle(PaneView* pane, const QString& title);
-    void compressIdleScrollback();
     OmbryLibrary::LayoutRect bounds() const;
 
+    TabServices& services_;
     // Made before the model: the first pane's view is entered while the model is made.
-    std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
+    TabPaneViews paneViews_{*this, services_};
     // Both null once the workspace went.
     TermMux::Workspace* workspace_;
     Model* model_;
     QList<DividerView*> dividers_;
-    QTimer* idleTimer_;
     PaneChrome chrome_{*this};
     TabLayoutChanges layoutChanges_{*this};
     TabRearranger rearranger_{*this};
     TabTools tools_{*this};
-    // The model's commands build panes with the installed factory.
-    PaneFactorySpawner spawner_;
 };
 
 }  // namespace Ombry

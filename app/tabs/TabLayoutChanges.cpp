@@ -86,7 +86,8 @@ bool TabLayoutChanges::redo() {
 
 TabLayoutChanges::Snapshot TabLayoutChanges::viewsOf(
     const TermMux::TabModel::History::Snapshot& shape) const {
-    return shape.map([this](TermMux::WorkspacePane* pane) { return tab_.findView(pane); });
+    return shape.map(
+        [this](TermMux::WorkspacePane* pane) { return tab_.paneViews().findView(pane); });
 }
 
 bool TabLayoutChanges::canRestore(PaneView* pane) const {
@@ -121,8 +122,7 @@ void TabLayoutChanges::restore(const Snapshot& snapshot,
         const bool mayEnd =
             std::find(terminating.begin(), terminating.end(), pane) != terminating.end();
         if (mayEnd && isIdleShell(pane)) {
-            if (const auto* services = TabContentView::attention())
-                services->progress.remove(pane);
+            if (const auto* services = tab_.services().attention()) services->progress.remove(pane);
             tab_.removeChrome(pane);
             model.releaseFocus(&pane->model());
             tab_.endPane(pane);  // its program ends

@@ -89,7 +89,9 @@ void TabRearranger::attachPane(PaneView* pane, PaneView* target, SplitDirection 
     auto& model = tab_.model();
     const TermMux::WorkspacePane* beside =
         target && tab_.contains(target) ? &target->model() : model.focused();
-    if (!tab_.placed(pane, model.insert(tab_.enter(pane), beside, direction))) return;
+    if (!tab_.paneViews().placed(pane,
+                                 model.insert(tab_.paneViews().enter(pane), beside, direction)))
+        return;
     tab_.placeNewPane(pane);
     tab_.refreshPaneChrome();
     tab_.layoutPanes();
@@ -107,7 +109,7 @@ void TabRearranger::exchangePane(PaneView* leaving, PaneView* arriving) {
     releasePane(leaving);
     const bool wasFocused = model.focused() == out;
     model.tree().replace(out, &arriving->model());
-    tab_.views_.erase(out);
+    tab_.paneViews().forget(out);
     tab_.placeNewPane(arriving);
     if (wasFocused) model.releaseFocus(out);
 }

@@ -1,11 +1,14 @@
 // Moves a tab's panes around with their sessions running: out of the tab and into it, handed to
 // another tab, and the recorded rearrangements (swaps, placing a pane beside another, divider
-// nudges, equalising, taking a pane out) that the layout history can undo; it also says where a
-// pane sits in its tab. Owned by the tab view. Main thread only.
+// nudges, equalising, taking a pane out) that the layout history can undo, and whole layouts (a
+// layout template, a saved layout's panes taking the tab over); it also says where a pane sits in
+// its tab. Owned by the tab view. Main thread only.
 #pragma once
 
 #include <QString>
 
+#include "OmbryLibrary/layout/LayoutShape.h"
+#include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/workspace/SplitLayout.h"
 
 namespace Ombry {
@@ -40,6 +43,13 @@ class TabRearranger final {
 
     // "top left, a quarter of the tab"; empty for a pane of another tab.
     QString placeDescription(PaneView* pane) const;
+
+    // ---- Whole layouts (TabRearrangerTemplate.cpp, TabRearrangerShape.cpp) ----
+    // The template's shape, recorded, with the panes it lacks built like the focused one (a beep
+    // and no change when one cannot be made).
+    void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
+    // The shape's panes, built elsewhere, become the tab's tree (see TabContentView::installShape).
+    void installShape(const OmbryLibrary::LayoutShape<PaneView*>& shape);
 
   private:
     TabContentView& tab_;

@@ -18,7 +18,7 @@
 
 namespace Ombry {
 
-void installTerminalPaneFactory(const AppHighlights* highlights,
+void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highlights,
                                 std::weak_ptr<const PaneEffects> effects,
                                 const TermMux::SessionServices* sessionServices,
                                 ApplicationHistoryFeed* history,
@@ -27,7 +27,7 @@ void installTerminalPaneFactory(const AppHighlights* highlights,
     const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
     const auto ranker =
         history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
-    TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
+    tabs.setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
         auto session =
             OmbrySession::make(request, currentPaneLaunchContext(sessionServices), recorder);
         auto* surface = new PaneSurfaceView(session);

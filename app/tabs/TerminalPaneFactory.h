@@ -19,14 +19,15 @@ class AppHighlights;
 class ApplicationHistoryFeed;
 class CommandStoreLoader;
 class SharedLocalModel;
+class TabServices;
 struct PaneEffects;
 
-// Installs the builder as the tab content view's pane factory; without highlights the panes
+// Installs the builder as the tab services' pane factory; without highlights the panes
 // have no highlight callback, without effects their events and actions reach no other feature,
 // without session services their shells get neither the editor socket nor the agent bridge,
 // without a history feed their commands are not kept and they show no ghost text, without a
 // command library nothing expands, without a local model the ghost text has only the history's.
-void installTerminalPaneFactory(const AppHighlights* highlights = nullptr,
+void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highlights = nullptr,
                                 std::weak_ptr<const PaneEffects> effects = {},
                                 const TermMux::SessionServices* sessionServices = nullptr,
                                 ApplicationHistoryFeed* history = nullptr,

@@ -104,9 +104,9 @@ QString replaceQuestion(std::size_t paneCount, std::size_t busyCount) {
            QString::number(busyCount) + QStringLiteral(" with a command still running.");
 }
 
-PaneView* makePane(const PaneSpec& spec, Pairs& made) {
-    const auto& factory = TabContentView::paneFactory();
-    if (!factory) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
+PaneView* makePane(const TabServices& tabs, const PaneSpec& spec, Pairs& made) {
+    if (!tabs.paneFactory())
+        throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
     PaneLaunchRequest request;
     std::error_code error;
     if (spec.host) {
@@ -116,17 +116,17 @@ PaneView* makePane(const PaneSpec& spec, Pairs& made) {
     } else if (spec.directory && std::filesystem::exists(*spec.directory, error)) {
         request.directory = spec.directory;
     }
-    PaneView* pane = factory(request);
+    PaneView* pane = tabs.makePane(request);
     pane->model().customName = spec.name;
     pane->model().color = spec.color;
     made.emplace_back(spec, pane);
     return pane;
 }
 
-StagedLayout stage(const LayoutShape<PaneSpec>& shape) {
+StagedLayout stage(const TabServices& tabs, const LayoutShape<PaneSpec>& shape) {
     Pairs made;
     try {
-        auto staged = shape.map([&](const PaneSpec& spec) { return makePane(spec, made); });
+        auto staged = shape.map([&](const PaneSpec& spec) { return makePane(tabs, spec, made); });
         return {std::move(staged), std::move(made)};
     } catch (...) {
         discard(made);
@@ -172,9 +172,14 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
         !question()(origin ? origin->content() : nullptr, QStringLiteral("Connect to production?"),
                     productionQuestion(layout, hosts), QStringLiteral("Connect")))
         return;
+    if (!windows && origin) windows = origin->registry();
+    TabServices* tabs = origin    ? &origin->content()->services()
+                        : windows ? &windows->tabServices()
+                                  : nullptr;
     std::optional<StagedLayout> staged;
     try {
-        staged = stage(layout.root);
+        if (!tabs) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
+        staged = stage(*tabs, layout.root);
     } catch (const std::exception&) {
         beep()();
         return;
@@ -194,7 +199,6 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
     }
     std::optional<QSize> size;
     if (origin) size = origin->content()->size();
-    if (!windows && origin) windows = origin->registry();
     TermMux::Workspace* workspace = origin    ? origin->workspace()
                                     : windows ? &windows->workspace()
                                               : nullptr;
@@ -203,7 +207,8 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
         beep()();
         return;
     }
-    TerminalWindow* window = TerminalWindow::make(*workspace, staged->panes.front().second, size);
+    TerminalWindow* window =
+        TerminalWindow::make(*tabs, *workspace, staged->panes.front().second, size);
     wirePanes(staged->panes, *window->content());
     install(staged->shape, *window->content());
     if (windows) windows->addWindow(window);

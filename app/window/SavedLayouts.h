@@ -30,6 +30,7 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
+class TabServices;
 class TerminalWindow;
 class TerminalWindowRegistry;
 
@@ -72,9 +73,11 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
           std::optional<LayoutSpec::OpenTarget> target = std::nullopt,
           TerminalWindowRegistry* windows = nullptr);
 
-// Builds one pane per leaf; on a failure ends the panes made so far and rethrows.
-StagedLayout stage(const OmbryLibrary::LayoutShape<PaneSpec>& shape);
-PaneView* makePane(const PaneSpec& spec, std::vector<std::pair<PaneSpec, PaneView*>>& made);
+// Builds one pane per leaf with the tab services' factory; on a failure ends the panes made so far
+// and rethrows.
+StagedLayout stage(const TabServices& tabs, const OmbryLibrary::LayoutShape<PaneSpec>& shape);
+PaneView* makePane(const TabServices& tabs, const PaneSpec& spec,
+                   std::vector<std::pair<PaneSpec, PaneView*>>& made);
 // Installs each pane's callbacks through the tab and starts its program.
 void wirePanes(const std::vector<std::pair<PaneSpec, PaneView*>>& panes, TabContentView& tab);
 // Ends each pane's program and drops the panes.
@@ -106,16 +109,17 @@ void openClosedTab(const OmbryLibrary::LayoutShape<bool>& shape, int focusedPane
 
 // Archived layouts, handed in by the session-archive actions as plain shapes (every leaf becomes
 // a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
-// WindowLayoutFailure before anything is made. The tabs are the workspace's; the windows go to
-// the registry (none: nowhere).
+// WindowLayoutFailure before anything is made. The tabs are the workspace's, made on the tab
+// services; the windows go to the registry (none: nowhere).
 // A tab as a window of its own, centred; its shells start once it is shown.
 TerminalWindow* openTabLayoutWindow(const OmbryLibrary::LayoutShape<PaneSpec>& root,
-                                    int focusedPane, TermMux::Workspace& workspace,
-                                    TerminalWindowRegistry* windows);
+                                    int focusedPane, TabServices& tabs,
+                                    TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
 // A window of several tabs as one tab group in order, the selected tab in front; every pane and
 // window is made and grouped before any shell starts, and a failure leaves nothing open.
 void openWindowLayout(const std::vector<OmbryLibrary::LayoutShape<PaneSpec>>& tabs, int selectedTab,
-                      TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
+                      TabServices& services, TermMux::Workspace& workspace,
+                      TerminalWindowRegistry* windows);
 // Puts the windows into one tab group in this order and selects one; throws
 // WindowLayoutFailure when the group does not hold exactly these windows in this order.
 void groupWindows(const std::vector<TerminalWindow*>& windows, TerminalWindow* selecting);

@@ -23,14 +23,15 @@ PaneSpec blankPaneSpec() {
 }
 
 void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor) {
-    StagedLayout staged = stage(shape.map([](bool) { return blankPaneSpec(); }));
+    TabServices& tabs = anchor.content()->services();
+    StagedLayout staged = stage(tabs, shape.map([](bool) { return blankPaneSpec(); }));
     TermMux::Workspace* workspace = anchor.workspace();
     if (!workspace) {
         discard(staged.panes);
         throw WindowLayoutFailure();
     }
-    TerminalWindow* window =
-        TerminalWindow::make(*workspace, staged.panes.front().second, anchor.content()->size());
+    TerminalWindow* window = TerminalWindow::make(tabs, *workspace, staged.panes.front().second,
+                                                  anchor.content()->size());
     install(staged.shape, *window->content());
     window->setLevel(anchor.level());
     anchor.addTabbedWindow(window, TabbedWindow::Order::above);
@@ -68,12 +69,12 @@ bool sameOrder(const QList<TabbedWindow*>& group, const std::vector<TerminalWind
 }  // namespace
 
 TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focusedPane,
-                                    TermMux::Workspace& workspace,
+                                    TabServices& tabs, TermMux::Workspace& workspace,
                                     TerminalWindowRegistry* windows) {
     const auto leaves = root.leaves().size();
     if (focusedPane < 0 || std::size_t(focusedPane) >= leaves) throw WindowLayoutFailure();
-    StagedLayout staged = stage(blankShape(root));
-    TerminalWindow* window = TerminalWindow::make(workspace, staged.panes.front().second);
+    StagedLayout staged = stage(tabs, blankShape(root));
+    TerminalWindow* window = TerminalWindow::make(tabs, workspace, staged.panes.front().second);
     install(staged.shape, *window->content());
     if (windows) windows->addWindow(window);
     showAlone(window);
@@ -83,12 +84,13 @@ TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focus
 }
 
 void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int selectedTab,
-                      TermMux::Workspace& workspace, TerminalWindowRegistry* registry) {
+                      TabServices& services, TermMux::Workspace& workspace,
+                      TerminalWindowRegistry* registry) {
     if (tabs.empty() || selectedTab < 0 || std::size_t(selectedTab) >= tabs.size())
         throw WindowLayoutFailure();
     std::vector<StagedLayout> staged;
     try {
-        for (const auto& tab : tabs) staged.push_back(stage(blankShape(tab)));
+        for (const auto& tab : tabs) staged.push_back(stage(services, blankShape(tab)));
     } catch (...) {
         for (const auto& made : staged) discard(made.panes);
         throw;
@@ -96,7 +98,7 @@ void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int select
     std::vector<TerminalWindow*> windows;
     for (const auto& tab : staged) {
         auto* content =
-            new TabContentView(workspace, tab.panes.front().second,
+            new TabContentView(services, workspace, tab.panes.front().second,
                                {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
         auto* window = TerminalWindow::make(content);
         window->setTitle(terminalWindowTitle(tab.panes.front().second->title()));

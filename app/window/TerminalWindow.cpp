@@ -72,10 +72,10 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
     return window;
 }
 
-TerminalWindow* TerminalWindow::make(TermMux::Workspace& workspace, PaneView* pane,
-                                     std::optional<QSize> size) {
-    auto* content =
-        new TabContentView(workspace, pane, size.value_or(QSize(defaultWidth, defaultHeight)));
+TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& workspace,
+                                     PaneView* pane, std::optional<QSize> size) {
+    auto* content = new TabContentView(tabs, workspace, pane,
+                                       size.value_or(QSize(defaultWidth, defaultHeight)));
     auto* window = make(content, content->size());
     window->setTitle(terminalWindowTitle(pane->title()));
     return window;
@@ -113,11 +113,12 @@ void TerminalWindow::newWindowForTab() {
     addTab(request);
 }
 
-TerminalWindow* TerminalWindow::make(TermMux::Workspace& workspace,
+TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& workspace,
                                      const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(workspace, request, {defaultWidth, defaultHeight});
+        tab = TabContentView::makeWithFirstPane(tabs, workspace, request,
+                                                {defaultWidth, defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
         return nullptr;
@@ -127,7 +128,7 @@ TerminalWindow* TerminalWindow::make(TermMux::Workspace& workspace,
 
 TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
     TermMux::Workspace* workspace = content_->workspace();
-    auto* window = workspace ? make(*workspace, request) : nullptr;
+    auto* window = workspace ? make(content_->services(), *workspace, request) : nullptr;
     if (!window) return nullptr;
     TabContentView* tab = window->content();
     if (auto* windows = registry()) windows->addWindow(window);

@@ -24,6 +24,7 @@ namespace Ombry {
 
 class PaneView;
 class TabContentView;
+class TabServices;
 class TerminalWindowRegistry;
 class WindowMenuActions;
 namespace TesseltThemeImport {
@@ -51,12 +52,13 @@ class TerminalWindow final : public TabbedWindow,
     // Around a tab's content (which it owns from now on).
     static TerminalWindow* make(TabContentView* content,
                                 QSize size = {defaultWidth, defaultHeight});
-    // Around a new tab of the workspace whose first pane the request describes; null after an
-    // alert when the pane cannot be made.
-    static TerminalWindow* make(TermMux::Workspace& workspace,
+    // Around a new tab of the workspace, made on the tab services, whose first pane the request
+    // describes; null after an alert when the pane cannot be made.
+    static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace,
                                 const TermMux::PaneLaunchRequest& request);
-    // Around an existing pane in a new tab of the workspace, titled with its title (or "Ombry").
-    static TerminalWindow* make(TermMux::Workspace& workspace, PaneView* pane,
+    // Around an existing pane in a new tab of the workspace, made on the tab services, titled
+    // with its title (or "Ombry").
+    static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace, PaneView* pane,
                                 std::optional<QSize> size = std::nullopt);
 
     // Every terminal window, front to back.

@@ -20,7 +20,7 @@ PaneControls* TerminalWindowOpening::openInWindow(const TermMux::PaneLaunchReque
 
 PaneControls* TerminalWindowOpening::openInWindowIf(const TermMux::PaneLaunchRequest& request,
                                                     const Admission& admit) {
-    TerminalWindow* window = TerminalWindow::make(workspace_, request);
+    TerminalWindow* window = TerminalWindow::make(tabs_, workspace_, request);
     if (!window) return nullptr;
     if (admit && !admit(window->content()->focused(), *window)) {
         window->close();

@@ -10,12 +10,14 @@ class Workspace;
 
 namespace Ombry {
 
+class TabServices;
 class TerminalWindowRegistry;
 
 class TerminalWindowOpening final : public PaneOpening {
   public:
-    // The windows it opens are tabs of the workspace.
-    explicit TerminalWindowOpening(TermMux::Workspace& workspace) : workspace_(workspace) {}
+    // The windows it opens are tabs of the workspace, made on the tab services.
+    TerminalWindowOpening(TabServices& tabs, TermMux::Workspace& workspace)
+        : tabs_(tabs), workspace_(workspace) {}
 
     // The registry a new window is handed to; none before launching has finished.
     void setRegistry(TerminalWindowRegistry* windows) { windows_ = windows; }
@@ -27,6 +29,7 @@ class TerminalWindowOpening final : public PaneOpening {
                                  const Admission& admit) override;
 
   private:
+    TabServices& tabs_;
     TermMux::Workspace& workspace_;
     TerminalWindowRegistry* windows_ = nullptr;
 };

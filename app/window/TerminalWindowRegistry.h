@@ -18,6 +18,7 @@ namespace Ombry {
 
 class LayoutsPanel;
 class RecentClosedTab;
+class TabServices;
 class TabbedWindow;
 class TailnetPanel;
 class TerminalWindow;
@@ -35,8 +36,10 @@ class TerminalWindowRegistry {
     virtual TailnetPanel* tailnetPanel() const = 0;
     // The desktop's display accessibility settings the layout tools of its windows follow.
     virtual DisplayAccessibility displayAccessibility() const = 0;
-    // The workspace that holds the tabs of the windows it keeps.
+    // The workspace that holds the tabs of the windows it keeps, and what their tab views are
+    // made on.
     virtual TermMux::Workspace& workspace() = 0;
+    virtual TabServices& tabServices() = 0;
     // The menu actions that features above the windows answer on each window it keeps.
     virtual std::vector<WindowMenuActions*> windowMenuActions() const = 0;
     // The pane drag the tab of each window it keeps starts from its chrome (empty: none).

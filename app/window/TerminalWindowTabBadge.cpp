@@ -44,7 +44,7 @@ void TerminalWindow::refreshTabBadge() {
             colour = colourOf(*environment);
         }
     }
-    const auto* attention = TabContentView::attention();
+    const auto* attention = content_ ? content_->services().attention() : nullptr;
     setTabAccessory(badge, colour, attention && attention->panes.windowNeedsAttention(this));
 }
 

@@ -155,7 +155,7 @@ void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* call
     const QSize size = source->size();
     if (!source->rearranger().detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
         return refuse(pane, editorSplitText);
-    auto* window = TerminalWindow::make(*source->workspace(), pane,
+    auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane,
                                         sourceWindow ? std::optional(size) : std::nullopt);
     TerminalWindow* receiver = host ? host : sourceWindow ? sourceWindow : caller;
     addToRegistryOf(sourceWindow ? sourceWindow : receiver, window);
@@ -191,7 +191,7 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
         sourceWindow->tabGroup() ? sourceWindow->tabGroup()->pos() : QPoint();
     if (!source->rearranger().detachPane(pane, name + QStringLiteral(" moved to a new window.")))
         return refuse(pane, editorSplitText);
-    auto* window = TerminalWindow::make(*source->workspace(), pane, size);
+    auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane, size);
     addToRegistryOf(sourceWindow, window);
     // A window of its own: shown in a new group, never tabbed into an existing one.
     window->makeKeyAndOrderFront();

@@ -143,7 +143,8 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     auto owned = std::make_shared<FedPaneSession>();
     auto* pane = new Ombry::PaneView(owned, new QWidget);
     Ombry::PaneEffects::handTo(*pane, effects);
-    Ombry::TabContentView tab(Ombry::Testing::testWorkspace(), pane, QSize(800, 600));
+    Ombry::TabContentView tab(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(),
+                              pane, QSize(800, 600));
     tab.wirePane(pane);
 
     for (auto _ : state) {

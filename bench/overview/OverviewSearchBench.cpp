@@ -61,14 +61,14 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
     ::setenv("OMBRY_CONFIG", settings.filePath("ombry.toml").toUtf8().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(),
                                    new QWidget);
     });
     std::vector<Ombry::TerminalWindow*> windows;
     for (int tab = 0; tab < 16; ++tab) {
-        auto* view = Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {},
-                                                              {1200, 800});
+        auto* view = Ombry::TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1200, 800});
         for (int pane = 1; pane < 4; ++pane)
             view->splitFocusedPane(pane % 2 ? OmbryLibrary::LayoutAxis::horizontal
                                             : OmbryLibrary::LayoutAxis::vertical);

@@ -60,11 +60,11 @@ void PaletteKeystroke(benchmark::State& state) {
     application();
     writeUserActions();
     static auto bar = Ombry::MainMenu::make(false);
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
         return new Ombry::PaneView(std::make_shared<BenchPane>(), new QWidget);
     });
-    auto* tab =
-        Ombry::TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
+    auto* tab = Ombry::TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
     auto* window = Ombry::TerminalWindow::make(tab, {960, 600});
     window->makeKeyAndOrderFront();
     tab->focused()->model().atPrompt = true;

@@ -118,10 +118,10 @@ void BM_QuickTerminalHotKeyToFirstFrame(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     static auto* application = new QApplication(argc, argv);
     (void)application;
-    Ombry::installTerminalPaneFactory();
+    Ombry::installTerminalPaneFactory(Ombry::Testing::testTabServices());
     // The application's pair, as the composition root makes them.
-    Ombry::QuickTerminalController controller(
-        Ombry::QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace()));
+    Ombry::QuickTerminalController controller(Ombry::QuickTerminalController::tabContentMaker(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace()));
     Ombry::QuickTerminalHotKey::X11Registration registration;
     Ombry::QuickTerminalHotKey hotKey(
         Ombry::QuickTerminalHotKey::applicationCollaborators(controller, registration));

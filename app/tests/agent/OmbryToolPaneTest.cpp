@@ -83,10 +83,12 @@ struct ServerSessionServices final : TermMux::SessionServices {
 struct ToolPane {
     ToolPane(Bridge& bridge, TermMux::PaneLaunchContext context) : services(*bridge.server) {
         context.services = &services;
-        TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
-        });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [context](const PaneLaunchRequest& request) {
+                return new PaneView(OmbrySession::make(request, context), new QWidget);
+            });
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
     }

@@ -25,12 +25,14 @@ using Ombry::Testing::StubPaneSession;
 namespace {
 
 struct StubWindow {
-    explicit StubWindow(std::size_t panes) : previousFactory(TabContentView::paneFactory()) {
+    explicit StubWindow(std::size_t panes)
+        : previousFactory(Ombry::Testing::testTabServices().paneFactory()) {
         Ombry::Testing::qtApp();
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
         });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(),
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(),
                                                 PaneLaunchRequest{}, {1200, 900});
         std::vector<PaneView*> leaves{tab->focused()};
         for (std::size_t i = 1; i < panes; ++i)
@@ -53,14 +55,15 @@ struct StubWindow {
             if (other) other->close();
         window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(20));
-        TabContentView::setPaneFactory(previousFactory);
+        Ombry::Testing::testTabServices().setPaneFactory(previousFactory);
     }
     // Adds a window of one stub pane as a tab above this one.
     TerminalWindow* addTab() {
-        auto* other =
-            TerminalWindow::make(TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(),
-                                                                   PaneLaunchRequest{}, {400, 300}),
-                                 {400, 300});
+        auto* other = TerminalWindow::make(
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), PaneLaunchRequest{},
+                                              {400, 300}),
+            {400, 300});
         window->addTabbedWindow(other, TabbedWindow::Order::above);
         others.emplace_back(other);
         return other;

@@ -32,7 +32,7 @@ namespace {
 // Panes whose bash runs the shell integration and whose events reach the effects, so finished
 // commands reach the attention center.
 void useIntegratedBashPanes(const std::shared_ptr<const PaneEffects>& effects) {
-    TabContentView::setPaneFactory([effects](const PaneLaunchRequest& request) {
+    Ombry::Testing::testTabServices().setPaneFactory([effects](const PaneLaunchRequest& request) {
         auto context = Ombry::Testing::engineBashContext();
         context.shellIntegrationDefault = true;
         context.applicationEnvironment["LANG"] = "C.UTF-8";
@@ -65,7 +65,8 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         attention->integrate(*effects);
         AppDefaults::shared().set(AttentionCenter::contentKey, false);
         useIntegratedBashPanes(effects);
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         background = tab->focused();

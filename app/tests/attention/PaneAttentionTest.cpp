@@ -114,7 +114,8 @@ TEST_F(PaneAttentionTest, CommandLineActions) {
 TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
     ASSERT_TRUE(ring(a));
     auto* other = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400}),
+        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                          Ombry::Testing::testWorkspace(), {}, {640, 400}),
         QSize{640, 400});
     window->addTabbedWindow(other, TabbedWindow::Order::above);
     other->makeKeyAndOrderFront();

@@ -52,13 +52,15 @@ struct AgentHubPaneTest : ::testing::Test {
         attention->integrate(*effects);
         AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([this, homeFolder](const PaneLaunchRequest& request) {
-            auto context = Ombry::Testing::integratedBashContext(homeFolder);
-            auto* made = new PaneView(OmbrySession::make(request, context), new QWidget);
-            PaneEffects::handTo(*made, effects);
-            return made;
-        });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [this, homeFolder](const PaneLaunchRequest& request) {
+                auto context = Ombry::Testing::integratedBashContext(homeFolder);
+                auto* made = new PaneView(OmbrySession::make(request, context), new QWidget);
+                PaneEffects::handTo(*made, effects);
+                return made;
+            });
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

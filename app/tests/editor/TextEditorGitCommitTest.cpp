@@ -126,10 +126,11 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
         Testing::integratedBashContext(git.home.path().toStdString());
     for (const auto& [name, value] : git.base) context.applicationEnvironment[name] = value;
     context.services = &services;
-    TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
+    Ombry::Testing::testTabServices().setPaneFactory([context](const PaneLaunchRequest& request) {
         return new PaneView(OmbrySession::make(request, context), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                  Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, {640, 400});
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))

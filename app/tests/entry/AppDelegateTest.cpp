@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
 #include "app/entry/AppDelegate.h"
 #include "app/profile/AppDefaults.h"
@@ -16,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -65,6 +65,7 @@ class RecordingServices final : public AppServices {
     DisplayAccessibility displayAccessibility() override { return {}; }
     EditorWindows* textEditors() override { return nullptr; }
     TermMux::Workspace& workspace() override { return workspace_; }
+    TabServices& tabServices() override { return Ombry::Testing::testTabServices(); }
     void unregisterHotKey() override { note("unregisterHotKey"); }
     void closeQuickTerminal() override { note("closeQuickTerminal"); }
     void revokeAgentGrants() override { note("revokeAgentGrants"); }
@@ -187,7 +188,7 @@ TEST_F(DelegateFixture, AgentProposalActionsReachTheServices) {
 }
 
 TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
         throw TabContentView::Failure(TabContentView::Failure::Case::rendererUnavailable);
     });
     QTimer::singleShot(200, [] {

@@ -198,10 +198,10 @@ TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDeleg
     Testing::RecordingWindowRegistry windows;
     windows.menuActions = root.windowMenuActions();
     auto session = std::make_shared<Testing::StubPaneSession>();
-    TabContentView::setPaneFactory(
+    Ombry::Testing::testTabServices().setPaneFactory(
         [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
-    QPointer<TerminalWindow> window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     windows.addWindow(window);
     const std::set<std::string> windowItems = {
         "saveLastOutputArchive:", "saveReviewedTabArchive:",  "archiveReviewedTabAndClose:",
@@ -229,11 +229,11 @@ TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
     auto root = std::make_unique<ApplicationRoot>(&Testing::testWorkspace());
     Testing::RecordingWindowRegistry windows;
     windows.dragStarter = root->paneDragStarter();
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
     });
-    TabContentView* tab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+    TabContentView* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
     QPointer<TerminalWindow> window = TerminalWindow::make(tab);
     windows.addWindow(window);
     window->makeKeyAndOrderFront();
@@ -283,10 +283,10 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     Testing::qtApp();
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     auto session = std::make_shared<Testing::StubPaneSession>();
-    TabContentView::setPaneFactory(
+    Ombry::Testing::testTabServices().setPaneFactory(
         [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
-    QPointer<TerminalWindow> window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView& pane = *window->content()->focused();
     const auto now = std::chrono::system_clock::now();
@@ -300,7 +300,8 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     running.started = now - std::chrono::seconds(50);
     std::shared_ptr<const PaneEffects> kept;  // the hooks as a pane that outlives the root holds them
     {
-        ApplicationRoot root{&Ombry::Testing::testWorkspace()};  // the window's
+        ApplicationRoot root{&Ombry::Testing::testWorkspace(),
+                             &Ombry::Testing::testTabServices()};  // the window's
         root.startMenuBarActivity();
         root.startMenuBarActivity();  // again: the hooks are not installed twice
         EXPECT_TRUE(root.menuBarActivity().shownLines().empty());
@@ -321,7 +322,7 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
             << shown.front().title;
     }
     kept->commandFinished(pane, finished);
-    EXPECT_EQ(TabContentView::attention(), nullptr);
+    EXPECT_EQ(Ombry::Testing::testTabServices().attention(), nullptr);
     AppDefaults::shared().set(MenuBarActivity::enabledKey, false);
     window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
@@ -392,14 +393,15 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
         session.onEvent(TermMux::PaneHostEvent{Event{std::move(payload)}, std::nullopt});
     };
     std::vector<std::shared_ptr<Testing::StubPaneSession>> sessions;
-    TabContentView::setPaneFactory([&sessions](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([&sessions](const PaneLaunchRequest&) {
         sessions.push_back(std::make_shared<Testing::StubPaneSession>());
         return new PaneView(sessions.back(), new QWidget);
     });
     const auto percent = TermSession::ProgressState::percentDone(30);
-    auto root = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace());
-    QPointer<TerminalWindow> window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    auto root = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace(),
+                                                  &Ombry::Testing::testTabServices());
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     TabContentView* tab = window->content();
     PaneView* background = tab->focused();
@@ -420,7 +422,7 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     EXPECT_EQ(root->dockProgress().shown().count, 0);
 
     root.reset();
-    EXPECT_EQ(TabContentView::attention(), nullptr);
+    EXPECT_EQ(Ombry::Testing::testTabServices().attention(), nullptr);
     post(*sessions[1], Event::Bell{});
     post(*sessions[1], Event::Progress{percent});
     Testing::spinFor(std::chrono::milliseconds(100));
@@ -428,7 +430,7 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     tab->closePane(front);
     if (window) window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
-    TabContentView::setPaneFactory({});
+    Ombry::Testing::testTabServices().setPaneFactory({});
 }
 
 }  // namespace

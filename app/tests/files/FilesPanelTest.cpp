@@ -444,10 +444,11 @@ TEST_F(FilesPanelTest, DraggedRowsCarryFiles) {
 
 TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     panel().hooks().focusedPane = {};  // the application's own terminal windows
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
     });
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                  Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));

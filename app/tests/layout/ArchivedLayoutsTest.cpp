@@ -37,7 +37,7 @@ struct ArchivedLayoutsTest : ::testing::Test {
     }
     // failAt: the pane count at which the factory throws instead.
     void useStubs(std::optional<int> failAt = std::nullopt) {
-        TabContentView::setPaneFactory([this, failAt](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([this, failAt](const PaneLaunchRequest&) {
             if (failAt && ++made == *failAt)
                 throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
             auto session = std::make_shared<Ombry::Testing::StubPaneSession>();
@@ -46,8 +46,8 @@ struct ArchivedLayoutsTest : ::testing::Test {
         });
     }
     static TerminalWindow* lone(int count = 1) {
-        auto* window = TerminalWindow::make(
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         for (int i = 1; i < count; ++i) window->content()->splitFocusedPane(LayoutAxis::vertical);
         return window;
     }
@@ -60,8 +60,8 @@ struct ArchivedLayoutsTest : ::testing::Test {
 };
 
 TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
-    TerminalWindow* window =
-        SavedLayouts::openTabLayoutWindow(panes(3), 2, Ombry::Testing::testWorkspace(), &windows);
+    TerminalWindow* window = SavedLayouts::openTabLayoutWindow(
+        panes(3), 2, Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), &windows);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(windows.added, std::vector<TerminalWindow*>{window});
     const auto shown = window->content()->panes();
@@ -72,6 +72,7 @@ TEST_F(ArchivedLayoutsTest, TabLayoutOpensAsAWindowWithItsPaneFocused) {
 
 TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1,
+                                   Ombry::Testing::testTabServices(),
                                    Ombry::Testing::testWorkspace(), &windows);
     const auto open = TerminalWindow::allTerminalWindows();
     ASSERT_EQ(open.size(), before + 3);
@@ -87,7 +88,8 @@ TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(windows.added[std::size_t(i)], group->windows()[i]);
 
     // One tab: one window, no grouping.
-    SavedLayouts::openWindowLayout({panes(2)}, 0, Ombry::Testing::testWorkspace(), &windows);
+    SavedLayouts::openWindowLayout({panes(2)}, 0, Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), &windows);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before + 4);
     EXPECT_EQ(windows.added.size(), 4u);
 }
@@ -112,9 +114,10 @@ TEST_F(ArchivedLayoutsTest, GroupingRefusesForeignGroupsAndAbsentSelection) {
 
 TEST_F(ArchivedLayoutsTest, SecondTabFailingLeavesNoWindowAndEndsTheFirst) {
     useStubs(3);
-    EXPECT_THROW(SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0,
-                                                Ombry::Testing::testWorkspace(), &windows),
-                 TabContentView::Failure);
+    EXPECT_THROW(
+        SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0, Ombry::Testing::testTabServices(),
+                                       Ombry::Testing::testWorkspace(), &windows),
+        TabContentView::Failure);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
     EXPECT_TRUE(windows.added.empty());
     ASSERT_EQ(sessions.size(), 2u);
@@ -130,27 +133,29 @@ TEST_F(ArchivedLayoutsTest, PositionsOutsideTheLayoutFailBeforeAnythingIsMade) {
     const Case cases[] = {
         {"pane past the end",
          [this] {
-             SavedLayouts::openTabLayoutWindow(panes(2), 2, Ombry::Testing::testWorkspace(),
-                                               &windows);
+             SavedLayouts::openTabLayoutWindow(panes(2), 2, Ombry::Testing::testTabServices(),
+                                               Ombry::Testing::testWorkspace(), &windows);
          }},
         {"negative pane",
          [this] {
-             SavedLayouts::openTabLayoutWindow(panes(2), -1, Ombry::Testing::testWorkspace(),
-                                               &windows);
+             SavedLayouts::openTabLayoutWindow(panes(2), -1, Ombry::Testing::testTabServices(),
+                                               Ombry::Testing::testWorkspace(), &windows);
          }},
         {"tab past the end",
          [this] {
              SavedLayouts::openWindowLayout({panes(1), panes(1)}, 2,
+                                            Ombry::Testing::testTabServices(),
                                             Ombry::Testing::testWorkspace(), &windows);
          }},
         {"negative tab",
          [this] {
-             SavedLayouts::openWindowLayout({panes(1)}, -1, Ombry::Testing::testWorkspace(),
-                                            &windows);
+             SavedLayouts::openWindowLayout({panes(1)}, -1, Ombry::Testing::testTabServices(),
+                                            Ombry::Testing::testWorkspace(), &windows);
          }},
         {"no tabs",
          [this] {
-             SavedLayouts::openWindowLayout({}, 0, Ombry::Testing::testWorkspace(), &windows);
+             SavedLayouts::openWindowLayout({}, 0, Ombry::Testing::testTabServices(),
+                                            Ombry::Testing::testWorkspace(), &windows);
          }},
     };
     for (const Case& c : cases) {

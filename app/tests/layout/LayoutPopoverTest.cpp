@@ -34,12 +34,12 @@ struct LayoutPopoverTest : ::testing::Test {
         Ombry::Testing::qtApp();
         previous = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         SavedLayouts::beep() = [this] { ++beeps; };
-        window = TerminalWindow::make(
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+        window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {

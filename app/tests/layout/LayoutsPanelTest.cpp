@@ -93,11 +93,11 @@ struct LayoutsPanelTest : ::testing::Test {
 };
 
 TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
     });
-    auto* window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     const auto spec = layout("work", 3);
     const auto panes = spec.panes();

@@ -59,7 +59,8 @@ TEST(ClosedTabLayoutTest, ShapeRules) {
 
 // The delegate's services: this test's closed-tab memory alone.
 struct ClosedTabServices final : AbsentAppServices {
-    explicit ClosedTabServices(RecentClosedTab& memory) : memory(memory) {}
+    explicit ClosedTabServices(RecentClosedTab& memory)
+        : AbsentAppServices(nullptr, &Ombry::Testing::testTabServices()), memory(memory) {}
     RecentClosedTab* recentClosedTab() override { return &memory; }
     void setWindowRegistry(TerminalWindowRegistry& windows) override {
         memory.setWindows(&windows);
@@ -87,15 +88,15 @@ struct RecentClosedTabTest : ::testing::Test {
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
     void useShell() {
-        TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([this](const PaneLaunchRequest& request) {
             const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
             return new PaneView(OmbrySession::make(request, context), new QWidget);
         });
     }
     // A tab of that many panes beside the anchor, every shell at its prompt.
     TerminalWindow* tabBeside(int panes) {
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->splitFocusedPane(LayoutAxis::horizontal);
         for (int i = 2; i < panes; ++i) tab->splitFocusedPane(LayoutAxis::vertical);
         auto* window = TerminalWindow::make(tab, {800, 600});
@@ -162,11 +163,11 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     tabBeside(2)->performClose();
     ASSERT_TRUE(memory.latest());
     // Seventeen panes: too many, whatever they hold.
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
     });
-    auto* tab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {1600, 1200});
+    auto* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1200});
     for (int i = 1; i < 17; ++i)
         tab->splitFocusedPane(i % 2 ? LayoutAxis::horizontal : LayoutAxis::vertical);
     ASSERT_EQ(tab->panes().size(), 17u);
@@ -192,7 +193,7 @@ TEST_F(RecentClosedTabTest, ProgramClosesAndSecureEntryLeaveItAlone) {
     EXPECT_TRUE(memory.canReopen());
 
     // A failing pane: the toast on the receiving window, the entry kept for another try.
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
         throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
     });
     memory.reopenLatest();

@@ -65,7 +65,8 @@ struct SavedLayoutsTest : ::testing::Test {
     // Every pane runs bash through the engine with shell integration; failAt: the pane count
     // at which the factory throws instead.
     void useShell(std::optional<int> failAt = std::nullopt) {
-        TabContentView::setPaneFactory([this, failAt](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([this, failAt](
+                                                             const PaneLaunchRequest& request) {
             if (failAt && ++made == *failAt)
                 throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
             const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
@@ -75,8 +76,8 @@ struct SavedLayoutsTest : ::testing::Test {
         });
     }
     TabContentView* newTab() {
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
         tabs.push_back(tab);
         tab->show();
         return tab;
@@ -146,9 +147,10 @@ TEST_F(SavedLayoutsTest, ControlCharactersAreRefused) {
 TEST_F(SavedLayoutsTest, FailingSecondPaneOpensNothingAndEndsTheFirst) {
     useShell(2);
     const auto before = TerminalWindow::allTerminalWindows().size();
+    Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("broken", std::nullopt, LayoutSpec::OpenTarget::newTab,
                                   threePanes(paneSpec(), paneSpec(), paneSpec())),
-                       nullptr);
+                       nullptr, std::nullopt, &windows);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
     ASSERT_EQ(sessions.size(), 1u);
@@ -160,25 +162,27 @@ TEST_F(SavedLayoutsTest, FailingSecondPaneOpensNothingAndEndsTheFirst) {
 TEST_F(SavedLayoutsTest, HostPaneThatIsNoDestinationFailsWithABeep) {
     PaneSpec remote = paneSpec();
     remote.host = "-oProxyCommand=touch";
+    Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("remote", std::nullopt, LayoutSpec::OpenTarget::newWindow,
                                   LayoutShape<PaneSpec>::leaf(remote)),
-                       nullptr);
+                       nullptr, std::nullopt, &windows);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(sessions.empty());
 }
 
 TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
     const auto before = TerminalWindow::allTerminalWindows().size();
+    Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
-                       nullptr);
+                       nullptr, std::nullopt, &windows);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
 }
 
 TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
-    auto* window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView* old = window->content()->focused();
     ASSERT_TRUE(readyPrompt(old));

@@ -68,11 +68,11 @@ struct CommandEditorPanelTest : ::testing::Test {
         Testing::isolateConfiguration();
         privateDataFolder();
         Testing::qtApp();
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

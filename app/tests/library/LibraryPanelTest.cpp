@@ -58,7 +58,8 @@ SavedCommand savedCommand(std::string title, std::string commandTemplate) {
 // Its windows open in the workspace the test's open panes list.
 struct LibraryServices final : AbsentAppServices {
     explicit LibraryServices(LibraryPanel& library)
-        : AbsentAppServices(&Ombry::Testing::testWorkspace()), library(library) {}
+        : AbsentAppServices(&Ombry::Testing::testWorkspace(), &Ombry::Testing::testTabServices()),
+          library(library) {}
     LibraryPanel* libraryPanel() override { return &library; }
     LibraryPanel& library;
 };

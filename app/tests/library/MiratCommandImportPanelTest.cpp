@@ -92,11 +92,11 @@ TEST_F(MiratImportTest, BoundedReadRefusesWhatIsNotASmallRegularExport) {
 }
 
 TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
         return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
     });
-    auto* window = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 500}));
+    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 500}));
     window->makeKeyAndOrderFront();
     // Offscreen no window manager activates it.
     QApplication::setActiveWindow(window->tabGroup());

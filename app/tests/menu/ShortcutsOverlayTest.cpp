@@ -10,6 +10,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -52,7 +53,7 @@ struct OverlayFixture {
     }
 
     std::shared_ptr<Menu> bar = MainMenu::make(false);
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::ownWorkspaceServices()};
     TerminalWindow* window = nullptr;
     ShortcutsOverlay overlay;
     QWindow* handle = nullptr;

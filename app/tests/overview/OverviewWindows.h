@@ -28,7 +28,7 @@ struct OverviewWindows : ::testing::Test {
         previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
         AppDefaults::shared().set("pane.titleBar", "never");
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
         });
         SavedLayouts::beep() = [this] { ++beeps; };
@@ -48,8 +48,8 @@ struct OverviewWindows : ::testing::Test {
     // window's group.
     TerminalWindow* window(const QString& title, const std::vector<QString>& names,
                            TerminalWindow* group = nullptr) {
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->focused()->model().customName = names.front().toStdString();
         for (std::size_t i = 1; i < names.size(); ++i) {
             tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

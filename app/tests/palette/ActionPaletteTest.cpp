@@ -31,11 +31,11 @@ struct ActionPaletteTest : ::testing::Test {
         store = std::make_shared<OmbryLibrary::CommandStore>(
             std::filesystem::path(folder.path().toStdString()) / "commands.json", false);
         palette.commandStore = [this] { return store; };
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
         });
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {960, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
     }

@@ -10,6 +10,7 @@
 #include "app/tests/support/ApplicationServiceCall.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -37,7 +38,7 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
             for (auto* window : std::vector<TerminalWindow*>(delegate->windows())) window->close();
     }
     void launch() {
-        delegate = std::make_unique<AppDelegate>();
+        delegate = std::make_unique<AppDelegate>(Ombry::Testing::ownWorkspaceServices());
         delegate->applicationDidFinishLaunching();
     }
     std::pair<int, QString> activate(const QString& action) {
@@ -51,8 +52,8 @@ struct OpenQuickTerminalIntentTest : ::testing::Test {
     std::unique_ptr<AppDelegate> delegate;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     ApplicationService service{openPanes, [](const std::string&) { return false; }};
-    QuickTerminalController controller{
-        QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
+    QuickTerminalController controller{QuickTerminalController::tabContentMaker(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace())};
 };
 
 const QString refusal = QString::fromUtf8(OpenQuickTerminalIntent::unavailableText);

@@ -156,7 +156,7 @@ TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
 }
 
 TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
         throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
     });
     const auto panes = tab->panes();
@@ -327,11 +327,12 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         context.remoteShellIntegrationDefault = c.integration;
         context.commandLineToolFolder = c.helper;
         context.services = &editorServices;
-        TabContentView::setPaneFactory([context](const PaneLaunchRequest& request) {
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
-        });
-        auto* shell =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [context](const PaneLaunchRequest& request) {
+                return new PaneView(OmbrySession::make(request, context), new QWidget);
+            });
+        auto* shell = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
         const auto file = server.folder() / ("env-" + std::to_string(index++));
         engineSessionOf(shell->focused())
             .sendText("env > " + file.string() + ".part && mv " + file.string() + ".part " +

@@ -81,11 +81,11 @@ struct TailnetPickerTest : ::testing::Test {
         return names;
     }
     TerminalWindow* terminalWindow() {
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
-        auto* window = TerminalWindow::make(
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600}));
+        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->makeKeyAndOrderFront();
         return window;
     }

@@ -26,11 +26,13 @@ class LastPublicCommandOutputTest : public ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(home.isValid());
         const std::string folder = home.path().toStdString();
-        TabContentView::setPaneFactory([folder](const PaneLaunchRequest& request) {
-            auto context = Ombry::Testing::integratedBashContext(folder);
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
-        });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [folder](const PaneLaunchRequest& request) {
+                auto context = Ombry::Testing::integratedBashContext(folder);
+                return new PaneView(OmbrySession::make(request, context), new QWidget);
+            });
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
         pane = tab->focused();
         ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     }

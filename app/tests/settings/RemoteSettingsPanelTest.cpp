@@ -74,7 +74,8 @@ class RemoteSettingsPanelTest : public ::testing::Test {
     OmbryDefaults::UserDefaults defaults{folder.path / "defaults.json"};
     std::vector<std::string> alerts;
     Ombry::TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
-    Ombry::TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    Ombry::TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };
 

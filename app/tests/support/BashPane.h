@@ -14,6 +14,7 @@
 
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
 
 namespace Ombry::Testing {
@@ -151,13 +152,15 @@ inline std::shared_ptr<BashPaneSession> keptBashOf(Ombry::PaneView* pane) {
     return std::static_pointer_cast<BashPaneSession>(pane->model().sharedSession());
 }
 
-// Installs the test pane factory; every pane runs a real bash.
-inline void useBashPanes() {
-    Ombry::TabContentView::setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
+// Installs the test pane factory in the tests' tab services, which it answers; every pane runs a
+// real bash.
+inline TabServices& useBashPanes() {
+    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
         auto session = std::make_shared<BashPaneSession>(request);
         auto* surface = new TypingSurface(session.get());
         return new Ombry::PaneView(session, surface);
     });
+    return Ombry::Testing::testTabServices();
 }
 
 }  // namespace Ombry::Testing

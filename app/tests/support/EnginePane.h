@@ -13,6 +13,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestWorkspace.h"
 
 namespace Ombry::Testing {
 
@@ -34,12 +35,13 @@ inline TermMux::PaneLaunchContext integratedBashContext(const std::string& home)
 // Installs the pane factory; every pane runs bash through the engine and is handed the effects
 // (held weakly; none: its events and actions reach no other feature).
 inline void useEnginePanes(std::weak_ptr<const PaneEffects> effects = {}) {
-    Ombry::TabContentView::setPaneFactory([effects](const Ombry::PaneLaunchRequest& request) {
-        auto session = OmbrySession::make(request, engineBashContext());
-        auto* pane = new Ombry::PaneView(session, new QWidget);
-        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
-        return pane;
-    });
+    Ombry::Testing::testTabServices().setPaneFactory(
+        [effects](const Ombry::PaneLaunchRequest& request) {
+            auto session = OmbrySession::make(request, engineBashContext());
+            auto* pane = new Ombry::PaneView(session, new QWidget);
+            if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
+            return pane;
+        });
 }
 
 inline OmbrySession& engineSessionOf(Ombry::PaneView* pane) {

@@ -26,7 +26,7 @@ struct IntegratedBashTab {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
         const std::weak_ptr<const PaneEffects> handed = effects;
-        TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([=](const PaneLaunchRequest& request) {
             auto context = shellContext(homeFolder, shell);
             auto session = OmbrySession::make(request, context, history);
             auto* made = new PaneView(session, new PaneSurfaceView(session));
@@ -35,7 +35,8 @@ struct IntegratedBashTab {
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), request, size);
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -23,7 +23,7 @@ namespace Ombry::Testing {
 struct MenuBarApplication {
     MenuBarApplication() {
         WindowLayoutActions::installPaneMenuActions(*paneEffects);
-        installTerminalPaneFactory(nullptr, paneEffects);
+        installTerminalPaneFactory(Ombry::Testing::testTabServices(), nullptr, paneEffects);
         configuration->start();
         menu.install(*configuration);
     }

@@ -21,6 +21,7 @@ struct RecordingWindowRegistry final : QObject, TerminalWindowRegistry {
     LayoutsPanel* layoutsPanel() const override { return nullptr; }
     TailnetPanel* tailnetPanel() const override { return nullptr; }
     TermMux::Workspace& workspace() override { return testWorkspace(); }
+    TabServices& tabServices() override { return Ombry::Testing::testTabServices(); }
     std::vector<WindowMenuActions*> windowMenuActions() const override { return menuActions; }
     PaneDragStarter paneDragStarter() const override { return dragStarter; }
     DisplayAccessibility displayAccessibility() const override { return accessibility; }

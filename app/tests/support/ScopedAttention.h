@@ -27,11 +27,11 @@ namespace Ombry::Testing {
 class ScopedAttention final {
   public:
     explicit ScopedAttention(DockProgress::Send send = {})
-        : progress(std::move(send)), previous_(TabContentView::attention()) {
+        : progress(std::move(send)), previous_(Ombry::Testing::testTabServices().attention()) {
         center.setCleanup(applicationPaneCleanup(sessionServices.bridge, supervisor));
-        TabContentView::setAttention(services_.get());
+        Ombry::Testing::testTabServices().setAttention(services_.get());
     }
-    ~ScopedAttention() { TabContentView::setAttention(previous_); }
+    ~ScopedAttention() { Ombry::Testing::testTabServices().setAttention(previous_); }
     ScopedAttention(const ScopedAttention&) = delete;
     ScopedAttention& operator=(const ScopedAttention&) = delete;
 

@@ -29,7 +29,7 @@ namespace Ombry::Testing {
 inline void useShellPanes(const std::string& shell, const std::string& homeFolder,
                           const TermMux::SessionServices* services = nullptr,
                           std::weak_ptr<const PaneEffects> effects = {}) {
-    TabContentView::setPaneFactory([=](const PaneLaunchRequest& request) {
+    Ombry::Testing::testTabServices().setPaneFactory([=](const PaneLaunchRequest& request) {
         auto context = shellContext(homeFolder, "/usr/bin/" + shell);
         context.services = services;
         auto session = OmbrySession::make(request, context);
@@ -49,7 +49,8 @@ struct ShellWindow {
         useShellPanes(shell, home.path().toStdString(), nullptr, std::move(effects));
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), request, size);
         window = TerminalWindow::make(tab, size);
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -1,5 +1,6 @@
-// Application services with nothing in them but the tests' workspace: the windows a delegate
-// made with them opens are the ones a test's open panes on Testing::testWorkspace() list.
+// Application services with nothing in them but the tests' workspace and tab services: the
+// windows a delegate made with them opens are the ones a test's open panes on
+// Testing::testWorkspace() list.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,13 @@
 namespace Ombry::Testing {
 
 inline std::unique_ptr<AppServices> testWorkspaceServices() {
-    return std::make_unique<AbsentAppServices>(&testWorkspace());
+    return std::make_unique<AbsentAppServices>(&testWorkspace(), &testTabServices());
+}
+
+// Application services on a workspace of their own whose tabs are made on the tests' tab
+// services (with the pane factory the test set there).
+inline std::unique_ptr<AppServices> ownWorkspaceServices() {
+    return std::make_unique<AbsentAppServices>(nullptr, &testTabServices());
 }
 
 }  // namespace Ombry::Testing

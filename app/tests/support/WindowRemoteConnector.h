@@ -11,7 +11,8 @@ namespace Ombry::Testing {
 
 struct WindowRemoteConnector {
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
-    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                  Ombry::Testing::testWorkspace()};
     RemoteConnector connector{panes, opening};
 };
 

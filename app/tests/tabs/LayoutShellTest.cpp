@@ -38,15 +38,16 @@ struct LayoutShellTest : ::testing::Test {
 
     // Every pane runs this shell through the engine, with shell integration asked for.
     void useShell(const std::string& shell) {
-        TabContentView::setPaneFactory([this, shell](const PaneLaunchRequest& request) {
-            const std::string folder = home.path().toStdString();
-            auto context = Testing::shellContext(folder, shell);
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
-        });
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [this, shell](const PaneLaunchRequest& request) {
+                const std::string folder = home.path().toStdString();
+                auto context = Testing::shellContext(folder, shell);
+                return new PaneView(OmbrySession::make(request, context), new QWidget);
+            });
     }
     TabContentView* newTab() {
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
         tabs.push_back(tab);
         tab->show();
         return tab;

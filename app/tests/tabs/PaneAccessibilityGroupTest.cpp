@@ -25,7 +25,7 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         installTabAccessibility();
@@ -35,7 +35,8 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
         PaneAccessibilityGroup::menuPresenter() = [this](QMenu* menu, QWidget*, QPoint) {
             shownMenu.reset(menu);
         };
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 600});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->show();
         a = tab->focused();
         a->model().customName = "A";

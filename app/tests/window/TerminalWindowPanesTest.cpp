@@ -32,8 +32,8 @@ struct TerminalWindowPanesTest : Ombry::Testing::EngineWindowFixture {
         first = pane;
         tab->splitFocusedPane(LayoutAxis::horizontal);
         second = tab->focused();
-        behindTab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+        behindTab = TabContentView::makeWithFirstPane(
+            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
         behind = TerminalWindow::make(behindTab, QSize{640, 400});
         window->addTabbedWindow(behind, TabbedWindow::Order::above);
         window->makeKeyAndOrderFront();
@@ -65,7 +65,8 @@ TEST_F(TerminalWindowPanesTest, EveryWindowsPanesInTheirTabsOrder) {
 // and the open panes of that one list it alone.
 TEST_F(TerminalWindowPanesTest, OnlyTheWorkspacesOwnWindowsAreListed) {
     TermMux::Workspace other(qtMainThreadPost());
-    TabContentView* otherTab = TabContentView::makeWithFirstPane(other, {}, {640, 400});
+    TabContentView* otherTab =
+        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(), other, {}, {640, 400});
     QPointer<TerminalWindow> otherWindow = TerminalWindow::make(otherTab, QSize{640, 400});
     otherWindow->makeKeyAndOrderFront();
     PaneControls* stranger = otherTab->focused();
@@ -89,8 +90,8 @@ TEST_F(TerminalWindowPanesTest, WindowsFrontToBackAndATabsWindowWhereverItMoved)
     EXPECT_EQ(WindowLayoutActions::windowOfTab(behindTab), behind);
     EXPECT_EQ(WindowLayoutActions::windowOfPane(second), window);
 
-    TabContentView* frontTab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400});
+    TabContentView* frontTab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
     QPointer<TerminalWindow> front = TerminalWindow::make(frontTab, QSize{640, 400});
     front->makeKeyAndOrderFront();
     EXPECT_EQ(panes.terminalWindows(), (std::vector<TerminalWindow*>{front, window, behind}));
@@ -137,7 +138,7 @@ TEST_F(TerminalWindowPanesTest, FocusedInIsEachWindowsOwnFocusedPane) {
 // hold on a pane lets go when the pane goes.
 TEST_F(TerminalWindowPanesTest, APaneOutsideATabOpensNoSplitAndAWeakHoldLetsGo) {
     EXPECT_TRUE(first->isInTab());
-    PaneView* loose = TabContentView::paneFactory()(PaneLaunchRequest{});
+    PaneView* loose = Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{});
     ASSERT_NE(loose, nullptr);
     EXPECT_FALSE(loose->isInTab());
     // Runs when the editor ends or its pane closes, so it holds no reference into the test.
@@ -190,7 +191,8 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     tab->rearranger().attachPane(third, first, SplitDirection::down);
     EXPECT_TRUE(controls->laysOut(*third));
     // A pane's widget put in the tab's widget is not in its tree.
-    std::unique_ptr<PaneView> loose(TabContentView::paneFactory()(PaneLaunchRequest{}));
+    std::unique_ptr<PaneView> loose(
+        Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{}));
     ASSERT_NE(loose, nullptr);
     loose->setParent(tab);
     EXPECT_FALSE(controls->laysOut(*loose));
@@ -215,7 +217,8 @@ TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
     EXPECT_FALSE(second->isFocusedInTab());
     EXPECT_GT(first->tabFocusRevision(), before);
     EXPECT_EQ(second->tabFocusRevision(), first->tabFocusRevision());
-    std::unique_ptr<PaneView> loose(TabContentView::paneFactory()(PaneLaunchRequest{}));
+    std::unique_ptr<PaneView> loose(
+        Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{}));
     ASSERT_TRUE(loose);
     EXPECT_FALSE(loose->isFocusedInTab());
     EXPECT_EQ(loose->tabFocusRevision(), 0u);
@@ -225,7 +228,8 @@ TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
 // shown or kept; a refused window closes unseen, an admitted one is kept, key, its pane focused.
 TEST_F(TerminalWindowPanesTest, AWindowOpensOnlyOnceAdmitted) {
     Testing::RecordingWindowRegistry registry;
-    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                  Ombry::Testing::testWorkspace()};
     opening.setRegistry(&registry);
     for (const bool admitted : {false, true}) {
         SCOPED_TRACE(admitted ? "admitted" : "refused");

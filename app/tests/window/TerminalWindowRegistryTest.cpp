@@ -34,7 +34,8 @@ struct TerminalWindowRegistryTest : ::testing::Test {
     }
     TerminalWindow* shownWindow() {
         TerminalWindow* window =
-            TerminalWindow::make(Ombry::Testing::testWorkspace(), TermMux::PaneLaunchRequest{});
+            TerminalWindow::make(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(),
+                                 TermMux::PaneLaunchRequest{});
         if (window) window->makeKeyAndOrderFront();
         return window;
     }

@@ -20,6 +20,7 @@
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/CloseTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -39,7 +40,8 @@ struct TerminalWindowWorkspaceTest : ::testing::Test {
         workspace.reset();
     }
     TerminalWindow* shownWindow() {
-        TerminalWindow* window = TerminalWindow::make(*workspace, TermMux::PaneLaunchRequest{});
+        TerminalWindow* window = TerminalWindow::make(Testing::testTabServices(), *workspace,
+                                                      TermMux::PaneLaunchRequest{});
         if (window) window->makeKeyAndOrderFront();
         return window;
     }

@@ -42,7 +42,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         SavedLayouts::beep() = [this] { ++beeps; };
@@ -62,7 +62,8 @@ struct WindowLayoutActionsTest : ::testing::Test {
         SavedLayouts::beep() = [] {};
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
-        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, size);
+        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                      Ombry::Testing::testWorkspace(), {}, size);
         for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         auto* made = TerminalWindow::make(tab, size);
         made->makeKeyAndOrderFront();
@@ -266,7 +267,7 @@ struct PaneMovesFromBelowTest : WindowLayoutActionsTest {
         WindowLayoutActionsTest::SetUp();
         // Every pane is handed the layout tools' moves, as the application's panes are.
         Actions::installPaneMenuActions(*effects);
-        TabContentView::setPaneFactory([effects = effects](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([effects = effects](const PaneLaunchRequest&) {
             auto* pane =
                 new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
             PaneEffects::handTo(*pane, effects);

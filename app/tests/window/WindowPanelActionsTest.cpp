@@ -13,6 +13,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/TerminalWindow.h"
@@ -25,7 +26,9 @@ namespace {
 // The delegate's services: this test's panels alone.
 struct PanelServices final : AbsentAppServices {
     PanelServices(LayoutsPanel* layouts, TailnetPanel* tailnet)
-        : layouts(layouts), tailnet(tailnet) {}
+        : AbsentAppServices(nullptr, &Ombry::Testing::testTabServices()),
+          layouts(layouts),
+          tailnet(tailnet) {}
     LayoutsPanel* layoutsPanel() override { return layouts; }
     TailnetPanel* tailnetPanel() override { return tailnet; }
     LayoutsPanel* layouts;
@@ -34,7 +37,7 @@ struct PanelServices final : AbsentAppServices {
 
 struct WindowPanelActionsTest : ::testing::Test {
     void SetUp() override {
-        TabContentView::setPaneFactory([](const PaneLaunchRequest&) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
             return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
         });
         MenuDispatcher::shared().registerChainActions(TerminalWindow::menuActions());

@@ -120,7 +120,8 @@ class AgentSharingTest : public ::testing::Test {
     TerminalMCPProposals& proposals() { return services->bridge.proposals(); }
     QString answer;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
-    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                  Ombry::Testing::testWorkspace()};
     // Always active and always grabbing: only its switch and the agent bridge's hooks matter.
     SecureKeyboardEntry secureEntry{
         {[] { return true; }, [] { return true; }, [] {}, [] { return true; }}};
@@ -168,7 +169,8 @@ class AgentSharingTest : public ::testing::Test {
         PaneLaunchRequest request;
         request.directory = home.string();
         tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 520});
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

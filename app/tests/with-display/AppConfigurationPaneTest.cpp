@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 
@@ -38,7 +39,7 @@ TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
 // Saving ombry.toml the three ways editors save reaches a real shell's terminal size.
 TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory();
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
     Ombry::Testing::SettingsFolder settings;
     settings.write("[terminal]\nbidi = true\n");
     auto configuration = settings.configuration();

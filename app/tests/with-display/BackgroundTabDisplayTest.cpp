@@ -10,6 +10,8 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
@@ -65,9 +67,9 @@ class ShortReleaseDelay {
 // it covered lets its drawing go in turn.
 TEST(BackgroundTabDisplayTest, AHiddenTabHoldsNoFramebufferAndDrawsAgainWhenShown) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory();
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
     const ShortReleaseDelay delay(0.2);
-    AppDelegate delegate;
+    AppDelegate delegate{Ombry::Testing::ownWorkspaceServices()};
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();

@@ -103,15 +103,17 @@ struct ClipboardPastePane : ::testing::Test {
         environment.set("XDG_CACHE_HOME", (folder / "cache").string());
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [homeFolder](const PaneLaunchRequest& request) {
+                auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
+                auto session = OmbrySession::make(request, context);
+                return new PaneView(session, new PaneSurfaceView(session));
+            });
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 500});
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), request, {900, 500});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

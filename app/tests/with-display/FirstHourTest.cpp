@@ -66,7 +66,7 @@ QRect inkBox(const QImage& image) {
 struct FirstHour : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        installTerminalPaneFactory();
+        installTerminalPaneFactory(Ombry::Testing::testTabServices());
         // The window's keys are the main menu's.
         menu.install(*configuration);
         delegate.applicationDidFinishLaunching();

@@ -69,7 +69,7 @@ struct GhostTextDisplay : ::testing::Test {
         // A started command withdraws the shown proposal, as in the application's panes.
         GhostTextPrediction::installWithdrawal(*effects);
         ASSERT_EQ(ranker->commandCount(), 149u);
-        TabContentView::setPaneFactory([this](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([this](const PaneLaunchRequest& request) {
             TermMux::PaneLaunchContext context;
             context.profile = &*profile;
             context.applicationEnvironment = {{"OMBRY_QA_GHOST_TEXT", "1"},
@@ -83,7 +83,8 @@ struct GhostTextDisplay : ::testing::Test {
             GhostTextPrediction::install(*pane, ranker, localModel);
             return pane;
         });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 420});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {900, 420});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

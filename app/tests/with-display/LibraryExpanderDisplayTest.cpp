@@ -66,16 +66,18 @@ struct LibraryExpanderPane : ::testing::Test {
 
         const std::string homeFolder = folder.string();
         auto shared = loader;
-        TabContentView::setPaneFactory([homeFolder, shared](const PaneLaunchRequest& request) {
-            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-            auto session = OmbrySession::make(request, context);
-            auto* pane = new PaneView(session, new PaneSurfaceView(session));
-            LibraryAbbreviationExpander::install(*pane, shared);
-            return pane;
-        });
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [homeFolder, shared](const PaneLaunchRequest& request) {
+                auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
+                auto session = OmbrySession::make(request, context);
+                auto* pane = new PaneView(session, new PaneSurfaceView(session));
+                LibraryAbbreviationExpander::install(*pane, shared);
+                return pane;
+            });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request,
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), request,
                                                 {1000, 520});
         tab->show();
         tab->activateWindow();

@@ -60,7 +60,7 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
 
     const auto effects = std::make_shared<PaneEffects>();
     attention.integrate(*effects);
-    installTerminalPaneFactory(nullptr, effects);
+    installTerminalPaneFactory(Ombry::Testing::testTabServices(), nullptr, effects);
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();

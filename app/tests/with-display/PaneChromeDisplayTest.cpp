@@ -64,14 +64,16 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         AppDefaults::shared().set("pane.titleBar", "auto");
         const std::string shell = GetParam();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            auto context = Testing::shellContext(homeFolder, "/usr/bin/" + shell);
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [shell, homeFolder](const PaneLaunchRequest& request) {
+                auto context = Testing::shellContext(homeFolder, "/usr/bin/" + shell);
+                auto session = OmbrySession::make(request, context);
+                return new PaneView(session, new PaneSurfaceView(session));
+            });
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request,
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), request,
                                                 {1000, 520});
         tab->setWindowTitle(QString::fromStdString(shell));
         tab->show();
@@ -306,13 +308,14 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     QTemporaryDir home;
     const std::string homeFolder = home.path().toStdString();
     AppDefaults::shared().set("pane.titleBar", "always");
-    TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-        auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-        auto session = OmbrySession::make(request, context);
-        return new PaneView(session, new PaneSurfaceView(session));
-    });
-    std::unique_ptr<TabContentView> tab(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 400}));
+    Ombry::Testing::testTabServices().setPaneFactory(
+        [homeFolder](const PaneLaunchRequest& request) {
+            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
+            auto session = OmbrySession::make(request, context);
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
+    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 400}));
     tab->show();
     PaneView* pane = tab->focused();
     ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));

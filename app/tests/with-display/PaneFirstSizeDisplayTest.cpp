@@ -31,11 +31,12 @@ struct PaneFirstSizeDisplay : ::testing::Test {
                              << "'\nexec /usr/bin/bash \"$@\"\n";
         std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([shell, homeFolder](const PaneLaunchRequest& request) {
-            auto context = Testing::shellContext(homeFolder, shell.string(), true);
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Ombry::Testing::testTabServices().setPaneFactory(
+            [shell, homeFolder](const PaneLaunchRequest& request) {
+                auto context = Testing::shellContext(homeFolder, shell.string(), true);
+                auto session = OmbrySession::make(request, context);
+                return new PaneView(session, new PaneSurfaceView(session));
+            });
     }
     void TearDown() override {
         if (window) window->close();
@@ -66,8 +67,8 @@ TEST_F(PaneFirstSizeDisplay, APanesProgramFirstSeesThePanesSize) {
     const QSize size(700, 420);
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    TabContentView* tab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, size);
+    TabContentView* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), request, size);
     window = TerminalWindow::make(tab, size);
     window->makeKeyAndOrderFront();
     PaneView* first = tab->focused();

@@ -30,7 +30,7 @@ namespace {
 struct ProductionRemotePane : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        TabContentView::setPaneFactory([](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest& request) {
             auto session = OmbrySession::make(request, Ombry::Testing::engineBashContext());
             auto* made = new PaneView(session, new PaneSurfaceView(session));
             installProductionPasteGuard(*made);
@@ -42,7 +42,8 @@ struct ProductionRemotePane : ::testing::Test {
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, profile);
         tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {800, 400});
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), request, {800, 400});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();
@@ -87,8 +88,9 @@ TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
 // The question reaches the application's own panes: its builder installs it on each one.
 TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory();
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {800, 400});
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
+    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                  Ombry::Testing::testWorkspace(), {}, {800, 400});
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
     const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);

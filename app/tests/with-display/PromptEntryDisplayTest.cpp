@@ -43,14 +43,16 @@ struct PromptEntryBashTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([homeFolder](
+                                                             const PaneLaunchRequest& request) {
             auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
             return new PaneView(session, new PaneSurfaceView(session));
         });
         PaneLaunchRequest request;
         request.directory = homeFolder;
         auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 480});
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), request, {900, 480});
         window = TerminalWindow::make(tab, {900, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -32,7 +32,7 @@ struct QuickTerminalDisplayTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(manager.up) << manager.log;
-        installTerminalPaneFactory();
+        installTerminalPaneFactory(Ombry::Testing::testTabServices());
         configuration = settings.configuration();
         configuration->start();
         hotKey.showAlert = [this](QuickTerminalHotKey::FailureCase failure) {
@@ -59,8 +59,8 @@ struct QuickTerminalDisplayTest : ::testing::Test {
     std::unique_ptr<AppConfiguration> configuration;
     std::vector<QuickTerminalHotKey::FailureCase> alerts;
     // The application's pair, as the composition root makes them.
-    QuickTerminalController controller{
-        QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
+    QuickTerminalController controller{QuickTerminalController::tabContentMaker(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace())};
     QuickTerminalHotKey::X11Registration registration;
     QuickTerminalHotKey hotKey{
         QuickTerminalHotKey::applicationCollaborators(controller, registration)};

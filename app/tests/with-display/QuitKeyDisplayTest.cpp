@@ -56,8 +56,8 @@ class QuitKeyDisplayTest : public ::testing::Test, protected Ombry::Testing::Men
     }
 
     QuitCounter counter;
-    QuickTerminalController quick{
-        QuickTerminalController::tabContentMaker(Ombry::Testing::testWorkspace())};
+    QuickTerminalController quick{QuickTerminalController::tabContentMaker(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace())};
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestWorkspace.h"
+#include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 #include "pty/process/PTYProcess.h"
 
@@ -48,8 +50,8 @@ void typeLine(const char* text) {
 // The window a person opens: real panes drawn with OpenGL, each running the user's shell.
 TEST(RealWindowTest, TwoTabsThreePanesTypingAndExits) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory();
-    AppDelegate delegate;
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
+    AppDelegate delegate{Ombry::Testing::ownWorkspaceServices()};
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();

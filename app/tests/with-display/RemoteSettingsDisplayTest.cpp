@@ -34,7 +34,8 @@ struct RemoteSettingsTypingTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         const std::string homeFolder = home.path().toStdString();
-        TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
+        Ombry::Testing::testTabServices().setPaneFactory([homeFolder](
+                                                             const PaneLaunchRequest& request) {
             auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
             return new PaneView(session, new PaneSurfaceView(session));
         });
@@ -54,15 +55,16 @@ struct RemoteSettingsTypingTest : ::testing::Test {
     QTemporaryDir home;
     Testing::RecordingWindowRegistry windows;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
-    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                  Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening};
 };
 
 TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    auto* tab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 480});
+    auto* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), request, {900, 480});
     TerminalWindow* first = TerminalWindow::make(tab, {900, 480});
     first->makeKeyAndOrderFront();
     ASSERT_TRUE(

@@ -29,9 +29,10 @@ namespace {
 TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
     Testing::qtApp();
     auto root = std::make_unique<ApplicationRoot>();
-    installTerminalPaneFactory(root->highlights(), root->paneEffects());
-    std::unique_ptr<TabContentView> tab(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {640, 400}));
+    installTerminalPaneFactory(Ombry::Testing::testTabServices(), root->highlights(),
+                               root->paneEffects());
+    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400}));
     tab->splitFocusedPane(LayoutAxis::horizontal);
     const std::vector<PaneView*> panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);
@@ -39,7 +40,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
         EXPECT_EQ(PaneEffects::of(*pane), root->paneEffects());
         EXPECT_EQ(LocalAIActions::modelsOf(*pane), &root->localAIModels());
     }
-    TabContentView::setPaneFactory({});
+    Ombry::Testing::testTabServices().setPaneFactory({});
     root.reset();
     for (auto* pane : panes) {
         EXPECT_EQ(PaneEffects::of(*pane), nullptr);
@@ -85,9 +86,10 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesShellsAreGivenTheRootsEditorSocketAndAg
     ASSERT_TRUE(root->editorServer().isListening());
     const auto broker = root->agentBridge().broker();
     ASSERT_TRUE(broker);
-    installTerminalPaneFactory(root->highlights(), root->paneEffects(), root->sessionServices());
+    installTerminalPaneFactory(root->tabServices(), root->highlights(), root->paneEffects(),
+                               root->sessionServices());
     std::unique_ptr<TabContentView> tab(
-        TabContentView::makeWithFirstPane(root->workspace(), {}, {640, 400}));
+        TabContentView::makeWithFirstPane(root->tabServices(), root->workspace(), {}, {640, 400}));
     const auto first = bridgeVariablesOf(*tab->focused());
     EXPECT_EQ(first.editorSocket, root->editorServer().socketPath().string());
     EXPECT_EQ(first.editorToken, root->editorServer().token());
@@ -108,7 +110,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesShellsAreGivenTheRootsEditorSocketAndAg
     EXPECT_TRUE(std::filesystem::exists(*after.agentSocket));
     EXPECT_FALSE(std::filesystem::exists(broker->socketPath()));
 
-    TabContentView::setPaneFactory({});
+    root->tabServices().setPaneFactory({});
     tab.reset();
     root.reset();
     Testing::spinFor(std::chrono::milliseconds(50));

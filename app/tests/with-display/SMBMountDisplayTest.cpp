@@ -129,10 +129,11 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
     Testing::qtApp();
     QTemporaryDir home;
     const std::string homeFolder = home.path().toStdString();
-    TabContentView::setPaneFactory([homeFolder](const PaneLaunchRequest& request) {
-        auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
-        return new PaneView(session, new PaneSurfaceView(session));
-    });
+    Ombry::Testing::testTabServices().setPaneFactory(
+        [homeFolder](const PaneLaunchRequest& request) {
+            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
+            return new PaneView(session, new PaneSurfaceView(session));
+        });
     OmbryDefaults::UserDefaults defaults{std::filesystem::path(homeFolder) / "defaults.json"};
     auto seams = RemoteSettingsPanel::machineSeams();
     seams.model.defaults = &defaults;
@@ -145,7 +146,8 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         });
     };
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
-    TerminalWindowOpening opening{Ombry::Testing::testWorkspace()};
+    TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
+                                  Ombry::Testing::testWorkspace()};
     RemoteSettingsPanel panel{openPanes, opening, seams};
     MenuRegistrations registered(MenuDispatcher::shared());
     registered.add(RemoteSettingsPanel::menuTargetName, panel);

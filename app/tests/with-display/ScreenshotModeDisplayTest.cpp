@@ -43,13 +43,14 @@ QTemporaryDir& bashHome() {
 
 // Every pane runs bash with its integration, drawn by the real surface view.
 void useIntegratedBashPanes() {
-    TabContentView::setPaneFactory([](const PaneLaunchRequest& request) -> PaneView* {
-        const std::string home = bashHome().path().toStdString();
-        auto context = Testing::shellContext(home);
-        auto session = OmbrySession::make(request, context);
-        auto* surface = new PaneSurfaceView(session);
-        return new PaneView(session, surface);
-    });
+    Ombry::Testing::testTabServices().setPaneFactory(
+        [](const PaneLaunchRequest& request) -> PaneView* {
+            const std::string home = bashHome().path().toStdString();
+            auto context = Testing::shellContext(home);
+            auto session = OmbrySession::make(request, context);
+            auto* surface = new PaneSurfaceView(session);
+            return new PaneView(session, surface);
+        });
 }
 
 // What another X client reads from the clipboard in that format (the event loop serves it).
@@ -66,7 +67,8 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         useIntegratedBashPanes();
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), {}, {900, 560});
+        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                                Ombry::Testing::testWorkspace(), {}, {900, 560});
         window = TerminalWindow::make(tab, QSize{900, 560});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

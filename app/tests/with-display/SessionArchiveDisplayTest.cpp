@@ -68,7 +68,8 @@ struct ArchiveShell {
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testWorkspace(), request, {900, 520});
+            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         windows.menuActions = {&archiveMenu};
         windows.addWindow(window);

@@ -28,6 +28,7 @@
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/ProgramFolder.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/TestWorkspaceServices.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -126,7 +127,7 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     // The delegate's windows and the root's open panes in one workspace, as in the application.
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
-    ApplicationRoot root{&Ombry::Testing::testWorkspace()};
+    ApplicationRoot root{&Ombry::Testing::testWorkspace(), &Ombry::Testing::testTabServices()};
     int confirmations = 0;
     std::function<void(const std::string&)> savedAlert;
     std::optional<std::string> savedConfig;

@@ -55,7 +55,7 @@ bool hasPrompt(PaneView* pane) {
 
 TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory();
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     MainMenuController menu{Ombry::Testing::testWorkspace()};

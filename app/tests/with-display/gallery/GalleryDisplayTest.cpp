@@ -345,7 +345,8 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
     ApplicationRoot& root = *services;
     AppDelegate delegate(std::move(services));
     // The panes reach the root's services, as the application's do.
-    installTerminalPaneFactory(nullptr, delegate.paneEffects(), delegate.sessionServices());
+    installTerminalPaneFactory(delegate.tabServices(), nullptr, delegate.paneEffects(),
+                               delegate.sessionServices());
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();

@@ -4,6 +4,7 @@
 #include "OmbryLibrary/layout/PaneReadingOrder.h"
 #include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabRearranger.h"
 
 using TermMux::SplitDirection;
 
@@ -11,14 +12,14 @@ namespace Ombry {
 
 using OmbryLibrary::LayoutTemplate;
 
-void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
-    const auto current = panes();
+void TabRearranger::applyTemplate(LayoutTemplate layoutTemplate) {
+    const auto current = tab_.panes();
     const int minimum = OmbryLibrary::layoutTemplateMinimumPaneCount(layoutTemplate);
     const int missing = std::max(0, minimum - int(current.size()));
     std::vector<PaneView*> made;
     for (int i = 0; i < missing; ++i) {
-        PaneView* pane = buildPaneLike(focused());
-        if (!pane) {  // buildPaneLike beeped; the tab stays exactly as it was
+        PaneView* pane = tab_.paneViews().buildLike(tab_.focused());
+        if (!pane) {  // buildLike beeped; the tab stays exactly as it was
             for (PaneView* unused : made) {
                 unused->session().terminate();
                 delete unused;
@@ -31,13 +32,13 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
     const QString summary =
         QString::fromUtf8(title.data(), qsizetype(title.size())) + QStringLiteral(" layout. ") +
         QString::number(current.size() + made.size()) + QStringLiteral(" panes.");
-    PaneView* remembered = focused();
-    performLayoutChange(summary, made, [&](TabContentView& tab) {
+    PaneView* remembered = tab_.focused();
+    tab_.performLayoutChange(summary, made, [&](TabContentView& tab) {
         for (PaneView* pane : made) {
             // A fresh pane beside the last one: always placed.
-            if (!tab.placed(pane,
-                            tab.model_->insert(tab.enter(pane), tab.model_->tree().panes().back(),
-                                               SplitDirection::right)))
+            if (!tab.paneViews().placed(pane, tab.model_->insert(tab.paneViews().enter(pane),
+                                                                 tab.model_->tree().panes().back(),
+                                                                 SplitDirection::right)))
                 continue;
             PaneInputWitness::watch(pane);
             tab.placeNewPane(pane);
@@ -56,7 +57,7 @@ void TabContentView::applyTemplate(LayoutTemplate layoutTemplate) {
         for (PaneView* pane : made) tab.wirePane(pane);
         return true;
     });
-    focus(remembered, true);
+    tab_.focus(remembered, true);
 }
 
 }  // namespace Ombry

@@ -1,5 +1,9 @@
-// A tab's panes and their programs: wiring, host events delivered under the privacy rule, what
-// an exit does to the pane, and restarts.
+// A tab's pane views and their programs: making and wiring them, their host events delivered
+// under the privacy rule, what an exit does to the pane, restarts and the editor splits.
+#include "app/tabs/TabPaneViews.h"
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -23,6 +27,8 @@
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabServices.h"
+#include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
 
@@ -32,31 +38,108 @@ TabContentView* tabOf(PaneView* pane) {
     return qobject_cast<TabContentView*>(pane->parentWidget());
 }
 
-}  // namespace
-
-int TabContentView::exitCode(std::int32_t status) {
-    return TermMux::PaneExit::code(status);
+const TermMux::WorkspacePane* modelOf(const PaneView* pane) {
+    return pane && pane->hasModel() ? &pane->model() : nullptr;
 }
 
-void TabContentView::wirePane(PaneView* pane) {
+}  // namespace
+
+TabPaneViews::TabPaneViews(TabContentView& tab, TabServices& services)
+    : tab_(tab), services_(services), spawner_(services) {}
+
+TabPaneViews::~TabPaneViews() {
+    stopObserving();
+}
+
+std::shared_ptr<TermMux::WorkspacePane> TabPaneViews::enter(PaneView* pane) {
+    views_[&pane->model()] = pane;
+    return pane->handOverModel();
+}
+
+bool TabPaneViews::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused) {
+    if (!refused) return true;
+    views_.erase(refused.get());
+    pane->holdModel(std::move(refused));
+    return false;
+}
+
+PaneView* TabPaneViews::viewOf(const TermMux::WorkspacePane* pane) const {
+    if (!pane) return nullptr;
+    auto found = views_.find(pane);
+    return found == views_.end() ? nullptr : found->second.data();
+}
+
+PaneView* TabPaneViews::findView(const TermMux::WorkspacePane* pane) const {
+    if (PaneView* here = viewOf(pane)) return here;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto tabs = window->findChildren<TabContentView*>();
+        if (auto* tab = qobject_cast<TabContentView*>(window)) tabs.append(tab);
+        for (TabContentView* tab : tabs)
+            if (PaneView* there = tab->viewOf(pane)) return there;
+    }
+    return nullptr;
+}
+
+const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const {
+    for (const auto& [workspacePane, shown] : views_)
+        if (shown.data() == view) return workspacePane;
+    return nullptr;
+}
+
+void TabPaneViews::observe(TermMux::TabModel& model) {
+    model_ = &model;
+    model.addObserver(*this);
+    model.setSpawner(&spawner_);
+    model.setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
+        PaneView* view = viewOf(&pane);
+        if (!view || view->parentWidget() != &tab_) return false;
+        const auto effects = PaneEffects::of(*view);
+        return effects && effects->reconnectTakesExit &&
+               effects->reconnectTakesExit(*view, code, elapsed);
+    });
+    idleTimer_ = new QTimer(&tab_);
+    idleTimer_->setInterval(5000);
+    QObject::connect(idleTimer_, &QTimer::timeout, &tab_, [this] { compressIdleScrollback(); });
+    idleTimer_->start();
+}
+
+void TabPaneViews::stopObserving() {
+    if (!model_) return;
+    model_->removeObserver(*this);
+    if (idleTimer_) idleTimer_->stop();
+    model_ = nullptr;
+}
+
+void TabPaneViews::compressIdleScrollback() {
+    if (!model_) return;
+    const auto queue = services_.scrollbackCompression();
+    std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
+    for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
+    queue->async([sessions] {
+        for (const auto& session : sessions)
+            for (int i = 0; i < 65 && session->compressIdleScrollback(); ++i) {
+            }
+    });
+}
+
+void TabPaneViews::wire(PaneView* pane) {
     prepareToRun(pane);
     model_->start(pane->model());
     refreshHostTint(*pane);
 }
 
-void TabContentView::paneAdded(TermMux::WorkspacePane& workspacePane,
-                               TermMux::WorkspacePane* replaced) {
+void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
+                             TermMux::WorkspacePane* replaced) {
     PaneView* pane = spawner_.take(workspacePane);
-    if (!pane) throw Failure(Failure::Case::noPaneBuilder);
+    if (!pane) throw TabContentView::Failure(TabContentView::Failure::Case::noPaneBuilder);
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
-    placeNewPane(pane);
-    if (model_->editorSplits().isEditor(&workspacePane)) tools_.refreshBroadcastIndicators();
-    refreshPaneChrome();
+    tab_.placeNewPane(pane);
+    if (model_->editorSplits().isEditor(&workspacePane)) tab_.tools().refreshBroadcastIndicators();
+    tab_.refreshPaneChrome();
     prepareToRun(pane);
 }
 
-PaneView* TabContentView::makePane(bool beeps,
-                                   const std::function<TermMux::WorkspacePane*()>& command) {
+PaneView* TabPaneViews::make(bool beeps, const std::function<TermMux::WorkspacePane*()>& command) {
     const auto before = model_->tree().panes();
     TermMux::WorkspacePane* made = nullptr;
     try {
@@ -75,9 +158,9 @@ PaneView* TabContentView::makePane(bool beeps,
     return pane;
 }
 
-PaneView* TabContentView::buildPaneLike(PaneView* source) {
+PaneView* TabPaneViews::buildLike(PaneView* source) {
     try {
-        auto made = spawner_.spawn(Model::requestLike(source->model()));
+        auto made = spawner_.spawn(TermMux::TabModel::requestLike(source->model()));
         PaneView* pane = spawner_.take(*made);
         pane->holdModel(std::move(made));
         return pane;
@@ -87,7 +170,7 @@ PaneView* TabContentView::buildPaneLike(PaneView* source) {
     }
 }
 
-void TabContentView::prepareToRun(PaneView* pane) {
+void TabPaneViews::prepareToRun(PaneView* pane) {
     pane->onFocus = [](PaneView* p) {
         if (auto* tab = tabOf(p)) tab->focus(p, false);
     };
@@ -107,24 +190,26 @@ void TabContentView::prepareToRun(PaneView* pane) {
     };
     // A pane that goes away takes its progress off the launcher.
     const PaneView* identity = pane;
-    connect(pane, &QObject::destroyed, qApp, [identity] {
-        if (const auto* services = attention()) services->progress.remove(identity);
-    });
+    QObject::connect(pane, &QObject::destroyed, qApp,
+                     [identity, attention = services_.attentionWhileAlive()] {
+                         if (const auto* services = attention())
+                             services->progress.remove(identity);
+                     });
     // The program starts at the size the pane has in this tab, not at the session's first one.
-    layoutPanes();
+    tab_.layoutPanes();
     pane->fitSurfaceToFrame();
 }
 
-std::shared_ptr<const TermMux::PaneEventMailbox> TabContentView::mailbox(PaneView* pane) const {
-    if (!contains(pane)) return nullptr;
+std::shared_ptr<const TermMux::PaneEventMailbox> TabPaneViews::mailbox(PaneView* pane) const {
+    if (!tab_.contains(pane)) return nullptr;
     const auto& runtime = pane->model().runtime();
     if (!runtime) return nullptr;
     return {runtime, &runtime->mailbox()};
 }
 
-void TabContentView::eventsReady(TermMux::WorkspacePane& workspacePane) {
+void TabPaneViews::eventsReady(TermMux::WorkspacePane& workspacePane) {
     QPointer<PaneView> pane = viewOf(&workspacePane);
-    if (!pane || tabOf(pane) != this) return;
+    if (!pane || tabOf(pane) != &tab_) return;
     // Each message (and the permit it owns, which the runtime's admission counts) is released
     // once it has been handled, even should the pane end meanwhile.
     const std::shared_ptr<TermMux::PaneRuntime> runtime = workspacePane.runtime();
@@ -135,29 +220,25 @@ void TabContentView::eventsReady(TermMux::WorkspacePane& workspacePane) {
     }
 }
 
-void TabContentView::applyTitle(PaneView* pane, const QString& title) {
-    if (pane->onTitleChange) pane->onTitleChange(title);
-}
-
-void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool current) {
+void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool current) {
     using Event = TermSession::Event;
     const Event& event = host.event;
     if (auto* title = event.as<Event::TitleChanged>()) {
-        if (current)
-            applyTitle(pane, QString::fromStdString(
-                                 OmbryLibrary::EffectPolicy::displayTitle(title->title)));
+        if (current && pane->onTitleChange)
+            pane->onTitleChange(
+                QString::fromStdString(OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         pane->model().atPrompt = false;
         if (const auto effects = PaneEffects::of(*pane); effects && effects->withdrawGhostText)
             effects->withdrawGhostText(*pane);
         if (!pane->model().commandStartedAt)
             pane->model().commandStartedAt = PaneView::Clock::now();
-        refreshTitleBar(pane);
+        tab_.refreshTitleBar(pane);
     } else if (event.as<Event::InputStarted>()) {
         pane->model().atPrompt = true;
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
         pane->model().commandStartedAt.reset();
-        refreshTitleBar(pane);
+        tab_.refreshTitleBar(pane);
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         if (current && host.completedCommand && host.completedCommand->finished)
@@ -165,33 +246,33 @@ void TabContentView::handleEvent(PaneView* pane, const PaneHostEvent& host, bool
         const auto effects = PaneEffects::of(*pane);
         if (current && effects && effects->commandFinished && host.completedCommand)
             effects->commandFinished(*pane, *host.completedCommand);
-        refreshTitleBar(pane);
+        tab_.refreshTitleBar(pane);
     } else if (auto* directory = event.as<Event::PwdChanged>()) {
         if (current) DirectoryStaging::observeWorkingDirectory(*pane, directory->directory);
-        if (current) refreshTitleBar(pane);
+        if (current) tab_.refreshTitleBar(pane);
         refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {
         const auto effects = PaneEffects::of(*pane);
         if (current && effects && effects->notification)
             effects->notification(*pane, notification->title, notification->body);
     } else if (auto* progress = event.as<Event::Progress>()) {
-        if (const auto* services = attention())
+        if (const auto* services = services_.attention())
             services->progress.report(&pane->widget(), progress->state);
     } else if (auto* write = event.as<Event::ClipboardWrite>()) {
         if (current) writeClipboard(pane, write->text);
     } else if (event.as<Event::Bell>()) {
         if (!current) return;
-        if (const auto* services = attention()) services->panes.flag(pane);
+        if (const auto* services = services_.attention()) services->panes.flag(pane);
         if (!QApplication::activeWindow()) {
-            QApplication::alert(window());
+            QApplication::alert(tab_.window());
             return;
         }
-        if (isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible()) return;
+        if (tab_.isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible()) return;
         pane->showToast(QStringLiteral("🔔 ") + pane->title());
     }
 }
 
-void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
+void TabPaneViews::writeClipboard(PaneView* pane, const std::string& text) {
     std::optional<std::string> host;
     if (const auto& remote = pane->session().remote()) host = remote->displayName();
     const bool allowRemote = AppDefaults::shared().boolean("remoteClipboardWrites").value_or(true);
@@ -202,37 +283,37 @@ void TabContentView::writeClipboard(PaneView* pane, const std::string& text) {
     pane->showToast(QString::fromStdString(decision.notice));
 }
 
-void TabContentView::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
-    if (tabOf(pane) == this && contains(pane))
+void TabPaneViews::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
+    if (tabOf(pane) == &tab_ && tab_.contains(pane))
         model_->paneExited(pane->model(), waitStatus, elapsed);
 }
 
-void TabContentView::paneExited(TermMux::WorkspacePane& workspacePane,
-                                const TermMux::PaneExit& exit) {
+void TabPaneViews::paneExited(TermMux::WorkspacePane& workspacePane,
+                              const TermMux::PaneExit& exit) {
     PaneView* pane = viewOf(&workspacePane);
-    if (!pane || tabOf(pane) != this) return;
+    if (!pane || tabOf(pane) != &tab_) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
-    if (const auto* services = attention()) services->center.forgetPane(*pane, true);
+    if (const auto* services = services_.attention()) services->center.forgetPane(*pane, true);
     // No command runs any more: the bar stops counting and the tab's one-second timer stops
     // with the last running pane.
-    refreshTitleBar(pane);
+    tab_.refreshTitleBar(pane);
     if (exit.outcome == TermMux::PaneExit::Outcome::close)
-        closePane(pane);
+        tab_.closePane(pane);
     else if (exit.outcome == TermMux::PaneExit::Outcome::banner)
         showExitBanner(pane, exit.exitCode);
 }
 
-void TabContentView::editorSplitEnded(TermMux::WorkspacePane& editor,
-                                      TermMux::WorkspacePane* origin) {
+void TabPaneViews::editorSplitEnded(TermMux::WorkspacePane& editor,
+                                    TermMux::WorkspacePane* origin) {
     QPointer<PaneView> originView = viewOf(origin);
-    if (PaneView* editorView = viewOf(&editor); editorView && editorView->parentWidget() == this)
-        closePane(editorView);
-    if (originView && originView->parentWidget() == this && contains(originView))
-        focus(originView, true);
+    if (PaneView* editorView = viewOf(&editor); editorView && editorView->parentWidget() == &tab_)
+        tab_.closePane(editorView);
+    if (originView && originView->parentWidget() == &tab_ && tab_.contains(originView))
+        tab_.focus(originView, true);
 }
 
-void TabContentView::showExitBanner(PaneView* pane, int code) {
+void TabPaneViews::showExitBanner(PaneView* pane, int code) {
     auto* banner = new ExitBanner(code);
     QPointer<PaneView> weakPane(pane);
     QPointer<ExitBanner> weakBanner(banner);
@@ -251,24 +332,24 @@ void TabContentView::showExitBanner(PaneView* pane, int code) {
             });
     };
     pane->attachExitBanner(banner);
-    if (pane == focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
+    if (pane == tab_.focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
-PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
-    if (tabOf(pane) != this || !contains(pane)) return nullptr;
-    if (Model::restartsInPlace(pane->model())) return relaunchInPlace(pane, banner);
-    const bool wasFocused = pane == focused();
+PaneView* TabPaneViews::restart(PaneView* pane, ExitBanner* banner) {
+    if (tabOf(pane) != &tab_ || !tab_.contains(pane)) return nullptr;
+    if (TermMux::TabModel::restartsInPlace(pane->model())) return relaunchInPlace(pane, banner);
+    const bool wasFocused = pane == tab_.focused();
     // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
     // chrome and session go.
-    PaneView* fresh = makePane(true, [&] { return model_->relaunch(&pane->model()); });
-    if (fresh && wasFocused) focus(fresh, isKeyWindow());
+    PaneView* fresh = make(true, [&] { return model_->relaunch(&pane->model()); });
+    if (fresh && wasFocused) tab_.focus(fresh, tab_.isKeyWindow());
     return fresh;
 }
 
-void TabContentView::takePlace(PaneView* old, PaneView* fresh) {
+void TabPaneViews::takePlace(PaneView* old, PaneView* fresh) {
     fresh->setGeometry(old->geometry());
     fresh->setTitle(old->title());
-    fresh->setActivePane(old == focused());
+    fresh->setActivePane(old == tab_.focused());
     old->hide();
     old->setParent(nullptr);
     old->deleteLater();
@@ -276,7 +357,7 @@ void TabContentView::takePlace(PaneView* old, PaneView* fresh) {
 
 // ssh starts again in the same pane and session: scrollback and the pane's place stay, and what
 // the pane knew of the old connection (composition, remote context, running command) is reset.
-PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
+PaneView* TabPaneViews::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
     QWidget* keyboard = QApplication::focusWidget();
     const bool bannerHadKeyboard = banner && keyboard && banner->isAncestorOf(keyboard);
     QPointer<PaneView> weakPane(pane);
@@ -295,10 +376,41 @@ PaneView* TabContentView::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         banner->setParent(nullptr);
         banner->deleteLater();
     }
-    refreshTitleBar(pane);
-    if (bannerHadKeyboard && pane == focused() && !isArranging && isKeyWindow())
+    tab_.refreshTitleBar(pane);
+    if (bannerHadKeyboard && pane == tab_.focused() && !tab_.isArranging && tab_.isKeyWindow())
         pane->focusSurface();
     return pane;
+}
+
+bool TabPaneViews::isEditorSplit(const PaneView* pane) const {
+    return model_ && model_->editorSplits().isEditor(modelOf(pane));
+}
+
+bool TabPaneViews::hasEditorSplit(const PaneView* origin) const {
+    return model_ && model_->editorSplits().hasEditor(modelOf(origin));
+}
+
+bool TabPaneViews::openEditorSplit(PaneView* origin, const std::string& path,
+                                   const std::string& program,
+                                   TermMux::TabModel::EditorCompletion completion) {
+    if (!origin || origin->parentWidget() != &tab_ || !tab_.contains(origin)) return false;
+    if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
+    // A program that cannot be run is refused here, before any pane is made.
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
+    PaneLaunchRequest request;
+    request.directory = origin->session().currentDirectory();
+    request.editorLaunch = EditorLaunch{program, path};
+    PaneView* editor = make(false, [&] {
+        return model_->splitEditor(&origin->model(), request, std::move(completion));
+    });
+    if (!editor) return false;
+    tab_.focus(editor, true);
+    return true;
+}
+
+bool TabPaneViews::completeEditorSplit(PaneView* editor, std::int32_t code) {
+    return model_ && editor && editor->hasModel() &&
+           model_->completeEditorSplit(editor->model(), code);
 }
 
 }  // namespace Ombry

@@ -1,0 +1,125 @@
+// The views of a tab's panes and what their programs do to them, for one tab view: it makes the
+// PaneView of each pane the tab's model adds (through the spawner over the tab services' pane
+// factory) and has the tab place it, installs the pane's callbacks before its program starts,
+// hands over the pane's host events in posting order under the privacy rule, and carries out
+// what the model decided on a program's end (the pane closes, or shows the exit banner with
+// Restart and Close); it opens and ends the tab's editor splits and compresses the idle panes'
+// scrollback. Owned by the tab view, which lays the panes out; it observes the tab's model from
+// observe() until the tab closes. Main thread only.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/TabModel.h"
+#include "app/pane/PaneTab.h"
+#include "app/tabs/PaneFactorySpawner.h"
+
+class QTimer;
+
+namespace TermMux {
+class PaneEventMailbox;
+struct PaneHostEvent;
+}  // namespace TermMux
+
+namespace Ombry {
+
+class ExitBanner;
+class PaneView;
+class TabContentView;
+class TabServices;
+
+class TabPaneViews final : private TermMux::TabObserver {
+  public:
+    TabPaneViews(TabContentView& tab, TabServices& services);
+    ~TabPaneViews() override;
+    TabPaneViews(const TabPaneViews&) = delete;
+    TabPaneViews& operator=(const TabPaneViews&) = delete;
+
+    // ---- The view that shows each workspace pane of the tab ----
+    // The view shows its workspace pane here from now on; answers the workspace pane the view
+    // held, for the model to own (null when the view holds none).
+    std::shared_ptr<TermMux::WorkspacePane> enter(PaneView* pane);
+    // Whether the model placed the pane; a workspace pane it answered back goes back to its
+    // view, which is forgotten.
+    bool placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused);
+    void forget(const TermMux::WorkspacePane* pane) { views_.erase(pane); }
+    void forgetAll() { views_.clear(); }
+    // The view of a workspace pane of this tab; null for another pane.
+    PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
+    // The view of a workspace pane in this tab or any other; null when none shows it.
+    PaneView* findView(const TermMux::WorkspacePane* pane) const;
+    // The workspace pane the view shows here; null for a view not shown here. Never reads the
+    // view, which may be gone.
+    const TermMux::WorkspacePane* shownBy(const PaneView* view) const;
+
+    // ---- The panes' programs ----
+    // From now on the model's commands build their panes here and its events come here; the
+    // idle scrollback compression starts.
+    void observe(TermMux::TabModel& model);
+    // The tab closed: no more events, no more compression.
+    void stopObserving();
+
+    // Installs the pane's callbacks and starts its program at the pane's size in the tab (lay the
+    // pane out with its chrome first); once per pane built outside the model's commands. Throws
+    // when the program cannot be started.
+    void wire(PaneView* pane);
+    // Runs a model command that makes a pane and answers its view, its host tint applied. A pane
+    // that cannot be made answers null (after a beep when asked), the tree unchanged; a program
+    // that cannot start is the caller's error.
+    PaneView* make(bool beeps, const std::function<TermMux::WorkspacePane*()>& command);
+    // A pane like the source (TabModel::requestLike()) from the spawner, unplaced, its program
+    // not started; null (after a beep) when it cannot be made.
+    PaneView* buildLike(PaneView* source);
+
+    // The pane's program ended: the tab's model decides what follows.
+    void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);
+    void showExitBanner(PaneView* pane, int code);
+    // The pane that now runs the program, or null: an ssh pane's session starts ssh again in
+    // place; any other pane gets a new pane in its place.
+    PaneView* restart(PaneView* pane, ExitBanner* banner);
+    // The event mailbox of a pane of the tab, while its session can still post to it.
+    std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const;
+
+    // The editor splits the model keeps: false when the origin is not a pane of the tab, already
+    // has (or is) an editor, or the editor pane cannot be built.
+    bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
+                         TermMux::TabModel::EditorCompletion completion);
+    bool isEditorSplit(const PaneView* pane) const;
+    bool hasEditorSplit(const PaneView* origin) const;
+    bool completeEditorSplit(PaneView* editor, std::int32_t code);
+
+  private:
+    // A split or a relaunch of the model added the pane: its view (the spawner's) is placed,
+    // given its chrome and callbacks and laid out, so its program starts at the pane's size.
+    void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
+    void eventsReady(TermMux::WorkspacePane& pane) override;
+    void paneExited(TermMux::WorkspacePane& pane, const TermMux::PaneExit& exit) override;
+    // The editor pane goes and its origin takes the focus.
+    void editorSplitEnded(TermMux::WorkspacePane& editor, TermMux::WorkspacePane* origin) override;
+
+    // Callbacks and the layout at the pane's size, before its program starts.
+    void prepareToRun(PaneView* pane);
+    // The relaunched pane's view takes the old view's place, geometry and title.
+    void takePlace(PaneView* old, PaneView* fresh);
+    PaneView* relaunchInPlace(PaneView* pane, ExitBanner* banner);
+    // current: the message's privacy stamp is still the session's, and neither is private.
+    void handleEvent(PaneView* pane, const TermMux::PaneHostEvent& event, bool current);
+    void writeClipboard(PaneView* pane, const std::string& text);
+    void compressIdleScrollback();
+
+    TabContentView& tab_;
+    TabServices& services_;
+    TermMux::TabModel* model_ = nullptr;
+    std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
+    // The model's commands build panes with the services' factory.
+    PaneFactorySpawner spawner_;
+    QTimer* idleTimer_ = nullptr;
+};
+
+}  // namespace Ombry
