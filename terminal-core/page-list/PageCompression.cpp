@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/CoreLog.h"
+#include "base/PageArena.h"
 #include "page/PageMemory.h"
 
 namespace zaririrovi {
@@ -121,7 +122,7 @@ class ImageBuffer final {
 
   private:
     static LargeScratch& threadKept() noexcept {
-        thread_local LargeScratch kept(pageAllocator());
+        thread_local LargeScratch kept(processSideArena());
         return kept;
     }
 
@@ -132,7 +133,9 @@ class ImageBuffer final {
 
 // One image block for the whole process, at least as long as every reordered page compressed
 // so far: compress makes sure of it before it takes a page's memory away, so that restoring a
-// page never fails for want of memory, which would lose its content.
+// page never fails for want of memory, which would lose its content. It lives as long as the
+// process, so it comes from the side arena: in the page arena it would keep the 2 MiB stretch it
+// shares with compressed pages resident.
 class ReservedImage final {
   public:
     static ReservedImage& instance() noexcept {
@@ -141,7 +144,7 @@ class ReservedImage final {
     }
     ~ReservedImage() {
         if (memory_ != nullptr) {
-            pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
+            processSideArena().deallocate(memory_, length_, PageCompression::blockAlignment);
         }
     }
 
@@ -152,12 +155,12 @@ class ReservedImage final {
             return true;
         }
         auto* memory =
-            static_cast<uint8_t*>(pageAllocator().allocate(length, PageCompression::blockAlignment));
+            static_cast<uint8_t*>(processSideArena().allocate(length, PageCompression::blockAlignment));
         if (memory == nullptr) {
             return false;
         }
         if (memory_ != nullptr) {
-            pageAllocator().deallocate(memory_, length_, PageCompression::blockAlignment);
+            processSideArena().deallocate(memory_, length_, PageCompression::blockAlignment);
         }
         memory_ = memory;
         length_ = length;
