@@ -66,20 +66,19 @@ struct Typist {
             }
             return found;
         };
-        // Control_L, Shift_L, Super_L and t.
-        keys = {code(0xffe3), code(0xffe1), code(0xffeb), code(0x0074)};
+        // The hot key, Ctrl+Super+T: Control_L, Super_L and t.
+        keys = {code(0xffe3), code(0xffeb), code(0x0074)};
         xcb_key_symbols_free(symbols);
     }
     ~Typist() { xcb_disconnect(connection); }
     void press() {
         for (auto key : keys) send(XCB_KEY_PRESS, key);
-        send(XCB_KEY_RELEASE, keys[3]);
     }
     // Sends the release of T (the moment the hot key acts), then the modifiers'.
     Clock::time_point release() {
-        send(XCB_KEY_RELEASE, keys[3]);
+        send(XCB_KEY_RELEASE, keys[2]);
         const auto sent = Clock::now();
-        for (int index = 2; index >= 0; --index) send(XCB_KEY_RELEASE, keys[index]);
+        for (int index = 1; index >= 0; --index) send(XCB_KEY_RELEASE, keys[index]);
         return sent;
     }
     void send(std::uint8_t type, xcb_keycode_t key) {
