@@ -113,6 +113,10 @@ struct Page {
     // addStyle, trying the id `hint` first (see RefCountedSet::addWithHint).
     Result<uint16_t> addStyleWithHint(const Style& style, uint16_t hint) noexcept;
     std::optional<uint16_t> lookupStyle(const Style& style) const noexcept;
+    // Whether the style set finds style by its direct index, where a hint saves nothing.
+    bool styleIndexedDirectly(const Style& style) const noexcept {
+        return styles.indexesDirectly(StyleSetContext{}, style);
+    }
     const Style& style(uint16_t id) const noexcept { return styles.get(memory, id); }
     void useStyle(uint16_t id, uint32_t count = 1) noexcept { styles.use(memory, id, count); }
     void releaseStyle(uint16_t id, uint32_t count = 1) noexcept {

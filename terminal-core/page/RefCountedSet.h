@@ -72,8 +72,8 @@ struct SetBucket {
 // probe path of its value's hash; probeDistanceCounts counts the buckets in use by distance.
 // A set may also have a direct index (u16 ids by slot) for the values its context numbers
 //   uint32_t directSlot(const Value&);  // 1 .. directSlots - 1 for one value each, else 0
-// Such a value never takes a bucket: its slot names its item, live or dead (a dead one leaves
-// the index when it is reused or trimmed, or when its value is added again).
+// Such a value never takes a bucket: its slot names its item while the item is live, and the
+// item leaves the index (cleared) when it dies, so a slot alone tells whether the value is there.
 template <typename Value, size_t ItemSize>
 struct RefCountedSet {
     using Item = SetItem<Value, ItemSize>;
@@ -185,6 +185,12 @@ struct RefCountedSet {
         return add(base, context, value);
     }
 
+    // Whether value is found through the direct index (one read, no probe).
+    template <typename Context>
+    bool indexesDirectly(const Context& context, const Value& value) const noexcept {
+        return directSlotOf(context, value) != 0;
+    }
+
     // One more reference to a live item (a dead item is never revived: add a fresh one).
     void use(std::byte* base, uint16_t id, uint32_t count = 1) noexcept {
         item(base, id).refCount += count;
@@ -200,7 +206,9 @@ struct RefCountedSet {
         it.refCount = count >= it.refCount ? 0 : it.refCount - count;
         if (it.refCount == 0) {
             liveCount -= 1;
-            if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
+            if (const uint32_t slot = directSlotOf(context, it.value); slot != 0) {
+                removeFromDirectIndex(base, context, id, slot);
+            } else if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
                 table(base)[*at] |= SetBucket::deadBit;
             }
         }
@@ -300,15 +308,16 @@ struct RefCountedSet {
             const Item& it = item(base, id);
             liveItems += it.refCount != 0;
             if (const uint32_t slot = directSlotOf(context, it.value); slot != 0) {
-                if (index[slot] != id) {
+                if (index[slot] != id || it.refCount == 0) {
                     return false;
                 }
-                liveIndexed += it.refCount != 0;
+                liveIndexed += 1;
             }
         }
         for (uint32_t slot = 1; slot < directSlots; ++slot) {
             const uint16_t id = index[slot];
-            if (id != 0 && (id >= nextId || directSlotOf(context, item(base, id).value) != slot)) {
+            if (id != 0 && (id >= nextId || item(base, id).refCount == 0 ||
+                            directSlotOf(context, item(base, id).value) != slot)) {
                 return false;
             }
         }
@@ -326,7 +335,7 @@ private:
     // nearer its home, or a dead item of the same home before it) and the distance it takes
     // there. Only a bucket whose distance, liveness and fingerprint match sends the probe to an
     // item.
-    // A value with a direct slot is looked for there alone.
+    // A value with a direct slot is looked for there alone: the slot names its live item or none.
     struct Probe {
         uint16_t found = 0;  // the live equal item's id, 0 when there is none
         uint32_t at = 0;
@@ -337,10 +346,7 @@ private:
     template <typename Context>
     Probe probe(const std::byte* base, Context& context, const Value& value) const noexcept {
         if (const uint32_t slot = directSlotOf(context, value); slot != 0) {
-            const uint16_t id = directIndex(const_cast<std::byte*>(base))[slot];
-            const bool live = id != 0 && item(base, id).refCount > 0 &&
-                              context.equal(item(base, id).value, value);
-            return Probe{live ? id : uint16_t{0}, 0, 0, slot};
+            return Probe{directIndex(const_cast<std::byte*>(base))[slot], 0, 0, slot};
         }
         if (tableSize == 0) {
             return {};
@@ -513,7 +519,7 @@ private:
     // their homes), so buckets stay ordered by home and only buckets move, never items. A dead
     // item whose bucket is taken leaves the table. Returns the new item's id: the offered one,
     // or that dead item's when it is smaller.
-    // A value with a direct slot takes that slot instead, and a dead item that held it.
+    // A value with a direct slot takes that slot instead (empty: no live item holds it).
     template <typename Context>
     uint16_t insertAt(std::byte* base, Context& context, const Value& value, uint16_t offered,
                       const Probe& where) noexcept {
@@ -522,9 +528,8 @@ private:
         fresh.value = value;
         fresh.refCount = 1;
         if (where.directSlot != 0) {
-            uint16_t& entry = directIndex(base)[where.directSlot];
-            entry = entry != 0 ? replaceDead(base, context, entry, offered) : offered;
-            return entry;
+            directIndex(base)[where.directSlot] = offered;
+            return offered;
         }
         const uint64_t h = where.hash;
 

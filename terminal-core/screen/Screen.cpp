@@ -156,10 +156,15 @@ Status Screen::applyCursorStyle() noexcept {
     if (cursor_.style == Style{}) {
         return Status::success();
     }
-    Result<uint16_t> id = page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
+    const bool direct = page.styleIndexedDirectly(cursor_.style);
+    Result<uint16_t> id =
+        direct ? page.addStyle(cursor_.style)
+               : page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
     if (id) {
         cursor_.styleId = *id;
-        styleHints_.remember(cursor_.style, *id);
+        if (!direct) {
+            styleHints_.remember(cursor_.style, *id);
+        }
         return Status::success();
     }
     const CapacityAdjustment adjustment = id.error() == CoreError::styleSetOutOfMemory

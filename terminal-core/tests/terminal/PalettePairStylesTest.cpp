@@ -98,5 +98,70 @@ TEST(PalettePairStyles, EveryCellKeepsItsColoursAndEveryPageStaysConsistent) {
     }
 }
 
+// Every page's integrity, with the cursor's reference on its own page.
+void expectPagesConsistent(StreamTerminal& t) {
+    const ScreenCursor& cursor = t.cursor();
+    for (PageNode* node = t.screen().pages().first(); node != nullptr; node = node->next) {
+        PageOutsideReferences outside;
+        if (node == cursor.pin->node) outside.cursorStyleId = cursor.styleId;
+        ASSERT_EQ(node->access().verifyIntegrity(outside), Status::success());
+    }
+}
+
+// Coloured cells overwritten in place, pass after pass, on a page whose set indexes palette
+// pairs: their styles die, leave the index and come back (from a small range of pairs, so the
+// same pair is often dead and wanted again, or still live in another cell), beside bold and
+// default cells; every cell shows what was last written over it.
+TEST(PalettePairStyles, OverwrittenCellsLetTheirStylesDieAndComeBack) {
+    constexpr uint16_t cols = 160;
+    constexpr uint16_t rows = 50;
+    StreamTerminal t(cols, rows, heapAllocator(), pageAllocator(), 64ull << 20);
+    ombry::corpus::Random random(11);
+    std::vector<ColouredCell> sent;
+    for (int line = 0; line < 200; ++line) t.feed(colouredLine(random, line, 120, sent));
+    ASSERT_NE(t.cursor().pin->node->access().styles.directSlots, 0u);
+
+    enum class Kind { pair, bold, plain };
+    struct Expected {
+        ColouredCell cell;
+        Kind kind;
+    };
+    std::vector<Expected> screen(size_t{cols} * rows);
+    for (int pass = 0; pass < 12; ++pass) {
+        SCOPED_TRACE(::testing::Message() << "pass " << pass);
+        std::string out = "\x1b[H";
+        for (Expected& e : screen) {
+            e.cell = {static_cast<uint8_t>(random.below(32)), static_cast<uint8_t>(random.below(32)),
+                      static_cast<char>('!' + random.below(94))};
+            const uint32_t pick = random.below(16);
+            e.kind = pick == 0 ? Kind::plain : pick == 1 ? Kind::bold : Kind::pair;
+            out += e.kind == Kind::plain  ? "\x1b[m"
+                   : e.kind == Kind::bold ? "\x1b[0;1;38;5;" + std::to_string(e.cell.fg) +
+                                                ";48;5;" + std::to_string(e.cell.bg) + "m"
+                                          : "\x1b[0;38;5;" + std::to_string(e.cell.fg) +
+                                                ";48;5;" + std::to_string(e.cell.bg) + "m";
+            out += e.cell.text;
+        }
+        t.feed(out);
+        expectPagesConsistent(t);
+        if (::testing::Test::HasFatalFailure()) return;
+        for (uint16_t y = 0; y < rows; ++y) {
+            const Screen::RowRef ref = t.screen().activeRow(y);
+            for (uint16_t x = 0; x < cols; ++x) {
+                const Expected& e = screen[size_t{y} * cols + x];
+                const Cell cell = ref.cells()[x];
+                ASSERT_EQ(cell.codepoint(), static_cast<uint32_t>(e.cell.text)) << y << "," << x;
+                if (e.kind == Kind::plain) {
+                    ASSERT_EQ(cell.style_id(), 0) << y << "," << x;
+                } else {
+                    ASSERT_EQ(ref.page().style(cell.style_id()),
+                              expectedStyle(e.cell, e.kind == Kind::bold))
+                        << y << "," << x;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi
