@@ -115,18 +115,6 @@ void Screen::cursorAbsolute(uint16_t x, uint16_t y) noexcept {
     cursor_.y = y;
 }
 
-void Screen::cursorMove(uint16_t x, uint16_t y) noexcept {
-    PageNode* node = cursor_.pin->node;
-    const int32_t row = int32_t{cursor_.pin->y} + int32_t{y} - int32_t{cursor_.y};
-    if (row < 0 || row >= node->rows() || x >= node->cols()) {
-        cursorAbsolute(x, y);
-        return;
-    }
-    moveCursorTo(Pin{node, static_cast<uint16_t>(row), x, false});
-    cursor_.x = x;
-    cursor_.y = y;
-}
-
 void Screen::cursorDown(uint16_t n) noexcept {
     const uint16_t y = static_cast<uint16_t>(cursor_.y + n);
     std::optional<Pin> target = pages_.pin(Point{PointTag::active, 0, y});

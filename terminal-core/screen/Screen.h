@@ -57,7 +57,8 @@ public:
     void cursorAbsolute(uint16_t x, uint16_t y) noexcept;
     // cursorAbsolute for a cursor whose pin is where cursor().y says (as between stream
     // operations): a row on the cursor's own page is reached from the cursor's row, without
-    // walking the page list from the active area's top.
+    // walking the page list from the active area's top. Inline, as cursor motion's last step:
+    // a move on the cursor's page only marks the two rows and points the cache at the new one.
     void cursorMove(uint16_t x, uint16_t y) noexcept;
     // Moves the cursor n rows down; the target row must exist.
     void cursorDown(uint16_t n) noexcept;
@@ -191,5 +192,31 @@ private:
     StyleIdHints styleHints_;  // where cursor styles were last found in their page's set
     ImageStorage images_;
 };
+
+inline void Screen::cursorMove(uint16_t x, uint16_t y) noexcept {
+    Pin& pin = *cursor_.pin;
+    PageNode* node = pin.node;
+    const int32_t row = int32_t{pin.y} + int32_t{y} - int32_t{cursor_.y};
+    // A compressed page (never the cursor's between operations) is restored on the long way,
+    // so that no call sits in the short one.
+    if (row < 0 || row >= node->rows() || x >= node->cols() || node->isCompressed()) [[unlikely]] {
+        cursorAbsolute(x, y);
+        return;
+    }
+    // As moveCursorTo on the same page: the cursor's registrations stay where they are.
+    const Page& page = node->access();
+    Row& target = page.row(static_cast<uint16_t>(row));
+    if (row != pin.y || x != pin.x) {
+        page.row(pin.y).set_dirty(true);
+        target.set_dirty(true);
+    }
+    pin.y = static_cast<uint16_t>(row);
+    pin.x = x;
+    pin.garbage = false;
+    cursor_.row = &target;
+    cursor_.cell = page.cells(target) + x;
+    cursor_.x = x;
+    cursor_.y = y;
+}
 
 }  // namespace zaririrovi

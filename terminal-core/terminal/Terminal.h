@@ -295,7 +295,18 @@ private:
 
     // Printing.
     uint16_t printRightLimit() const noexcept;
-    void setCursorColumn(uint16_t x) noexcept;
+    // The cursor to column x of its row (in range); inline, as the end of every column motion.
+    // A compressed page (never the cursor's between operations) is restored out of line, so
+    // that no call sits in the short way.
+    void setCursorColumn(uint16_t x) noexcept {
+        ScreenCursor& cursor = screen().cursor();
+        PageNode* node = cursor.pin->node;
+        if (node->isCompressed()) [[unlikely]] return setCursorColumnRestoring(x);
+        cursor.x = x;
+        cursor.pin->x = x;
+        cursor.cell = node->access().cells(*cursor.row) + x;
+    }
+    void setCursorColumnRestoring(uint16_t x) noexcept;
     void printAdvance(uint16_t rightLimit) noexcept;
     void breakWideNeighbours() noexcept;
     Status printZeroWidth(uint32_t cp) noexcept;

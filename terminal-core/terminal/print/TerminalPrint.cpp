@@ -49,11 +49,9 @@ uint16_t Terminal::printRightLimit() const noexcept {
     return active_->cursor().x > region.right ? cols_ : static_cast<uint16_t>(region.right + 1);
 }
 
-void Terminal::setCursorColumn(uint16_t x) noexcept {
-    ScreenCursor& cursor = screen().cursor();
-    cursor.x = x;
-    cursor.pin->x = x;
-    cursor.cell = cursor.pin->node->access().cells(*cursor.row) + x;
+void Terminal::setCursorColumnRestoring(uint16_t x) noexcept {
+    (void)screen().cursor().pin->node->access();
+    setCursorColumn(x);
 }
 
 void Terminal::printAdvance(uint16_t rightLimit) noexcept {
