@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "parser/CsiSequence.h"
 #include "parser/SgrScan.h"
 
@@ -24,6 +28,37 @@ inline constexpr size_t shortCsiSpan = 2 * shortCsiHalf;
 // its last byte reaches.
 constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
 
+namespace short_csi_scan {
+
+// One bit per byte of 16: the digits, and the parameter bytes the short form takes (digits and
+// ';'). A colon is not one of them: it ends the parameters there and fails as a final byte.
+struct ByteClasses {
+    uint32_t parameters = 0;
+    uint32_t digits = 0;
+};
+
+inline ByteClasses classify16(const uint8_t* bytes) noexcept {
+    ByteClasses classes;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    classes.digits = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x)));
+    classes.parameters =
+        classes.digits |
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+#else
+    for (unsigned i = 0; i < 16; ++i) {
+        classes.digits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i] - '0') <= 9) << i;
+        classes.parameters |= static_cast<uint32_t>(bytes[i] == ';') << i;
+    }
+    classes.parameters |= classes.digits;
+#endif
+    return classes;
+}
+
+}  // namespace short_csi_scan
+
 // Reads the CSI at `p` (ESC [, then a digit or ';') as scanCsiParameters reads it, the values of
 // the parameters ended by a separator stored in `parameters.values`. Declines (length 0): a
 // final byte not within the span, anything but digits and ';' before it, a number of five digits
@@ -31,7 +66,8 @@ constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
 // needs. A declined scan may have written values past the parser's count.
 [[gnu::always_inline]] inline CsiParameterScan scanShortCsi(const uint8_t* p, size_t length,
                                                             CsiParameters& parameters) noexcept {
-    using namespace sgr_scan;
+    using namespace short_csi_scan;
+    using sgr_scan::digitsValue;
     CsiParameterScan scan;
     if (length < shortCsiReadable(shortCsiHalf)) return scan;
     const uint8_t* q = p + 2;
@@ -41,7 +77,6 @@ constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
         const ByteClasses high = classify16(q + shortCsiHalf);
         classes.parameters |= high.parameters << shortCsiHalf;
         classes.digits |= high.digits << shortCsiHalf;
-        classes.colons |= high.colons << shortCsiHalf;
     }
     // All 32 parameter bytes: no final byte within the span (the count is then 32).
     const auto end = static_cast<unsigned>(std::countr_zero(~classes.parameters));
@@ -52,10 +87,7 @@ constexpr size_t shortCsiReadable(size_t span) { return 2 + span + 3; }
     // Digits that begin runs of two, four and five.
     const uint32_t twoDigits = digits & (digits >> 1);
     const uint32_t fiveDigits = twoDigits & (twoDigits >> 2) & (digits >> 4);
-    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40 || (classes.colons & inside) != 0 ||
-        fiveDigits != 0) {
-        return scan;
-    }
+    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40 || fiveDigits != 0) return scan;
     unsigned start = 0;
     uint8_t count = 0;
     for (uint32_t rest = classes.parameters & ~classes.digits & inside; rest != 0;
