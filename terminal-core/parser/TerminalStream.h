@@ -38,6 +38,13 @@ concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t 
 template <class H>
 concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
 
+// A handler with shortcuts for CSIs without intermediates or colons (other than SGR) that need
+// only the final byte and the parameters; false asks for the whole record through csiDispatch.
+template <class H>
+concept PlainCsiHandler = requires(H& h, uint8_t finalByte, const CsiParameters& parameters) {
+    { h.plainCsiShortcut(finalByte, parameters) } -> std::same_as<bool>;
+};
+
 // A handler that prints printable ASCII whose end it finds itself (returning its length), so
 // that the front end need not scan for it first.
 template <class H>
@@ -125,7 +132,7 @@ public:
             if (chunk[i] == ESC) {
                 if (i + 2 < length && chunk[i + 1] == '[' && startsParameters(chunk[i + 2])) {
                     if constexpr (SgrHandler<Handler>) {
-                        if (const size_t taken = sgrSequence(chunk + i, length - i)) {
+                        if (const size_t taken = csiSequenceRun(chunk + i, length - i)) {
                             i += taken;
                             continue;
                         }
@@ -320,11 +327,25 @@ private:
         return 2 + csiParamRun(p + 2, n - 2);
     }
 
+    // A run of whole CSIs with plain parameters from the ground state (cursor motion, erases
+    // and SGR of a redraw come back to back): after each, the next ESC [ and parameter byte are
+    // looked for at once, without a turn of the chunk's loop. Returns the bytes taken; 0 when
+    // the first is left to the parser's steps (after a later one is, the chunk's loop takes it).
+    [[gnu::noinline]] size_t csiSequenceRun(const uint8_t* p, size_t n) {
+        size_t k = 0;
+        do {
+            const size_t taken = sgrSequence(p + k, n - k);
+            if (taken == 0) break;
+            k += taken;
+        } while (k + 2 < n && p[k] == ESC && p[k + 1] == '[' && startsParameters(p[k + 2]));
+        return k;
+    }
+
     // A whole CSI with plain parameters from the ground state, read by one scan (the short one
     // first, then the window) and dispatched as its final byte would dispatch it; 0 leaves the
-    // sequence to the parser's steps. Plain SGR goes straight to the handler: after it the parser
-    // is in ground, where nothing reads its record until the next ESC clears it, so only the
-    // parameters are written.
+    // sequence to the parser's steps. Plain SGR and the handler's plain shortcuts go straight to
+    // the handler: after them the parser is in ground, where nothing reads its record until the
+    // next ESC clears it, so only the parameters are written.
     [[gnu::always_inline]] size_t sgrSequence(const uint8_t* p, size_t n) {
         CsiSequence& sequence = parser_.sequence;
         const CsiParameterScan scan = scanShortCsi(p, n, sequence.parameters);
@@ -335,6 +356,11 @@ private:
         if (scan.finalByte == 'm') {
             handler_.sgrDispatch(sequence.parameters);
             return scan.length;
+        }
+        if constexpr (PlainCsiHandler<Handler>) {
+            if (handler_.plainCsiShortcut(scan.finalByte, sequence.parameters)) {
+                return scan.length;
+            }
         }
         // The record as finishCsi leaves it.
         sequence.intermediateCount = 0;

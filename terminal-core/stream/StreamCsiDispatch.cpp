@@ -193,18 +193,25 @@ void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
         succeeded(terminal_->setAttributes(parameters), "set_attributes");
         return;
     }
-    if (csi.intermediateCount == 0 && !parameters.anyColon()) {
-        if (parameters.size() <= 1 &&
-            carryOutPlainSingle(CsiExecutor{*this, *terminal_}, finalByte, parameters)) {
-            return;
-        }
-        if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
-            terminal_->setCursorPos(parameters.size() >= 1 ? parameters.at(0) : uint16_t{1},
-                                    parameters.size() >= 2 ? parameters.at(1) : uint16_t{1});
-            return;
-        }
+    if (csi.intermediateCount == 0 && !parameters.anyColon() &&
+        plainCsiShortcut(finalByte, parameters)) {
+        return;
     }
     csiDispatchDecoded(csi);
+}
+
+bool TerminalStreamHandler::plainCsiShortcut(uint8_t finalByte,
+                                             const CsiParameters& parameters) noexcept {
+    if (parameters.size() <= 1 &&
+        carryOutPlainSingle(CsiExecutor{*this, *terminal_}, finalByte, parameters)) {
+        return true;
+    }
+    if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
+        // An absent parameter reads as 0, which the position takes as 1.
+        terminal_->setCursorPos(parameters.at(0), parameters.at(1));
+        return true;
+    }
+    return false;
 }
 
 void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {
