@@ -113,6 +113,50 @@ TEST(ShortCsiScan, StreamGivesTheGeneralPathsActionsForEverySplit) {
     }
 }
 
+// Runs of short sequences back to back, taken in one loop: at every cut and one byte at a
+// time, ended by a sequence the short scan declines or by a CSI without parameters, and with
+// controls, CAN, SUB, ESC and 8-bit bytes where the next sequence would begin or inside it.
+TEST(ShortCsiScan, RunsGiveTheGeneralPathsActionsForEverySplit) {
+    const std::string motion = "\x1b[5;10H\x1b[3A\x1b[5C\x1b[2B\x1b[4D\x1b[7G\x1b[2Z";
+    const std::string runs[] = {
+        motion,
+        motion + "\x1b[10000B",           // a number the short scan leaves to the parser
+        motion + "\x1b[1:2H\x1b[3A",      // a colon
+        motion + "\x1b[?25l\x1b[2A",      // a private marker
+        motion + "\x1b[1;2 q\x1b[2A",     // an intermediate
+        motion + "\x1b[K\x1b[2K\x1b[m",   // CSIs without parameters inside the run
+        motion + "\x1b[" + repeated(";", 24) + "H\x1b[4C",  // dropped: 24 parameters stored
+        "\x1b[2A\n\x1b[3B\r\x1b[1C\x07\x1b[2D",              // controls between sequences
+        "\x1b[2\nA\x1b[3\x18" "B\x1b[4\x1a" "C\x1b[5\x1b[6D",  // C0, CAN, SUB, ESC inside
+        "\x1b[2A\x1b\x1b[3B\x1b[\x1b[4C\x1b[1\x9b" "5D",        // ESC and CSI (8-bit) in between
+        "\x1b[1;31m\x1b[2;3H\x1b[0m\x1b[4B\x1b[38;5;100m\x1b[E\x1b[F",  // SGR in the run
+        "\x1b[2A\x1b[3",  // the input ends inside the run's last sequence
+    };
+    for (const std::string& run : runs) {
+        SCOPED_TRACE(::testing::PrintToString(run));
+        expectSameAsGeneralPath(run);
+        expectSameAsGeneralPath("a" + run + std::string(shortCsiSpan + 8, 'b'));
+        expectSameAsGeneralPath(run + run + run);
+    }
+}
+
+// A long run that crosses the end of the stream's 4096-byte chunk at every byte of its
+// sequences: the loop stops where the chunk does and the next chunk takes up the rest.
+TEST(ShortCsiScan, RunsAcrossTheChunkEndGiveTheGeneralPathsActions) {
+    std::string run;
+    for (int i = 0; run.size() < 4096 + 200; ++i) {
+        run += "\x1b[" + std::to_string(1 + i % 50) + ";" + std::to_string(1 + i * 7 % 160) +
+               "H\x1b[3A\x1b[12C\x1b[2B\x1b[4D\x1b[" + std::to_string(i % 160) + "G";
+    }
+    for (size_t offset = 0; offset < 24; ++offset) {
+        SCOPED_TRACE(offset);
+        const std::string input = std::string(offset, 'x') + run;
+        const auto expected = feedTo<RecordingHandler>(input, {1});
+        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected);
+        ASSERT_EQ(feedTo<PlainCsiRecordingHandler>(input, {input.size()}), expected);
+    }
+}
+
 // Short hostile sequences of cursor motion, erases and SGR: long numbers, many separators, C0
 // controls, CAN and SUB, DEL, ESC, intermediates, private markers and 8-bit bytes inside.
 TEST(ShortCsiScan, RandomShortSequencesGiveTheGeneralPathsActions) {

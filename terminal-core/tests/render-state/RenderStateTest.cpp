@@ -57,6 +57,13 @@ TEST_F(RenderStateTest, DirtyLevelsFollowWhatChanged) {
          RenderDirty::partial, {0, 3}},
         {"cursor changes row", nullptr, [](auto& f) { f.terminal->screen().cursorAbsolute(3, 2); },
          RenderDirty::partial, {0, 2}},
+        // Cursor motion's short way, from a row of the cursor's own page.
+        {"cursor moves on its page", nullptr,
+         [](auto& f) { f.terminal->screen().cursorMove(3, 2); }, RenderDirty::partial, {0, 2}},
+        {"cursor moves along its row", nullptr,
+         [](auto& f) { f.terminal->screen().cursorMove(5, 0); }, RenderDirty::partial, {0}},
+        {"cursor moves where it is", nullptr,
+         [](auto& f) { f.terminal->screen().cursorMove(0, 0); }, RenderDirty::none, {}},
         // The kept rows move up: only the row the cursor left (now row 2) and the row that came
         // in are copied.
         {"scroll at the bottom", nullptr,

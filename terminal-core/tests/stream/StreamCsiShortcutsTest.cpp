@@ -96,5 +96,74 @@ TEST(StreamCsiShortcutsTest, ShortcutsAndTheDecodedPathLeaveTheSameState) {
     }
 }
 
+// Every active row clean, as after a frame was drawn: what a sequence marks dirty shows.
+void clearDirtyRows(StreamTerminal& t) {
+    for (uint16_t y = 0; y < t.terminal.rows(); ++y) t.screen().activeRow(y).row().set_dirty(false);
+}
+
+// The bodies of a run of well-formed CSIs ("\x1b[3A\x1b[2;5H" gives "3A", "2;5H").
+std::vector<std::string> bodiesOf(const std::string& run) {
+    std::vector<std::string> bodies;
+    for (size_t at = run.find("\x1b["); at != std::string::npos;) {
+        const size_t next = run.find("\x1b[", at + 2);
+        bodies.push_back(run.substr(at + 2, next == std::string::npos ? next : next - at - 2));
+        at = next;
+    }
+    return bodies;
+}
+
+// Runs of short sequences, which the stream takes in one loop straight to the shortcuts, leave
+// the state that the decoded path leaves one sequence at a time, and that feeding them one byte
+// per write leaves (the parser's steps), at the screen's edges, in scroll regions and margins,
+// in origin mode and with the cursor on a wide character.
+TEST(StreamCsiShortcutsTest, RunsLeaveTheStateOfOneSequenceAtATime) {
+    const std::string runs[] = {
+        "\x1b[5;10H\x1b[3A\x1b[5C\x1b[2B\x1b[4D\x1b[7G\x1b[2Z",
+        "\x1b[80G\x1b[5C\x1b[99B\x1b[65535A\x1b[0;0H\x1b[65535;65535H\x1b[1D\x1b[9E",
+        "\x1b[2;5H\x1b[0K\x1b[1K\x1b[3;1H\x1b[2K\x1b[0J\x1b[4;4H\x1b[1J",
+        "\x1b[1;31m\x1b[2;3H\x1b[0m\x1b[4B\x1b[38;5;100m\x1b[1E\x1b[2F\x1b[3d\x1b[6;80f",
+        "\x1b[1;24H\x1b[1C\x1b[2D\x1b[1;23H\x1b[2K\x1b[2;1H\x1b[3Z",
+        "\x1b[6;1H\x1b[1B\x1b[80C\x1b[1A\x1b[1;1H\x1b[1A\x1b[1D\x1b[0Z",
+    };
+    // At rest; with a wrap pending at the last column; on the last row; in a scroll region; in
+    // origin mode within it; with left and right margins in origin mode; on a wide character's
+    // second half.
+    const char* const starts[] = {
+        "",
+        "\x1b[1;80Hx",
+        "\x1b[6;1H",
+        "\x1b[2;4r\x1b[3;5H",
+        "\x1b[2;4r\x1b[?6h\x1b[2;2H",
+        "\x1b[?69h\x1b[5;60s\x1b[?6h\x1b[2;3H",
+        "\x1b[1;24H",
+    };
+    for (const char* start : starts) {
+        for (const std::string& run : runs) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(start) + "  " + run));
+            // Controls after the run, so that the short scan has the bytes it reads.
+            const std::string padding(40, '\a');
+            const std::string input = run + padding;
+            StreamTerminal whole(80, 6);
+            StreamTerminal bytewise(80, 6);
+            StreamTerminal decoded(80, 6);
+            for (StreamTerminal* t : {&whole, &bytewise, &decoded}) {
+                prepare(*t);
+                t->feed(start);
+                clearDirtyRows(*t);
+            }
+            whole.feed(input);
+            for (char byte : input) bytewise.feed(std::string_view(&byte, 1));
+            for (const std::string& body : bodiesOf(run)) {
+                const std::optional<CsiSequence> csi = collectCsi(body);
+                ASSERT_TRUE(csi.has_value());
+                decoded.handler().csiDispatchDecoded(*csi);
+            }
+            decoded.feed(padding);
+            EXPECT_EQ(stateOf(whole), stateOf(decoded));
+            EXPECT_EQ(stateOf(bytewise), stateOf(decoded));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi::testing

@@ -28,6 +28,23 @@ struct SgrRecordingHandler : RecordingHandler {
     }
 };
 
+// Also takes the plain shortcuts, as the terminal's handler does: cursor motion, CUP and the
+// erases are recorded from the final byte and parameters alone; other finals are refused, so
+// that the stream's record path after a refusal runs too.
+struct PlainCsiRecordingHandler : SgrRecordingHandler {
+    bool plainCsiShortcut(uint8_t finalByte, const CsiParameters& parameters) {
+        if (std::string_view("ABCDEFGHJKZdf").find(static_cast<char>(finalByte)) ==
+            std::string_view::npos) {
+            return false;
+        }
+        CsiSequence csi;
+        csi.parameters = parameters;
+        csi.finalByte = finalByte;
+        csiDispatch(csi);
+        return true;
+    }
+};
+
 template <typename Handler>
 std::vector<std::string> feedTo(std::string_view input, const std::vector<size_t>& writes) {
     Handler handler;
@@ -41,16 +58,21 @@ std::vector<std::string> feedTo(std::string_view input, const std::vector<size_t
     return handler.events;
 }
 
-// The general path against the scanning one, for the whole input, one byte per write and every
-// cut into two writes.
-inline void expectSameAsGeneralPath(const std::string& input) {
+// The general path against the scanning ones (with and without the plain shortcuts), for the
+// whole input, one byte per write and every cut into two writes.
+template <typename Handler>
+void expectScanningSameAsGeneralPath(const std::string& input) {
     const auto expected = feedTo<RecordingHandler>(input, {1});
-    ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected);
-    ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {1}), expected);
+    ASSERT_EQ(feedTo<Handler>(input, {input.size()}), expected);
+    ASSERT_EQ(feedTo<Handler>(input, {1}), expected);
     for (size_t cut = 1; cut < input.size(); ++cut) {
-        ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {cut, input.size()}), expected)
-            << "cut at " << cut;
+        ASSERT_EQ(feedTo<Handler>(input, {cut, input.size()}), expected) << "cut at " << cut;
     }
+}
+
+inline void expectSameAsGeneralPath(const std::string& input) {
+    expectScanningSameAsGeneralPath<SgrRecordingHandler>(input);
+    expectScanningSameAsGeneralPath<PlainCsiRecordingHandler>(input);
 }
 
 inline std::string repeated(std::string_view piece, int times) {
@@ -92,8 +114,10 @@ inline void expectRandomSequencesSameAsGeneralPath(const RandomSequences& shape)
         }
         const auto expected = feedTo<RecordingHandler>(input, {1});
         ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {input.size()}), expected) << round;
+        ASSERT_EQ(feedTo<PlainCsiRecordingHandler>(input, {input.size()}), expected) << round;
         for (size_t write : {size_t{7}, size_t{61}, size_t{64}}) {
             ASSERT_EQ(feedTo<SgrRecordingHandler>(input, {write}), expected) << round;
+            ASSERT_EQ(feedTo<PlainCsiRecordingHandler>(input, {write}), expected) << round;
         }
     }
 }
