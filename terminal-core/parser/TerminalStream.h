@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "base/Allocator.h"
 #include "osc/OscCommandParser.h"
@@ -38,11 +39,11 @@ concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t 
 template <class H>
 concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
 
-// A handler with shortcuts for CSIs without intermediates or colons (other than SGR) that need
-// only the final byte and the parameters; false asks for the whole record through csiDispatch.
+// A handler that takes a CSI without intermediates or colons (other than SGR) from its final
+// byte and parameters alone, without the parser's record.
 template <class H>
 concept PlainCsiHandler = requires(H& h, uint8_t finalByte, const CsiParameters& parameters) {
-    { h.plainCsiShortcut(finalByte, parameters) } -> std::same_as<bool>;
+    h.plainCsiDispatch(finalByte, parameters);
 };
 
 // A handler that prints printable ASCII whose end it finds itself (returning its length), so
@@ -337,30 +338,43 @@ private:
             const size_t taken = sgrSequence(p + k, n - k);
             if (taken == 0) break;
             k += taken;
-        } while (k + 2 < n && p[k] == ESC && p[k + 1] == '[' && startsParameters(p[k + 2]));
+        } while (k + 2 < n && startsCsi(p + k) && startsParameters(p[k + 2]));
         return k;
+    }
+
+    // ESC [ at `p` (2 bytes readable), compared in one load.
+    static bool startsCsi(const uint8_t* p) {
+        constexpr uint8_t introducer[2] = {ESC, '['};
+        uint16_t two;
+        uint16_t expected;
+        std::memcpy(&two, p, sizeof two);
+        std::memcpy(&expected, introducer, sizeof expected);
+        return two == expected;
     }
 
     // A whole CSI with plain parameters from the ground state, read by one scan (the short one
     // first, then the window) and dispatched as its final byte would dispatch it; 0 leaves the
-    // sequence to the parser's steps. Plain SGR and the handler's plain shortcuts go straight to
-    // the handler: after them the parser is in ground, where nothing reads its record until the
-    // next ESC clears it, so only the parameters are written.
+    // sequence to the parser's steps. Plain SGR and (for a handler that takes them) other plain
+    // CSIs go straight to the handler: after them the parser is in ground, where nothing reads
+    // its record until the next ESC clears it, so only the parameters are written.
     [[gnu::always_inline]] size_t sgrSequence(const uint8_t* p, size_t n) {
         CsiSequence& sequence = parser_.sequence;
         const CsiParameterScan scan = scanShortCsi(p, n, sequence.parameters);
         if (scan.length == 0) [[unlikely]] return windowSequence(p, n);
         // No colons and fewer than 24 parameters: completion always keeps it, and the colon
-        // check of finishCsi has nothing to refuse.
-        (void)completeScannedParameters(scan, sequence.parameters);
+        // check of finishCsi has nothing to refuse. The last parameter's value (0 without
+        // digits) is stored either way, in the array whatever the count: past the count it is
+        // not one.
+        sequence.parameters.values[scan.count] = scan.pending;
+        sequence.parameters.count = static_cast<uint8_t>(scan.count + scan.pendingHasDigits);
+        sequence.parameters.colonBits = 0;
         if (scan.finalByte == 'm') {
             handler_.sgrDispatch(sequence.parameters);
             return scan.length;
         }
         if constexpr (PlainCsiHandler<Handler>) {
-            if (handler_.plainCsiShortcut(scan.finalByte, sequence.parameters)) {
-                return scan.length;
-            }
+            handler_.plainCsiDispatch(scan.finalByte, sequence.parameters);
+            return scan.length;
         }
         // The record as finishCsi leaves it.
         sequence.intermediateCount = 0;

@@ -144,36 +144,57 @@ struct CsiExecutor {
     void operator()(const C::ReportXtversion&) const noexcept {}
 };
 
-// The shortcut of a plain CSI of at most one parameter (no intermediates, no colons): false
-// leaves it to the decoded path.
-bool carryOutPlainSingle(const CsiExecutor& execute, uint8_t finalByte,
-                         const CsiParameters& parameters) noexcept {
+// The shortcuts of a CSI without intermediates or colons, each carried out as the decoder's
+// command would be: at most one parameter for the cursor motions ("n, default 1"), EL of a
+// mode up to 2 and ED of a mode it knows (the mode, default 0); at most two for CUP and HVP.
+// Anything else goes to `decoded`. Each case ends in its operation, so that it is the last call.
+template <typename Decoded>
+void carryOutPlain(const CsiExecutor& execute, uint8_t finalByte, const CsiParameters& parameters,
+                   Decoded&& decoded) noexcept {
     using C = CsiCommand;
-    // "n, default 1" for those that take a count; the mode, default 0, for the erases.
-    const uint16_t count = parameters.size() == 0 ? uint16_t{1} : parameters.values[0];
+    const size_t size = parameters.size();
+    // An absent parameter reads as 0, which the position takes as 1.
+    const auto position = [&] {
+        return execute(C::CursorPosition{parameters.at(0), parameters.at(1)});
+    };
+    if (size > 1) {
+        if (size == 2 && (finalByte == 'H' || finalByte == 'f')) return position();
+        return decoded();
+    }
+    const uint16_t count = size == 0 ? uint16_t{1} : parameters.values[0];
     const uint16_t mode = parameters.at(0);
     switch (finalByte) {
-        case 'A': execute(C::CursorUp{count}); return true;
-        case 'B': execute(C::CursorDown{count}); return true;
-        case 'C': execute(C::CursorRight{count}); return true;
-        case 'D': execute(C::CursorLeft{count}); return true;
-        case 'E': execute(C::CursorNextLine{count}); return true;
-        case 'F': execute(C::CursorPrecedingLine{count}); return true;
-        case 'G': execute(C::CursorColumn{count}); return true;
-        case 'd': execute(C::CursorRowAbsolute{count}); return true;
-        case 'Z': execute(C::CursorBackTab{count}); return true;
+        case 'H':
+        case 'f': return position();
+        case 'A': return execute(C::CursorUp{count});
+        case 'B': return execute(C::CursorDown{count});
+        case 'C': return execute(C::CursorRight{count});
+        case 'D': return execute(C::CursorLeft{count});
+        case 'E': return execute(C::CursorNextLine{count});
+        case 'F': return execute(C::CursorPrecedingLine{count});
+        case 'G': return execute(C::CursorColumn{count});
+        case 'd': return execute(C::CursorRowAbsolute{count});
+        case 'Z': return execute(C::CursorBackTab{count});
         case 'K':
-            if (mode > 2) return false;
-            execute(C::EraseLine{static_cast<EraseLineMode>(mode), false});
-            return true;
+            if (mode > 2) return decoded();
+            return execute(C::EraseLine{static_cast<EraseLineMode>(mode), false});
         case 'J':
             if (const auto erase = eraseDisplayModeFromParameter(mode)) {
-                execute(C::EraseDisplay{*erase, false});
-                return true;
+                return execute(C::EraseDisplay{*erase, false});
             }
-            return false;
-        default: return false;
+            return decoded();
+        default: return decoded();
     }
+}
+
+// The decoded path for a plain CSI given by its parts: the record it reads, made only when it
+// is needed (out of line, so that the shortcuts keep no room for it).
+[[gnu::noinline]] void dispatchPlainDecoded(TerminalStreamHandler& handler, uint8_t finalByte,
+                                            const CsiParameters& parameters) noexcept {
+    CsiSequence csi;
+    csi.parameters = parameters;
+    csi.finalByte = finalByte;
+    handler.csiDispatchDecoded(csi);
 }
 
 }  // namespace
@@ -193,25 +214,19 @@ void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
         succeeded(terminal_->setAttributes(parameters), "set_attributes");
         return;
     }
-    if (csi.intermediateCount == 0 && !parameters.anyColon() &&
-        plainCsiShortcut(finalByte, parameters)) {
-        return;
+    const auto decoded = [this, &csi] { csiDispatchDecoded(csi); };
+    if (csi.intermediateCount == 0 && !parameters.anyColon()) {
+        return carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
     }
-    csiDispatchDecoded(csi);
+    decoded();
 }
 
-bool TerminalStreamHandler::plainCsiShortcut(uint8_t finalByte,
+void TerminalStreamHandler::plainCsiDispatch(uint8_t finalByte,
                                              const CsiParameters& parameters) noexcept {
-    if (parameters.size() <= 1 &&
-        carryOutPlainSingle(CsiExecutor{*this, *terminal_}, finalByte, parameters)) {
-        return true;
-    }
-    if ((finalByte == 'H' || finalByte == 'f') && parameters.size() <= 2) {
-        // An absent parameter reads as 0, which the position takes as 1.
-        terminal_->setCursorPos(parameters.at(0), parameters.at(1));
-        return true;
-    }
-    return false;
+    const auto decoded = [this, finalByte, &parameters] {
+        dispatchPlainDecoded(*this, finalByte, parameters);
+    };
+    carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
 }
 
 void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {

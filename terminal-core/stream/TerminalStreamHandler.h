@@ -84,10 +84,10 @@ public:
     // CUB, CNL, CPL, CHA, VPA and CBT ('A' to 'G', 'd', 'Z'), EL ('K') of a mode up to 2 and ED
     // ('J') of a mode it knows. Every other sequence takes the decoded path.
     void csiDispatch(const CsiSequence& csi) noexcept;
-    // The shortcuts of a CSI without intermediates or colons, from its final byte and
-    // parameters alone (the stream's short sequences reach them without a record); false
-    // leaves the sequence to csiDispatch's decoded path. Plain SGR is not among them.
-    bool plainCsiShortcut(uint8_t finalByte, const CsiParameters& parameters) noexcept;
+    // csiDispatch for a CSI without intermediates or colons, from its final byte and parameters
+    // alone: the stream's short sequences reach the shortcuts without a record written first
+    // (one is made here for the decoded path).
+    void plainCsiDispatch(uint8_t finalByte, const CsiParameters& parameters) noexcept;
     // The decoded path alone: decodeCsi, then the command carried out or its warning logged.
     // The shortcuts must leave the terminal exactly as this does (StreamCsiShortcutsTest).
     void csiDispatchDecoded(const CsiSequence& csi) noexcept;

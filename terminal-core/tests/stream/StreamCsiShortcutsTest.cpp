@@ -1,5 +1,6 @@
 // The stream handler's CSI shortcuts (plain SGR, CUP, the cursor motions, EL, ED) against the
-// decoded path: on a table of sequences, both leave the terminal in the same state.
+// decoded path: on a table of sequences, through csiDispatch and through the entry of the
+// stream's short sequences, all leave the terminal in the same state; and so do runs of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,18 +81,27 @@ TEST(StreamCsiShortcutsTest, ShortcutsAndTheDecodedPathLeaveTheSameState) {
             ASSERT_TRUE(csi.has_value());
             StreamTerminal shortcut(80, 6);
             StreamTerminal decoded(80, 6);
-            for (StreamTerminal* t : {&shortcut, &decoded}) {
+            // The entry of the stream's short sequences, for those without intermediates or
+            // colons (the others through csiDispatch again).
+            StreamTerminal plain(80, 6);
+            for (StreamTerminal* t : {&shortcut, &decoded, &plain}) {
                 prepare(*t);
                 t->feed(start);
             }
             ASSERT_EQ(stateOf(shortcut), stateOf(decoded));
             shortcut.handler().csiDispatch(*csi);
             decoded.handler().csiDispatchDecoded(*csi);
+            if (csi->intermediateCount == 0 && !csi->parameters.anyColon()) {
+                plain.handler().plainCsiDispatch(csi->finalByte, csi->parameters);
+            } else {
+                plain.handler().csiDispatch(*csi);
+            }
             EXPECT_EQ(stateOf(shortcut), stateOf(decoded));
+            EXPECT_EQ(stateOf(plain), stateOf(decoded));
             // Printing afterwards shows the cursor style and position the sequence left.
-            shortcut.feed("Z");
-            decoded.feed("Z");
+            for (StreamTerminal* t : {&shortcut, &decoded, &plain}) t->feed("Z");
             EXPECT_EQ(stateOf(shortcut), stateOf(decoded));
+            EXPECT_EQ(stateOf(plain), stateOf(decoded));
         }
     }
 }

@@ -28,20 +28,14 @@ struct SgrRecordingHandler : RecordingHandler {
     }
 };
 
-// Also takes the plain shortcuts, as the terminal's handler does: cursor motion, CUP and the
-// erases are recorded from the final byte and parameters alone; other finals are refused, so
-// that the stream's record path after a refusal runs too.
+// Also takes plain CSIs from their final byte and parameters, as the terminal's handler does;
+// recorded as the general path's csiDispatch would be.
 struct PlainCsiRecordingHandler : SgrRecordingHandler {
-    bool plainCsiShortcut(uint8_t finalByte, const CsiParameters& parameters) {
-        if (std::string_view("ABCDEFGHJKZdf").find(static_cast<char>(finalByte)) ==
-            std::string_view::npos) {
-            return false;
-        }
+    void plainCsiDispatch(uint8_t finalByte, const CsiParameters& parameters) {
         CsiSequence csi;
         csi.parameters = parameters;
         csi.finalByte = finalByte;
         csiDispatch(csi);
-        return true;
     }
 };
 
