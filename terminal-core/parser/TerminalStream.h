@@ -332,7 +332,8 @@ private:
     // and SGR of a redraw come back to back): after each, the next ESC [ and parameter byte are
     // looked for at once, without a turn of the chunk's loop. Returns the bytes taken; 0 when
     // the first is left to the parser's steps (after a later one is, the chunk's loop takes it).
-    [[gnu::noinline]] size_t csiSequenceRun(const uint8_t* p, size_t n) {
+    // Inline: colour-dense text is runs of two, where a call would cost more than the loop saves.
+    [[gnu::always_inline]] size_t csiSequenceRun(const uint8_t* p, size_t n) {
         size_t k = 0;
         do {
             const size_t taken = sgrSequence(p + k, n - k);
