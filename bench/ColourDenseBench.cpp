@@ -1,8 +1,9 @@
 // Colour-dense output (an SGR change every 1 to 8 cells, 16-colour, 256-colour and truecolour
 // foreground and background, bold, italic, underline and inverse) through the whole terminal,
-// beside Debian's libvterm in the same run, and what the scrollback costs under it:
+// beside Debian's libvterm (and alacritty's core, when built) in the same run, and what the
+// scrollback costs under it:
 // - steady state: 160x50 with 10,000 rows of scrollback, 64 MiB in 64 KiB writes after a first
-//   64 MiB has filled the scrollback; reports both rates, their ratio, and per 64 MiB fed the
+//   64 MiB has filled the scrollback; reports every rate, the ratios, and per 64 MiB fed the
 //   minor page faults (getrusage) and the mmap and munmap calls the process's page memory
 //   arenas made;
 // - filling an empty 1,000,000-row scrollback against feeding the full one, twice: first with
@@ -28,7 +29,7 @@
 #include "base/Allocator.h"
 #include "base/PageArena.h"
 #include "bench/CountingStreamHandler.h"
-#include "bench/LibvtermTerminal.h"
+#include "bench/PeerTerminals.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -241,24 +242,22 @@ double megabytes(const std::string& bytes) { return static_cast<double>(bytes.si
 void BM_ColourDenseSteady(benchmark::State& state) {
     const Corpus& corpus = colourDense();
     OurTerminal ours(pageAllocator(), kScrollbackLines);
-    ombry::bench::LibvtermTerminal theirs(kRows, kCols, kScrollbackLines);
+    ombry::bench::PeerTerminals peers(kRows, kCols, kScrollbackLines);
     (void)secondsToWrite(ours, corpus.bytes);
-    (void)secondsToWrite(theirs, corpus.bytes);
+    peers.each([&](auto& peer) { (void)secondsToWrite(peer, corpus.bytes); });
     double ourSeconds = 0;
-    double theirSeconds = 0;
     for (auto _ : state) {
         const SystemCounts counts;
         const double seconds = secondsToWrite(ours, corpus.bytes);
         counts.report(state, "per64MiB_");
         state.SetIterationTime(seconds);
         ourSeconds += seconds;
-        theirSeconds += secondsToWrite(theirs, corpus.bytes);
+        peers.run([&](auto& peer) { return secondsToWrite(peer, corpus.bytes); });
     }
     const double fed = megabytes(corpus.bytes) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(corpus.bytes.size() * state.iterations()));
     state.counters["ours_MBps"] = fed / ourSeconds;
-    state.counters["libvterm_MBps"] = fed / theirSeconds;
-    state.counters["ratio"] = theirSeconds / ourSeconds;
+    peers.report(state, fed, ourSeconds);
     state.counters["bytes_per_row"] = static_cast<double>(ours.pages().pageBytes()) /
                                       static_cast<double>(ours.pages().totalRows());
     reportShape(state, corpus);

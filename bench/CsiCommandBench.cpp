@@ -1,8 +1,9 @@
 // Throughput of CSI commands carried out on a real terminal through its whole byte stream: a
 // full-screen redraw as a text interface sends it (cursor positioning, colours, erase to end of
 // line), cursor motion alone (at 160x50 and at 80x24), and the rectangle checksum of the whole
-// screen. Each stream is fed to Debian's libvterm of the same size as well, a pass of each in
-// turn: the iteration time is ours, the counters carry both rates.
+// screen. Each stream is fed to the peers of the same size as well (Debian's libvterm and, when
+// built, alacritty's core), a pass of each in turn: the iteration time is ours, the counters carry
+// every rate.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/LibvtermTerminal.h"
+#include "bench/PeerTerminals.h"
 #include "parser/CsiCommand.h"
 #include "reply/RectangleChecksum.h"
 #include "stream/TerminalVtStream.h"
@@ -70,20 +71,20 @@ double secondsToFeed(Feed&& feed) {
 void feedBench(benchmark::State& state, const std::string& bytes, uint16_t cols = kCols,
                uint16_t rows = kRows) {
     BenchTerminal ours(cols, rows);
-    ombry::bench::LibvtermTerminal theirs(rows, cols, 1000);
+    ombry::bench::PeerTerminals peers(rows, cols, 1000);
     double ourSeconds = 0;
-    double theirSeconds = 0;
     for (auto _ : state) {
         const double seconds = secondsToFeed([&] { ours.feed(bytes); });
         state.SetIterationTime(seconds);
         ourSeconds += seconds;
-        theirSeconds += secondsToFeed([&] { theirs.write(bytes.data(), bytes.size()); });
+        peers.run([&](auto& peer) {
+            return secondsToFeed([&] { peer.write(bytes.data(), bytes.size()); });
+        });
     }
     const double megabytes = static_cast<double>(bytes.size()) * state.iterations() / 1e6;
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
     state.counters["ours_MBps"] = megabytes / ourSeconds;
-    state.counters["libvterm_MBps"] = megabytes / theirSeconds;
-    state.counters["ratio"] = theirSeconds / ourSeconds;
+    peers.report(state, megabytes, ourSeconds);
 }
 
 void BM_CsiRedrawFrame(benchmark::State& state) { feedBench(state, redrawFrame()); }

@@ -1,7 +1,8 @@
 // The whole terminal (stream front end, handler, screen and scrollback) against Debian's
-// libvterm on the same corpora: 64 MiB each, written in 64 KiB writes into a 160x50 terminal
-// with 10,000 lines of scrollback. Each corpus reports our MB/s, libvterm's and the ratio, both
-// measured in the same run. The per-call cost of small writes is measured for both as well.
+// libvterm and, when built, alacritty's core on the same corpora: 64 MiB each, written in 64 KiB
+// writes into a 160x50 terminal with 10,000 lines of scrollback. Each corpus reports our MB/s,
+// each peer's and the ratios, all measured in the same run. The per-call cost and the spread of
+// small writes are measured for each as well.
 // The scrollback depth is given once as a byte limit and once as a row limit: the page list
 // recycles pages under the first and frees and allocates them under the second. Each corpus runs
 // once more at 80x24 under the byte limit (names ending in /80x24): a small window keeps fewer
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/LibvtermTerminal.h"
+#include "bench/PeerTerminals.h"
 #include "stream/TerminalVtStream.h"
 #include "support/StreamCorpus.h"
 #include "terminal/Terminal.h"
@@ -86,6 +87,16 @@ public:
     const void* lastPage() { return nullptr; }
 };
 
+#ifdef OMBRY_BENCH_ALACRITTY
+// alacritty's core at the same size with a history of the same depth.
+class Alacritty : public ombry::bench::AlacrittyTerminal {
+public:
+    explicit Alacritty(GridSize size = kWide)
+        : AlacrittyTerminal(size.rows, size.cols, kScrollbackLines) {}
+    const void* lastPage() { return nullptr; }
+};
+#endif
+
 template <typename Target>
 double secondsToWrite(Target& target, const std::string& bytes, size_t writeSize) {
     const auto start = std::chrono::steady_clock::now();
@@ -96,25 +107,24 @@ double secondsToWrite(Target& target, const std::string& bytes, size_t writeSize
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One corpus through both; the iteration time is ours, the counters carry both rates.
+// One corpus through ours and each peer; the iteration time is ours, the counters carry every
+// rate.
 void BM_TerminalStream(benchmark::State& state, ombry::corpus::Kind kind, Scrollback scrollback,
                        GridSize size) {
     const std::string& bytes = corpus(kind);
     OurTerminal ours(scrollback, size);
-    Vterm theirs(size);
+    ombry::bench::PeerTerminals peers(size.rows, size.cols, kScrollbackLines);
     double ourSeconds = 0;
-    double theirSeconds = 0;
     for (auto _ : state) {
         const double seconds = secondsToWrite(ours, bytes, kWriteSize);
         state.SetIterationTime(seconds);
         ourSeconds += seconds;
-        theirSeconds += secondsToWrite(theirs, bytes, kWriteSize);
+        peers.run([&](auto& peer) { return secondsToWrite(peer, bytes, kWriteSize); });
     }
     const double megabytes = static_cast<double>(bytes.size()) * state.iterations() / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(bytes.size() * state.iterations()));
     state.counters["ours_MBps"] = megabytes / ourSeconds;
-    state.counters["libvterm_MBps"] = megabytes / theirSeconds;
-    state.counters["ratio"] = theirSeconds / ourSeconds;
+    peers.report(state, megabytes, ourSeconds);
 }
 
 // The per-call cost of writes of a few bytes of plain text.
@@ -135,6 +145,9 @@ void BM_TerminalStreamWriteOverhead(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, OurTerminal)->Arg(1)->Arg(16)->Arg(4096);
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, Vterm)->Arg(1)->Arg(16)->Arg(4096);
+#ifdef OMBRY_BENCH_ALACRITTY
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteOverhead, Alacritty)->Arg(1)->Arg(16)->Arg(4096);
+#endif
 
 // The spread of single small writes once the scrollback is full (64 MiB written first): each of
 // 2,000,000 writes of plain text timed alone. Counters in nanoseconds: p50, p99, p99.9 and the
@@ -191,6 +204,10 @@ BENCHMARK_TEMPLATE(BM_TerminalStreamWriteLatency, OurTerminal)->Arg(16)->Arg(64)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_TerminalStreamWriteLatency, Vterm)->Arg(16)->Arg(64)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+#ifdef OMBRY_BENCH_ALACRITTY
+BENCHMARK_TEMPLATE(BM_TerminalStreamWriteLatency, Alacritty)->Arg(16)->Arg(64)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 void registerCorpusBenchmark(ombry::corpus::Kind kind, Scrollback scrollback, GridSize size,
                              std::string_view suffix) {
