@@ -22,15 +22,17 @@ Ombry alone (the peers have neither panes nor tabs), in the same interleaved run
 Medians over the runs are printed as a table with Ombry's ratio to each peer, with the load
 average before and after.
 
-The X terminals run under a private Xvfb: keys through XTest, pictures read from the window at any
-moment; Ombry and alacritty draw with Mesa's software GL, xterm with X's own drawing. foot speaks only
-Wayland: it runs under a private headless sway (pixman renderer, a 2560x1600 60 Hz output, windows
-floating at their own size; unlike weston, sway lets a client type and copy the screen) and draws
-on the CPU into shared memory. Its keys come from a virtual
-keyboard and its pictures from screen copies, both spoken by this script on one Wayland connection.
-A screen copy shows the compositor's next frame, so foot's start-up and key echo count whole 60 Hz
-frames, as a user would see them, where Xvfb has no frames to wait for. sway refuses to run as root,
-so as root it runs in a user namespace of its own. Neither server's memory is in any terminal's PSS.
+The X terminals run under a private Xvfb: keys through XTest, pictures read from the window when
+the server reports (XDamage) that it was drawn into, so the bench sleeps between reads and takes no
+core from the terminal it times, and a key's echo is timed by the report's arrival; Ombry and
+alacritty draw with Mesa's software GL, xterm with X's own drawing. foot speaks only Wayland: it
+runs under a private headless sway (pixman renderer, a 2560x1600 60 Hz output, windows floating at
+their own size; unlike weston, sway lets a client type and copy the screen) and draws on the CPU
+into shared memory. Its keys come from a virtual keyboard and its pictures from screen copies, both
+spoken by this script on one Wayland connection. A screen copy shows the compositor's next frame
+(so its reads are paced by the frames, as the X ones by the damage), and foot's start-up and key
+echo count whole 60 Hz frames, as a user would see them, where Xvfb has no frames to wait for. sway
+refuses to run as root, so as root it runs in a user namespace of its own. Neither server's memory is in any terminal's PSS.
 
 Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot (`scripts/install-deps --bench`
 installs them and the peers); a peer that is not installed, or whose server does not start, is
@@ -63,7 +65,7 @@ import time
 
 try:
     from Xlib import X, XK, display as xdisplay
-    from Xlib.ext import xtest
+    from Xlib.ext import damage, xtest
     XLIB_MISSING = None
 except ImportError as missing:  # --help still works; a run says what to install
     XLIB_MISSING = missing
@@ -173,6 +175,13 @@ class XServer:
         if self.server.poll() is not None:
             raise ServerFailed(f"Xvfb on :{number} exited (status {self.server.returncode}): another server answers")
         self.root = self.d.screen().root
+        if not self.d.has_extension("DAMAGE"):
+            self.close()
+            raise ServerFailed(f"Xvfb on :{number} offers no DAMAGE extension")
+        self.d.damage_query_version()
+        self.damage_notify = self.d.query_extension("DAMAGE").first_event + damage.DamageNotifyCode
+        self.damages = {}
+        self.reads_without_damage = 0
 
     def read_display_number(self, fd, limit):
         text = b""
@@ -203,6 +212,39 @@ class XServer:
         g = window.get_geometry()
         h = g.height if height is None else min(height, g.height)
         return window.get_image(0, 0, g.width, h, X.ZPixmap, 0xFFFFFFFF).data
+
+    def rearm(self, window):
+        """Forgets the window's damage so far: its next drawing is reported by one DamageNotify."""
+        if window.id not in self.damages:
+            self.damages[window.id] = window.damage_create(damage.DamageReportNonEmpty)
+        self.d.damage_subtract(self.damages[window.id])
+        self.d.sync()
+        while self.d.pending_events():
+            self.d.next_event()
+
+    def wait_change(self, window, picture, before, limit):
+        """The monotonic time at which picture() first differs from `before` (rearm first). The
+        picture is read only when the server reports that the window was drawn into, so the bench
+        sleeps meanwhile instead of keeping a core and the server busy with reads; the time is the
+        damage's arrival, before its read. A read also follows 20 ms without damage, and is
+        counted: a terminal whose drawing the server did not report would be timed late."""
+        deadline = time.monotonic() + limit
+        watched = self.damages[window.id]
+        while True:
+            drawn = False
+            while self.d.pending_events():
+                event = self.d.next_event()
+                drawn = drawn or (event.type == self.damage_notify and event.damage == watched)
+            now = time.monotonic()
+            if drawn:
+                self.d.damage_subtract(watched)
+                if picture() != before:
+                    return now
+            elif now > deadline:
+                return now
+            elif not select.select([self.d], [], [], min(0.02, deadline - now))[0] and picture() != before:
+                self.reads_without_damage += 1
+                return time.monotonic()
 
     def new_windows(self, known):
         """The new top-level windows that are mapped and at least 100x100."""
@@ -510,6 +552,17 @@ class Sway:
         self.wayland.tap(char)
         self.wayland.roundtrip()
 
+    def rearm(self, window):
+        pass
+
+    def wait_change(self, window, picture, before, limit):
+        """The monotonic time at which picture() first differs from `before`: each screen copy waits
+        for the compositor's next frame, so the reads are paced by its frames, not a busy loop."""
+        deadline = time.monotonic() + limit
+        while picture() == before and time.monotonic() < deadline:
+            pass
+        return time.monotonic()
+
     def type_line(self, text):
         for char in text + "\n":
             self.wayland.tap(char)
@@ -603,13 +656,11 @@ def echo_samples(display, window, keys, picture, log=None):
     hears of each key."""
     samples = []
     for i in range(keys):
+        display.rearm(window)
         before = picture()
         started = time.monotonic()
         display.key("a" if i % 2 == 0 else "b")
-        while picture() == before:
-            if time.monotonic() - started > 2:
-                break
-        samples.append((time.monotonic() - started) * 1000)
+        samples.append((display.wait_change(window, picture, before, 2) - started) * 1000)
         if log:
             log(started, samples[-1])
         time.sleep(random.uniform(0.05, 0.1))
@@ -938,6 +989,9 @@ def main():
                 shown = {k: v for k, v in result.items() if k != SAMPLES} if isinstance(result, dict) else result
                 print(f"run {run + 1} {name}: {shown}", flush=True)
         load_after = os.getloadavg()
+        late = sum(getattr(d, "reads_without_damage", 0) for d in displays.values())
+        if late:
+            print(f"whole-program: {late} echoes were seen by a read that no damage report woke, up to 20 ms late")
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
         keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s", "cat colour MB/s"]
