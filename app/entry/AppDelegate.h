@@ -65,8 +65,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     TerminalWindow* preferredTerminalWindow(TerminalWindow* excluding,
                                             const QList<TabbedWindow*>& candidates) const override;
 
-    // The toggles' settings: the configuration they write through and the user defaults they
-    // read (the application's own when not set).
+    // The toggles' settings: the configuration they write through (the services' when not set)
+    // and the user defaults they read (the application's own when not set).
     void setSettings(AppConfiguration* configuration, OmbryDefaults::UserDefaults* defaults);
     // Asks before terminal content may show in notifications; true: "Show Content".
     std::function<bool()> confirmNotificationContent;
@@ -118,7 +118,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
 
   private:
     OmbryDefaults::UserDefaults& defaults() const;
-    AppConfiguration& configuration() const;
+    // Null: neither set nor among the services.
+    AppConfiguration* configuration() const;
     void record(const char* step) { steps_.emplace_back(step); }
     // The launch steps after the first frame; none once termination began.
     void finishLaunching();

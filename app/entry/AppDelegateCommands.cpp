@@ -96,6 +96,11 @@ TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
 }
 
+// A toggle's new value into the settings file, alerting on failure; no configuration: nowhere.
+void writeToggle(AppConfiguration* configuration, ConfigurationKey key, bool on) {
+    if (configuration) configuration->setValue(ConfigurationValue::boolean(on), key, true);
+}
+
 }  // namespace
 
 std::set<std::string> AppDelegate::menuActions() {
@@ -123,8 +128,8 @@ OmbryDefaults::UserDefaults& AppDelegate::defaults() const {
     return defaults_ ? *defaults_ : AppDefaults::shared();
 }
 
-AppConfiguration& AppDelegate::configuration() const {
-    return configuration_ ? *configuration_ : AppConfiguration::shared();
+AppConfiguration* AppDelegate::configuration() const {
+    return configuration_ ? configuration_ : services_->configuration();
 }
 
 void AppDelegate::toggleSecureInput() {
@@ -154,7 +159,7 @@ void AppDelegate::toggleExplainOnHover() {
 void AppDelegate::toggleBidi() {
     const std::string key(ConfigurationKey(ConfigurationKey::bidi).defaultsKey());
     const bool on = defaults().boolean(key).value_or(bidiUnset);
-    configuration().setValue(ConfigurationValue::boolean(!on), ConfigurationKey::bidi, true);
+    writeToggle(configuration(), ConfigurationKey::bidi, !on);
     // Every tracked pane takes the value now in force (the old one when the write failed).
     const bool now = defaults().boolean(key).value_or(bidiUnset);
     for (TerminalWindow* window : windows_)
@@ -168,8 +173,7 @@ void AppDelegate::toggleBidi() {
 void AppDelegate::toggleRemoteClipboard() {
     const std::string key(ConfigurationKey(ConfigurationKey::remoteClipboard).defaultsKey());
     const bool on = defaults().boolean(key).value_or(remoteClipboardUnset);
-    configuration().setValue(ConfigurationValue::boolean(!on), ConfigurationKey::remoteClipboard,
-                             true);
+    writeToggle(configuration(), ConfigurationKey::remoteClipboard, !on);
 }
 
 void AppDelegate::toggleNotificationContent() {
@@ -179,8 +183,7 @@ void AppDelegate::toggleNotificationContent() {
         const auto& ask = confirmNotificationContent;
         if (!(ask ? ask() : askShowNotificationContent())) return;
     }
-    configuration().setValue(ConfigurationValue::boolean(!on),
-                             ConfigurationKey::notificationContent, true);
+    writeToggle(configuration(), ConfigurationKey::notificationContent, !on);
 }
 
 TerminalWindow* AppDelegate::preferredTerminalWindow(TerminalWindow* excluding,

@@ -24,6 +24,7 @@ class SessionServices;
 namespace Ombry {
 
 class AIAnswerPanels;
+class AppConfiguration;
 class AppDelegate;
 class AppHighlights;
 class ApplicationHistoryFeed;
@@ -45,6 +46,9 @@ class AppServices {
     // Launch: first, the delegate that launches (it outlives the services).
     virtual void launchedBy(AppDelegate& delegate) = 0;
     virtual void startConfiguration() = 0;  // first-run migration, load, apply, watch
+    // The settings of ombry.toml that startConfiguration starts; the delegate's toggles write
+    // through it (null: none, the toggles write nothing).
+    virtual AppConfiguration* configuration() = 0;
     virtual void startHistory() = 0;  // the history feed at the setting the configuration left
     virtual void startEditorServer() = 0;   // with the request handler set before it listens
     virtual void installMainMenu() = 0;
@@ -127,6 +131,7 @@ class AbsentAppServices : public AppServices {
 
     void launchedBy(AppDelegate&) override {}
     void startConfiguration() override {}
+    AppConfiguration* configuration() override { return nullptr; }
     void startHistory() override {}
     void startEditorServer() override {}
     void installMainMenu() override {}

@@ -67,6 +67,9 @@ MenuTarget::Actions delegateActions() {
 
 ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* sharedTabs)
     : AbsentAppServices(shared, sharedTabs),
+      configuration_(OmbryLibrary::ConfigurationFile(AppConfiguration::fileURL()),
+                     AppConfiguration::Options{}),
+      localModel_(configuration_),
       paneOpening_(tabServices(), workspace()),
       editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
       editorSpelling_(QLocale::system().name().toStdString(),
@@ -137,6 +140,8 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
     // A pane that leaves drops its remote reconnection and agent grants too.
     attentionCenter_.setCleanup(applicationPaneCleanup(agentBridge_, reconnect_));
     tabServices().setAttention(attention_.get());
+    // The tabs' font size and the windows' title-bar mode are written into it.
+    tabServices().setConfiguration(&configuration_);
 }
 
 ApplicationRoot::~ApplicationRoot() {
@@ -146,12 +151,10 @@ ApplicationRoot::~ApplicationRoot() {
     secureKeyboardEntry_.disconnectAgentBridge();
     if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (folderService_) folderService_->unregisterAction(OpenQuickTerminalIntent::actionName);
-    if (configurationStarted_) {
-        auto& configuration = AppConfiguration::shared();
-        configuration.setOpenPanes(nullptr);
-        configuration.historyRecording = nullptr;
-        configuration.stopWatching();
-    }
+    configuration_.setOpenPanes(nullptr);
+    configuration_.historyRecording = nullptr;
+    configuration_.stopWatching();
+    if (tabServices().configuration() == &configuration_) tabServices().setConfiguration(nullptr);
     if (tabServices().attention() == attention_.get()) tabServices().setAttention(nullptr);
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
     agentHub_.boardChanged = nullptr;
@@ -178,7 +181,7 @@ const LocalAIModels& ApplicationRoot::localAIModels() {
 
 ConfigurationWindow& ApplicationRoot::settingsWindow() {
     return madeOnFirstUse(settingsWindow_, [this] {
-        auto window = std::make_unique<ConfigurationWindow>(AppConfiguration::shared());
+        auto window = std::make_unique<ConfigurationWindow>(configuration_);
         window->notificationStatus = [this] {
             return attentionCenter_.delivery().unavailableReason().value_or(QString());
         };
@@ -195,7 +198,7 @@ ConfigurationWindow& ApplicationRoot::settingsWindow() {
 LocalModelPanel& ApplicationRoot::localModelPanel() {
     return madeOnFirstUse(localModelPanel_, [this] {
         return std::make_unique<LocalModelPanel>(localModel_.controller(),
-                                                 localModelFileWriter(AppConfiguration::shared()));
+                                                 localModelFileWriter(configuration_));
     });
 }
 
@@ -240,20 +243,16 @@ TailnetPanel& ApplicationRoot::tailnet() {
 }
 
 void ApplicationRoot::startConfiguration() {
-    auto& configuration = AppConfiguration::shared();
     // The history feed is made after the first frame (startHistory); until then an apply only
     // leaves its setting. A command that ends before makes the feed itself, so none is lost.
-    configuration.historyRecording = [this](bool enabled) { historyRecording_ = enabled; };
-    configuration.setOpenPanes(&openPanes_);
-    configurationStarted_ = true;
-    configuration.start();
+    configuration_.historyRecording = [this](bool enabled) { historyRecording_ = enabled; };
+    configuration_.setOpenPanes(&openPanes_);
+    configuration_.start();
 }
 
 void ApplicationRoot::startHistory() {
     // Each apply switches recording, so unticking "Record command history" stops it at once.
-    AppConfiguration::shared().historyRecording = [this](bool enabled) {
-        history_.setEnabled(enabled);
-    };
+    configuration_.historyRecording = [this](bool enabled) { history_.setEnabled(enabled); };
     if (historyRecording_) history_.setEnabled(*historyRecording_);
 }
 
@@ -314,7 +313,7 @@ void ApplicationRoot::installMainMenu() {
     // terminal windows.
     for (const WindowMenuActions* actions : windowMenuActions())
         MenuDispatcher::shared().registerChainActions(actions->actions());
-    mainMenu_->install(AppConfiguration::shared());
+    mainMenu_->install(configuration_);
     // "SSH Hosts…" on the Remote menu's shared target.
     auto& dispatcher = MenuDispatcher::shared();
     remoteMenuTarget_ = std::make_unique<SSHHostsPanel::RemoteMenuTarget>(

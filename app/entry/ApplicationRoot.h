@@ -14,7 +14,7 @@
 // Adding a service: a member below, after the services it needs and before the registrations; it
 // receives what it needs in its constructor; its menu target is a MenuTarget member registered in
 // installMainMenu. The services of this build that are still shared() singletons are named in
-// README.md ("Services and singletons") with the reason each stays.
+// docs/architecture.md ("Services and singletons") with the reason each stays.
 #pragma once
 
 #include <functional>
@@ -55,6 +55,7 @@
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
 #include "app/settings/SharedLocalModel.h"
@@ -100,6 +101,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The launch steps.
     void launchedBy(AppDelegate& delegate) override { delegate_ = &delegate; }
     void startConfiguration() override;
+    AppConfiguration* configuration() override { return &configuration_; }
     void startHistory() override;
     void startEditorServer() override;
     void installMainMenu() override;
@@ -183,12 +185,16 @@ class ApplicationRoot final : public AbsentAppServices {
   private:
     std::function<const Menu*()> mainMenuBar() const;
 
-    // Services, in dependency order (the configuration, the defaults and the dispatcher they
-    // use are still process-wide: see README.md).
+    // Services, in dependency order (the defaults and the dispatcher are still process-wide: see
+    // docs/architecture.md).
     // Every tab's model, grouped into the windows, is the workspace() of the base: made before
     // every member here and gone after them. A tab view that outlives it (a window left open at
     // exit) loses its panes with it and shows nothing. What every tab view is made on is the
     // tabServices() of the base, made before the workspace and gone after it.
+    // The settings of ombry.toml, first: everything below reads or writes them, and the tab
+    // services are lent them until the root goes. Its watch and its hooks into the members below
+    // end before they go.
+    AppConfiguration configuration_;
     // The local model on disk and its controller, before the AI models over it.
     SharedLocalModel localModel_;
     std::optional<LocalAIModels> localAIModels_;
@@ -276,8 +282,6 @@ class ApplicationRoot final : public AbsentAppServices {
     AppDelegate* delegate_ = nullptr;
     // The desktop's display accessibility settings, once asked.
     std::optional<DisplayAccessibility> displayAccessibility_;
-    // Whether the application's configuration was started (and updates the root's open panes).
-    bool configurationStarted_ = false;
     // Whether the pane hooks of the attention services were installed.
     bool desktopIntegrated_ = false;
     // The recording setting the configuration applied before the history started.

@@ -76,13 +76,6 @@ OmbryDefaults::UserDefaults::Value defaultsValueOf(const OmbryLibrary::Configura
 
 }  // namespace
 
-// Destroyed with the program's statics, after the application object: the composition root
-// ends its watch before (stopWatching), while the event loop's dispatcher is still there.
-AppConfiguration& AppConfiguration::shared() {
-    static AppConfiguration configuration(ConfigurationFile(fileURL()), Options{});
-    return configuration;
-}
-
 std::filesystem::path AppConfiguration::fileURL() {
     return configurationFilePath();
 }

@@ -1,11 +1,11 @@
-// The application's one live copy of the settings of ombry.toml. At start it turns the legacy
-// user defaults into a settings file when none exists (the first-run migration), reads the file
-// and applies it: the key bindings go to the menu's shortcut remapper, all fifteen settings are
-// mirrored into the user defaults, and open panes take the settings they hold themselves (font
-// size, right-to-left text, option as Meta, copy on select). It then watches the file's folder
-// and reads and applies the file again whenever it changes. Menus, panels and the settings
-// window change a setting only through setValue(), which edits the file in place and applies
-// the result at once.
+// A live copy of the settings of ombry.toml; the application's is its composition root's, handed
+// by reference to what reads or writes it. At start it turns the legacy user defaults into a
+// settings file when none exists (the first-run migration), reads the file and applies it: the
+// key bindings go to the menu's shortcut remapper, all fifteen settings are mirrored into the
+// user defaults, and open panes take the settings they hold themselves (font size, right-to-left
+// text, option as Meta, copy on select). It then watches the file's folder and reads and applies
+// the file again whenever it changes. Menus, panels and the settings window change a setting
+// only through setValue(), which edits the file in place and applies the result at once.
 //
 // Invariants: a failure never changes values, the applied key bindings, the user defaults or
 // the panes; it only sets errorMessage, which the next successful apply clears. A reload whose
@@ -58,8 +58,6 @@ class AppConfiguration final : public QObject {
         OpenPanes* panes = nullptr;
     };
 
-    // The application's configuration, made on first use for fileURL().
-    static AppConfiguration& shared();
     // ombry.toml under the QA profile's configuration root, else the default location.
     static std::filesystem::path fileURL();
 

@@ -31,11 +31,11 @@ class ConfigurationWindow final : public QWidget {
     static constexpr double fontSizeStep = 0.5;
     static constexpr int textFieldWidth = 240;
 
-    // The window of AppConfiguration::shared() is the composition root's, made on first use.
-    // Shows the window, active and in front.
+    // The window over the application's configuration is the composition root's, made on first
+    // use. Shows the window, active and in front.
     void showWindow();
 
-    // A window over a given configuration (the shared one, or a test's).
+    // A window over a given configuration (the application's, or a test's), which outlives it.
     explicit ConfigurationWindow(AppConfiguration& configuration);
 
     // Asks before shell history is imported; true to import.

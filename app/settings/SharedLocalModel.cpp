@@ -16,20 +16,31 @@ namespace Ombry {
 
 namespace {
 
-std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation() {
+std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation(
+    std::shared_ptr<AppConfiguration*> configuration) {
     OmbryLibrary::LocalModelInstaller installer(
         OmbryLibrary::LocalModelSpec::pinned(), OmbryLibrary::LocalModelInstaller::defaultRoot(),
         std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
     // What an installation killed with the program left behind goes before any new one.
     installer.sweepStaging();
-    return std::make_shared<OmbryLibrary::LocalModelInstallation>(std::move(installer), [] {
-        return OmbryLibrary::ownModelFile(AppConfiguration::shared().values());
-    });
+    return std::make_shared<OmbryLibrary::LocalModelInstallation>(
+        std::move(installer),
+        [configuration = std::move(configuration)]() -> std::optional<std::filesystem::path> {
+            if (const AppConfiguration* settings = *configuration)
+                return OmbryLibrary::ownModelFile(settings->values());
+            return std::nullopt;
+        });
 }
 
 }  // namespace
 
-SharedLocalModel::SharedLocalModel() : installation_(applicationInstallation()) {}
+SharedLocalModel::SharedLocalModel(AppConfiguration& configuration)
+    : configuration_(std::make_shared<AppConfiguration*>(&configuration)),
+      installation_(applicationInstallation(configuration_)) {}
+
+SharedLocalModel::~SharedLocalModel() {
+    *configuration_ = nullptr;
+}
 
 void installSystemLanguageModel(const SharedLocalModel& model) {
     OmbryFoundationModels::SystemLanguageModel::setDefaultBackend(
@@ -41,10 +52,10 @@ const std::shared_ptr<OmbryLibrary::LocalModelController>& SharedLocalModel::con
     if (!controller_) {
         OmbryLibrary::LocalModelController::Setting setting{
             [] { return AppDefaults::shared().boolean("prediction.localModel").value_or(false); },
-            [](bool on) {
-                AppConfiguration::shared().setValue(
-                    OmbryLibrary::ConfigurationValue::boolean(on),
-                    OmbryLibrary::ConfigurationKey::predictionLocalModel, true);
+            [configuration = configuration_](bool on) {
+                if (AppConfiguration* settings = *configuration)
+                    settings->setValue(OmbryLibrary::ConfigurationValue::boolean(on),
+                                       OmbryLibrary::ConfigurationKey::predictionLocalModel, true);
             }};
         auto post = [](std::function<void()> work) {
             QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);

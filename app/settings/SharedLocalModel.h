@@ -3,7 +3,9 @@
 // controller over it (made on first use: the panes' ghost text, the AI actions, the local model
 // panel), whose setting is read from the user defaults and written through the configuration
 // file, and whose work resumes on the main thread through the Qt event loop. The composition root
-// owns it and hands it out; the system model serves from the same file.
+// owns it and hands it out; the system model serves from the same file. The installation and the
+// controller may outlive it (the panes and the system model share them): from then on they read
+// no own file and write no setting.
 #pragma once
 
 #include <functional>
@@ -19,7 +21,10 @@ class AppConfiguration;
 
 class SharedLocalModel final {
   public:
-    SharedLocalModel();
+    // On the configuration it reads the own model file from and writes the setting through, which
+    // outlives it.
+    explicit SharedLocalModel(AppConfiguration& configuration);
+    ~SharedLocalModel();
     SharedLocalModel(const SharedLocalModel&) = delete;
     SharedLocalModel& operator=(const SharedLocalModel&) = delete;
 
@@ -31,6 +36,8 @@ class SharedLocalModel final {
     const std::shared_ptr<OmbryLibrary::LocalModelController>& controller();
 
   private:
+    // The configuration until this goes; the installation and the controller hold it.
+    std::shared_ptr<AppConfiguration*> configuration_;
     std::shared_ptr<OmbryLibrary::LocalModelInstallation> installation_;
     std::shared_ptr<OmbryLibrary::LocalModelController> controller_;
 };

@@ -1,9 +1,9 @@
 // What every tab view needs from the program, handed to each by reference: the pane factory its
-// commands build panes with, the attention services its panes tell (lent by their owner and taken
-// back before they go), and the queue its idle panes' scrollback is compressed on. The
-// application's are its root's; a test's are its own. They outlive the tab views made with them,
-// except that a pane view may outlive them: it reaches the attention services through
-// attentionWhileAlive(). Main thread only.
+// commands build panes with, the attention services its panes tell and the configuration its font
+// and title-bar commands write (each lent by its owner and taken back before it goes), and the
+// queue its idle panes' scrollback is compressed on. The application's are its root's; a test's
+// are its own. They outlive the tab views made with them, except that a pane view may outlive
+// them: it reaches the attention services through attentionWhileAlive(). Main thread only.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,7 @@ class SerialQueue;
 
 namespace Ombry {
 
+class AppConfiguration;
 struct AttentionServices;
 class PaneView;
 
@@ -43,6 +44,11 @@ class TabServices final {
     // The attention services as they are when it is called; null once these services went.
     std::function<const AttentionServices*()> attentionWhileAlive() const;
 
+    // The settings the tabs' font size and their windows' title-bar mode are written into (null:
+    // nothing is written).
+    void setConfiguration(AppConfiguration* configuration) { configuration_ = configuration; }
+    AppConfiguration* configuration() const { return configuration_; }
+
     // The one queue every tab compresses its idle scrollback on, made on first use.
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression();
 
@@ -50,6 +56,7 @@ class TabServices final {
     PaneFactory paneFactory_;
     std::shared_ptr<const AttentionServices*> attention_ =
         std::make_shared<const AttentionServices*>(nullptr);
+    AppConfiguration* configuration_ = nullptr;
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression_;
 };
 

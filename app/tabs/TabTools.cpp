@@ -11,6 +11,7 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/BroadcastIndicator.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabServices.h"
 
 namespace Ombry {
 namespace {
@@ -38,15 +39,19 @@ void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& k
         });
 }
 
-void writeFontSizeToConfiguration(double pointSize) {
-    AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::number(pointSize),
-                                        AppConfiguration::ConfigurationKey::fontSize, true);
+// Into the configuration the tab's services hold at the time (none: nowhere).
+void writeFontSizeToConfiguration(const TabServices& services, double pointSize) {
+    if (AppConfiguration* configuration = services.configuration())
+        configuration->setValue(AppConfiguration::ConfigurationValue::number(pointSize),
+                                AppConfiguration::ConfigurationKey::fontSize, true);
 }
 
 }  // namespace
 
 TabTools::TabTools(TabContentView& tab)
-    : fontSizeWriter(writeFontSizeToConfiguration), tab_(tab) {}
+    : fontSizeWriter(
+          [&tab](double pointSize) { writeFontSizeToConfiguration(tab.services(), pointSize); }),
+      tab_(tab) {}
 
 void TabTools::setBroadcast(bool on) {
     broadcast_ = on;

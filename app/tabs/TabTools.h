@@ -37,7 +37,8 @@ class TabTools final {
     // Every pane of the tab at the focused pane's size plus delta (8 to 40 points), or 13; the
     // size goes to the font size writer and is shown as "<n> pt".
     void adjustFontSize(double delta, bool reset);
-    // Writes a new font size into the configuration (the default); a test passes its own.
+    // Writes a new font size into the configuration of the tab's services (the default); a test
+    // passes its own.
     std::function<void(double pointSize)> fontSizeWriter;
 
   private:

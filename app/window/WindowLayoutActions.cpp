@@ -203,8 +203,10 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
 void setTitleBarMode(TerminalWindow& window, const std::string& mode) {
     // The configuration mirrors the mode into the user defaults only once the file holds it: a
     // failed write leaves the mode in force as it was.
-    AppConfiguration::shared().setValue(AppConfiguration::ConfigurationValue::choice(mode),
-                                        OmbryLibrary::ConfigurationKey::paneTitleBar, true);
+    if (TabContentView* tab = window.content())
+        if (AppConfiguration* configuration = tab->services().configuration())
+            configuration->setValue(AppConfiguration::ConfigurationValue::choice(mode),
+                                    OmbryLibrary::ConfigurationKey::paneTitleBar, true);
     if (TermMux::Workspace* workspace = window.workspace())
         TerminalWindowPanes(*workspace).refreshPaneChrome();
 }

@@ -64,8 +64,8 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft = std::nu
 // The size of a window made for a pane moved out of a tab of this size.
 QSize newWindowSize(QSize tabSize);
 
-// "auto", "always" or "never" from the window: the user default, the settings file, then the
-// chrome of every window of its workspace.
+// "auto", "always" or "never" from the window: the user default and the settings file, through
+// the configuration of its tab's services, then the chrome of every window of its workspace.
 void setTitleBarMode(TerminalWindow& window, const std::string& mode);
 
 // "layouts" beside the settings file.

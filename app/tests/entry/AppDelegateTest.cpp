@@ -29,6 +29,7 @@ class RecordingServices final : public AppServices {
     explicit RecordingServices(std::vector<std::string>* log) : log_(log) {}
     void launchedBy(AppDelegate& delegate) override { launcher = &delegate; }
     void startConfiguration() override { note("configuration"); }
+    AppConfiguration* configuration() override { return nullptr; }
     void startHistory() override { note("history"); }
     void startEditorServer() override { note("editorServer"); }
     void installMainMenu() override { note("mainMenu"); }

@@ -23,7 +23,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestWorkspace.h"
-#include "app/tests/support/UnreadableSharedSettings.h"
+#include "app/tests/support/UnreadableSettingsFile.h"
 #include "app/window/SaveLayoutSheet.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -54,11 +54,17 @@ struct WindowLayoutActionsTest : ::testing::Test {
         // The settings file of this test alone: the layouts folder sits beside it.
         previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", settings.filePath("ombry.toml").toLocal8Bit().constData(), 1);
+        // The windows' font and title-bar commands write into it, as into the application's.
+        configuration = std::make_unique<AppConfiguration>(
+            OmbryLibrary::ConfigurationFile(AppConfiguration::fileURL()),
+            AppConfiguration::Options{});
+        Ombry::Testing::testTabServices().setConfiguration(configuration.get());
     }
     void TearDown() override {
         ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
         for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
+        Ombry::Testing::testTabServices().setConfiguration(nullptr);
         SavedLayouts::beep() = [] {};
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
@@ -78,6 +84,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
 
     QTemporaryDir settings;
     std::string previousConfig;
+    std::unique_ptr<AppConfiguration> configuration;
     int beeps = 0;
     bool answer = true;
     QStringList questions;
@@ -150,7 +157,7 @@ TEST_F(WindowLayoutActionsTest, LonePaneOfATabbedWindowTakesItsTabAlong) {
 // default, the check marks and the panes keep the mode in force.
 TEST_F(WindowLayoutActionsTest, TitleBarModeTheFileCannotTakeChangesNothing) {
     TerminalWindow* w = window(1);
-    Ombry::Testing::UnreadableSharedSettings settings;
+    Ombry::Testing::UnreadableSettingsFile settings(*configuration);
     Actions::setTitleBarMode(*w, "always");
     ASSERT_EQ(settings.alerts.size(), 1u);
     EXPECT_EQ(settings.alerts.front(), "Invalid configuration value for font.size.");
@@ -158,29 +165,27 @@ TEST_F(WindowLayoutActionsTest, TitleBarModeTheFileCannotTakeChangesNothing) {
     EXPECT_EQ(PaneTitleBar::visibilityMode(), PaneTitleBar::VisibilityMode::never);
     EXPECT_TRUE(*w->validate("setTitleBarsNever:").checked);
     EXPECT_FALSE(*w->validate("setTitleBarsAlways:").checked);
-    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSharedSettings::brokenText);
+    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSettingsFile::brokenText);
 }
 
 // The window's font size command reports a size the settings file cannot take in the
 // configuration alert, and leaves the file as it was.
 TEST_F(WindowLayoutActionsTest, FontSizeTheFileCannotTakeIsAlerted) {
     TerminalWindow* w = window(1);
-    Ombry::Testing::UnreadableSharedSettings settings;
+    Ombry::Testing::UnreadableSettingsFile settings(*configuration);
     w->perform("biggerFont:", 0);
     ASSERT_EQ(settings.alerts.size(), 1u);
     EXPECT_EQ(settings.alerts.front(), "Invalid configuration value for font.size.");
-    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSharedSettings::brokenText);
+    EXPECT_EQ(settings.contents(), Ombry::Testing::UnreadableSettingsFile::brokenText);
 }
 
 TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
     TerminalWindow* w = window(1);
-    const auto file = AppConfiguration::shared().file().url();
+    const auto file = configuration->file().url();
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::app).flush();
     std::vector<std::string> alerts;
-    AppConfiguration::shared().statusAlert = [&](const std::string& text) {
-        alerts.push_back(text);
-    };
+    configuration->statusAlert = [&](const std::string& text) { alerts.push_back(text); };
     Actions::setTitleBarMode(*w, "always");
     EXPECT_TRUE(alerts.empty()) << alerts.front();
     EXPECT_EQ(AppDefaults::shared().string("pane.titleBar"), "always");
@@ -191,7 +196,7 @@ TEST_F(WindowLayoutActionsTest, TitleBarModeIsCheckedAndStored) {
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(written), {}).find("\"always\""),
               std::string::npos);
     Actions::setTitleBarMode(*w, "never");
-    AppConfiguration::shared().statusAlert = nullptr;
+    configuration->statusAlert = nullptr;
 }
 
 TEST_F(WindowLayoutActionsTest, SaveAsksBeforeReplacingAnotherLayoutsFile) {

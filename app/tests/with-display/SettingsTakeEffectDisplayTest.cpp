@@ -61,6 +61,31 @@ class MovedHome {
     std::optional<std::string> saved_;
 };
 
+// The application's settings file in a folder of this suite while a test runs, so that the root
+// made after it makes its configuration there; the user defaults stay in the test program's
+// configuration folder (made before).
+class SuiteSettingsFile {
+  public:
+    SuiteSettingsFile() {
+        AppDefaults::shared();
+        static const auto folder = Testing::makeProgramFolder("ombry-settings-effect");
+        if (!folder) return;
+        if (const char* config = std::getenv("OMBRY_CONFIG")) saved_ = config;
+        ::setenv("OMBRY_CONFIG", (*folder / "ombry.toml").c_str(), 1);
+        placed_ = true;
+    }
+    ~SuiteSettingsFile() {
+        if (saved_) ::setenv("OMBRY_CONFIG", saved_->c_str(), 1);
+    }
+    SuiteSettingsFile(const SuiteSettingsFile&) = delete;
+    SuiteSettingsFile& operator=(const SuiteSettingsFile&) = delete;
+    bool placed() const { return placed_; }
+
+  private:
+    std::optional<std::string> saved_;
+    bool placed_ = false;
+};
+
 bool recorded(ApplicationHistoryFeed& feed, const std::string& command) {
     auto& history = feed.feed();
     history.waitForPendingRecords();
@@ -74,15 +99,8 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
     void SetUp() override {
         OmbryKeychain::Testing::TestKeyring::shared();
         Testing::qtApp();
-        // The test program's configuration folder holds the user defaults; the application's
-        // settings file goes into a folder of this suite (named before the configuration is
-        // first made, which fixes its place for the process).
-        AppDefaults::shared();
-        static const auto folder = Testing::makeProgramFolder("ombry-settings-effect");
-        ASSERT_TRUE(folder);
-        if (const char* config = std::getenv("OMBRY_CONFIG")) savedConfig = config;
-        ::setenv("OMBRY_CONFIG", (*folder / "ombry.toml").c_str(), 1);
-        ASSERT_FALSE(std::filesystem::is_directory(AppConfiguration::shared().file().url()));
+        ASSERT_TRUE(settingsFile.placed());
+        ASSERT_FALSE(std::filesystem::is_directory(configuration().file().url()));
         // Its pane records to the root's history, as the application's pane factory hands it.
         bash = std::make_unique<Testing::IntegratedBashTab>(QSize{900, 480}, "/bin/bash",
                                                             root.history()->recorder());
@@ -95,10 +113,9 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
         // The delegate and the root are made apart here: hand the root the delegate that
         // launched, as the launch does when the delegate owns it.
         root.launchedBy(delegate);
-        savedAlert = AppConfiguration::shared().statusAlert;
-        AppConfiguration::shared().statusAlert = [](const std::string& message) {
-            ADD_FAILURE() << message;
-        };
+        // Its toggles write through the root's configuration, as when the delegate owns the root.
+        delegate.setSettings(&configuration(), nullptr);
+        configuration().statusAlert = [](const std::string& message) { ADD_FAILURE() << message; };
         root.startConfiguration();
         window().showWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
@@ -106,18 +123,17 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
     void TearDown() override {
         for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
         Testing::spinFor(std::chrono::milliseconds(100));
-        AppConfiguration::shared().statusAlert = savedAlert;
-        if (savedConfig) ::setenv("OMBRY_CONFIG", savedConfig->c_str(), 1);
     }
 
+    AppConfiguration& configuration() { return *root.configuration(); }
     ConfigurationWindow& window() { return root.settingsWindow(); }
     QCheckBox* box(ConfigurationKey key) {
         auto* control = qobject_cast<QCheckBox*>(window().control(key));
         EXPECT_NE(control, nullptr) << key.rawValue();
         return control;
     }
-    static bool setting(ConfigurationKey key) {
-        const auto value = AppConfiguration::shared().values().value(key);
+    bool setting(ConfigurationKey key) {
+        const auto value = configuration().values().value(key);
         const auto* on = std::get_if<bool>(&value.payload);
         return on && *on;
     }
@@ -127,10 +143,9 @@ class SettingsTakeEffectDisplayTest : public ::testing::Test {
     std::unique_ptr<Testing::IntegratedBashTab> bash;
     // The delegate's windows and the root's open panes in one workspace, as in the application.
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
+    SuiteSettingsFile settingsFile;  // before the root, which makes its configuration there
     ApplicationRoot root{&Ombry::Testing::testWorkspace(), &Ombry::Testing::testTabServices()};
     int confirmations = 0;
-    std::function<void(const std::string&)> savedAlert;
-    std::optional<std::string> savedConfig;
 };
 
 // Unticking "Record command history" stops recording before the next command, not at the next
@@ -201,7 +216,7 @@ TEST_F(SettingsTakeEffectDisplayTest, NotificationContentSwitchWritesTheSetting)
     EXPECT_TRUE(content->isChecked());
     EXPECT_TRUE(setting(ConfigurationKey::notificationContent));
     EXPECT_EQ(AppDefaults::shared().boolean(defaultsKey), true);
-    const auto file = AppConfiguration::shared().file().load();
+    const auto file = configuration().file().load();
     EXPECT_EQ(file.value(ConfigurationKey::notificationContent),
               OmbryLibrary::ConfigurationValue::boolean(true));
     // The row itself: the window shows the Privacy section only once scrolled down.
@@ -212,7 +227,7 @@ TEST_F(SettingsTakeEffectDisplayTest, NotificationContentSwitchWritesTheSetting)
     EXPECT_EQ(confirmations, 1);
     EXPECT_FALSE(content->isChecked());
     EXPECT_EQ(AppDefaults::shared().boolean(defaultsKey), false);
-    EXPECT_EQ(AppConfiguration::shared().file().load().value(ConfigurationKey::notificationContent),
+    EXPECT_EQ(configuration().file().load().value(ConfigurationKey::notificationContent),
               OmbryLibrary::ConfigurationValue::boolean(false));
 }
 

@@ -22,10 +22,9 @@ using OmbryFoundationModels::ModelAvailability;
 using OmbryFoundationModels::SystemLanguageModel;
 using Testing::spinUntil;
 
-void setOwnModelFile(const std::string& path) {
-    AppConfiguration::shared().setValue(OmbryLibrary::ConfigurationValue::text(path),
-                                        OmbryLibrary::ConfigurationKey::predictionLocalModelFile,
-                                        false);
+void setOwnModelFile(AppConfiguration& configuration, const std::string& path) {
+    configuration.setValue(OmbryLibrary::ConfigurationValue::text(path),
+                           OmbryLibrary::ConfigurationKey::predictionLocalModelFile, false);
 }
 
 TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
@@ -35,14 +34,19 @@ TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
     const auto settings = std::filesystem::path(std::getenv("OMBRY_CONFIG"));
     const auto folder = settings.parent_path();
     std::ofstream(settings) << "";
-    // The system model and the setting are the process's: the next test finds neither.
+    // The application's configuration, made as the root makes it.
+    AppConfiguration configuration(OmbryLibrary::ConfigurationFile(AppConfiguration::fileURL()),
+                                   AppConfiguration::Options{});
+    // The system model, the settings file and the user defaults are the process's: the next test
+    // finds neither the model nor the setting.
     struct PutBack {
+        AppConfiguration& configuration;
         ~PutBack() {
             SystemLanguageModel::setDefaultBackend(nullptr);
-            setOwnModelFile("");
+            setOwnModelFile(configuration, "");
         }
-    } putBack;
-    const SharedLocalModel model;
+    } putBack{configuration};
+    const SharedLocalModel model(configuration);
     installSystemLanguageModel(model);
     const auto notReady =
         ModelAvailability::unavailable(ModelAvailability::UnavailableReason::modelNotReady);
@@ -51,12 +55,12 @@ TEST(SystemLanguageModelWiring, TheOwnModelFileServesTheSystemModel) {
     // A file that is no model is never loaded.
     const auto garbage = folder / "garbage.gguf";
     std::ofstream(garbage) << "not a model at all";
-    setOwnModelFile(garbage.string());
+    setOwnModelFile(configuration, garbage.string());
     EXPECT_EQ(SystemLanguageModel::defaultModel()->availability(), notReady);
 
-    setOwnModelFile(OMBRY_TINY_MODEL);
+    setOwnModelFile(configuration, OMBRY_TINY_MODEL);
     EXPECT_TRUE(spinUntil([] { return SystemLanguageModel::defaultModel()->isAvailable(); }, 60s))
-        << AppConfiguration::shared().errorMessage().value_or("");
+        << configuration.errorMessage().value_or("");
 }
 
 }  // namespace
