@@ -21,6 +21,7 @@
 #include "app/desktop/MenuBarActivity.h"
 #include "app/editor/EditRequestRouting.h"
 #include "app/editor/TextEditorWindow.h"
+#include "app/entry/AppDelegate.h"
 #include "app/entry/ApplicationRoot.h"
 #include "app/entry/SecureKeyboardEntry.h"
 #include "app/menu/MenuDispatcher.h"
@@ -29,6 +30,7 @@
 #include "app/remote/ReconnectBanner.h"
 #include "app/remote/ReconnectSupervisor.h"
 #include "app/session/PaneEffects.h"
+#include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabs/TabContentView.h"
@@ -430,6 +432,50 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     tab->closePane(front);
     if (window) window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
+    Ombry::Testing::testTabServices().setPaneFactory({});
+}
+
+// The root's configuration is what a tab's font size and the delegate's toggles are written into
+// while it lives; once it went, the tab services hold none and a tab's font size goes nowhere.
+TEST(ApplicationRootTest, TabsAndTogglesWriteIntoTheRootsConfigurationWhileItLives) {
+    Testing::qtApp();
+    using OmbryLibrary::ConfigurationKey;
+    using OmbryLibrary::ConfigurationValue;
+    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
+        return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
+    });
+    auto owned = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace(),
+                                                   &Ombry::Testing::testTabServices());
+    AppConfiguration& configuration = *owned->configuration();
+    auto delegate = std::make_unique<AppDelegate>(std::move(owned));
+    std::vector<std::string> alerts;
+    configuration.statusAlert = [&](const std::string& message) { alerts.push_back(message); };
+    // The program's own settings file: empty before, none left after.
+    struct SettingsFileRemoved {
+        std::filesystem::path file;
+        ~SettingsFileRemoved() { std::filesystem::remove(file); }
+    } const removed{configuration.file().url()};
+    std::filesystem::create_directories(removed.file.parent_path());
+    std::ofstream(removed.file, std::ios::trunc).flush();
+    TabContentView* tab = TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+
+    tab->tools().adjustFontSize(0, true);
+    tab->tools().adjustFontSize(1, false);
+    EXPECT_EQ(configuration.file().load().value(ConfigurationKey::fontSize),
+              ConfigurationValue::number(14.0));
+    const auto bidi = configuration.values().value(ConfigurationKey::bidi);
+    delegate->perform("toggleBidi:", 0);
+    EXPECT_NE(configuration.file().load().value(ConfigurationKey::bidi), bidi);
+    delegate->perform("toggleBidi:", 0);
+    EXPECT_EQ(configuration.file().load().value(ConfigurationKey::bidi), bidi);
+    tab->tools().adjustFontSize(0, true);
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+
+    delegate.reset();
+    EXPECT_EQ(Ombry::Testing::testTabServices().configuration(), nullptr);
+    tab->tools().adjustFontSize(1, false);  // reaches no configuration
+    delete tab;
     Ombry::Testing::testTabServices().setPaneFactory({});
 }
 
