@@ -17,7 +17,7 @@ namespace Ombry {
 namespace {
 
 std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation(
-    std::shared_ptr<AppConfiguration*> configuration) {
+    std::shared_ptr<std::atomic<AppConfiguration*>> configuration) {
     OmbryLibrary::LocalModelInstaller installer(
         OmbryLibrary::LocalModelSpec::pinned(), OmbryLibrary::LocalModelInstaller::defaultRoot(),
         std::make_shared<OmbryLibrary::URLSessionModelFetcher>());
@@ -26,7 +26,7 @@ std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation(
     return std::make_shared<OmbryLibrary::LocalModelInstallation>(
         std::move(installer),
         [configuration = std::move(configuration)]() -> std::optional<std::filesystem::path> {
-            if (const AppConfiguration* settings = *configuration)
+            if (const AppConfiguration* settings = configuration->load())
                 return OmbryLibrary::ownModelFile(settings->values());
             return std::nullopt;
         });
@@ -35,11 +35,11 @@ std::shared_ptr<OmbryLibrary::LocalModelInstallation> applicationInstallation(
 }  // namespace
 
 SharedLocalModel::SharedLocalModel(AppConfiguration& configuration)
-    : configuration_(std::make_shared<AppConfiguration*>(&configuration)),
+    : configuration_(std::make_shared<std::atomic<AppConfiguration*>>(&configuration)),
       installation_(applicationInstallation(configuration_)) {}
 
 SharedLocalModel::~SharedLocalModel() {
-    *configuration_ = nullptr;
+    configuration_->store(nullptr);
 }
 
 void installSystemLanguageModel(const SharedLocalModel& model) {
@@ -53,7 +53,7 @@ const std::shared_ptr<OmbryLibrary::LocalModelController>& SharedLocalModel::con
         OmbryLibrary::LocalModelController::Setting setting{
             [] { return AppDefaults::shared().boolean("prediction.localModel").value_or(false); },
             [configuration = configuration_](bool on) {
-                if (AppConfiguration* settings = *configuration)
+                if (AppConfiguration* settings = configuration->load())
                     settings->setValue(OmbryLibrary::ConfigurationValue::boolean(on),
                                        OmbryLibrary::ConfigurationKey::predictionLocalModel, true);
             }};

@@ -8,6 +8,7 @@
 // no own file and write no setting.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +37,9 @@ class SharedLocalModel final {
     const std::shared_ptr<OmbryLibrary::LocalModelController>& controller();
 
   private:
-    // The configuration until this goes; the installation and the controller hold it.
-    std::shared_ptr<AppConfiguration*> configuration_;
+    // The configuration until this goes; the installation and the controller hold it, and the
+    // installation may be asked off the main thread.
+    std::shared_ptr<std::atomic<AppConfiguration*>> configuration_;
     std::shared_ptr<OmbryLibrary::LocalModelInstallation> installation_;
     std::shared_ptr<OmbryLibrary::LocalModelController> controller_;
 };
