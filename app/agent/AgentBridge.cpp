@@ -20,8 +20,10 @@ void onMainQueue(std::function<void()> work) {
 
 }  // namespace
 
-AgentBridge::AgentBridge(const EditorServer& editor)
-    : share_(editor, activity_), proposals_([this] { return broker() != nullptr; }, activity_) {}
+AgentBridge::AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState)
+    : secureState_(secureState),
+      share_(editor, activity_, secureState),
+      proposals_([this] { return broker() != nullptr; }, activity_, secureState) {}
 
 AgentBridge::~AgentBridge() {
     stopBroker();

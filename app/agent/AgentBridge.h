@@ -4,7 +4,8 @@
 // grants. The composition root owns it; the broker's handlers reach the grants through it and
 // answer nothing once it went. A broker whose set-up failed is not tried again until stopBroker();
 // after that the next use makes a new one, so no pane is given the socket of a stopped broker.
-// Going, it stops its broker. The editor server, whose token the share masks, must outlive it.
+// Going, it stops its broker. The editor server, whose token the share masks, and the secure
+// keyboard entry state its grants are stamped with must outlive it.
 #pragma once
 
 #include <QObject>
@@ -26,7 +27,7 @@ struct PaneEffects;
 
 class AgentBridge final {
   public:
-    explicit AgentBridge(const EditorServer& editor);
+    AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState);
     ~AgentBridge();
     AgentBridge(const AgentBridge&) = delete;
     AgentBridge& operator=(const AgentBridge&) = delete;
@@ -36,6 +37,9 @@ class AgentBridge final {
     const OmbryLibrary::TerminalMCPActivity& activity() const { return activity_; }
     TerminalMCPController& share() { return share_; }
     TerminalMCPProposals& proposals() { return proposals_; }
+    // The stamp its grants are taken and checked with; the secure keyboard entry switch updates
+    // it (SecureKeyboardEntry::connectAgentBridge).
+    TerminalMCPSecureState& secureState() { return secureState_; }
 
     // The broker; null when it is unavailable.
     std::shared_ptr<OmbryLibrary::TerminalMCPBroker> broker();
@@ -53,6 +57,7 @@ class AgentBridge final {
     void installPaneEffects(PaneEffects& effects, OpenPanes& panes);
 
   private:
+    TerminalMCPSecureState& secureState_;
     OmbryLibrary::TerminalMCPActivity activity_;
     TerminalMCPController share_;
     TerminalMCPProposals proposals_;

@@ -52,8 +52,9 @@ KettrinPaneUsagePanel::Fetch KettrinPaneUsagePanel::companionFetch() {
     return [](const Identity& identity) { return Transport::fetchUsage(identity); };
 }
 
-KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes)
-    : fetch_(std::move(fetch)), panes_(panes) {}
+KettrinPaneUsagePanel::KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes,
+                                             const TerminalMCPSecureState& secureState)
+    : fetch_(std::move(fetch)), panes_(panes), secureState_(secureState) {}
 
 TabbedWindow* KettrinPaneUsagePanel::showableWindow() const {
     auto* window = panes_.keyWindow();
@@ -101,7 +102,7 @@ void KettrinPaneUsagePanel::show() {
                   *identity,
                   pane->tabFocusRevision(),
                   pane->session().privacyState().stamp(),
-                  TerminalMCPSecureState::current()};
+                  secureState_.current()};
     reading_ = true;
     // The answer goes back through the application object, which outlives the panel; a panel
     // gone by then drops it.
@@ -137,7 +138,7 @@ bool KettrinPaneUsagePanel::stillShowable(const Lookup& lookup) const {
     if (lookup.privacy.isPrivate || privacy.isPrivate ||
         privacy.generation != lookup.privacy.generation)
         return false;
-    if (!(TerminalMCPSecureState::current() == lookup.secure)) return false;
+    if (secureState_.current() != lookup.secure) return false;
     return identityOf(pane) == lookup.identity;
 }
 

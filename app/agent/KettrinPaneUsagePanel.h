@@ -21,6 +21,7 @@ namespace Ombry {
 class OpenPanes;
 class PaneControls;
 class TabbedWindow;
+class TerminalMCPSecureState;
 
 class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
   public:
@@ -45,8 +46,9 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
     static Fetch companionFetch();
 
     // A lookup still running when the panel goes drops its outcome. The panel answers "show:"
-    // of the Pane menu item once registered under menuTargetName. The open panes must outlive it.
-    KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes);
+    // of the Pane menu item once registered under menuTargetName. The open panes and the secure
+    // keyboard entry state a lookup is stamped with must outlive it.
+    KettrinPaneUsagePanel(Fetch fetch, OpenPanes& panes, const TerminalMCPSecureState& secureState);
 
     bool reading() const { return reading_; }
     // A local, non-private, non-editor pane without SSH or a reported remote host, outside the
@@ -74,6 +76,7 @@ class KettrinPaneUsagePanel final : public QObject, public ActionResponder {
 
     Fetch fetch_;
     OpenPanes& panes_;
+    const TerminalMCPSecureState& secureState_;
     bool reading_ = false;
 };
 

@@ -55,14 +55,15 @@ bool sharingAllowed(const OmbrySession& session, const TermSession::CommandLog::
                                        secure.enabled, secure.generation);
 }
 
-// The grant's conditions at the time of a read; the token tests come first.
-bool grantStillHolds(const TerminalMCPController::Grant& held, PaneControls& pane) {
+// The grant's conditions at the time of a read, under the secure stamp now; the token tests come
+// first.
+bool grantStillHolds(const TerminalMCPController::Grant& held, PaneControls& pane,
+                     const TerminalMCPSecureState::Stamp& secure) {
     if (!pane.isInTab() || !held.panes->windowOf(pane)) return false;
     const auto privacy = pane.session().privacyState().stamp();
     if (held.privacy.isPrivate || privacy.isPrivate || held.privacy.generation != privacy.generation)
         return false;
-    return !secureKeyboardEntryOn() && TerminalMCPSecureState::current() == held.secure &&
-           inputKnownVisible(pane);
+    return !secureKeyboardEntryOn() && secure == held.secure && inputKnownVisible(pane);
 }
 
 }  // namespace
@@ -171,7 +172,7 @@ void TerminalMCPController::shareLastOutput(PaneControls& pane, OpenPanes& panes
     review.pane = &pane;
     review.panes = &panes;
     review.privacy = session->privacyState().stamp();
-    review.secure = TerminalMCPSecureState::current();
+    review.secure = secureState_.current();
     if (const auto entries = session->history().entries();
         !entries.empty() && session->publicOutputSource()->isExcluded(entries.back())) {
         pane.showToast(QCoreApplication::translate("OutputSecretWarning", Texts::excluded));
@@ -208,7 +209,7 @@ std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
     auto* session = sessionOf(pane);
     if (!session || !session->terminalMCPToken() || *session->terminalMCPToken() != token)
         return std::nullopt;
-    if (!grantStillHolds(*held, pane)) {
+    if (!grantStillHolds(*held, pane, secureState_.current())) {
         held->approval->revoke();
         held.reset();
         return std::nullopt;

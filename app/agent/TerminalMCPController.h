@@ -64,10 +64,11 @@ class TerminalMCPController final {
         std::shared_ptr<OmbryLibrary::TerminalMCPApproval> approval;
     };
 
-    // Masks the editor server's token in what it shares and records its decisions in the
-    // activity log; both must outlive it.
-    TerminalMCPController(const EditorServer& editor, OmbryLibrary::TerminalMCPActivity& activity)
-        : editor_(editor), activity_(activity) {}
+    // Masks the editor server's token in what it shares, records its decisions in the activity
+    // log and stamps its grant with the secure state; all three must outlive it.
+    TerminalMCPController(const EditorServer& editor, OmbryLibrary::TerminalMCPActivity& activity,
+                          const TerminalMCPSecureState& secureState)
+        : editor_(editor), activity_(activity), secureState_(secureState) {}
     // A grant still held is revoked (unrecorded), so a read already handed out fails.
     ~TerminalMCPController();
     TerminalMCPController(const TerminalMCPController&) = delete;
@@ -98,6 +99,7 @@ class TerminalMCPController final {
 
     const EditorServer& editor_;
     OmbryLibrary::TerminalMCPActivity& activity_;
+    const TerminalMCPSecureState& secureState_;
     std::optional<Grant> grant_;
     // Goes with the controller: the scheduled expiry checks it first.
     QObject lifetime_;

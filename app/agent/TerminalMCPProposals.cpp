@@ -84,13 +84,15 @@ class PaneMoveWatcher final : public QObject {
 }  // namespace
 
 TerminalMCPProposals::Grant::Grant(PaneControls& pane, TabbedWindow& proposalWindow,
-                                   std::string proposalToken, OpenPanes& openPanes)
+                                   std::string proposalToken, OpenPanes& openPanes,
+                                   const TerminalMCPSecureState& secureSource)
     : source(&pane),
       window(&proposalWindow),
       panes(openPanes),
+      secureState(secureSource),
       token(std::move(proposalToken)),
       privacy(pane.session().privacyState().stamp()),
-      secure(TerminalMCPSecureState::current()),
+      secure(secureSource.current()),
       slot(AgentBridgeUI::now()() + openWindowFor) {}
 
 bool TerminalMCPProposals::Grant::isStillValid() const {
@@ -106,7 +108,7 @@ bool TerminalMCPProposals::Grant::isStillValid() const {
         return false;
     const auto now = session->privacyState().stamp();
     if (privacy.isPrivate || now.isPrivate || privacy.generation != now.generation) return false;
-    if (secureKeyboardEntryOn() || TerminalMCPSecureState::current() != secure) return false;
+    if (secureKeyboardEntryOn() || secureState.current() != secure) return false;
     auto* terminal = pane->surfaceSession();
     return terminal && terminal->isInputHidden() == false;
 }
@@ -154,7 +156,7 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
                 refused = true;
                 return false;
             }
-            auto grant = std::make_shared<Grant>(*made, window, token, panes);
+            auto grant = std::make_shared<Grant>(*made, window, token, panes, secureState_);
             active_ = grant;
             made->widget().installEventFilter(new PaneMoveWatcher(*made, *this, lifetime_));
             scheduleCheck(grant, openWindowFor);

@@ -61,12 +61,15 @@ class TerminalMCPProposals final {
 
     class Grant final {
       public:
-        Grant(PaneControls& source, TabbedWindow& window, std::string token, OpenPanes& panes);
+        // Stamped with the secure state, which must outlive it.
+        Grant(PaneControls& source, TabbedWindow& window, std::string token, OpenPanes& panes,
+              const TerminalMCPSecureState& secureState);
         bool isStillValid() const;
 
         WeakPane source;
         QPointer<TabbedWindow> window;
         OpenPanes& panes;
+        const TerminalMCPSecureState& secureState;
         const std::string token;
         const TermMux::SessionPrivacyStamp privacy;
         const TerminalMCPSecureState::Stamp secure;
@@ -76,9 +79,13 @@ class TerminalMCPProposals final {
 
     // Whether the broker listens (asked, and the broker made, only when a window is to open).
     using BrokerCheck = std::function<bool()>;
-    // Records its reviews in the activity log, which must outlive it.
-    TerminalMCPProposals(BrokerCheck brokerListens, OmbryLibrary::TerminalMCPActivity& activity)
-        : brokerListens_(std::move(brokerListens)), activity_(activity) {}
+    // Records its reviews in the activity log and stamps its grants with the secure state; both
+    // must outlive it.
+    TerminalMCPProposals(BrokerCheck brokerListens, OmbryLibrary::TerminalMCPActivity& activity,
+                         const TerminalMCPSecureState& secureState)
+        : brokerListens_(std::move(brokerListens)),
+          activity_(activity),
+          secureState_(secureState) {}
     // A grant still open is closed.
     ~TerminalMCPProposals();
     TerminalMCPProposals(const TerminalMCPProposals&) = delete;
@@ -109,6 +116,7 @@ class TerminalMCPProposals final {
 
     BrokerCheck brokerListens_;
     OmbryLibrary::TerminalMCPActivity& activity_;
+    const TerminalMCPSecureState& secureState_;
     std::shared_ptr<Grant> active_;
     // Goes with the proposals: the timers, the review sheet and the pane watcher check it first.
     QObject lifetime_;

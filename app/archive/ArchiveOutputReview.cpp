@@ -239,7 +239,7 @@ void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClo
     reviewed->pane = &pane;
     reviewed->window = window;
     reviewed->capture = {last->first, last->second, session->privacyState().stamp(),
-                         TerminalMCPSecureState::current()};
+                         session->secureStamp()};
     reviewed->closing = std::move(closing);
     if (!reviewed->capture.isStillValid(pane)) {
         pane.showToast(localized(Texts::cannotArchive));

@@ -90,6 +90,10 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     std::shared_ptr<const CommandStoreLoader> commandLibrary() const {
         return services_->commandLibrary();
     }
+    // The secure keyboard entry stamp the pane factory hands each new pane.
+    std::shared_ptr<const TerminalMCPSecureState> secureState() const {
+        return services_->secureState();
+    }
     // The local model the entry serves the system model from and the pane factory hands out.
     SharedLocalModel* localModel() const { return services_->localModel(); }
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }

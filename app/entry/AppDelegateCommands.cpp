@@ -16,7 +16,6 @@
 #include "app/pane/PaneView.h"
 #include "app/pane/TerminalReadingSheet.h"
 #include "app/profile/AppDefaults.h"
-#include "app/session/TerminalMCPSecureState.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
@@ -139,7 +138,7 @@ void AppDelegate::toggleSecureInput() {
     } catch (const std::exception&) {
         return;  // the setting keeps its old value
     }
-    TerminalMCPSecureState::update(on);
+    // The entry stamps the agent bridge's secure state, revokes its grants and syncs the grab.
     if (auto* entry = services_->secureKeyboardEntry()) entry->didSwitch(on);
     if (auto* panels = services_->aiAnswerPanels(); on && panels) panels->closeAll();
     // A pane conceals its composition while secure keyboard entry is on.

@@ -37,6 +37,7 @@ struct PaneEffects;
 class RecentClosedTab;
 class SecureKeyboardEntry;
 class TailnetPanel;
+class TerminalMCPSecureState;
 class TerminalWindowRegistry;
 class WindowMenuActions;
 
@@ -83,6 +84,9 @@ class AppServices {
     virtual ApplicationHistoryFeed* history() = 0;
     // The command library whose abbreviations each new pane expands (null: none).
     virtual std::shared_ptr<const CommandStoreLoader> commandLibrary() const = 0;
+    // The secure keyboard entry stamp each new pane's output records are taken with (null: each
+    // pane has its own, never on).
+    virtual std::shared_ptr<const TerminalMCPSecureState> secureState() const = 0;
     // The local model the system model, each new pane's ghost text and the AI actions use
     // (null: none).
     virtual SharedLocalModel* localModel() = 0;
@@ -153,6 +157,7 @@ class AbsentAppServices : public AppServices {
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
     ApplicationHistoryFeed* history() override { return nullptr; }
     std::shared_ptr<const CommandStoreLoader> commandLibrary() const override { return nullptr; }
+    std::shared_ptr<const TerminalMCPSecureState> secureState() const override { return nullptr; }
     SharedLocalModel* localModel() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }

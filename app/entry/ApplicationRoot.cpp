@@ -28,6 +28,7 @@
 #include "app/palette/ActionPalette.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/persistent/PersistentTerminalController.h"
+#include "app/profile/AppDefaults.h"
 #include "app/quick/OpenQuickTerminalIntent.h"
 #include "app/remote/RemotePanes.h"
 #include "app/remote/SSHTmuxPreviewPanel.h"
@@ -69,6 +70,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
     : AbsentAppServices(shared, sharedTabs),
       configuration_(OmbryLibrary::ConfigurationFile(AppConfiguration::fileURL()),
                      AppConfiguration::Options{}),
+      secureState_(TerminalMCPSecureState::seededFrom(AppDefaults::shared())),
       localModel_(configuration_),
       paneOpening_(tabServices(), workspace()),
       editorServer_(EditorServer::applicationFolder(), EditorServer::defaultRequestTimeout),
@@ -93,7 +95,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
       files_(std::make_unique<FilesPanel>(openPanes_)),
       remoteSettings_(std::make_unique<RemoteSettingsPanel>(openPanes_, paneOpening_)),
       kettrinUsage_(std::make_unique<KettrinPaneUsagePanel>(KettrinPaneUsagePanel::companionFetch(),
-                                                            openPanes_)),
+                                                            openPanes_, *secureState_)),
       persistentTerminals_(PersistentTerminalController::makeForApplication()),
       sshHosts_(std::make_unique<SSHHostsPanel>(remoteConnector_, openPanes_)),
       paneEffects_(std::make_shared<PaneEffects>()),
@@ -325,7 +327,7 @@ void ApplicationRoot::installMainMenu() {
     installPromptEntry(*commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
     ApplicationService::openURLs() = [this](const QStringList& uris) {
-        return CommandHandoffReview::openURLs(openPanes_, uris);
+        return CommandHandoffReview::openURLs(openPanes_, *secureState_, uris);
     };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);

@@ -55,6 +55,7 @@
 #include "app/remote/RemoteConnector.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/session/ApplicationHistoryFeed.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
@@ -124,6 +125,9 @@ class ApplicationRoot final : public AbsentAppServices {
     ApplicationHistoryFeed* history() override { return &history_; }
     std::shared_ptr<const CommandStoreLoader> commandLibrary() const override {
         return commandLibrary_;
+    }
+    std::shared_ptr<const TerminalMCPSecureState> secureState() const override {
+        return secureState_;
     }
     SharedLocalModel* localModel() override { return &localModel_; }
     LibraryPanel* libraryPanel() override { return library_.get(); }
@@ -195,6 +199,10 @@ class ApplicationRoot final : public AbsentAppServices {
     // services are lent them until the root goes. Its watch and its hooks into the members below
     // end before they go.
     AppConfiguration configuration_;
+    // The secure keyboard entry stamp, seeded from the user default: the agent bridge, the usage
+    // panel and the command hand-off stamp with it, each pane's session shares it (a session that
+    // outlives the root keeps it), and the secure keyboard entry switch updates it.
+    std::shared_ptr<TerminalMCPSecureState> secureState_;
     // The local model on disk and its controller, before the AI models over it.
     SharedLocalModel localModel_;
     std::optional<LocalAIModels> localAIModels_;
@@ -218,7 +226,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // pane's shell is launched with, over both.
     EditorServer editorServer_;
     EditorSessionServices editorSessionServices_{editorServer_};
-    AgentBridge agentBridge_{editorServer_};
+    AgentBridge agentBridge_{editorServer_, *secureState_};
     AgentBridgeSessionServices sessionServices_{editorSessionServices_, agentBridge_};
     ReconnectSupervisor reconnect_;
     EditorSpelling editorSpelling_;

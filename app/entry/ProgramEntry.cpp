@@ -67,12 +67,12 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     AppDelegate delegate(makeServices());
     if (auto* model = delegate.localModel()) installSystemLanguageModel(*model);
     // Each pane it builds is handed the services' highlight rules, pane effects, session
-    // services, history feed, command library and local model; taken down below, before the
-    // delegate and its services go.
+    // services, history feed, command library, local model and secure keyboard entry stamp;
+    // taken down below, before the delegate and its services go.
     installTerminalPaneFactory(delegate.tabServices(), delegate.highlights(),
                                delegate.paneEffects(), delegate.sessionServices(),
-                               delegate.history(), delegate.commandLibrary(),
-                               delegate.localModel());
+                               delegate.history(), delegate.commandLibrary(), delegate.localModel(),
+                               delegate.secureState());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

@@ -11,7 +11,6 @@
 
 #include "app/agent/AgentBridge.h"
 #include "app/profile/AppDefaults.h"
-#include "app/session/TerminalMCPSecureState.h"
 #include "platform/keyboard/KeyboardGrab.h"
 
 namespace Ombry {
@@ -67,7 +66,8 @@ SecureKeyboardEntry::~SecureKeyboardEntry() {
 }
 
 void SecureKeyboardEntry::connectAgentBridge(AgentBridge& bridge) {
-    agentBridge_ = {TerminalMCPSecureState::update, [&bridge] { bridge.revokeAllGrants(); }};
+    agentBridge_ = {[&bridge](bool enabled) { bridge.secureState().update(enabled); },
+                    [&bridge] { bridge.revokeAllGrants(); }};
 }
 
 void SecureKeyboardEntry::disconnectAgentBridge() {

@@ -39,7 +39,8 @@ bool hasWindowFocus(PaneControls& pane) {
 }
 
 // Every condition of the review still holds (all but the insertion itself).
-bool stillHolds(const Snapshot& snapshot, PaneControls& pane) {
+bool stillHolds(const Snapshot& snapshot, PaneControls& pane,
+                const TerminalMCPSecureState& secureState) {
     TabbedWindow* window = snapshot.window;
     TabControls* tab = snapshot.tab.get();
     if (!window || !tab || !window->isVisible()) return false;
@@ -51,7 +52,7 @@ bool stillHolds(const Snapshot& snapshot, PaneControls& pane) {
     if (snapshot.privacy.isPrivate || privacy.isPrivate ||
         privacy.generation != snapshot.privacy.generation)
         return false;
-    if (TerminalMCPSecureState::current() != snapshot.secure) return false;
+    if (secureState.current() != snapshot.secure) return false;
     pane.focusSurface();
     return canReceiveCommandHandoff(pane);
 }
@@ -68,7 +69,8 @@ bool isHandoffURI(const QString& uri) {
            CommandHandoff::routeFromRawValue(scheme.toStdString()).has_value();
 }
 
-bool openURLs(const OpenPanes& panes, const QStringList& uris) {
+bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
+              const QStringList& uris) {
     if (std::none_of(uris.begin(), uris.end(), isHandoffURI)) return false;
     const auto route = activeRoute();
     if (!route) return true;
@@ -78,7 +80,7 @@ bool openURLs(const OpenPanes& panes, const QStringList& uris) {
     }
     try {
         const CommandHandoff handoff(uris.front().toStdString(), *route);
-        presentHandoffReview(panes, handoff.command, panes.keyWindow());
+        presentHandoffReview(panes, secureState, handoff.command, panes.keyWindow());
     } catch (const CommandHandoff::Failure& failure) {
         QString information = QString::fromUtf8(failure.what());
         if (failure.failureCase() == CommandHandoff::Failure::Case::invalid)
@@ -108,14 +110,14 @@ bool handoffPaneIsReady(TabControls& tab, PaneControls& pane) {
 }
 
 Snapshot takeSnapshot(TabbedWindow& window, TabControls& tab, PaneControls& pane,
-                      const std::string& command) {
+                      const TerminalMCPSecureState& secureState, const std::string& command) {
     return {&pane,
             &window,
             &tab,
             tab.layoutRevision(),
             tab.focusRevision(),
             pane.session().privacyState().stamp(),
-            TerminalMCPSecureState::current(),
+            secureState.current(),
             command};
 }
 
@@ -126,8 +128,8 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command) {
         localized(Texts::insert));
 }
 
-void presentHandoffReview(const OpenPanes& panes, const std::string& command,
-                          TabbedWindow* window) {
+void presentHandoffReview(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
+                          const std::string& command, TabbedWindow* window) {
     TabControls* tab = window ? panes.tabIn(*window) : nullptr;
     if (!tab) {
         showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
@@ -143,21 +145,21 @@ void presentHandoffReview(const OpenPanes& panes, const std::string& command,
         pane->showToast(localized(Texts::focusEmptyPrompt));
         return;
     }
-    const Snapshot snapshot = takeSnapshot(*window, *tab, *pane, command);
+    const Snapshot snapshot = takeSnapshot(*window, *tab, *pane, secureState, command);
     const auto review = makeHandoffReviewAlert(command);
     QObject::connect(review.alert, &QMessageBox::buttonClicked, review.alert,
-                     [snapshot, act = review.act](QAbstractButton* clicked) {
-                         if (clicked == act) finishHandoffReview(snapshot);
+                     [snapshot, &secureState, act = review.act](QAbstractButton* clicked) {
+                         if (clicked == act) finishHandoffReview(snapshot, secureState);
                      });
     PromptSheets::showAsSheet(*window, review.alert);
 }
 
-bool finishHandoffReview(const Snapshot& snapshot) {
+bool finishHandoffReview(const Snapshot& snapshot, const TerminalMCPSecureState& secureState) {
     PaneControls* pane = snapshot.pane.get();
     if (!pane) return false;
     auto* terminal = pane->surfaceSession();
     auto* view = terminalViewOf(*pane);
-    const bool inserted = stillHolds(snapshot, *pane) && terminal && view &&
+    const bool inserted = stillHolds(snapshot, *pane, secureState) && terminal && view &&
                           view->admitUserInput() && terminal->insertCommand(snapshot.command);
     if (!inserted) {
         pane->showToast(localized(Texts::unavailable));

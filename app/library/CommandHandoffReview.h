@@ -55,13 +55,16 @@ std::optional<OmbryLibrary::CommandHandoff::Route> activeRoute();
 // Whether a URI names either hand-off scheme (any letter case).
 bool isHandoffURI(const QString& uri);
 // The open-URL entry: false when no URI is a hand-off (the caller handles them); otherwise
-// takes them all and answers true. The review goes to the open panes' key window.
-bool openURLs(const OpenPanes& panes, const QStringList& uris);
+// takes them all and answers true. The review goes to the open panes' key window, stamped with
+// the secure keyboard entry state.
+bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
+              const QStringList& uris);
 // Where a validated command is reviewed: a sheet on the window (the key terminal window) when its
 // focused pane has the keyboard focus and is ready, whose answer goes to finishHandoffReview with
 // the stamps taken now; a toast on that pane when it is not; an alert without a terminal window;
-// nothing while the window shows a sheet.
-void presentHandoffReview(const OpenPanes& panes, const std::string& command, TabbedWindow* window);
+// nothing while the window shows a sheet. The secure state must outlive the sheet.
+void presentHandoffReview(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
+                          const std::string& command, TabbedWindow* window);
 
 // The pane may receive a handed-off command now: public session, secure keyboard entry off, not
 // an editor pane, local, integrated shell, at an empty local prompt, input known not hidden, no
@@ -82,12 +85,13 @@ struct Snapshot {
     std::string command;
 };
 Snapshot takeSnapshot(TabbedWindow& window, TabControls& tab, PaneControls& pane,
-                      const std::string& command);
+                      const TerminalMCPSecureState& secureState, const std::string& command);
 // The review alert of a command (not yet shown).
 PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command);
-// After "Insert at Prompt": checks everything again and inserts without running; otherwise the
-// toast "The original shell prompt is unavailable." on the pane. True when inserted.
-bool finishHandoffReview(const Snapshot& snapshot);
+// After "Insert at Prompt": checks everything again (the secure stamp against the state now) and
+// inserts without running; otherwise the toast "The original shell prompt is unavailable." on the
+// pane. True when inserted.
+bool finishHandoffReview(const Snapshot& snapshot, const TerminalMCPSecureState& secureState);
 // An information alert: a sheet on the key window when it shows none, nothing when it shows
 // one, modal without a key window.
 void showHandoffAlert(const QString& title, const std::optional<QString>& message);

@@ -82,10 +82,11 @@ std::optional<OutputSecretWarning::Candidate> OutputSecretWarning::candidate(Pan
     if (!session || session->isInputHidden() != false) return std::nullopt;
     const TermMux::SessionPrivacyStamp stamp = pane.session().privacyState().stamp();
     if (stamp.isPrivate) return std::nullopt;
-    const TerminalMCPSecureState::Stamp secure = TerminalMCPSecureState::current();
     auto* local = ombrySessionOf(pane);
-    if (!local || !local->allowsOutputSharing(*last, stamp.generation, stamp.isPrivate,
-                                              secure.enabled, secure.generation))
+    if (!local) return std::nullopt;
+    const TerminalMCPSecureState::Stamp secure = local->secureStamp();
+    if (!local->allowsOutputSharing(*last, stamp.generation, stamp.isPrivate, secure.enabled,
+                                    secure.generation))
         return std::nullopt;
     return Candidate{std::move(*last), stamp, secure};
 }

@@ -27,12 +27,15 @@ std::string reading(const char* text) {
 }  // namespace
 
 OmbrySession::OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote,
-                           ApplicationHistoryFeed::Recorder history)
+                           ApplicationHistoryFeed::Recorder history,
+                           std::shared_ptr<const TerminalMCPSecureState> secureState)
     : TermSession::TerminalSession(initialColumns, initialRows, terminalLaunch(launch.program, "/"),
                                    launch.commandSuggestionQAEnabled),
       launch_(std::move(launch)),
       remote_(std::move(remote)),
-      historyRecorder_(std::move(history)) {
+      historyRecorder_(std::move(history)),
+      secureState_(secureState ? std::move(secureState)
+                               : std::make_shared<const TerminalMCPSecureState>()) {
     setFoldSummaryTemplates(foldSummaryTemplates());
 }
 
@@ -41,11 +44,12 @@ TermEngine::FoldSummary::Templates OmbrySession::foldSummaryTemplates() {
             reading("exit %@")};
 }
 
-std::shared_ptr<OmbrySession> OmbrySession::make(const TermMux::PaneLaunchRequest& request,
-                                                 const TermMux::PaneLaunchContext& context,
-                                                 ApplicationHistoryFeed::Recorder history) {
+std::shared_ptr<OmbrySession> OmbrySession::make(
+    const TermMux::PaneLaunchRequest& request, const TermMux::PaneLaunchContext& context,
+    ApplicationHistoryFeed::Recorder history,
+    std::shared_ptr<const TerminalMCPSecureState> secureState) {
     return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote,
-                                          std::move(history));
+                                          std::move(history), std::move(secureState));
 }
 
 void OmbrySession::setPrivate(bool isPrivate) {

@@ -28,10 +28,13 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     // base session's errors.
     // The panes' localized fold summaries.
     static TermEngine::FoldSummary::Templates foldSummaryTemplates();
-    // Its finished commands go to the history through the recorder; none: they are not kept.
-    static std::shared_ptr<OmbrySession> make(const TermMux::PaneLaunchRequest& request,
-                                              const TermMux::PaneLaunchContext& context,
-                                              ApplicationHistoryFeed::Recorder history = {});
+    // Its finished commands go to the history through the recorder; none: they are not kept. Its
+    // output records are stamped with the secure state (the application's); none: one of its own,
+    // off and never flipped.
+    static std::shared_ptr<OmbrySession> make(
+        const TermMux::PaneLaunchRequest& request, const TermMux::PaneLaunchContext& context,
+        ApplicationHistoryFeed::Recorder history = {},
+        std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
 
     const std::string& historySessionID() const { return launch_.historySessionID; }
     const std::string& paneID() const { return launch_.paneID; }
@@ -50,6 +53,8 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     bool allowsOutputSharing(const TermSession::CommandLog::Entry& entry,
                              std::uint64_t privacyGeneration, bool isPrivate, bool secureEnabled,
                              std::int64_t secureGeneration) const;
+    // The secure keyboard entry stamp its output records are taken and checked with.
+    TerminalMCPSecureState::Stamp secureStamp() const { return secureState_->current(); }
     const std::optional<std::string>& shellWarning() const { return launch_.shellWarning; }
     // Private sessions record no commands; the generation advances with every change.
     void setPrivate(bool isPrivate) override;
@@ -79,7 +84,8 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     bool compressIdleScrollback() override;
 
     OmbrySession(TermMux::PaneLaunch launch, std::optional<SSHTarget> remote,
-                 ApplicationHistoryFeed::Recorder history = {});
+                 ApplicationHistoryFeed::Recorder history = {},
+                 std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
 
   protected:
     // Records the command in the history unless the pane is private or an editor pane.
@@ -94,6 +100,8 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     TermMux::PaneLaunch launch_;
     std::optional<SSHTarget> remote_;
     ApplicationHistoryFeed::Recorder historyRecorder_;
+    // Never null.
+    std::shared_ptr<const TerminalMCPSecureState> secureState_;
     TermMux::SessionPrivacyState privacy_;
     std::shared_ptr<OmbryLibrary::RemoteContextTracker> remoteContext_ =
         std::make_shared<OmbryLibrary::RemoteContextTracker>();

@@ -6,7 +6,7 @@
 namespace Ombry {
 
 TerminalMCPSource::Stamp OmbrySession::publicOutputStamp() const {
-    return {privacy_.stamp(), TerminalMCPSecureState::current()};
+    return {privacy_.stamp(), secureStamp()};
 }
 
 void OmbrySession::recordPublicOutput(const HostEvent& event) {
@@ -38,7 +38,7 @@ bool OmbrySession::allowsOutputSharing(const TermSession::CommandLog::Entry& ent
                                        std::uint64_t privacyGeneration, bool isPrivate,
                                        bool secureEnabled, std::int64_t secureGeneration) const {
     const TermMux::SessionPrivacyStamp current = privacy_.stamp();
-    const TerminalMCPSecureState::Stamp secure = TerminalMCPSecureState::current();
+    const TerminalMCPSecureState::Stamp secure = secureStamp();
     if (privacyGeneration != current.generation || isPrivate || secureEnabled ||
         current.isPrivate || secure.enabled || secure.generation != secureGeneration)
         return false;

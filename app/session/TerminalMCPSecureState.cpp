@@ -1,27 +1,21 @@
 #include "app/session/TerminalMCPSecureState.h"
 
-#include "app/profile/AppDefaults.h"
-#include "common/Locked.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
-namespace {
 
-constexpr const char* secureKeyboardEntryKey = "secureKeyboardEntry";
-
-OmbryCommon::Locked<TerminalMCPSecureState::Stamp>& box() {
-    static OmbryCommon::Locked<TerminalMCPSecureState::Stamp> stamp(
-        {AppDefaults::shared().boolean(secureKeyboardEntryKey).value_or(false), 0});
-    return stamp;
+std::shared_ptr<TerminalMCPSecureState> TerminalMCPSecureState::seededFrom(
+    const OmbryDefaults::UserDefaults& defaults) {
+    return std::make_shared<TerminalMCPSecureState>(
+        defaults.boolean("secureKeyboardEntry").value_or(false));
 }
 
-}  // namespace
-
-TerminalMCPSecureState::Stamp TerminalMCPSecureState::current() {
-    return box().withLock([](Stamp& stamp) { return stamp; });
+TerminalMCPSecureState::Stamp TerminalMCPSecureState::current() const {
+    return stamp_.withLock([](Stamp& stamp) { return stamp; });
 }
 
 void TerminalMCPSecureState::update(bool enabled) {
-    box().withLock([enabled](Stamp& stamp) {
+    stamp_.withLock([enabled](Stamp& stamp) {
         if (stamp.enabled == enabled) return;
         stamp.enabled = enabled;
         ++stamp.generation;

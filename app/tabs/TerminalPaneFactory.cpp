@@ -23,13 +23,14 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
                                 const TermMux::SessionServices* sessionServices,
                                 ApplicationHistoryFeed* history,
                                 std::shared_ptr<const CommandStoreLoader> commandLibrary,
-                                SharedLocalModel* localModel) {
+                                SharedLocalModel* localModel,
+                                std::shared_ptr<const TerminalMCPSecureState> secureState) {
     const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
     const auto ranker =
         history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
     tabs.setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
-        auto session =
-            OmbrySession::make(request, currentPaneLaunchContext(sessionServices), recorder);
+        auto session = OmbrySession::make(request, currentPaneLaunchContext(sessionServices),
+                                          recorder, secureState);
         auto* surface = new PaneSurfaceView(session);
         surface->setFontSize(TabContentView::defaultFontSize());
         auto* pane = new PaneView(session, surface);

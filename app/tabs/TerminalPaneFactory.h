@@ -4,7 +4,8 @@
 // (whose recorder records nothing once the feed stopped) and prediction ranker, its highlight
 // callback from the highlight rules it is handed, its shell launched with the session services it
 // is handed (the owner of both takes the factory down before they go), the pane effects it is
-// handed (held weakly), and the production-host question before its clipboard pastes.
+// handed (held weakly), the secure keyboard entry state its output records are stamped with
+// (shared), and the production-host question before its clipboard pastes.
 #pragma once
 
 #include <memory>
@@ -20,18 +21,22 @@ class ApplicationHistoryFeed;
 class CommandStoreLoader;
 class SharedLocalModel;
 class TabServices;
+class TerminalMCPSecureState;
 struct PaneEffects;
 
 // Installs the builder as the tab services' pane factory; without highlights the panes
 // have no highlight callback, without effects their events and actions reach no other feature,
 // without session services their shells get neither the editor socket nor the agent bridge,
 // without a history feed their commands are not kept and they show no ghost text, without a
-// command library nothing expands, without a local model the ghost text has only the history's.
-void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highlights = nullptr,
-                                std::weak_ptr<const PaneEffects> effects = {},
-                                const TermMux::SessionServices* sessionServices = nullptr,
-                                ApplicationHistoryFeed* history = nullptr,
-                                std::shared_ptr<const CommandStoreLoader> commandLibrary = nullptr,
-                                SharedLocalModel* localModel = nullptr);
+// command library nothing expands, without a local model the ghost text has only the history's,
+// without a secure state each session has its own, never on.
+void installTerminalPaneFactory(
+    TabServices& tabs, const AppHighlights* highlights = nullptr,
+    std::weak_ptr<const PaneEffects> effects = {},
+    const TermMux::SessionServices* sessionServices = nullptr,
+    ApplicationHistoryFeed* history = nullptr,
+    std::shared_ptr<const CommandStoreLoader> commandLibrary = nullptr,
+    SharedLocalModel* localModel = nullptr,
+    std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
 
 }  // namespace Ombry

@@ -60,7 +60,7 @@ class AgentBridgePaneTest : public ::testing::Test {
         auto context = Testing::shellContext(root.string());
         context.applicationEnvironment.merge(inherited);
         context.services = services;
-        auto session = OmbrySession::make({}, context);
+        auto session = OmbrySession::make({}, context, {}, secureState);
         started.start(session);
         sessions.push_back(session);
         return session;
@@ -90,7 +90,7 @@ class AgentBridgePaneTest : public ::testing::Test {
     static bool lastOutputIsShareable(OmbrySession& session) {
         auto last = session.lastCommand();
         const auto privacy = session.privacyState().stamp();
-        const auto secure = TerminalMCPSecureState::current();
+        const auto secure = session.secureStamp();
         return last && session.allowsOutputSharing(*last, privacy.generation, privacy.isPrivate,
                                                    secure.enabled, secure.generation);
     }
@@ -98,6 +98,9 @@ class AgentBridgePaneTest : public ::testing::Test {
     OmbryLibrary::Testing::ScopedEnvironment environment;
     fs::path root;
     std::optional<Testing::PaneSessionServices> services;
+    // The secure keyboard entry stamp every pane's session is made with.
+    std::shared_ptr<TerminalMCPSecureState> secureState =
+        std::make_shared<TerminalMCPSecureState>();
     std::vector<std::shared_ptr<OmbrySession>> sessions;
     Testing::StartedSessions started;
 };
@@ -160,7 +163,7 @@ TEST_F(AgentBridgePaneTest, AFinishedPublicCommandBecomesShareable) {
     // A stamp taken before a change no longer agrees.
     auto last = session->lastCommand();
     const auto privacy = session->privacyState().stamp();
-    const auto secure = TerminalMCPSecureState::current();
+    const auto secure = secureState->current();
     EXPECT_FALSE(session->allowsOutputSharing(*last, privacy.generation + 1, false, secure.enabled,
                                               secure.generation));
 }
@@ -211,16 +214,16 @@ TEST_F(AgentBridgePaneTest, SecureEntryChangesDuringACommandBlockPromotion) {
     auto session = bash(nullptr);
     ASSERT_TRUE(runToEnd(*session, "read line", [&] {
         ASSERT_TRUE(spinUntil([&] { return session->publicOutputSource()->hasPendingStart(); }));
-        const bool enabled = TerminalMCPSecureState::current().enabled;
-        TerminalMCPSecureState::update(!enabled);
-        TerminalMCPSecureState::update(enabled);
+        const bool enabled = secureState->current().enabled;
+        secureState->update(!enabled);
+        secureState->update(enabled);
         session->sendText("typed\r");
     }));
     EXPECT_FALSE(session->publicOutputSource()->state().completed);
     // Setting the value it already has blocks nothing.
     ASSERT_TRUE(runToEnd(*session, "read line", [&] {
         ASSERT_TRUE(spinUntil([&] { return session->publicOutputSource()->hasPendingStart(); }));
-        TerminalMCPSecureState::update(TerminalMCPSecureState::current().enabled);
+        secureState->update(secureState->current().enabled);
         session->sendText("typed\r");
     }));
     EXPECT_TRUE(session->publicOutputSource()->state().completed);

@@ -16,6 +16,7 @@
 #include "app/agent/KettrinPaneUsagePanel.h"
 #include "app/profile/AppDefaults.h"
 #include "app/session/OpenPanes.h"
+#include "app/session/TerminalMCPSecureState.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -108,6 +109,7 @@ struct KettrinPaneUsagePanelTest : Testing::EngineWindowFixture {
     }
 
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    TerminalMCPSecureState secureState;
     OmbryLibrary::Testing::TemporaryFolder root{"ombry-kettrin-panel"};
     std::filesystem::path folder = root.path / "LocalAPI";
 };
@@ -116,7 +118,7 @@ TEST_F(KettrinPaneUsagePanelTest, ClaudeCodeUsageShowsTokensAndEuroCost) {
     const auto identity = *shellIdentity();
     OmbryLibrary::Testing::KettrinStandIn standIn(
         folder, {{{helloLine()}}, {{matchLine(identity, false, 1'234'567)}}});
-    Panel panel(standInFetch(), openPanes);
+    Panel panel(standInFetch(), openPanes, secureState);
     auto* box = lookUp(panel);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Claude Code");
@@ -159,7 +161,7 @@ TEST_F(KettrinPaneUsagePanelTest, CodexNoMatchAndAnAbsentCompanion) {
     {
         OmbryLibrary::Testing::KettrinStandIn standIn(
             folder, {{{helloLine()}}, {{matchLine(identity, true, 77)}}});
-        Panel panel(standInFetch(), openPanes);
+        Panel panel(standInFetch(), openPanes, secureState);
         auto* box = lookUp(panel);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "Codex");
@@ -170,14 +172,14 @@ TEST_F(KettrinPaneUsagePanelTest, CodexNoMatchAndAnAbsentCompanion) {
     {
         OmbryLibrary::Testing::KettrinStandIn standIn(
             folder, {{{helloLine()}}, {{matchLine(identity, false, 5, false)}}});
-        Panel panel(standInFetch(), openPanes);
+        Panel panel(standInFetch(), openPanes, secureState);
         auto* box = lookUp(panel);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "No Matched Agent Usage");
         closeSheet();
     }
     std::filesystem::remove_all(folder);
-    Panel panel(standInFetch(), openPanes);  // no socket at all
+    Panel panel(standInFetch(), openPanes, secureState);  // no socket at all
     auto* box = lookUp(panel);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Agent Usage Unavailable");
@@ -185,7 +187,7 @@ TEST_F(KettrinPaneUsagePanelTest, CodexNoMatchAndAnAbsentCompanion) {
 
     // The default configuration trusts no companion.
     Panel defaults([](const Panel::Identity& identity) { return Transport::fetchUsage(identity); },
-                   openPanes);
+                   openPanes, secureState);
     box = lookUp(defaults);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "Agent Usage Unavailable");
@@ -216,7 +218,7 @@ struct HeldFetch {
 
 TEST_F(KettrinPaneUsagePanelTest, OneLookupAtATime) {
     HeldFetch held;
-    Panel panel(held.fetch(), openPanes);
+    Panel panel(held.fetch(), openPanes, secureState);
     panel.show();
     panel.show();
     EXPECT_TRUE(panel.reading());
@@ -231,7 +233,7 @@ TEST_F(KettrinPaneUsagePanelTest, OneLookupAtATime) {
 
 TEST_F(KettrinPaneUsagePanelTest, PrivateModeDuringTheLookupDropsTheOutcome) {
     HeldFetch held;
-    Panel panel(held.fetch(), openPanes);
+    Panel panel(held.fetch(), openPanes, secureState);
     panel.show();
     ASSERT_TRUE(panel.reading());
     Testing::sessionOf(pane).setPrivate(true);
@@ -245,7 +247,7 @@ TEST_F(KettrinPaneUsagePanelTest, PrivateModeDuringTheLookupDropsTheOutcome) {
 
 TEST_F(KettrinPaneUsagePanelTest, FocusChangeDuringTheLookupDropsTheOutcome) {
     HeldFetch held;
-    Panel panel(held.fetch(), openPanes);
+    Panel panel(held.fetch(), openPanes, secureState);
     panel.show();
     ASSERT_TRUE(panel.reading());
     tab->splitFocusedPane(LayoutAxis::horizontal);
@@ -277,7 +279,7 @@ struct ChosenKeyWindow final : OpenPanes {
 TEST_F(KettrinPaneUsagePanelTest, TheKeyWindowOfTheOpenPanesDecides) {
     ChosenKeyWindow panes;
     HeldFetch held;
-    Panel panel(held.fetch(), panes);
+    Panel panel(held.fetch(), panes, secureState);
     EXPECT_FALSE(panel.canShow());
     panel.show();
     EXPECT_FALSE(panel.reading());
@@ -293,7 +295,8 @@ TEST_F(KettrinPaneUsagePanelTest, TheKeyWindowOfTheOpenPanesDecides) {
 }
 
 TEST_F(KettrinPaneUsagePanelTest, IneligiblePanesAndOpenSheets) {
-    Panel panel([](const Panel::Identity&) { return std::optional<Panel::Usage>(); }, openPanes);
+    Panel panel([](const Panel::Identity&) { return std::optional<Panel::Usage>(); }, openPanes,
+                secureState);
     EXPECT_TRUE(panel.canShow());
     window->showSheetMessage("another sheet");
     EXPECT_FALSE(panel.canShow());

@@ -1,7 +1,14 @@
-// The public output record: which finished command may leave the pane, under which stamps.
+// The public output record: which finished command may leave the pane, under which stamps; and
+// the secure keyboard entry stamp it is taken with.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "app/session/TerminalMCPSource.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
 namespace {
@@ -110,13 +117,49 @@ TEST(TerminalMCPSource, DroppingThePendingStartBlocksPromotion) {
 }
 
 TEST(TerminalMCPSecureState, OnlyAFlipMovesTheGeneration) {
-    const auto before = TerminalMCPSecureState::current();
-    TerminalMCPSecureState::update(before.enabled);
-    EXPECT_EQ(TerminalMCPSecureState::current(), before);
-    TerminalMCPSecureState::update(!before.enabled);
-    TerminalMCPSecureState::update(before.enabled);
-    EXPECT_EQ(TerminalMCPSecureState::current().generation, before.generation + 2);
-    EXPECT_EQ(TerminalMCPSecureState::current().enabled, before.enabled);
+    TerminalMCPSecureState state;
+    const auto before = state.current();
+    state.update(before.enabled);
+    EXPECT_EQ(state.current(), before);
+    state.update(!before.enabled);
+    state.update(before.enabled);
+    EXPECT_EQ(state.current().generation, before.generation + 2);
+    EXPECT_EQ(state.current().enabled, before.enabled);
+}
+
+TEST(TerminalMCPSecureState, SeededFromTheUserDefault) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OmbryDefaults::UserDefaults defaults(folder.filePath("defaults.json").toStdString());
+    EXPECT_EQ(TerminalMCPSecureState::seededFrom(defaults)->current(),
+              (TerminalMCPSecureState::Stamp{false, 0}));
+    defaults.set("secureKeyboardEntry", true);
+    EXPECT_EQ(TerminalMCPSecureState::seededFrom(defaults)->current(),
+              (TerminalMCPSecureState::Stamp{true, 0}));
+}
+
+// Readers on other threads see every stamp whole: the flag of an odd generation is the flipped
+// one, and the generation never goes back.
+TEST(TerminalMCPSecureState, ReadersOnOtherThreadsSeeWholeStamps) {
+    constexpr int flips = 20000;
+    TerminalMCPSecureState state;
+    std::atomic<bool> done = false;
+    std::atomic<int> torn = 0;
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 3; ++reader)
+        readers.emplace_back([&] {
+            std::int64_t last = 0;
+            while (!done) {
+                const auto stamp = state.current();
+                if (stamp.enabled != (stamp.generation % 2 == 1) || stamp.generation < last) ++torn;
+                last = stamp.generation;
+            }
+        });
+    for (int flip = 0; flip < flips; ++flip) state.update(flip % 2 == 0);
+    done = true;
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(state.current(), (TerminalMCPSecureState::Stamp{false, flips}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ class RecordingServices final : public AppServices {
     const TermMux::SessionServices* sessionServices() const override { return nullptr; }
     ApplicationHistoryFeed* history() override { return nullptr; }
     std::shared_ptr<const CommandStoreLoader> commandLibrary() const override { return nullptr; }
+    std::shared_ptr<const TerminalMCPSecureState> secureState() const override { return nullptr; }
     SharedLocalModel* localModel() override { return nullptr; }
     LibraryPanel* libraryPanel() override { return nullptr; }
     RecentClosedTab* recentClosedTab() override { return nullptr; }

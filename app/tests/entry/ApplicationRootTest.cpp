@@ -343,6 +343,24 @@ TEST(ApplicationRootTest, SecureKeyboardEntryReachesTheRootsAgentBridgeUntilItGo
     EXPECT_TRUE(entry->agentBridge().stampSecureState);
 }
 
+// The switch stamps the root's own secure state: the one its agent bridge checks grants with and
+// the pane factory hands each session. Each flip raises the generation once.
+TEST(ApplicationRootTest, TheSecureKeyboardEntrySwitchStampsTheRootsSecureState) {
+    Testing::qtApp();
+    ApplicationRoot root;
+    const std::shared_ptr<const TerminalMCPSecureState> state = root.secureState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(&root.agentBridge().secureState(), state.get());
+    root.installMainMenu();
+    const TerminalMCPSecureState::Stamp before = state->current();
+    root.secureKeyboardEntry()->didSwitch(!before.enabled);
+    EXPECT_EQ(state->current(),
+              (TerminalMCPSecureState::Stamp{!before.enabled, before.generation + 1}));
+    root.secureKeyboardEntry()->didSwitch(before.enabled);
+    EXPECT_EQ(state->current(),
+              (TerminalMCPSecureState::Stamp{before.enabled, before.generation + 2}));
+}
+
 // A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask
 // the root's models and a dropped ssh connection is the root's supervisor's to retry. Once the
 // root went the pane reaches nothing: not the effects, not the supervisor through the restart

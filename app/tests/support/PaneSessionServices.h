@@ -1,10 +1,12 @@
 // The session services a test's panes are launched with, made as the composition root makes
 // them: an editor server of the test's own in a temporary folder (listening once the test starts
-// it), the editor's services over it, an agent bridge of the test's own (its broker made on the
-// first pane's ask, in $XDG_RUNTIME_DIR) and the agent bridge's services over both.
+// it), the editor's services over it, a secure keyboard entry stamp of its own (off; hand it to
+// the panes' sessions too), an agent bridge of the test's own (its broker made on the first
+// pane's ask, in $XDG_RUNTIME_DIR) and the agent bridge's services over both.
 #pragma once
 
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app/agent/AgentBridge.h"
 #include "app/agent/AgentBridgeSessionServices.h"
@@ -18,7 +20,9 @@ struct PaneSessionServices {
     EditorServer editor{editorFolder.filePath(QStringLiteral("editor")).toStdString(),
                         EditorServer::defaultRequestTimeout};
     EditorSessionServices editorServices{editor};
-    AgentBridge bridge{editor};
+    std::shared_ptr<TerminalMCPSecureState> secureState =
+        std::make_shared<TerminalMCPSecureState>();
+    AgentBridge bridge{editor, *secureState};
     AgentBridgeSessionServices services{editorServices, bridge};
 };
 

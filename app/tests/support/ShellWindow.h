@@ -25,14 +25,16 @@
 namespace Ombry::Testing {
 
 // services: what the panes' launches ask of the subsystems around them (null: none of them);
-// effects: what their events and actions reach in other features (held weakly; null: nothing).
+// effects: what their events and actions reach in other features (held weakly; null: nothing);
+// secureState: the secure keyboard entry stamp their sessions share (null: each its own, off).
 inline void useShellPanes(const std::string& shell, const std::string& homeFolder,
                           const TermMux::SessionServices* services = nullptr,
-                          std::weak_ptr<const PaneEffects> effects = {}) {
+                          std::weak_ptr<const PaneEffects> effects = {},
+                          std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr) {
     Ombry::Testing::testTabServices().setPaneFactory([=](const PaneLaunchRequest& request) {
         auto context = shellContext(homeFolder, "/usr/bin/" + shell);
         context.services = services;
-        auto session = OmbrySession::make(request, context);
+        auto session = OmbrySession::make(request, context, {}, secureState);
         auto* pane = new PaneView(session, new PaneSurfaceView(session));
         LineEditingKeys::install(*pane);
         FoldPeekController::install(*pane);

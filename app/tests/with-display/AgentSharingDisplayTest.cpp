@@ -164,8 +164,8 @@ class AgentSharingTest : public ::testing::Test {
         };
         ASSERT_TRUE(services->bridge.broker());
         std::ofstream(home / "client.py") << readClient;
-        Testing::useShellPanes("bash", home.string(), &services->services,
-                               effects);
+        Testing::useShellPanes("bash", home.string(), &services->services, effects,
+                               services->secureState);
         PaneLaunchRequest request;
         request.directory = home.string();
         tab =

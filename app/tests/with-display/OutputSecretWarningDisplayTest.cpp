@@ -82,8 +82,7 @@ TEST_F(SecretWarningDisplay, HideAndExcludeTakesTheOutputOutOfSearchAndSharing) 
     auto* session = dynamic_cast<OmbrySession*>(&shell.pane->session());
     ASSERT_NE(session, nullptr);
     const auto last = *session->lastCommand();
-    const TerminalMCPSource::Stamp stamp{session->privacyState().stamp(),
-                                         TerminalMCPSecureState::current()};
+    const TerminalMCPSource::Stamp stamp{session->privacyState().stamp(), session->secureStamp()};
     EXPECT_TRUE(session->publicOutputSource()->accepts(last, stamp));
 
     shell.window->perform("excludeLastCommandOutput:", 0);

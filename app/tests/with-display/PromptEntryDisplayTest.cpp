@@ -80,7 +80,7 @@ struct HandoffTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
         ApplicationService::openURLs() = [this](const QStringList& uris) {
-            return CommandHandoffReview::openURLs(openPanes, uris);
+            return CommandHandoffReview::openURLs(openPanes, secureState, uris);
         };
         // An alert without a key window would wait for a person: recorded instead.
         CommandHandoffReview::runModal() = [this](QMessageBox& alert) {
@@ -116,6 +116,7 @@ struct HandoffTest : PromptEntryBashTest {
 
     Testing::PrivateBus bus;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    TerminalMCPSecureState secureState;
     QStringList modalAlerts;
     std::unique_ptr<QDBusConnection> connection;
     ApplicationService service{openPanes, [](const std::string&) { return false; }};
@@ -218,13 +219,13 @@ TEST_F(HandoffTest, PromptChangedWhileTheSheetWasUpIsUnavailable) {
 TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     const QString focusToast = QString::fromUtf8(Texts::focusEmptyPrompt);
     // No terminal window: the alert, as a sheet on the key window or modal without one.
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo none", nullptr);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo none", nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet() || !modalAlerts.isEmpty(); }));
     EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(), QString::fromUtf8(Texts::selectPrompt));
     // A window that shows a sheet: nothing more.
     ASSERT_TRUE(sheet());
     QMessageBox* shown = sheet();
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo again", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo again", window);
     EXPECT_EQ(sheet(), shown);
     EXPECT_TRUE(pane->toastText().isEmpty());
     shown->buttons().front()->click();
@@ -237,7 +238,7 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     other->show();
     other->setFocus();
     ASSERT_TRUE(spinUntil([&] { return other->hasFocus(); }));
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo focus", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo focus", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     delete other;
@@ -248,21 +249,21 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     pane->showToast(QString());
     typeLine("sleep 30");
     ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo busy", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
     pane->togglePrivateSession();
     pane->showToast(QString());
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo private", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo private", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     pane->togglePrivateSession();
 
     // An empty local prompt with the focus: the review sheet.
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }));
-    CommandHandoffReview::presentHandoffReview(openPanes, "echo reviewed", window);
+    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo reviewed", window);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->text(), QString::fromUtf8(Texts::reviewMessage));
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");

@@ -382,7 +382,8 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
                 << "the pane is not at an empty prompt for the hand-off";
             gallery.fromOutside("command hand-off review", [&] {
                 const TerminalWindowPanes openPanes{root.workspace()};
-                CommandHandoffReview::presentHandoffReview(openPanes, "echo handed-over", window);
+                CommandHandoffReview::presentHandoffReview(openPanes, *root.secureState(),
+                                                           "echo handed-over", window);
             });
         }
         QMenuBar* bar = window->tabGroup()->menuBar();
