@@ -10,6 +10,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
@@ -38,9 +39,8 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
     Ombry::AppDefaults::shared().set("pane.titleBar", "always");
-    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
-        return new Ombry::PaneView(std::make_shared<IdlePaneSession>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const Ombry::PaneLaunchRequest&) { return std::make_shared<IdlePaneSession>(); });
     auto* tab = Ombry::TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000});
     tab->show();

@@ -24,6 +24,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "bench/QtBenchApplication.h"
 
@@ -87,9 +88,8 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
     ::setenv("OMBRY_CONFIG", configuration.path().toUtf8().constData(), 1);
     if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
-    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
-        return new Ombry::PaneView(std::make_shared<SleepingPaneSession>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const Ombry::PaneLaunchRequest&) { return std::make_shared<SleepingPaneSession>(); });
     for (auto _ : state) {
         auto& defaults = Ombry::AppDefaults::shared();
         defaults.set("pane.titleBar", "always");

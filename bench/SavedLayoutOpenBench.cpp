@@ -21,6 +21,7 @@
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -80,17 +81,13 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
     Ombry::AppDefaults::shared().set("pane.titleBar", "never");
     static QTemporaryDir home;
     const std::string folder = home.path().toStdString();
-    Ombry::Testing::testTabServices().setPaneFactory([folder](
-                                                         const Ombry::PaneLaunchRequest& request) {
-        TermMux::PaneLaunchContext context;
-        context.applicationEnvironment = {
-            {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
-        context.loginShell = "/bin/bash";
-        context.homeFolder = folder;
-        context.shellIntegrationDefault = true;
-        auto session = Ombry::OmbrySession::make(request, context);
-        return new Ombry::PaneView(session, new Ombry::PaneSurfaceView(session));
-    });
+    TermMux::PaneLaunchContext context;
+    context.applicationEnvironment = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", folder}, {"LANG", "C.UTF-8"}};
+    context.loginShell = "/bin/bash";
+    context.homeFolder = folder;
+    context.shellIntegrationDefault = true;
+    Ombry::Testing::useLaunchedPanes(context, Ombry::Testing::surfaceViews());
     const Ombry::LayoutSpec layout("bench", std::nullopt, Ombry::LayoutSpec::OpenTarget::newWindow,
                                    ninePanes());
     // A new window needs a registry to join (the program's delegate is one).
@@ -116,7 +113,8 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
             promptLimit);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         state.PauseTiming();
-        const std::string missing = ready ? std::string() : missingPrompts(panes, *window->content());
+        const std::string missing =
+            ready ? std::string() : missingPrompts(panes, *window->content());
         window->close();
         OmbryBench::spinUntil([] { return false; }, std::chrono::milliseconds(50));
         state.ResumeTiming();

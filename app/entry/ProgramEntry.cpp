@@ -11,13 +11,13 @@
 #include "TermRender/fonts/SystemFonts.h"
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/SharedGLContext.h"
-#include "app/settings/SharedLocalModel.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/SessionBusAddress.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/profile/AppValidationProfile.h"
+#include "app/settings/SharedLocalModel.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
 
@@ -87,7 +87,7 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         },
         Qt::QueuedConnection);
     application.exec();
-    delegate.tabServices().setPaneFactory({});
+    delegate.tabServices().stopMakingPanes();
     if (renderContext) renderContext->drawIn(nullptr);
     return 0;
 }

@@ -48,8 +48,16 @@ std::shared_ptr<OmbrySession> OmbrySession::make(
     const TermMux::PaneLaunchRequest& request, const TermMux::PaneLaunchContext& context,
     ApplicationHistoryFeed::Recorder history,
     std::shared_ptr<const TerminalMCPSecureState> secureState) {
-    return std::make_shared<OmbrySession>(makePaneLaunch(request, context), request.remote,
-                                          std::move(history), std::move(secureState));
+    return make(makePaneLaunch(request, context), request, std::move(history),
+                std::move(secureState));
+}
+
+std::shared_ptr<OmbrySession> OmbrySession::make(
+    TermMux::PaneLaunch launch, const TermMux::PaneLaunchRequest& request,
+    ApplicationHistoryFeed::Recorder history,
+    std::shared_ptr<const TerminalMCPSecureState> secureState) {
+    return std::make_shared<OmbrySession>(std::move(launch), request.remote, std::move(history),
+                                          std::move(secureState));
 }
 
 void OmbrySession::setPrivate(bool isPrivate) {

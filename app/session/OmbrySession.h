@@ -35,6 +35,11 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
         const TermMux::PaneLaunchRequest& request, const TermMux::PaneLaunchContext& context,
         ApplicationHistoryFeed::Recorder history = {},
         std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
+    // The session that runs a launch already decided for the request.
+    static std::shared_ptr<OmbrySession> make(
+        TermMux::PaneLaunch launch, const TermMux::PaneLaunchRequest& request,
+        ApplicationHistoryFeed::Recorder history = {},
+        std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
 
     const std::string& historySessionID() const { return launch_.historySessionID; }
     const std::string& paneID() const { return launch_.paneID; }

@@ -71,9 +71,6 @@ class TabContentView final : public QWidget,
         }
     };
 
-    // Builds a pane (renderer, session, view) for a launch request; throws the build's error.
-    using PaneFactory = TabServices::PaneFactory;
-
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;
 

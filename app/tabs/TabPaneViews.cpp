@@ -45,7 +45,7 @@ const TermMux::WorkspacePane* modelOf(const PaneView* pane) {
 }  // namespace
 
 TabPaneViews::TabPaneViews(TabContentView& tab, TabServices& services)
-    : tab_(tab), services_(services), spawner_(services) {}
+    : tab_(tab), services_(services) {}
 
 TabPaneViews::~TabPaneViews() {
     stopObserving();
@@ -89,7 +89,7 @@ const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const 
 void TabPaneViews::observe(TermMux::TabModel& model) {
     model_ = &model;
     model.addObserver(*this);
-    model.setSpawner(&spawner_);
+    model.setSpawner(&services_);
     model.setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
         PaneView* view = viewOf(&pane);
         if (!view || view->parentWidget() != &tab_) return false;
@@ -130,8 +130,8 @@ void TabPaneViews::wire(PaneView* pane) {
 
 void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
                              TermMux::WorkspacePane* replaced) {
-    PaneView* pane = spawner_.take(workspacePane);
-    if (!pane) throw TabContentView::Failure(TabContentView::Failure::Case::noPaneBuilder);
+    PaneView* pane = services_.makeView(workspacePane.shared_from_this());
+    (void)pane->handOverModel();  // the model owns the pane already
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
     tab_.placeNewPane(pane);
     if (model_->editorSplits().isEditor(&workspacePane)) tab_.tools().refreshBroadcastIndicators();
@@ -160,10 +160,7 @@ PaneView* TabPaneViews::make(bool beeps, const std::function<TermMux::WorkspaceP
 
 PaneView* TabPaneViews::buildLike(PaneView* source) {
     try {
-        auto made = spawner_.spawn(TermMux::TabModel::requestLike(source->model()));
-        PaneView* pane = spawner_.take(*made);
-        pane->holdModel(std::move(made));
-        return pane;
+        return services_.makePane(TermMux::TabModel::requestLike(source->model()));
     } catch (const std::exception&) {
         QApplication::beep();
         return nullptr;

@@ -1,6 +1,6 @@
 // The views of a tab's panes and what their programs do to them, for one tab view: it makes the
-// PaneView of each pane the tab's model adds (through the spawner over the tab services' pane
-// factory) and has the tab place it, installs the pane's callbacks before its program starts,
+// PaneView of each pane the tab's model adds (spawned by the tab services, which then make its
+// view) and has the tab place it, installs the pane's callbacks before its program starts,
 // hands over the pane's host events in posting order under the privacy rule, and carries out
 // what the model decided on a program's end (the pane closes, or shows the exit banner with
 // Restart and Close); it opens and ends the tab's editor splits and compresses the idle panes'
@@ -18,7 +18,6 @@
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/TabModel.h"
 #include "app/pane/PaneTab.h"
-#include "app/tabs/PaneFactorySpawner.h"
 
 class QTimer;
 
@@ -95,8 +94,9 @@ class TabPaneViews final : private TermMux::TabObserver {
     bool completeEditorSplit(PaneView* editor, std::int32_t code);
 
   private:
-    // A split or a relaunch of the model added the pane: its view (the spawner's) is placed,
-    // given its chrome and callbacks and laid out, so its program starts at the pane's size.
+    // A split or a relaunch of the model added the pane: its view is made (a failure leaves the
+    // model as it was), placed, given its chrome and callbacks and laid out, so its program
+    // starts at the pane's size.
     void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
     void eventsReady(TermMux::WorkspacePane& pane) override;
     void paneExited(TermMux::WorkspacePane& pane, const TermMux::PaneExit& exit) override;
@@ -117,8 +117,6 @@ class TabPaneViews final : private TermMux::TabObserver {
     TabServices& services_;
     TermMux::TabModel* model_ = nullptr;
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
-    // The model's commands build panes with the services' factory.
-    PaneFactorySpawner spawner_;
     QTimer* idleTimer_ = nullptr;
 };
 

@@ -1,17 +1,47 @@
-// The tab services' pane building, attention hand-out and compression queue.
+// The tab services' pane making, attention hand-out and compression queue.
 #include "app/tabs/TabServices.h"
 
+#include "TermMux/workspace/WorkspacePane.h"
 #include "app/tabs/TabContentView.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
 
-PaneView* TabServices::makePane(const TermMux::PaneLaunchRequest& request) const {
-    using Failure = TabContentView::Failure;
-    if (!paneFactory_) throw Failure(Failure::Case::noPaneBuilder);
-    PaneView* pane = paneFactory_(request);
-    if (!pane) throw Failure(Failure::Case::noPaneBuilder);
+namespace {
+
+[[noreturn]] void noPaneBuilder() {
+    throw TabContentView::Failure(TabContentView::Failure::Case::noPaneBuilder);
+}
+
+}  // namespace
+
+void TabServices::setPaneMaking(std::shared_ptr<TermMux::PaneSpawner> spawner, ViewMaker views) {
+    spawner_ = std::move(spawner);
+    views_ = std::move(views);
+}
+
+std::shared_ptr<TermMux::WorkspacePane> TabServices::spawn(
+    const TermMux::PaneLaunchRequest& request) {
+    return spawnPane(request);
+}
+
+std::shared_ptr<TermMux::WorkspacePane> TabServices::spawnPane(
+    const TermMux::PaneLaunchRequest& request) const {
+    if (!makesPanes()) noPaneBuilder();
+    auto pane = spawner_->spawn(request);
+    if (!pane) noPaneBuilder();
     return pane;
+}
+
+PaneView* TabServices::makeView(const std::shared_ptr<TermMux::WorkspacePane>& pane) const {
+    if (!views_) noPaneBuilder();
+    PaneView* view = views_(pane);
+    if (!view) noPaneBuilder();
+    return view;
+}
+
+PaneView* TabServices::makePane(const TermMux::PaneLaunchRequest& request) const {
+    return makeView(spawnPane(request));
 }
 
 std::function<const AttentionServices*()> TabServices::attentionWhileAlive() const {

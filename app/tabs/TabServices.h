@@ -1,18 +1,26 @@
-// What every tab view needs from the program, handed to each by reference: the pane factory its
-// commands build panes with, the attention services its panes tell and the configuration its font
-// and title-bar commands write (each lent by its owner and taken back before it goes), and the
-// queue its idle panes' scrollback is compressed on. The application's are its root's; a test's
-// are its own. They outlive the tab views made with them, except that a pane view may outlive
-// them: it reaches the attention services through attentionWhileAlive(). Main thread only.
+// What every tab view needs from the program, handed to each by reference: how its panes are made
+// (the spawner its models' commands spawn panes with, which hears of each pane before any widget
+// exists, and the view maker that then shows it), the attention services its panes tell and the
+// configuration its font and title-bar commands write (each lent by its owner and taken back
+// before it goes), and the queue its idle panes' scrollback is compressed on. The services are
+// themselves the tabs' spawner: each spawn goes to the spawner installed at that moment. The
+// application's are its root's; a test's are its own. They outlive the tab views made with them,
+// except that a pane view may outlive them: it reaches the attention services through
+// attentionWhileAlive(). Main thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "TermMux/launch/PaneLaunch.h"
+#include "TermMux/workspace/PaneSpawner.h"
 
 namespace OmbryDispatch {
 class SerialQueue;
+}
+
+namespace TermMux {
+class WorkspacePane;
 }
 
 namespace Ombry {
@@ -21,20 +29,33 @@ class AppConfiguration;
 struct AttentionServices;
 class PaneView;
 
-class TabServices final {
+class TabServices final : public TermMux::PaneSpawner {
   public:
-    // Builds a pane (renderer, session, view) for a launch request; throws the build's error.
-    using PaneFactory = std::function<PaneView*(const TermMux::PaneLaunchRequest& request)>;
+    // Makes the view (surface, pane view) that shows a spawned pane, holding it until a tab
+    // takes it; throws the build's error (no OpenGL).
+    using ViewMaker = std::function<PaneView*(const std::shared_ptr<TermMux::WorkspacePane>& pane)>;
 
     TabServices() = default;
-    explicit TabServices(PaneFactory factory) : paneFactory_(std::move(factory)) {}
     TabServices(const TabServices&) = delete;
     TabServices& operator=(const TabServices&) = delete;
 
-    void setPaneFactory(PaneFactory factory) { paneFactory_ = std::move(factory); }
-    const PaneFactory& paneFactory() const { return paneFactory_; }
-    // A pane from the factory; throws TabContentView's noPaneBuilder without a factory or when
-    // it builds nothing, or the factory's own error.
+    // How panes are made from now on; without either, every spawn throws TabContentView's
+    // noPaneBuilder.
+    void setPaneMaking(std::shared_ptr<TermMux::PaneSpawner> spawner, ViewMaker views);
+    void stopMakingPanes() { setPaneMaking(nullptr, nullptr); }
+    bool makesPanes() const { return spawner_ && views_; }
+    const std::shared_ptr<TermMux::PaneSpawner>& paneSpawner() const { return spawner_; }
+    const ViewMaker& viewMaker() const { return views_; }
+
+    // The installed spawner's pane, no view made yet; throws noPaneBuilder without one, or the
+    // spawner's own error.
+    std::shared_ptr<TermMux::WorkspacePane> spawn(
+        const TermMux::PaneLaunchRequest& request) override;
+    // The view of a spawned pane; throws noPaneBuilder without a view maker or when it makes
+    // nothing, or the maker's own error.
+    PaneView* makeView(const std::shared_ptr<TermMux::WorkspacePane>& pane) const;
+    // A pane spawned with its view, for panes made outside the models' commands (a tab's first
+    // pane, a layout's staged panes); the view holds the pane until a tab takes it.
     PaneView* makePane(const TermMux::PaneLaunchRequest& request) const;
 
     // Where the tabs tell their panes' bells, progress reports and leaving, and what the tab
@@ -53,7 +74,11 @@ class TabServices final {
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression();
 
   private:
-    PaneFactory paneFactory_;
+    std::shared_ptr<TermMux::WorkspacePane> spawnPane(
+        const TermMux::PaneLaunchRequest& request) const;
+
+    std::shared_ptr<TermMux::PaneSpawner> spawner_;
+    ViewMaker views_;
     std::shared_ptr<const AttentionServices*> attention_ =
         std::make_shared<const AttentionServices*>(nullptr);
     AppConfiguration* configuration_ = nullptr;

@@ -1,6 +1,8 @@
-// Building a pane: session, surface view, pane view.
+// The application's panes: the launching spawner, then the surface view and pane view.
 #include "app/tabs/TerminalPaneFactory.h"
 
+#include "TermMux/launch/LaunchingPaneSpawner.h"
+#include "TermMux/workspace/WorkspacePane.h"
 #include "app/library/CommandStoreLoader.h"
 #include "app/pane/GhostTextPrediction.h"
 #include "app/pane/LibraryAbbreviationExpander.h"
@@ -28,23 +30,29 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
     const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
     const auto ranker =
         history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
-    tabs.setPaneFactory([=](const PaneLaunchRequest& request) -> PaneView* {
-        auto session = OmbrySession::make(request, currentPaneLaunchContext(sessionServices),
-                                          recorder, secureState);
-        auto* surface = new PaneSurfaceView(session);
-        surface->setFontSize(TabContentView::defaultFontSize());
-        auto* pane = new PaneView(session, surface);
-        if (highlights) highlights->install(*pane);
-        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
-        if (commandLibrary) LibraryAbbreviationExpander::install(*pane, commandLibrary);
-        LineEditingKeys::install(*pane);
-        installPaneHovers(*pane);
-        GhostTextPrediction::install(*pane, ranker,
-                                     localModel ? localModel->controller() : nullptr);
-        installProductionPasteGuard(*pane);
-        if (session->shellWarning()) pane->model().launchWarning = *session->shellWarning();
-        return pane;
-    });
+    auto spawner = std::make_shared<TermMux::LaunchingPaneSpawner>(
+        [sessionServices] { return currentPaneLaunchContext(sessionServices); },
+        [recorder, secureState](TermMux::PaneLaunch launch,
+                   const PaneLaunchRequest& request) -> std::shared_ptr<TermMux::PaneSession> {
+            return OmbrySession::make(std::move(launch), request, recorder, secureState);
+        });
+    tabs.setPaneMaking(
+        std::move(spawner), [=](const std::shared_ptr<TermMux::WorkspacePane>& made) -> PaneView* {
+            auto session = std::dynamic_pointer_cast<OmbrySession>(made->sharedSession());
+            if (!session) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
+            auto* surface = new PaneSurfaceView(session);
+            surface->setFontSize(TabContentView::defaultFontSize());
+            auto* pane = new PaneView(made, surface);
+            if (highlights) highlights->install(*pane);
+            if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
+            if (commandLibrary) LibraryAbbreviationExpander::install(*pane, commandLibrary);
+            LineEditingKeys::install(*pane);
+            installPaneHovers(*pane);
+            GhostTextPrediction::install(*pane, ranker,
+                                         localModel ? localModel->controller() : nullptr);
+            installProductionPasteGuard(*pane);
+            return pane;
+        });
 }
 
 }  // namespace Ombry

@@ -1,11 +1,13 @@
-// The application's pane builder: the per-pane session from the launch request, then the
-// terminal surface view that draws it (the surface's failure, no OpenGL, ends the build), and
-// the pane's abbreviation expander over the command library it is handed, its history feed
-// (whose recorder records nothing once the feed stopped) and prediction ranker, its highlight
-// callback from the highlight rules it is handed, its shell launched with the session services it
-// is handed (the owner of both takes the factory down before they go), the pane effects it is
-// handed (held weakly), the secure keyboard entry state its output records are stamped with
-// (shared), and the production-host question before its clipboard pastes.
+// The application's panes: the launching spawner that makes each pane's session from the launch
+// decided for its request in the context of that moment (no widget: the tab's model hears of the
+// pane first), and the view maker that then shows the session in the terminal surface view (the
+// surface's failure, no OpenGL, ends the build), with the pane's abbreviation expander over the
+// command library it is handed, its history feed (whose recorder records nothing once the feed
+// stopped) and prediction ranker, its highlight callback from the highlight rules it is handed,
+// its shell launched with the session services it is handed (the owner of both takes the panes'
+// making down before they go), the pane effects it is handed (held weakly), the secure keyboard
+// entry state its output records are stamped with (shared), and the production-host question
+// before its clipboard pastes.
 #pragma once
 
 #include <memory>
@@ -24,7 +26,7 @@ class TabServices;
 class TerminalMCPSecureState;
 struct PaneEffects;
 
-// Installs the builder as the tab services' pane factory; without highlights the panes
+// Installs both in the tab services; without highlights the panes
 // have no highlight callback, without effects their events and actions reach no other feature,
 // without session services their shells get neither the editor socket nor the agent bridge,
 // without a history feed their commands are not kept and they show no ghost text, without a

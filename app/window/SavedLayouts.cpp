@@ -105,7 +105,7 @@ QString replaceQuestion(std::size_t paneCount, std::size_t busyCount) {
 }
 
 PaneView* makePane(const TabServices& tabs, const PaneSpec& spec, Pairs& made) {
-    if (!tabs.paneFactory())
+    if (!tabs.makesPanes())
         throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
     PaneLaunchRequest request;
     std::error_code error;

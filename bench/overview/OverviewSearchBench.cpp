@@ -13,6 +13,7 @@
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -61,9 +62,8 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
     ::setenv("OMBRY_CONFIG", settings.filePath("ombry.toml").toUtf8().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     OmbryBench::application();
-    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
-        return new Ombry::PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(),
-                                   new QWidget);
+    Ombry::Testing::useSessionPanes([](const Ombry::PaneLaunchRequest&) {
+        return std::make_shared<Ombry::Testing::StubPaneSession>();
     });
     std::vector<Ombry::TerminalWindow*> windows;
     for (int tab = 0; tab < 16; ++tab) {

@@ -17,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/settings/AppActions.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -60,9 +61,8 @@ void PaletteKeystroke(benchmark::State& state) {
     application();
     writeUserActions();
     static auto bar = Ombry::MainMenu::make(false);
-    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest&) {
-        return new Ombry::PaneView(std::make_shared<BenchPane>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const Ombry::PaneLaunchRequest&) { return std::make_shared<BenchPane>(); });
     auto* tab = Ombry::TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
     auto* window = Ombry::TerminalWindow::make(tab, {960, 600});

@@ -21,6 +21,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -83,10 +84,7 @@ struct ServerSessionServices final : TermMux::SessionServices {
 struct ToolPane {
     ToolPane(Bridge& bridge, TermMux::PaneLaunchContext context) : services(*bridge.server) {
         context.services = &services;
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [context](const PaneLaunchRequest& request) {
-                return new PaneView(OmbrySession::make(request, context), new QWidget);
-            });
+        Ombry::Testing::useLaunchedPanes(context);
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
@@ -98,12 +96,15 @@ struct ToolPane {
     std::string run(const std::string& script, const fs::path& done) {
         EXPECT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))
             << Testing::viewportOf(tab->focused());
-        Testing::engineSessionOf(tab->focused()).sendText("{ " + script + "; } > " + done.string() + ".part; mv " +
-                                                          done.string() + ".part " + done.string() + "\r");
-        EXPECT_TRUE(spinUntil([&] { return fs::exists(done); })) << Testing::viewportOf(tab->focused());
+        Testing::engineSessionOf(tab->focused())
+            .sendText("{ " + script + "; } > " + done.string() + ".part; mv " + done.string() +
+                      ".part " + done.string() + "\r");
+        EXPECT_TRUE(spinUntil([&] { return fs::exists(done); }))
+            << Testing::viewportOf(tab->focused());
         // Without the mark the shell integration writes where the command's output goes.
         std::string text = contentsOf(done);
-        for (auto start = text.find("\x1b]"); start != std::string::npos; start = text.find("\x1b]"))
+        for (auto start = text.find("\x1b]"); start != std::string::npos;
+             start = text.find("\x1b]"))
             text.erase(start, text.find('\a', start) - start + 1);
         return text;
     }
@@ -135,7 +136,8 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
     // The agent's own run of the hook, as the installed entry has it.
     const std::string permission =
         R"({"session_id":"s1","cwd":"/w","hook_event_name":"PermissionRequest","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
-    EXPECT_EQ(pane.run("printf '%s' '" + permission + "' | ombry hook claude; echo \"status=$?\"", out / "1"),
+    EXPECT_EQ(pane.run("printf '%s' '" + permission + "' | ombry hook claude; echo \"status=$?\"",
+                       out / "1"),
               "status=0\n");  // no decision: Claude Code asks in its own prompt
     const auto* status = attention.agents.board().status(id);
     ASSERT_NE(status, nullptr);
@@ -145,8 +147,10 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
     EXPECT_EQ(status->sessionID, "s1");
     EXPECT_TRUE(status->hasHooks);
 
-    const std::string turn = R"({"type":"agent-turn-complete","thread-id":"t","cwd":"/p","last-assistant-message":"Done."})";
-    EXPECT_EQ(pane.run("ombry hook codex '" + turn + "'; echo \"status=$?\"", out / "2"), "status=0\n");
+    const std::string turn =
+        R"({"type":"agent-turn-complete","thread-id":"t","cwd":"/p","last-assistant-message":"Done."})";
+    EXPECT_EQ(pane.run("ombry hook codex '" + turn + "'; echo \"status=$?\"", out / "2"),
+              "status=0\n");
     status = attention.agents.board().status(id);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->agent, OmbryLibrary::AgentKind::codex);
@@ -154,9 +158,11 @@ TEST(OmbryToolPaneTest, ClaudeCodeAndCodexHooksReachTheAgentBoard) {
     EXPECT_EQ(status->directory, "/p");
 
     // Not JSON, and a wrong token: one sentence, status 1, nothing recorded.
-    EXPECT_EQ(pane.run("echo '{nope' | ombry hook claude 2>&1; echo \"status=$?\"", out / "3"),
-              "ombry hook: the hook payload is not a JSON object of the expected shape.\nstatus=1\n");
-    EXPECT_EQ(pane.run("OMBRY_TOKEN=0 ombry hook codex '" + turn + "' 2>&1; echo \"status=$?\"", out / "4"),
+    EXPECT_EQ(
+        pane.run("echo '{nope' | ombry hook claude 2>&1; echo \"status=$?\"", out / "3"),
+        "ombry hook: the hook payload is not a JSON object of the expected shape.\nstatus=1\n");
+    EXPECT_EQ(pane.run("OMBRY_TOKEN=0 ombry hook codex '" + turn + "' 2>&1; echo \"status=$?\"",
+                       out / "4"),
               "ombry hook: Ombry refused the event: not a Ombry shell.\nstatus=1\n");
 
     const auto audit = bridge.audit();
@@ -176,14 +182,20 @@ TEST(OmbryToolPaneTest, ADecisionBecomesThePermissionAnswer) {
     std::vector<AgentSocketRequest> requests;
     bridge.server->setOnAgentRequest([&](const AgentSocketRequest& request) {
         requests.push_back(request);
-        return AgentSocketResponse{true, {}, {}, OmbryLibrary::JSONValue::Object{{"behavior", OmbryLibrary::JSONValue("deny")}, {"message", OmbryLibrary::JSONValue("Not \"now\"")}}};
+        return AgentSocketResponse{
+            true,
+            {},
+            {},
+            OmbryLibrary::JSONValue::Object{{"behavior", OmbryLibrary::JSONValue("deny")},
+                                            {"message", OmbryLibrary::JSONValue("Not \"now\"")}}};
     });
     ToolPane pane(bridge, context(bridge));
     const fs::path out = fs::path(bridge.home.path().toStdString()) / "out";
     const std::string payload = R"({"hook_event_name":"PermissionRequest","tool_name":"Edit"})";
-    EXPECT_EQ(pane.run("printf '%s' '" + payload + "' | ombry hook claude", out),
-              R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"Not \"now\""},"hookEventName":"PermissionRequest"}})"
-              "\n");
+    EXPECT_EQ(
+        pane.run("printf '%s' '" + payload + "' | ombry hook claude", out),
+        R"({"hookSpecificOutput":{"decision":{"behavior":"deny","message":"Not \"now\""},"hookEventName":"PermissionRequest"}})"
+        "\n");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, agentEventMethod);
     EXPECT_EQ(requests[0].pane, PaneAttention::paneID(*pane.tab->focused()));
@@ -196,7 +208,8 @@ TEST(OmbryToolPaneTest, TypedSSHGoesThroughTheToolWhenTheSettingIsOn) {
     Bridge bridge;
     const fs::path bin = fs::path(bridge.home.path().toStdString()) / "bin";
     fs::create_directory(bin);
-    std::ofstream(bin / "ssh") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" | cut -c1-14; done\n";
+    std::ofstream(bin / "ssh")
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" | cut -c1-14; done\n";
     fs::permissions(bin / "ssh", fs::perms(0755));
     const auto tool = EditorServer::commandLineHelperDirectory();
     ASSERT_TRUE(tool);
@@ -213,7 +226,8 @@ TEST(OmbryToolPaneTest, TypedSSHGoesThroughTheToolWhenTheSettingIsOn) {
         EXPECT_EQ(seen, on ? "-t\n-p\n2222\nhost\nexec sh -c 'p=\n" : "-p\n2222\nhost\n")
             << Testing::viewportOf(pane.tab->focused());
         // A remote command is passed on unchanged either way.
-        EXPECT_EQ(pane.run(standIn + "ssh host uptime", out.string() + "-command"), "host\nuptime\n");
+        EXPECT_EQ(pane.run(standIn + "ssh host uptime", out.string() + "-command"),
+                  "host\nuptime\n");
     }
 }
 

@@ -15,6 +15,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -26,11 +27,11 @@ namespace {
 
 struct StubWindow {
     explicit StubWindow(std::size_t panes)
-        : previousFactory(Ombry::Testing::testTabServices().paneFactory()) {
+        : previousSpawner(Ombry::Testing::testTabServices().paneSpawner()),
+          previousViews(Ombry::Testing::testTabServices().viewMaker()) {
         Ombry::Testing::qtApp();
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
-        });
+        Ombry::Testing::useSessionPanes(
+            [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(),
                                                 PaneLaunchRequest{}, {1200, 900});
@@ -55,7 +56,7 @@ struct StubWindow {
             if (other) other->close();
         window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(20));
-        Ombry::Testing::testTabServices().setPaneFactory(previousFactory);
+        Ombry::Testing::testTabServices().setPaneMaking(previousSpawner, previousViews);
     }
     // Adds a window of one stub pane as a tab above this one.
     TerminalWindow* addTab() {
@@ -68,7 +69,8 @@ struct StubWindow {
         others.emplace_back(other);
         return other;
     }
-    TabContentView::PaneFactory previousFactory;
+    std::shared_ptr<TermMux::PaneSpawner> previousSpawner;
+    TabServices::ViewMaker previousViews;
     // Keeps the window and hands it the archive actions, as the application's delegate does.
     SessionArchiveMenuActions archiveMenu;
     Ombry::Testing::RecordingWindowRegistry windows;

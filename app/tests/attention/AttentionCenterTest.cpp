@@ -17,6 +17,7 @@
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -32,14 +33,15 @@ namespace {
 // Panes whose bash runs the shell integration and whose events reach the effects, so finished
 // commands reach the attention center.
 void useIntegratedBashPanes(const std::shared_ptr<const PaneEffects>& effects) {
-    Ombry::Testing::testTabServices().setPaneFactory([effects](const PaneLaunchRequest& request) {
-        auto context = Ombry::Testing::engineBashContext();
-        context.shellIntegrationDefault = true;
-        context.applicationEnvironment["LANG"] = "C.UTF-8";
-        auto* pane = new PaneView(OmbrySession::make(request, context), new QWidget);
-        PaneEffects::handTo(*pane, effects);
-        return pane;
-    });
+    Ombry::Testing::useLaunchedPanes(
+        [] {
+            auto context = Ombry::Testing::engineBashContext();
+            context.shellIntegrationDefault = true;
+            context.applicationEnvironment["LANG"] = "C.UTF-8";
+            return context;
+        },
+        Ombry::Testing::plainViews(
+            [effects](PaneView& pane) { PaneEffects::handTo(pane, effects); }));
 }
 
 // The desktop entry that tells the application it runs from an installed package.

@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -52,13 +53,10 @@ struct AgentHubPaneTest : ::testing::Test {
         attention->integrate(*effects);
         AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
         const std::string homeFolder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [this, homeFolder](const PaneLaunchRequest& request) {
-                auto context = Ombry::Testing::integratedBashContext(homeFolder);
-                auto* made = new PaneView(OmbrySession::make(request, context), new QWidget);
-                PaneEffects::handTo(*made, effects);
-                return made;
-            });
+        Ombry::Testing::useLaunchedPanes(
+            [homeFolder] { return Ombry::Testing::integratedBashContext(homeFolder); },
+            Ombry::Testing::plainViews(
+                [this](PaneView& made) { PaneEffects::handTo(made, effects); }));
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});

@@ -23,6 +23,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RunBash.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -126,9 +127,7 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
         Testing::integratedBashContext(git.home.path().toStdString());
     for (const auto& [name, value] : git.base) context.applicationEnvironment[name] = value;
     context.services = &services;
-    Ombry::Testing::testTabServices().setPaneFactory([context](const PaneLaunchRequest& request) {
-        return new PaneView(OmbrySession::make(request, context), new QWidget);
-    });
+    Ombry::Testing::useLaunchedPanes(context);
     auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, {640, 400});
@@ -168,8 +167,8 @@ TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
     {
         BackgroundRun run(environment, commit + " && git log -1 --format=%s");
         ASSERT_TRUE(spinUntil([&] { return git.editors.openCount() == 1; }));
-        TextEditorWindow* window = git.editors.find(
-            QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+        TextEditorWindow* window =
+            git.editors.find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->kind(), SyntaxKind::gitMessage);
         EXPECT_EQ(window->textView()->textCursor().position(), 0);
@@ -183,8 +182,8 @@ TEST(TextEditorGitCommitTest, CommitMessageIsWrittenInTheWindow) {
         // Closing a fresh message unsaved: git gets "discarded" and aborts the commit.
         BackgroundRun run(environment, commit);
         ASSERT_TRUE(spinUntil([&] { return git.editors.openCount() == 1; }));
-        TextEditorWindow* window = git.editors.find(
-            QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
+        TextEditorWindow* window =
+            git.editors.find(QString::fromStdString(git.repository() + "/.git/COMMIT_EDITMSG"));
         ASSERT_NE(window, nullptr);
         window->textView()->insertPlainText("Never saved\n");
         window->finish(EditResponse::Result::discarded);

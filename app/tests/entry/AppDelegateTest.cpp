@@ -15,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -112,14 +113,13 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(services->launcher, delegate.get());
     const std::vector<std::string> beforeFirstFrame{
-        "shared",          "registerDefaults", "configuration",    "editorServer",
-        "mainMenu",        "menuBarActivity",  "secureInput",      "shortcutsOverlay",
-        "firstWindow",     "highlights",       "activate"};
+        "shared",      "registerDefaults", "configuration", "editorServer",
+        "mainMenu",    "menuBarActivity",  "secureInput",   "shortcutsOverlay",
+        "firstWindow", "highlights",       "activate"};
     EXPECT_EQ(delegate->steps(), beforeFirstFrame);
-    EXPECT_EQ(serviceLog,
-              (std::vector<std::string>{"configuration", "editorServer", "mainMenu",
-                                        "menuBarActivity", "secureInput", "shortcutsOverlay",
-                                        "highlights(force)"}));
+    EXPECT_EQ(serviceLog, (std::vector<std::string>{"configuration", "editorServer", "mainMenu",
+                                                    "menuBarActivity", "secureInput",
+                                                    "shortcutsOverlay", "highlights(force)"}));
     ASSERT_FALSE(delegate->windows().empty());
     QWidget* shown = delegate->windows().front()->content()->window();
     ASSERT_TRUE(spinUntil([&] { return delegate->steps().size() > beforeFirstFrame.size(); }));
@@ -158,10 +158,10 @@ TEST_F(DelegateFixture, LaunchAndShutDownRunInOrder) {
     serviceLog.clear();
     services->quickTerminal = true;
     delegate->applicationWillTerminate();
-    EXPECT_EQ(serviceLog, (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal",
-                                                    "revokeAgentGrants", "stopAgentBroker",
-                                                    "flushEditorRecovery", "stopEditorServer",
-                                                    "stopHistory"}));
+    EXPECT_EQ(serviceLog,
+              (std::vector<std::string>{"unregisterHotKey", "closeQuickTerminal",
+                                        "revokeAgentGrants", "stopAgentBroker",
+                                        "flushEditorRecovery", "stopEditorServer", "stopHistory"}));
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
     services->quickTerminal = false;
     EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
@@ -190,9 +190,7 @@ TEST_F(DelegateFixture, AgentProposalActionsReachTheServices) {
 }
 
 TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
-        throw TabContentView::Failure(TabContentView::Failure::Case::rendererUnavailable);
-    });
+    Ombry::Testing::failPaneViews(TabContentView::Failure::Case::rendererUnavailable);
     QTimer::singleShot(200, [] {
         if (auto* box = QApplication::activeModalWidget()) box->close();
     });

@@ -38,6 +38,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/MainMenuController.h"
@@ -67,26 +68,17 @@ TEST(ApplicationRootTest, EveryNamedTargetOfTheMainMenuIsRegistered) {
 // The root's own targets go with it: after it, no menu item reaches a panel that is gone.
 TEST(ApplicationRootTest, ItsMenuTargetsAreWithdrawnWhenItGoes) {
     Testing::qtApp();
-    const std::vector<std::string> owned = {"AppConfiguration.Target",
-                                            "AutoFoldMenuTarget",
-                                            "LocalModelPanel.Target",
-                                            "AppDelegate",
-                                            "TerminalMCPActivityPanel",
-                                            "SSHTmuxPreviewPanel",
-                                            "TimelineMenu.Target",
-                                            "HistoryPrivacyPanel.Target",
-                                            "KettrinPaneUsagePanel",
-                                            "RemoteSettingsPanel",
-                                            "FilesPanel.Target",
-                                            "PersistentTerminalController",
-                                            "ActionPalette.Target",
-                                            "MiratCommandImportPanel",
-                                            "RemoteMenu.Target",
-                                            "QuickTerminalController",
-                                            "QuickTerminalHotKey",
-                                            "RecentClosedTab",
-                                            "MenuBarActivity",
-                                            "AppHighlights.MenuDelegate"};
+    const std::vector<std::string> owned = {
+        "AppConfiguration.Target",  "AutoFoldMenuTarget",
+        "LocalModelPanel.Target",   "AppDelegate",
+        "TerminalMCPActivityPanel", "SSHTmuxPreviewPanel",
+        "TimelineMenu.Target",      "HistoryPrivacyPanel.Target",
+        "KettrinPaneUsagePanel",    "RemoteSettingsPanel",
+        "FilesPanel.Target",        "PersistentTerminalController",
+        "ActionPalette.Target",     "MiratCommandImportPanel",
+        "RemoteMenu.Target",        "QuickTerminalController",
+        "QuickTerminalHotKey",      "RecentClosedTab",
+        "MenuBarActivity",          "AppHighlights.MenuDelegate"};
     {
         ApplicationRoot root;
         root.installMainMenu();
@@ -200,8 +192,7 @@ TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDeleg
     Testing::RecordingWindowRegistry windows;
     windows.menuActions = root.windowMenuActions();
     auto session = std::make_shared<Testing::StubPaneSession>();
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
+    Ombry::Testing::useSessionPanes([session](const PaneLaunchRequest&) { return session; });
     QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     windows.addWindow(window);
@@ -231,9 +222,8 @@ TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
     auto root = std::make_unique<ApplicationRoot>(&Testing::testWorkspace());
     Testing::RecordingWindowRegistry windows;
     windows.dragStarter = root->paneDragStarter();
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
     TabContentView* tab = TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
     QPointer<TerminalWindow> window = TerminalWindow::make(tab);
@@ -285,8 +275,7 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     Testing::qtApp();
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     auto session = std::make_shared<Testing::StubPaneSession>();
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [session](const PaneLaunchRequest&) { return new PaneView(session, new QWidget); });
+    Ombry::Testing::useSessionPanes([session](const PaneLaunchRequest&) { return session; });
     QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
@@ -300,7 +289,8 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     TermSession::CommandLog::Entry running;
     running.command = "make";
     running.started = now - std::chrono::seconds(50);
-    std::shared_ptr<const PaneEffects> kept;  // the hooks as a pane that outlives the root holds them
+    std::shared_ptr<const PaneEffects>
+        kept;  // the hooks as a pane that outlives the root holds them
     {
         ApplicationRoot root{&Ombry::Testing::testWorkspace(),
                              &Ombry::Testing::testTabServices()};  // the window's
@@ -413,9 +403,9 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
         session.onEvent(TermMux::PaneHostEvent{Event{std::move(payload)}, std::nullopt});
     };
     std::vector<std::shared_ptr<Testing::StubPaneSession>> sessions;
-    Ombry::Testing::testTabServices().setPaneFactory([&sessions](const PaneLaunchRequest&) {
+    Ombry::Testing::useSessionPanes([&sessions](const PaneLaunchRequest&) {
         sessions.push_back(std::make_shared<Testing::StubPaneSession>());
-        return new PaneView(sessions.back(), new QWidget);
+        return sessions.back();
     });
     const auto percent = TermSession::ProgressState::percentDone(30);
     auto root = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace(),
@@ -450,7 +440,7 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     tab->closePane(front);
     if (window) window->close();
     Testing::spinFor(std::chrono::milliseconds(0));
-    Ombry::Testing::testTabServices().setPaneFactory({});
+    Ombry::Testing::testTabServices().stopMakingPanes();
 }
 
 // The root's configuration is what a tab's font size and the delegate's toggles are written into
@@ -459,9 +449,8 @@ TEST(ApplicationRootTest, TabsAndTogglesWriteIntoTheRootsConfigurationWhileItLiv
     Testing::qtApp();
     using OmbryLibrary::ConfigurationKey;
     using OmbryLibrary::ConfigurationValue;
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
-    });
+    Testing::useSessionPanes(
+        [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
     auto owned = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace(),
                                                    &Ombry::Testing::testTabServices());
     AppConfiguration& configuration = *owned->configuration();
@@ -494,7 +483,7 @@ TEST(ApplicationRootTest, TabsAndTogglesWriteIntoTheRootsConfigurationWhileItLiv
     EXPECT_EQ(Ombry::Testing::testTabServices().configuration(), nullptr);
     tab->tools().adjustFontSize(1, false);  // reaches no configuration
     delete tab;
-    Ombry::Testing::testTabServices().setPaneFactory({});
+    Ombry::Testing::testTabServices().stopMakingPanes();
 }
 
 }  // namespace

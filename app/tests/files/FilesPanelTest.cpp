@@ -33,6 +33,7 @@
 #include "app/tests/files/FilesTestSupport.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -444,9 +445,8 @@ TEST_F(FilesPanelTest, DraggedRowsCarryFiles) {
 
 TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     panel().hooks().focusedPane = {};  // the application's own terminal windows
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
     auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));

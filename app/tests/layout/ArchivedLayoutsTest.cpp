@@ -8,6 +8,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -35,14 +36,14 @@ struct ArchivedLayoutsTest : ::testing::Test {
         for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
-    // failAt: the pane count at which the factory throws instead.
+    // failAt: the pane count at which making a pane throws instead.
     void useStubs(std::optional<int> failAt = std::nullopt) {
-        Ombry::Testing::testTabServices().setPaneFactory([this, failAt](const PaneLaunchRequest&) {
+        Ombry::Testing::useSessionPanes([this, failAt](const PaneLaunchRequest&) {
             if (failAt && ++made == *failAt)
                 throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
             auto session = std::make_shared<Ombry::Testing::StubPaneSession>();
             sessions.push_back(session);
-            return new PaneView(session, new QWidget);
+            return session;
         });
     }
     static TerminalWindow* lone(int count = 1) {

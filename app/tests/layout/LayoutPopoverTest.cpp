@@ -15,6 +15,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/LayoutPopover.h"
 #include "app/window/LayoutToolbar.h"
@@ -34,8 +35,8 @@ struct LayoutPopoverTest : ::testing::Test {
         Ombry::Testing::qtApp();
         previous = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+            return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
         SavedLayouts::beep() = [this] { ++beeps; };
         window = TerminalWindow::make(TabContentView::makeWithFirstPane(
@@ -99,8 +100,7 @@ TEST_F(LayoutPopoverTest, TemplateButtonsCarryTheirTags) {
     LayoutPopover* popover = toggle();
     ASSERT_NE(popover, nullptr);
     ASSERT_EQ(popover->templateButtons().size(), 4u);
-    EXPECT_EQ(popover->templateButtons()[2]->text(),
-              QStringLiteral("2 \u00D7 2 Grid\nCtrl+Alt+3"));
+    EXPECT_EQ(popover->templateButtons()[2]->text(), QStringLiteral("2 \u00D7 2 Grid\nCtrl+Alt+3"));
     EXPECT_EQ(popover->templateButtons()[2]->property("tag").toInt(), 2);
     popover->templateButtons()[2]->click();
     EXPECT_EQ(window->content()->panes().size(), 4u);

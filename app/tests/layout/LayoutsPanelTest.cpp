@@ -16,6 +16,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/SaveLayoutSheet.h"
@@ -93,8 +94,8 @@ struct LayoutsPanelTest : ::testing::Test {
 };
 
 TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+    Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+        return std::make_shared<Ombry::Testing::StubPaneSession>();
     });
     auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));

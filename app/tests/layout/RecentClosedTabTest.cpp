@@ -15,6 +15,7 @@
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/RecentClosedTab.h"
@@ -88,10 +89,8 @@ struct RecentClosedTabTest : ::testing::Test {
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
     void useShell() {
-        Ombry::Testing::testTabServices().setPaneFactory([this](const PaneLaunchRequest& request) {
-            const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
-            return new PaneView(OmbrySession::make(request, context), new QWidget);
-        });
+        Ombry::Testing::useLaunchedPanes(
+            [this] { return Ombry::Testing::integratedBashContext(home.path().toStdString()); });
     }
     // A tab of that many panes beside the anchor, every shell at its prompt.
     TerminalWindow* tabBeside(int panes) {
@@ -163,8 +162,8 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     tabBeside(2)->performClose();
     ASSERT_TRUE(memory.latest());
     // Seventeen panes: too many, whatever they hold.
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+    Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+        return std::make_shared<Ombry::Testing::StubPaneSession>();
     });
     auto* tab = TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1200});
@@ -193,9 +192,7 @@ TEST_F(RecentClosedTabTest, ProgramClosesAndSecureEntryLeaveItAlone) {
     EXPECT_TRUE(memory.canReopen());
 
     // A failing pane: the toast on the receiving window, the entry kept for another try.
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
-        throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
-    });
+    Ombry::Testing::failPaneViews(TabContentView::FailureCase::rendererUnavailable);
     memory.reopenLatest();
     EXPECT_EQ(memory.latest(), kept);
     EXPECT_EQ(anchor->content()->focused()->toastText(),

@@ -11,6 +11,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/RecordingWindowRegistry.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
@@ -63,17 +64,19 @@ struct SavedLayoutsTest : ::testing::Test {
         };
     }
     // Every pane runs bash through the engine with shell integration; failAt: the pane count
-    // at which the factory throws instead.
+    // at which making a pane throws instead.
     void useShell(std::optional<int> failAt = std::nullopt) {
-        Ombry::Testing::testTabServices().setPaneFactory([this, failAt](
-                                                             const PaneLaunchRequest& request) {
-            if (failAt && ++made == *failAt)
-                throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
-            const auto context = Ombry::Testing::integratedBashContext(home.path().toStdString());
-            auto session = OmbrySession::make(request, context);
-            sessions.push_back(session);
-            return new PaneView(session, new QWidget);
-        });
+        Ombry::Testing::useLaunchedPanes(
+            [this] { return Ombry::Testing::integratedBashContext(home.path().toStdString()); },
+            Ombry::Testing::plainViews(),
+            [this, failAt](TermMux::PaneLaunch launch, const PaneLaunchRequest& request)
+                -> std::shared_ptr<TermMux::PaneSession> {
+                if (failAt && ++made == *failAt)
+                    throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
+                auto session = OmbrySession::make(std::move(launch), request);
+                sessions.push_back(session);
+                return session;
+            });
     }
     TabContentView* newTab() {
         auto* tab = TabContentView::makeWithFirstPane(

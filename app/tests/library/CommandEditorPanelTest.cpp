@@ -20,6 +20,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/TextFindBar.h"
 #include "app/window/TerminalWindow.h"
@@ -68,9 +69,8 @@ struct CommandEditorPanelTest : ::testing::Test {
         Testing::isolateConfiguration();
         privateDataFolder();
         Testing::qtApp();
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
-        });
+        Ombry::Testing::useSessionPanes(
+            [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
         auto* tab = TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
@@ -292,8 +292,8 @@ TEST_F(CommandEditorPanelTest, AReadFailureGivesWayToTheNextGoodRead) {
 
     std::atomic<bool> touched = false;
     OmbryLibrary::ExternalCommandFile::readObserver() = [&](std::size_t) {
-        if (!touched.exchange(true)) fs::permissions(file, fs::perms::owner_read |
-                                                               fs::perms::owner_write);
+        if (!touched.exchange(true))
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     };
     panel.reloadExternally();
     ASSERT_TRUE(spinUntil([&] { return touched.load(); }));

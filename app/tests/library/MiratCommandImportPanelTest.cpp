@@ -19,6 +19,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -92,9 +93,8 @@ TEST_F(MiratImportTest, BoundedReadRefusesWhatIsNotASmallRegularExport) {
 }
 
 TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-        return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
-    });
+    Ombry::Testing::useSessionPanes(
+        [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
     auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 500}));
     window->makeKeyAndOrderFront();

@@ -13,6 +13,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/SavedLayouts.h"
@@ -28,9 +29,8 @@ struct OverviewWindows : ::testing::Test {
         previousConfig = std::getenv("OMBRY_CONFIG") ? std::getenv("OMBRY_CONFIG") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("ombry.toml").toLocal8Bit().constData(), 1);
         AppDefaults::shared().set("pane.titleBar", "never");
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<StubPaneSession>(), new QWidget);
-        });
+        Ombry::Testing::useSessionPanes(
+            [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
         SavedLayouts::beep() = [this] { ++beeps; };
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);

@@ -14,6 +14,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -31,9 +32,8 @@ struct ActionPaletteTest : ::testing::Test {
         store = std::make_shared<OmbryLibrary::CommandStore>(
             std::filesystem::path(folder.path().toStdString()) / "commands.json", false);
         palette.commandStore = [this] { return store; };
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Testing::StubPaneSession>(), new QWidget);
-        });
+        Ombry::Testing::useSessionPanes(
+            [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
         auto* tab = TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});

@@ -23,6 +23,7 @@
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/RemotePaneEffects.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 
@@ -156,9 +157,7 @@ TEST_F(RemoteConnectorTest, SplitsToTheRightOutOfZoomInHalves) {
 }
 
 TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
-    Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) -> PaneView* {
-        throw TabContentView::Failure(TabContentView::FailureCase::rendererUnavailable);
-    });
+    Ombry::Testing::failPaneViews(TabContentView::FailureCase::rendererUnavailable);
     const auto panes = tab->panes();
     app.connector.open(Ombry::Testing::loopbackProfile(), Placement::split(window));
     ASSERT_TRUE(spinUntil([&] { return lastConnected(LoopbackSSHD::alias).has_value(); }));
@@ -327,10 +326,7 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         context.remoteShellIntegrationDefault = c.integration;
         context.commandLineToolFolder = c.helper;
         context.services = &editorServices;
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [context](const PaneLaunchRequest& request) {
-                return new PaneView(OmbrySession::make(request, context), new QWidget);
-            });
+        Ombry::Testing::useLaunchedPanes(context);
         auto* shell = TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
         const auto file = server.folder() / ("env-" + std::to_string(index++));

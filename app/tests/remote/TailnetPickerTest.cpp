@@ -22,6 +22,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
@@ -81,8 +82,8 @@ struct TailnetPickerTest : ::testing::Test {
         return names;
     }
     TerminalWindow* terminalWindow() {
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+            return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
         auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));

@@ -11,6 +11,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
@@ -26,11 +27,8 @@ class LastPublicCommandOutputTest : public ::testing::Test {
         Ombry::Testing::qtApp();
         ASSERT_TRUE(home.isValid());
         const std::string folder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [folder](const PaneLaunchRequest& request) {
-                auto context = Ombry::Testing::integratedBashContext(folder);
-                return new PaneView(OmbrySession::make(request, context), new QWidget);
-            });
+        Ombry::Testing::useLaunchedPanes(
+            [folder] { return Ombry::Testing::integratedBashContext(folder); });
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {640, 400});
         pane = tab->focused();

@@ -14,6 +14,7 @@
 
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
 
@@ -22,12 +23,9 @@ namespace Ombry::Testing {
 class BashPaneSession final : public TermMux::PaneSession {
   public:
     explicit BashPaneSession(const Ombry::PaneLaunchRequest& request) : target(request.remote) {
-        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"},
-                                               {"HOME", "/tmp"},
-                                               {"HISTFILE", ""},
-                                               {"PS1", "$ "},
-                                               {"TERM", "dumb"},
-                                               {"LANG", "C.UTF-8"}};
+        std::map<std::string, std::string> env{{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"},
+                                               {"HISTFILE", ""},          {"PS1", "$ "},
+                                               {"TERM", "dumb"},          {"LANG", "C.UTF-8"}};
         process_ = TermPTY::PTYProcess::create("/bin/bash", {"bash", "--noprofile", "--norc", "-i"},
                                                {100, 30, 0, 0}, request.directory, env);
         directory = request.directory;
@@ -152,14 +150,16 @@ inline std::shared_ptr<BashPaneSession> keptBashOf(Ombry::PaneView* pane) {
     return std::static_pointer_cast<BashPaneSession>(pane->model().sharedSession());
 }
 
-// Installs the test pane factory in the tests' tab services, which it answers; every pane runs a
-// real bash.
+// Makes the tests' tab services make these panes, and answers them; every pane runs a real bash.
 inline TabServices& useBashPanes() {
-    Ombry::Testing::testTabServices().setPaneFactory([](const Ombry::PaneLaunchRequest& request) {
-        auto session = std::make_shared<BashPaneSession>(request);
-        auto* surface = new TypingSurface(session.get());
-        return new Ombry::PaneView(session, surface);
-    });
+    useSessionPanes(
+        [](const Ombry::PaneLaunchRequest& request) {
+            return std::make_shared<BashPaneSession>(request);
+        },
+        [](const std::shared_ptr<TermMux::WorkspacePane>& made) {
+            auto* session = static_cast<BashPaneSession*>(made->sharedSession().get());
+            return new Ombry::PaneView(made, new TypingSurface(session));
+        });
     return Ombry::Testing::testTabServices();
 }
 

@@ -13,6 +13,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 namespace Ombry::Testing {
@@ -32,16 +33,12 @@ inline TermMux::PaneLaunchContext integratedBashContext(const std::string& home)
     return context;
 }
 
-// Installs the pane factory; every pane runs bash through the engine and is handed the effects
-// (held weakly; none: its events and actions reach no other feature).
+// Makes the tests' tab services make these panes; every pane runs bash through the engine and is
+// handed the effects (held weakly; none: its events and actions reach no other feature).
 inline void useEnginePanes(std::weak_ptr<const PaneEffects> effects = {}) {
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [effects](const Ombry::PaneLaunchRequest& request) {
-            auto session = OmbrySession::make(request, engineBashContext());
-            auto* pane = new Ombry::PaneView(session, new QWidget);
-            if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
-            return pane;
-        });
+    useLaunchedPanes([] { return engineBashContext(); }, plainViews([effects](PaneView& pane) {
+                         if (auto held = effects.lock()) PaneEffects::handTo(pane, held);
+                     }));
 }
 
 inline OmbrySession& engineSessionOf(Ombry::PaneView* pane) {

@@ -16,6 +16,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 namespace Ombry::Testing {
@@ -26,13 +27,10 @@ struct IntegratedBashTab {
         qtApp();
         const std::string homeFolder = home.path().toStdString();
         const std::weak_ptr<const PaneEffects> handed = effects;
-        Ombry::Testing::testTabServices().setPaneFactory([=](const PaneLaunchRequest& request) {
-            auto context = shellContext(homeFolder, shell);
-            auto session = OmbrySession::make(request, context, history);
-            auto* made = new PaneView(session, new PaneSurfaceView(session));
-            if (auto held = handed.lock()) PaneEffects::handTo(*made, held);
-            return made;
-        });
+        useLaunchedPanes(shellContext(homeFolder, shell), surfaceViews([handed](PaneView& made) {
+                             if (auto held = handed.lock()) PaneEffects::handTo(made, held);
+                         }),
+                         ombrySessions(history));
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),

@@ -19,6 +19,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -31,16 +32,15 @@ inline void useShellPanes(const std::string& shell, const std::string& homeFolde
                           const TermMux::SessionServices* services = nullptr,
                           std::weak_ptr<const PaneEffects> effects = {},
                           std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr) {
-    Ombry::Testing::testTabServices().setPaneFactory([=](const PaneLaunchRequest& request) {
-        auto context = shellContext(homeFolder, "/usr/bin/" + shell);
-        context.services = services;
-        auto session = OmbrySession::make(request, context, {}, secureState);
-        auto* pane = new PaneView(session, new PaneSurfaceView(session));
-        LineEditingKeys::install(*pane);
-        FoldPeekController::install(*pane);
-        if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);
-        return pane;
-    });
+    auto context = shellContext(homeFolder, "/usr/bin/" + shell);
+    context.services = services;
+    useLaunchedPanes(context,
+                     surfaceViews([effects](PaneView& pane) {
+                         LineEditingKeys::install(pane);
+                         FoldPeekController::install(pane);
+                         if (auto held = effects.lock()) PaneEffects::handTo(pane, held);
+                     }),
+                     ombrySessions({}, std::move(secureState)));
 }
 
 // effects: as useShellPanes.

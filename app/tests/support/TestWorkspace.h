@@ -1,5 +1,5 @@
 // The workspace that holds the tabs a test makes, as the composition root's holds the
-// application's, and the tab services they are made on, whose pane factory the test (or its
+// application's, and the tab services they are made on, whose pane making the test (or its
 // support: useBashPanes(), useEnginePanes(), ...) sets. Never destroyed: a tab a test leaves open
 // never outlives them.
 #pragma once

@@ -11,6 +11,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
 
@@ -38,12 +39,8 @@ struct LayoutShellTest : ::testing::Test {
 
     // Every pane runs this shell through the engine, with shell integration asked for.
     void useShell(const std::string& shell) {
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [this, shell](const PaneLaunchRequest& request) {
-                const std::string folder = home.path().toStdString();
-                auto context = Testing::shellContext(folder, shell);
-                return new PaneView(OmbrySession::make(request, context), new QWidget);
-            });
+        Ombry::Testing::useLaunchedPanes(
+            [this, shell] { return Testing::shellContext(home.path().toStdString(), shell); });
     }
     TabContentView* newTab() {
         auto* tab = TabContentView::makeWithFirstPane(

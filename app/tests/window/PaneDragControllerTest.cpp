@@ -7,6 +7,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 #include "app/window/PaneDragController.h"
@@ -41,8 +42,8 @@ struct PaneDragControllerTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+            return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);

@@ -138,7 +138,7 @@ TEST_F(TerminalWindowPanesTest, FocusedInIsEachWindowsOwnFocusedPane) {
 // hold on a pane lets go when the pane goes.
 TEST_F(TerminalWindowPanesTest, APaneOutsideATabOpensNoSplitAndAWeakHoldLetsGo) {
     EXPECT_TRUE(first->isInTab());
-    PaneView* loose = Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{});
+    PaneView* loose = Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{});
     ASSERT_NE(loose, nullptr);
     EXPECT_FALSE(loose->isInTab());
     // Runs when the editor ends or its pane closes, so it holds no reference into the test.
@@ -192,7 +192,7 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     EXPECT_TRUE(controls->laysOut(*third));
     // A pane's widget put in the tab's widget is not in its tree.
     std::unique_ptr<PaneView> loose(
-        Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{}));
+        Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{}));
     ASSERT_NE(loose, nullptr);
     loose->setParent(tab);
     EXPECT_FALSE(controls->laysOut(*loose));
@@ -218,7 +218,7 @@ TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
     EXPECT_GT(first->tabFocusRevision(), before);
     EXPECT_EQ(second->tabFocusRevision(), first->tabFocusRevision());
     std::unique_ptr<PaneView> loose(
-        Ombry::Testing::testTabServices().paneFactory()(PaneLaunchRequest{}));
+        Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{}));
     ASSERT_TRUE(loose);
     EXPECT_FALSE(loose->isFocusedInTab());
     EXPECT_EQ(loose->tabFocusRevision(), 0u);

@@ -22,6 +22,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/UnreadableSettingsFile.h"
 #include "app/window/SaveLayoutSheet.h"
@@ -42,8 +43,8 @@ struct WindowLayoutActionsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+            return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
         SavedLayouts::beep() = [this] { ++beeps; };
         SavedLayouts::question() = [this](QWidget*, const QString& message, const QString&,
@@ -272,12 +273,12 @@ struct PaneMovesFromBelowTest : WindowLayoutActionsTest {
         WindowLayoutActionsTest::SetUp();
         // Every pane is handed the layout tools' moves, as the application's panes are.
         Actions::installPaneMenuActions(*effects);
-        Ombry::Testing::testTabServices().setPaneFactory([effects = effects](const PaneLaunchRequest&) {
-            auto* pane =
-                new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
-            PaneEffects::handTo(*pane, effects);
-            return pane;
-        });
+        Ombry::Testing::useSessionPanes(
+            [](const PaneLaunchRequest&) {
+                return std::make_shared<Ombry::Testing::StubPaneSession>();
+            },
+            Ombry::Testing::plainViews(
+                [effects = effects](PaneView& pane) { PaneEffects::handTo(pane, effects); }));
     }
     void TearDown() override {
         if (plain) plain->close();

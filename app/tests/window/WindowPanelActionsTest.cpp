@@ -13,6 +13,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/LayoutsPanel.h"
@@ -37,8 +38,8 @@ struct PanelServices final : AbsentAppServices {
 
 struct WindowPanelActionsTest : ::testing::Test {
     void SetUp() override {
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest&) {
-            return new PaneView(std::make_shared<Ombry::Testing::StubPaneSession>(), new QWidget);
+        Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
+            return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
         MenuDispatcher::shared().registerChainActions(TerminalWindow::menuActions());
     }

@@ -39,6 +39,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
@@ -103,12 +104,8 @@ struct ClipboardPastePane : ::testing::Test {
         environment.set("XDG_CACHE_HOME", (folder / "cache").string());
         imageFolder = OmbryLibrary::PastedImageStore::defaultDirectory(bundleIdentifier());
         const std::string homeFolder = folder.string();
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [homeFolder](const PaneLaunchRequest& request) {
-                auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-                auto session = OmbrySession::make(request, context);
-                return new PaneView(session, new PaneSurfaceView(session));
-            });
+        Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, "/usr/bin/bash"),
+                                         Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab =

@@ -26,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "platform/local_lm/ProcessorSupport.h"
 
@@ -69,20 +70,21 @@ struct GhostTextDisplay : ::testing::Test {
         // A started command withdraws the shown proposal, as in the application's panes.
         GhostTextPrediction::installWithdrawal(*effects);
         ASSERT_EQ(ranker->commandCount(), 149u);
-        Ombry::Testing::testTabServices().setPaneFactory([this](const PaneLaunchRequest& request) {
-            TermMux::PaneLaunchContext context;
-            context.profile = &*profile;
-            context.applicationEnvironment = {{"OMBRY_QA_GHOST_TEXT", "1"},
-                                              {"PATH", "/usr/bin:/bin"}};
-            context.loginShell = "/bin/zsh";
-            context.homeFolder = profile->home.string();
-            context.shellIntegrationDefault = true;
-            auto session = OmbrySession::make(request, context);
-            auto* pane = new PaneView(session, new PaneSurfaceView(session));
-            PaneEffects::handTo(*pane, effects);
-            GhostTextPrediction::install(*pane, ranker, localModel);
-            return pane;
-        });
+        Ombry::Testing::useLaunchedPanes(
+            [this] {
+                TermMux::PaneLaunchContext context;
+                context.profile = &*profile;
+                context.applicationEnvironment = {{"OMBRY_QA_GHOST_TEXT", "1"},
+                                                  {"PATH", "/usr/bin:/bin"}};
+                context.loginShell = "/bin/zsh";
+                context.homeFolder = profile->home.string();
+                context.shellIntegrationDefault = true;
+                return context;
+            },
+            Ombry::Testing::surfaceViews([this](PaneView& pane) {
+                PaneEffects::handTo(pane, effects);
+                GhostTextPrediction::install(pane, ranker, localModel);
+            }));
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {900, 420});
         tab->show();

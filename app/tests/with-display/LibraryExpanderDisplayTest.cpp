@@ -17,6 +17,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
@@ -66,14 +67,10 @@ struct LibraryExpanderPane : ::testing::Test {
 
         const std::string homeFolder = folder.string();
         auto shared = loader;
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [homeFolder, shared](const PaneLaunchRequest& request) {
-                auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-                auto session = OmbrySession::make(request, context);
-                auto* pane = new PaneView(session, new PaneSurfaceView(session));
-                LibraryAbbreviationExpander::install(*pane, shared);
-                return pane;
-            });
+        Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, "/usr/bin/bash"),
+                                         Testing::surfaceViews([shared](PaneView& pane) {
+                                             LibraryAbbreviationExpander::install(pane, shared);
+                                         }));
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),

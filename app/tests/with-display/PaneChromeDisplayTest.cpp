@@ -26,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using OmbryLibrary::LayoutAxis;
@@ -64,12 +65,8 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         AppDefaults::shared().set("pane.titleBar", "auto");
         const std::string shell = GetParam();
         const std::string homeFolder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [shell, homeFolder](const PaneLaunchRequest& request) {
-                auto context = Testing::shellContext(homeFolder, "/usr/bin/" + shell);
-                auto session = OmbrySession::make(request, context);
-                return new PaneView(session, new PaneSurfaceView(session));
-            });
+        Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, "/usr/bin/" + shell),
+                                         Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
@@ -308,12 +305,8 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     QTemporaryDir home;
     const std::string homeFolder = home.path().toStdString();
     AppDefaults::shared().set("pane.titleBar", "always");
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [homeFolder](const PaneLaunchRequest& request) {
-            auto context = Testing::shellContext(homeFolder, "/usr/bin/bash");
-            auto session = OmbrySession::make(request, context);
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+    Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, "/usr/bin/bash"),
+                                     Testing::surfaceViews());
     std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 400}));
     tab->show();

@@ -11,6 +11,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
 #include "app/tests/support/ShellWindow.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using OmbryLibrary::LayoutAxis;
@@ -31,12 +32,8 @@ struct PaneFirstSizeDisplay : ::testing::Test {
                              << "'\nexec /usr/bin/bash \"$@\"\n";
         std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
         const std::string homeFolder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory(
-            [shell, homeFolder](const PaneLaunchRequest& request) {
-                auto context = Testing::shellContext(homeFolder, shell.string(), true);
-                auto session = OmbrySession::make(request, context);
-                return new PaneView(session, new PaneSurfaceView(session));
-            });
+        Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, shell.string(), true),
+                                         Testing::surfaceViews());
     }
     void TearDown() override {
         if (window) window->close();

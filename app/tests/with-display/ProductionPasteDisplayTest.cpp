@@ -18,6 +18,7 @@
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/PaneScreen.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 
 using namespace Ombry;
@@ -30,12 +31,10 @@ namespace {
 struct ProductionRemotePane : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        Ombry::Testing::testTabServices().setPaneFactory([](const PaneLaunchRequest& request) {
-            auto session = OmbrySession::make(request, Ombry::Testing::engineBashContext());
-            auto* made = new PaneView(session, new PaneSurfaceView(session));
-            installProductionPasteGuard(*made);
-            return made;
-        });
+        Ombry::Testing::useLaunchedPanes([] { return Ombry::Testing::engineBashContext(); },
+                                         Ombry::Testing::surfaceViews([](PaneView& made) {
+                                             installProductionPasteGuard(made);
+                                         }));
         auto profile = Ombry::Testing::loopbackProfile();
         profile.displayName = "payments";
         profile.environment = OmbryLibrary::HostEnvironment::production();

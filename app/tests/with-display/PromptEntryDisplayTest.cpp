@@ -26,6 +26,7 @@
 #include "app/tests/support/PrivateBus.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -43,11 +44,9 @@ struct PromptEntryBashTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         const std::string homeFolder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory([homeFolder](
-                                                             const PaneLaunchRequest& request) {
-            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Ombry::Testing::useLaunchedPanes(
+            [homeFolder] { return Testing::integratedBashContext(homeFolder); },
+            Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
         auto* tab =
@@ -221,7 +220,8 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     // No terminal window: the alert, as a sheet on the key window or modal without one.
     CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo none", nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet() || !modalAlerts.isEmpty(); }));
-    EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(), QString::fromUtf8(Texts::selectPrompt));
+    EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(),
+              QString::fromUtf8(Texts::selectPrompt));
     // A window that shows a sheet: nothing more.
     ASSERT_TRUE(sheet());
     QMessageBox* shown = sheet();

@@ -19,6 +19,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowOpening.h"
@@ -34,11 +35,9 @@ struct RemoteSettingsTypingTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         const std::string homeFolder = home.path().toStdString();
-        Ombry::Testing::testTabServices().setPaneFactory([homeFolder](
-                                                             const PaneLaunchRequest& request) {
-            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+        Ombry::Testing::useLaunchedPanes(
+            [homeFolder] { return Testing::integratedBashContext(homeFolder); },
+            Testing::surfaceViews());
     }
     void TearDown() override {
         for (auto* each : TerminalWindow::allTerminalWindows()) each->close();

@@ -40,7 +40,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
         EXPECT_EQ(PaneEffects::of(*pane), root->paneEffects());
         EXPECT_EQ(LocalAIActions::modelsOf(*pane), &root->localAIModels());
     }
-    Ombry::Testing::testTabServices().setPaneFactory({});
+    Ombry::Testing::testTabServices().stopMakingPanes();
     root.reset();
     for (auto* pane : panes) {
         EXPECT_EQ(PaneEffects::of(*pane), nullptr);
@@ -63,7 +63,8 @@ struct BridgeVariables {
 };
 
 BridgeVariables bridgeVariablesOf(PaneView& pane) {
-    const auto& environment = dynamic_cast<const OmbrySession&>(pane.session()).launch().environment;
+    const auto& environment =
+        dynamic_cast<const OmbrySession&>(pane.session()).launch().environment;
     const auto named = [&](const char* name) -> std::optional<std::string> {
         const auto found = environment.find(name);
         if (found == environment.end()) return std::nullopt;
@@ -110,7 +111,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesShellsAreGivenTheRootsEditorSocketAndAg
     EXPECT_TRUE(std::filesystem::exists(*after.agentSocket));
     EXPECT_FALSE(std::filesystem::exists(broker->socketPath()));
 
-    root->tabServices().setPaneFactory({});
+    root->tabServices().stopMakingPanes();
     tab.reset();
     root.reset();
     Testing::spinFor(std::chrono::milliseconds(50));

@@ -38,6 +38,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SambaShare.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/tests/support/VirtualFileSystemBus.h"
 #include "app/window/TerminalWindow.h"
@@ -96,7 +97,8 @@ struct DialogAnswerer {
                 for (auto* label : dialog->findChildren<QLabel*>())
                     texts << label->text().simplified();
                 questions << texts.join(QStringLiteral(" / "));
-                const QString given = answers.isEmpty() ? QStringLiteral("cancel") : answers.takeFirst();
+                const QString given =
+                    answers.isEmpty() ? QStringLiteral("cancel") : answers.takeFirst();
                 if (given == QStringLiteral("cancel")) {
                     dialog->reject();
                     continue;
@@ -129,11 +131,9 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
     Testing::qtApp();
     QTemporaryDir home;
     const std::string homeFolder = home.path().toStdString();
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [homeFolder](const PaneLaunchRequest& request) {
-            auto session = OmbrySession::make(request, Testing::integratedBashContext(homeFolder));
-            return new PaneView(session, new PaneSurfaceView(session));
-        });
+    Ombry::Testing::useLaunchedPanes(
+        [homeFolder] { return Testing::integratedBashContext(homeFolder); },
+        Testing::surfaceViews());
     OmbryDefaults::UserDefaults defaults{std::filesystem::path(homeFolder) / "defaults.json"};
     auto seams = RemoteSettingsPanel::machineSeams();
     seams.model.defaults = &defaults;
@@ -161,8 +161,10 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
     // The alert of a failure is shown after the mount's end is known: wait for both.
     ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)))
         << answerer.questions.join('\n').toStdString();
-    spinUntil([&] { return outcome->starts_with("mounted") || !answerer.alerts.isEmpty() ||
-                           outcome->find(SMB::Failure::cancelled().what()) != std::string::npos; });
+    spinUntil([&] {
+        return outcome->starts_with("mounted") || !answerer.alerts.isEmpty() ||
+               outcome->find(SMB::Failure::cancelled().what()) != std::string::npos;
+    });
     for (const auto& question : answerer.questions)
         std::printf("%s%s\n", questionMark, question.toStdString().c_str());
     for (const auto& alert : answerer.alerts)
@@ -181,9 +183,9 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         EXPECT_EQ(window->inheritedDirectory(), folder);
         Testing::sessionOf(pane).sendText("cat " + std::string(Testing::SambaShare::fileName) +
                                           "; echo read-$?\r");
-        EXPECT_TRUE(spinUntil(
-            [&] { return Testing::viewportShows(pane, Testing::SambaShare::fileText); },
-            std::chrono::seconds(30)))
+        EXPECT_TRUE(
+            spinUntil([&] { return Testing::viewportShows(pane, Testing::SambaShare::fileText); },
+                      std::chrono::seconds(30)))
             << Testing::viewportOf(pane);
         EXPECT_TRUE(spinUntil([&] { return Testing::viewportShows(pane, "read-0"); }));
         // The engine has the text before the next frame shows it: keep the picture once drawn.
@@ -280,14 +282,25 @@ TEST_F(SMBMountDisplayTest, ARefusingServerIsReportedAndNothingHangs) {
         "smb://127.0.0.1:" + std::to_string(Testing::freeLoopbackPort()) + "/docs";
     const std::vector<Case> cases = {
         // A wrong password is asked again; closing the question cancels, silently.
-        {"wrong password, then cancelled", samba.address(), wrong + "|cancel", 2, {},
+        {"wrong password, then cancelled",
+         samba.address(),
+         wrong + "|cancel",
+         2,
+         {},
          std::string("failed ") + SMB::Failure::cancelled().what()},
         // GIO reports a missing share and a server that cannot be reached alike, as a plain
         // failure (its code 0); only the second fails before any question.
-        {"no such share", samba.address("nothing"), rightAnswer(), 1,
+        {"no such share",
+         samba.address("nothing"),
+         rightAnswer(),
+         1,
          {host + SMB::Failure::failed(0).what()},
          std::string("failed ") + SMB::Failure::failed(0).what()},
-        {"nothing listens", closedPort, rightAnswer(), 0, {host + SMB::Failure::failed(0).what()},
+        {"nothing listens",
+         closedPort,
+         rightAnswer(),
+         0,
+         {host + SMB::Failure::failed(0).what()},
          std::string("failed ") + SMB::Failure::failed(0).what()},
     };
     for (const auto& each : cases) {
@@ -295,7 +308,8 @@ TEST_F(SMBMountDisplayTest, ARefusingServerIsReportedAndNothingHangs) {
         const Run run = connect(each.address, each.answers);
         EXPECT_EQ(run.lines(questionMark).size(), each.questions) << run.child.output;
         EXPECT_EQ(run.lines(alertMark), each.alerts) << run.child.output;
-        EXPECT_EQ(run.lines(outcomeMark), std::vector<std::string>{each.outcome}) << run.child.output;
+        EXPECT_EQ(run.lines(outcomeMark), std::vector<std::string>{each.outcome})
+            << run.child.output;
     }
 }
 

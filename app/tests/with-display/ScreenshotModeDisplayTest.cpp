@@ -26,6 +26,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 
@@ -43,14 +44,9 @@ QTemporaryDir& bashHome() {
 
 // Every pane runs bash with its integration, drawn by the real surface view.
 void useIntegratedBashPanes() {
-    Ombry::Testing::testTabServices().setPaneFactory(
-        [](const PaneLaunchRequest& request) -> PaneView* {
-            const std::string home = bashHome().path().toStdString();
-            auto context = Testing::shellContext(home);
-            auto session = OmbrySession::make(request, context);
-            auto* surface = new PaneSurfaceView(session);
-            return new PaneView(session, surface);
-        });
+    Ombry::Testing::useLaunchedPanes(
+        [] { return Testing::shellContext(bashHome().path().toStdString()); },
+        Testing::surfaceViews());
 }
 
 // What another X client reads from the clipboard in that format (the event loop serves it).
