@@ -2,13 +2,15 @@
 // the main loop: a split and a relaunch ask the spawner, tell the observers, then start the
 // program; a pane whose shell exited closes; a layout change is recorded, undone and redone
 // through the model; a saved layout takes over the tab. The launching spawner runs the login
-// shell in the requested folder.
+// shell in the requested folder, and a remote target's ssh program.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,6 +84,27 @@ struct TabSpawnTest : ::testing::Test {
         return request;
     }
 };
+
+// A launch context whose login shell is the given one, without shell integration.
+TermMux::PaneLaunchContext shellContext(const std::string& shell) {
+    TermMux::PaneLaunchContext context;
+    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"PS1", "$ "}};
+    context.shellIntegrationDefault = false;
+    context.loginShell = shell;
+    context.homeFolder = "/";
+    return context;
+}
+
+// A session that runs the launch's program as it is.
+std::shared_ptr<TermMux::Testing::ProgramSession> sessionRunning(
+    const TermMux::PaneLaunch& launch) {
+    TermSession::TerminalLaunch terminal;
+    terminal.executable = launch.program.executable;
+    terminal.arguments = launch.program.arguments;
+    terminal.environment = launch.program.environment;
+    terminal.directory = launch.program.directory.value_or("/");
+    return std::make_shared<TermMux::Testing::ProgramSession>(terminal);
+}
 
 }  // namespace
 
@@ -236,22 +259,10 @@ TEST(LaunchingPaneSpawnerTest, RunsTheLoginShellInTheRequestedFolderWithThePanes
         SCOPED_TRACE(shell);
         std::string paneID;
         TermMux::LaunchingPaneSpawner spawner(
-            [&] {
-                TermMux::PaneLaunchContext context;
-                context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"PS1", "$ "}};
-                context.shellIntegrationDefault = false;
-                context.loginShell = shell;
-                context.homeFolder = "/";
-                return context;
-            },
+            [&] { return shellContext(shell); },
             [&](TermMux::PaneLaunch launch, const PaneLaunchRequest&) {
                 paneID = launch.paneID;
-                TermSession::TerminalLaunch terminal;
-                terminal.executable = launch.program.executable;
-                terminal.arguments = launch.program.arguments;
-                terminal.environment = launch.program.environment;
-                terminal.directory = launch.program.directory.value_or("/");
-                return std::make_shared<TermMux::Testing::ProgramSession>(terminal);
+                return sessionRunning(launch);
             });
         TermMux::Workspace workspace{loop.poster(), &spawner};
         TabModel& tab = workspace.openWindow(programPane("first", waitsForExitCode));
@@ -268,4 +279,58 @@ TEST(LaunchingPaneSpawnerTest, RunsTheLoginShellInTheRequestedFolderWithThePanes
         EXPECT_EQ(heard.titles.front(), "unnamed " + folder + " " + paneID);
         tab.removeObserver(heard);
     }
+}
+
+// A request for a remote target spawns its ssh program, not the login shell: the plan's program
+// with the plan's arguments and agent socket, without shell integration, and the model hears of
+// the pane before that program starts.
+TEST(LaunchingPaneSpawnerTest, ARemoteRequestRunsThePlansSshProgram) {
+    TestMainLoop loop;
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("ombry-spawner-ssh-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto fakeSsh = folder / "ssh";
+    {
+        std::ofstream script(fakeSsh);
+        script << "#!/bin/sh\nprintf '\\033]2;%s|%s\\007' \"$*\" \"$SSH_AUTH_SOCK\"\n"
+                  "read code; exit $code\n";
+    }
+    std::filesystem::permissions(fakeSsh, std::filesystem::perms::owner_all);
+    OmbryLibrary::SSHLaunchPlan plan;
+    plan.executable = fakeSsh.string();
+    plan.arguments = {"ssh", "-p", "2222", "--", "alice@build.example"};
+    plan.environment = {{"SSH_AUTH_SOCK", "/run/agent.sock"}};
+    plan.destination = "alice@build.example";
+    plan.label = "build";
+    PaneLaunchRequest request;
+    request.remote = OmbryLibrary::SSHTarget::fromPlan(plan);
+    ASSERT_TRUE(request.remote);
+
+    std::optional<TermMux::PaneLaunch> launched;
+    TermMux::LaunchingPaneSpawner spawner(
+        [] { return shellContext("/bin/sh"); },
+        [&](TermMux::PaneLaunch launch, const PaneLaunchRequest& asked) {
+            launched = launch;
+            auto session = sessionRunning(launch);
+            session->setRemote(asked.remote);
+            return session;
+        });
+    TermMux::Workspace workspace{loop.poster(), &spawner};
+    TabModel& tab = workspace.openWindow(programPane("first", waitsForExitCode));
+    Heard heard;
+    tab.addObserver(heard);
+    WorkspacePane* pane = tab.split(tab.tree().panes().front(), request, LayoutAxis::vertical);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(heard.said, std::vector<std::string>{"added unnamed not started"});
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->program.executable, fakeSsh.string());
+    EXPECT_FALSE(launched->program.integrated);
+    EXPECT_FALSE(launched->shellWarning);
+    EXPECT_EQ(pane->session().remote(), request.remote);
+    ASSERT_TRUE(loop.runUntil([&] { return !heard.titles.empty(); }));
+    EXPECT_EQ(heard.titles.front(), "unnamed -p 2222 -- alice@build.example|/run/agent.sock");
+    programOf(*pane).type("0\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !heard.exited.empty(); }));
+    tab.removeObserver(heard);
+    std::filesystem::remove_all(folder);
 }
