@@ -215,12 +215,13 @@ class ApplicationRoot final : public AbsentAppServices {
         {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr}};
     // The command library, loading from the start: the library panel, the palette, the import,
     // the prompt entry, the timeline and the panes' abbreviations read it.
-    std::shared_ptr<const CommandStoreLoader> commandLibrary_ = CommandStoreLoader::forApplication();
+    std::shared_ptr<const CommandStoreLoader> commandLibrary_ =
+        CommandStoreLoader::forApplication();
     // The panes of the terminal windows, as the features walk them.
     TerminalWindowPanes openPanes_{workspace()};
     TerminalWindowOpening paneOpening_;
-    // Opens remote panes through the two above.
-    RemoteConnector remoteConnector_{openPanes_, paneOpening_};
+    // Opens remote panes through the two above, their plans with the tab services' bootstrap.
+    RemoteConnector remoteConnector_{openPanes_, paneOpening_, tabServices().remoteBootstrap()};
     // The editor socket every local shell is given, the agent bridge (its broker and its share
     // and proposal grants, which keep the open panes above), and the session services each new
     // pane's shell is launched with, over both.

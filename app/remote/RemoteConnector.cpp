@@ -4,17 +4,16 @@
 #include <QMessageBox>
 #include <chrono>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "OmbryLibrary/ssh/HostProfileStore.h"
-#include "OmbryLibrary/ssh/RemoteShellBootstrap.h"
 #include "OmbryLibrary/ssh/SSHAgentSetting.h"
 #include "OmbryLibrary/ssh/SSHResolver.h"
 #include "OmbryLibrary/ssh/UserHome.h"
 #include "app/menu/MenuModel.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/TerminalWindowTitle.h"
+#include "app/remote/RemoteBootstrap.h"
 #include "app/session/OpenPanes.h"
 #include "app/session/PaneOpening.h"
 #include "app/tabgroup/TabbedWindow.h"
@@ -103,24 +102,15 @@ bool RemoteConnector::shellIntegrationEnabled() {
     return AppDefaults::shared().boolean(shellIntegrationKey).value_or(true);
 }
 
-const std::optional<std::string>& RemoteConnector::bootstrap() {
-    static std::once_flag once;
-    static std::optional<std::string> command;
-    std::call_once(once, [] {
-        if (const auto scripts = OmbryLibrary::RemoteShellBootstrap::Scripts::load())
-            command = OmbryLibrary::RemoteShellBootstrap::command(*scripts);
-    });
-    return command;
-}
-
 OmbryLibrary::SSHLaunchPlan::Context RemoteConnector::context(
-    const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
+    const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
+    const RemoteBootstrap& bootstrap) {
     const std::string home = RemoteConnector::home();
     SSHLaunchPlan::Context context;
     context.resolved = resolved;
     context.controlDirectory = SSHLaunchPlan::controlDirectory(home);
     context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
-    if (shellIntegrationEnabled()) context.bootstrap = bootstrap();
+    if (shellIntegrationEnabled()) context.bootstrap = bootstrap.command();
     context.agentSetting = SSHAgentSetting::load(AppDefaults::shared());
     context.moshPath = SSHLaunchPlan::moshExecutable(seams().isExecutable);
     context.home = home;
@@ -128,8 +118,9 @@ OmbryLibrary::SSHLaunchPlan::Context RemoteConnector::context(
 }
 
 RemoteConnector::SSHTarget RemoteConnector::launchTarget(
-    const HostProfile& profile, const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
-    SSHLaunchPlan plan = SSHLaunchPlan::make(profile, context(resolved));
+    const HostProfile& profile, const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
+    const RemoteBootstrap& bootstrap) {
+    SSHLaunchPlan plan = SSHLaunchPlan::make(profile, context(resolved, bootstrap));
     if (plan.transport == SSHLaunchPlan::Transport::ssh) plan.executable = seams().sshProgram;
     auto target = SSHTarget::fromPlan(std::move(plan));
     if (!target) throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::invalid, {});
@@ -137,12 +128,12 @@ RemoteConnector::SSHTarget RemoteConnector::launchTarget(
 }
 
 std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
-    const std::string& destination) {
+    const std::string& destination, const RemoteBootstrap& bootstrap) {
     const SSHAgentSetting agent = SSHAgentSetting::load(AppDefaults::shared());
     const auto profile = OmbryLibrary::HostProfileStore::shared().profile(destination);
     if (profile) {
         try {
-            return launchTarget(*profile, std::nullopt);
+            return launchTarget(*profile, std::nullopt, bootstrap);
         } catch (const SSHLaunchPlan::Failure& failure) {
             if (failure.failureCase() == SSHLaunchPlan::FailureCase::corsalisUnavailable) throw;
             // Any other plan failure: plain ssh to the destination, without the profile's options.
@@ -167,7 +158,7 @@ void RemoteConnector::finishConnect(
     const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
     std::optional<SSHTarget> target;
     try {
-        target = launchTarget(profile, resolved);
+        target = launchTarget(profile, resolved, bootstrap_);
     } catch (const SSHLaunchPlan::Failure& failure) {
         const std::string name = profile.displayName.value_or(profile.destination);
         showAlert(localized(cannotConnectPrefix) + QString::fromStdString(name),
@@ -188,8 +179,7 @@ void RemoteConnector::connect(const SSHTarget& target, Placement placement) {
         profile.destination = destination;
     if (!profile.port && target.port) profile.port = *target.port;
     QMetaObject::invokeMethod(
-        &lifetime_, [this, profile, placement] { open(profile, placement); },
-        Qt::QueuedConnection);
+        &lifetime_, [this, profile, placement] { open(profile, placement); }, Qt::QueuedConnection);
 }
 
 void RemoteConnector::openTarget(const SSHTarget& target, const Placement& placement) {

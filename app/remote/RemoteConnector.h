@@ -4,9 +4,10 @@
 // shell bootstrap when "remote.shellIntegration" is on, the SSH agent setting, mosh), builds the
 // launch plan, records the connection and opens the pane in a new tab, a new window or a split
 // to the right, through the open panes and the pane opening it is given (the composition root
-// owns the application's connector). Also the environment every local shell gets for ssh typed
-// by the user. Main thread only; only the resolution of ssh options waits, off the main thread;
-// a resolution that ends after the connector is gone opens nothing.
+// owns the application's connector), each plan carrying the remote shell bootstrap it is given
+// (the tab services'). Also the environment every local shell gets for ssh typed by the user. Main
+// thread only; only the resolution of ssh options waits, off the main thread; a resolution that
+// ends after the connector is gone opens nothing.
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,7 @@ namespace Ombry {
 class OpenPanes;
 class PaneControls;
 class PaneOpening;
+class RemoteBootstrap;
 class TabbedWindow;
 
 class RemoteConnector {
@@ -56,8 +58,10 @@ class RemoteConnector {
         static Placement newWindow();
     };
 
-    // Opens panes where the placement says, through these; both must outlive the connector.
-    RemoteConnector(OpenPanes& panes, PaneOpening& opening) : panes_(panes), opening_(opening) {}
+    // Opens panes where the placement says, through these, with the bootstrap; all three must
+    // outlive the connector.
+    RemoteConnector(OpenPanes& panes, PaneOpening& opening, const RemoteBootstrap& bootstrap)
+        : panes_(panes), opening_(opening), bootstrap_(bootstrap) {}
     RemoteConnector(const RemoteConnector&) = delete;
     RemoteConnector& operator=(const RemoteConnector&) = delete;
 
@@ -89,12 +93,14 @@ class RemoteConnector {
     void connect(const SSHTarget& target, Placement placement);
     // The target carrying the profile's plan; throws SSHLaunchPlan::Failure.
     static SSHTarget launchTarget(const HostProfile& profile,
-                                  const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+                                  const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
+                                  const RemoteBootstrap& bootstrap);
     // For a host pane of a saved layout, without ssh -G: the saved profile's plan, else (no
     // profile, or a plan that fails other than for the Corsalis agent) plain ssh to the
     // destination; none when the destination does not parse. Throws SSHLaunchPlan::Failure
     // (corsalisUnavailable) only.
-    static std::optional<SSHTarget> launchTarget(const std::string& destination);
+    static std::optional<SSHTarget> launchTarget(const std::string& destination,
+                                                 const RemoteBootstrap& bootstrap);
 
     void openTarget(const SSHTarget& target, const Placement& placement);
     // The target's pane in a new window or a new tab of the window, named for the target (and
@@ -104,8 +110,6 @@ class RemoteConnector {
 
     // "remote.shellIntegration": true unless it holds the boolean false.
     static bool shellIntegrationEnabled();
-    // The remote shell bootstrap, built once per process from the integration scripts.
-    static const std::optional<std::string>& bootstrap();
 
     // For a local shell, after its pane identity: the SSH agent setting's SSH_AUTH_SOCK
     // (through the context's services), and OMBRY_SSH_WRAPPER set to the helper when
@@ -117,7 +121,8 @@ class RemoteConnector {
   private:
     static std::string home();
     static SSHLaunchPlan::Context context(
-        const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
+        const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
+        const RemoteBootstrap& bootstrap);
     void finishConnect(const HostProfile& profile, const Placement& placement,
                        const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
     // The key terminal window, else the frontmost one; null when none is open.
@@ -127,6 +132,7 @@ class RemoteConnector {
 
     OpenPanes& panes_;
     PaneOpening& opening_;
+    const RemoteBootstrap& bootstrap_;
     // Goes with the connector: a resolution or a queued open checks it first.
     QObject lifetime_;
 };

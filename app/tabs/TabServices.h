@@ -2,11 +2,12 @@
 // (the spawner its models' commands spawn panes with, which hears of each pane before any widget
 // exists, and the view maker that then shows it), the attention services its panes tell and the
 // configuration its font and title-bar commands write (each lent by its owner and taken back
-// before it goes), and the queue its idle panes' scrollback is compressed on. The services are
-// themselves the tabs' spawner: each spawn goes to the spawner installed at that moment. The
-// application's are its root's; a test's are its own. They outlive the tab views made with them,
-// except that a pane view may outlive them: it reaches the attention services through
-// attentionWhileAlive(). Main thread only.
+// before it goes), the queue its idle panes' scrollback is compressed on, and the remote shell
+// bootstrap their ssh launches carry. The services are themselves the tabs' spawner: each spawn
+// goes to the spawner installed at that moment. The application's are its root's; a test's are
+// its own. They outlive the tab views made with them, except that a pane view may outlive them:
+// it reaches the attention services through attentionWhileAlive(). Main thread only, but for the
+// bootstrap.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneSpawner.h"
+#include "app/remote/RemoteBootstrap.h"
 
 namespace OmbryDispatch {
 class SerialQueue;
@@ -73,6 +75,9 @@ class TabServices final : public TermMux::PaneSpawner {
     // The one queue every tab compresses its idle scrollback on, made on first use.
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression();
 
+    // What every ssh launch of the tabs' panes runs on the remote side, built on first use.
+    const RemoteBootstrap& remoteBootstrap() const { return remoteBootstrap_; }
+
   private:
     std::shared_ptr<TermMux::WorkspacePane> spawnPane(
         const TermMux::PaneLaunchRequest& request) const;
@@ -83,6 +88,7 @@ class TabServices final : public TermMux::PaneSpawner {
         std::make_shared<const AttentionServices*>(nullptr);
     AppConfiguration* configuration_ = nullptr;
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression_;
+    RemoteBootstrap remoteBootstrap_;
 };
 
 }  // namespace Ombry

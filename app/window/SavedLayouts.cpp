@@ -111,7 +111,7 @@ PaneView* makePane(const TabServices& tabs, const PaneSpec& spec, Pairs& made) {
     std::error_code error;
     if (spec.host) {
         // Throws when the Corsalis agent is chosen and unavailable.
-        request.remote = RemoteConnector::launchTarget(*spec.host);
+        request.remote = RemoteConnector::launchTarget(*spec.host, tabs.remoteBootstrap());
         if (!request.remote) throw StagingFailure(StagingFailureCase::invalidHost);
     } else if (spec.directory && std::filesystem::exists(*spec.directory, error)) {
         request.directory = spec.directory;

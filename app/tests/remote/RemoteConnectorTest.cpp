@@ -19,6 +19,7 @@
 #include "app/editor/EditorServer.h"
 #include "app/editor/EditorSessionServices.h"
 #include "app/profile/AppDefaults.h"
+#include "app/remote/RemoteBootstrap.h"
 #include "app/remote/RemoteConnector.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
@@ -267,20 +268,21 @@ TEST_F(RemoteConnectorTest, LayoutHostPanes) {
     broken.port = 70000;
     store.save(broken);
 
-    const auto good = RemoteConnector::launchTarget(std::string("saved.example"));
+    const RemoteBootstrap bootstrap;
+    const auto good = RemoteConnector::launchTarget(std::string("saved.example"), bootstrap);
     ASSERT_TRUE(good);
     ASSERT_TRUE(good->plan);
     EXPECT_EQ(good->plan->destination, "saved.example");
     // An invalid saved profile: plain ssh to the destination.
-    const auto plain = RemoteConnector::launchTarget(std::string("broken.example"));
+    const auto plain = RemoteConnector::launchTarget(std::string("broken.example"), bootstrap);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->plan);
     EXPECT_EQ(plain->host, "broken.example");
-    EXPECT_FALSE(RemoteConnector::launchTarget(std::string("-oProxyCommand=x")));
+    EXPECT_FALSE(RemoteConnector::launchTarget(std::string("-oProxyCommand=x"), bootstrap));
 
     AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey, std::string("corsalis"));
     try {
-        RemoteConnector::launchTarget(std::string("unsaved.example"));
+        RemoteConnector::launchTarget(std::string("unsaved.example"), bootstrap);
         ADD_FAILURE() << "no failure";
     } catch (const SSHLaunchPlan::Failure& failure) {
         EXPECT_EQ(failure.failureCase(), SSHLaunchPlan::FailureCase::corsalisUnavailable);
@@ -351,10 +353,11 @@ namespace {
 // The bootstrap is made once, from the installed integration scripts, however many threads ask
 // for it first; every connection gets that one command.
 TEST(RemoteConnectorBootstrap, MadeOnceFromTheInstalledScriptsUnderConcurrentFirstUse) {
+    const RemoteBootstrap bootstrap;
     std::vector<const std::optional<std::string>*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &RemoteConnector::bootstrap(); });
+        threads.emplace_back([&seen, &bootstrap, i] { seen[i] = &bootstrap.command(); });
     for (auto& thread : threads) thread.join();
     for (const auto* each : seen) EXPECT_EQ(each, seen.front());
     const auto scripts = OmbryLibrary::RemoteShellBootstrap::Scripts::load();

@@ -1,5 +1,6 @@
 // The remote connector as the application's root makes it, for a test: over the terminal
-// windows' open panes and their pane opening (which hands new windows to no registry).
+// windows' open panes and their pane opening (which hands new windows to no registry), with the
+// tests' tab services' remote bootstrap.
 #pragma once
 
 #include "app/remote/RemoteConnector.h"
@@ -13,7 +14,7 @@ struct WindowRemoteConnector {
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
                                   Ombry::Testing::testWorkspace()};
-    RemoteConnector connector{panes, opening};
+    RemoteConnector connector{panes, opening, Ombry::Testing::testTabServices().remoteBootstrap()};
 };
 
 }  // namespace Ombry::Testing
