@@ -20,6 +20,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
@@ -93,10 +94,10 @@ void BM_SavedLayoutNinePanesToDrawnPrompts(benchmark::State& state) {
     // A new window needs a registry to join (the program's delegate is one).
     static Ombry::Testing::RecordingWindowRegistry windows;
     for (auto _ : state) {
-        const auto before = Ombry::TerminalWindow::allTerminalWindows();
+        const auto before = Ombry::Testing::allTerminalWindows();
         Ombry::SavedLayouts::open(layout, nullptr, std::nullopt, &windows);
         Ombry::TerminalWindow* window = nullptr;
-        for (auto* candidate : Ombry::TerminalWindow::allTerminalWindows())
+        for (auto* candidate : Ombry::Testing::allTerminalWindows())
             if (!before.contains(candidate)) window = candidate;
         if (!window) {
             state.SkipWithError("the layout did not open");

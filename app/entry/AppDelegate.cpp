@@ -136,7 +136,7 @@ void AppDelegate::applicationWillTerminate() {
 
 bool AppDelegate::openNewWindow() {
     PaneLaunchRequest request;
-    if (auto* key = TerminalWindow::keyTerminalWindow())
+    if (auto* key = TerminalWindow::keyTerminalWindow(services_->workspace()))
         request.directory = key->inheritedDirectory();
     auto* window = TerminalWindow::make(services_->tabServices(), services_->workspace(), request);
     if (!window) return false;

@@ -192,8 +192,8 @@ TerminalWindow* AppDelegate::preferredTerminalWindow(TerminalWindow* excluding,
         if (auto* terminal = qobject_cast<TerminalWindow*>(candidate))
             terminalCandidates.push_back(terminal);
     return preferredWindow<TerminalWindow>(
-        terminalCandidates, TerminalWindow::keyTerminalWindow(), windows_, excluding,
-        [](TerminalWindow* window) {
+        terminalCandidates, TerminalWindow::keyTerminalWindow(services_->workspace()), windows_,
+        excluding, [](TerminalWindow* window) {
             WindowFacts facts;
             facts.hasSheet = window->attachedSheet() != nullptr;
             facts.visible = window->isVisible();

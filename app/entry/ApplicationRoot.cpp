@@ -87,9 +87,9 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
       mainMenu_(std::make_unique<MainMenuController>(workspace())),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
-      shortcutsOverlay_(std::make_unique<ShortcutsOverlay>()),
+      shortcutsOverlay_(std::make_unique<ShortcutsOverlay>(workspace())),
       library_(std::make_unique<LibraryPanel>(openPanes_)),
-      palette_(std::make_unique<ActionPalette>()),
+      palette_(std::make_unique<ActionPalette>(workspace())),
       commandEditor_(std::make_unique<CommandEditorPanel>(openPanes_)),
       miratImport_(std::make_unique<MiratCommandImportPanel>(openPanes_)),
       files_(std::make_unique<FilesPanel>(openPanes_)),
@@ -229,6 +229,7 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
     return madeOnFirstUse(tmuxPreview_, [this] {
         auto services = SSHTmuxPreviewPanel::machineServices();
         services.openHosts = [hosts = sshHosts_.get()] { hosts->show(); };
+        services.workspace = &workspace();
         return std::make_unique<SSHTmuxPreviewPanel>(std::move(services));
     });
 }

@@ -12,7 +12,6 @@
 #include "app/profile/AppDefaults.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/session/OpenPanes.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
 
 namespace Ombry::CommandHandoffReview {
@@ -75,7 +74,7 @@ bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
     const auto route = activeRoute();
     if (!route) return true;
     if (uris.size() != 1) {
-        showHandoffAlert(localized(Texts::oneAtATime), std::nullopt);
+        showHandoffAlert(panes.keyWindow(), localized(Texts::oneAtATime), std::nullopt);
         return true;
     }
     try {
@@ -87,7 +86,7 @@ bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
             information = localized(Texts::expectedForm)
                               .replace(QStringLiteral("%@"),
                                        QString::fromUtf8(CommandHandoff::rawValue(*route).data()));
-        showHandoffAlert(localized(Texts::couldNotOpen), information);
+        showHandoffAlert(panes.keyWindow(), localized(Texts::couldNotOpen), information);
     }
     return true;
 }
@@ -132,13 +131,15 @@ void presentHandoffReview(const OpenPanes& panes, const TerminalMCPSecureState& 
                           const std::string& command, TabbedWindow* window) {
     TabControls* tab = window ? panes.tabIn(*window) : nullptr;
     if (!tab) {
-        showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
+        showHandoffAlert(panes.keyWindow(), localized(Texts::selectPrompt),
+                         localized(Texts::focusPane));
         return;
     }
     PaneControls* pane = tab->focusedPane();
     if (window->attachedSheet()) return;
     if (!pane) {
-        showHandoffAlert(localized(Texts::selectPrompt), localized(Texts::focusPane));
+        showHandoffAlert(panes.keyWindow(), localized(Texts::selectPrompt),
+                         localized(Texts::focusPane));
         return;
     }
     if (!handoffPaneIsReady(*tab, *pane)) {
@@ -175,10 +176,10 @@ std::function<void(QMessageBox&)>& runModal() {
     return run;
 }
 
-void showHandoffAlert(const QString& title, const std::optional<QString>& message) {
+void showHandoffAlert(TabbedWindow* key, const QString& title,
+                      const std::optional<QString>& message) {
     auto* alert = PromptSheets::makeInformationAlert(title, message.value_or(QString()),
                                                      localized(Texts::close));
-    TabbedWindow* key = TabGroupWindow::keyWindow();
     if (!key) {
         runModal()(*alert);
         delete alert;

@@ -93,8 +93,9 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command);
 // pane. True when inserted.
 bool finishHandoffReview(const Snapshot& snapshot, const TerminalMCPSecureState& secureState);
 // An information alert: a sheet on the key window when it shows none, nothing when it shows
-// one, modal without a key window.
-void showHandoffAlert(const QString& title, const std::optional<QString>& message);
+// one, modal without a key window (null).
+void showHandoffAlert(TabbedWindow* key, const QString& title,
+                      const std::optional<QString>& message);
 // Runs an alert modally (no key window); replaceable for tests.
 std::function<void(QMessageBox&)>& runModal();
 

@@ -47,8 +47,7 @@ namespace {
 
 // The window a chain walk starts from, when it takes part in the chain.
 WindowResponders* chainWindow(TabGroupWindow* context) {
-    TabbedWindow* window = context ? context->selectedWindow() : TabGroupWindow::keyWindow();
-    return dynamic_cast<WindowResponders*>(window);
+    return context ? dynamic_cast<WindowResponders*>(context->selectedWindow()) : nullptr;
 }
 
 ActionResponder* answering(QObject* object, std::string_view action) {

@@ -39,8 +39,8 @@ class MenuDispatcher final {
 
     // Whether anything in this build can answer the item.
     bool hasHandler(const MenuItem& item) const;
-    // The responder for an item now; context: the window whose menu bar sent it (null: the key
-    // window). Null when none answers.
+    // The responder for an item now; context: the window whose menu bar sent it, or that the
+    // sender acts for (null: none, so no window's responders). Null when none answers.
     ActionResponder* responder(const MenuItem& item, TabGroupWindow* context) const;
     // The item's state now: disabled without a handler or a responder.
     MenuItemState validate(const MenuItem& item, TabGroupWindow* context) const;

@@ -12,6 +12,7 @@
 #include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 
 namespace Ombry {
 
@@ -55,8 +56,10 @@ Qt::KeyboardModifiers heldAfter(const QKeyEvent& event) {
 
 }  // namespace
 
-ShortcutsOverlay::ShortcutsOverlay(QObject* parent)
-    : QObject(parent), currentModifiers([] { return QGuiApplication::queryKeyboardModifiers(); }) {
+ShortcutsOverlay::ShortcutsOverlay(const TermMux::Workspace& workspace, QObject* parent)
+    : QObject(parent),
+      currentModifiers([] { return QGuiApplication::queryKeyboardModifiers(); }),
+      workspace_(workspace) {
     holdTimer_.setSingleShot(true);
     holdTimer_.setInterval(holdDelay);
     QObject::connect(&holdTimer_, &QTimer::timeout, this, [this] { holdTimerFired(); });
@@ -131,7 +134,7 @@ void ShortcutsOverlay::holdTimerFired() {
 }
 
 void ShortcutsOverlay::show() {
-    TabbedWindow* key = TabGroupWindow::keyWindow();
+    TabbedWindow* key = WorkspaceWindows::keyWindow(workspace_);
     TabGroupWindow* window = dynamic_cast<WindowResponders*>(key) ? key->tabGroup() : nullptr;
     if (!window) return;
     // A frameless window of its own above the terminal window, so a tall sheet is not clipped

@@ -17,6 +17,10 @@
 
 class QKeyEvent;
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class TabGroupWindow;
@@ -28,7 +32,8 @@ class ShortcutsOverlay final : public QObject {
     // The Command combination alone.
     static constexpr Qt::KeyboardModifiers commandAlone{Qt::ControlModifier | Qt::ShiftModifier};
 
-    explicit ShortcutsOverlay(QObject* parent = nullptr);
+    // Shown over the key window among the workspace's, which outlives it.
+    explicit ShortcutsOverlay(const TermMux::Workspace& workspace, QObject* parent = nullptr);
     ~ShortcutsOverlay() override;
 
     // Watches the application's key, modifier and click events; menu gives the bar to list.
@@ -57,6 +62,7 @@ class ShortcutsOverlay final : public QObject {
     void trackCommandHold(QEvent* event);
     void holdTimerFired();
 
+    const TermMux::Workspace& workspace_;
     std::function<const Menu*()> menu_;
     QPointer<QWidget> panel_;
     QTimer holdTimer_;

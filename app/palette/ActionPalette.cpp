@@ -17,6 +17,7 @@
 #include "app/pane/PaneView.h"
 #include "app/pane/UserActions.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 
@@ -51,7 +52,8 @@ MenuTarget::Actions ActionPalette::menuActions(ActionPalette& palette) {
             {"showDirectories:", [&palette](int) { palette.show(QStringLiteral("/")); }}};
 }
 
-ActionPalette::ActionPalette() : QWidget(nullptr, Qt::Tool) {
+ActionPalette::ActionPalette(const TermMux::Workspace& workspace)
+    : QWidget(nullptr, Qt::Tool), workspace_(workspace) {
     beep = [] { QApplication::beep(); };
     setWindowTitle(localized("Command Palette"));
     resize(width, height);
@@ -86,7 +88,7 @@ QString ActionPalette::rowLabel(const ActionDescriptor& row) {
 void ActionPalette::show(const QString& query) {
     const Menu* bar = menuBar ? menuBar() : nullptr;
     if (!bar) return;
-    origin_ = TabGroupWindow::keyWindow();
+    origin_ = WorkspaceWindows::keyWindow(workspace_);
     responder_ = QApplication::focusWidget();
     registry_.refill(*bar);
     directoryPane_ = focusedPaneOf(origin_);

@@ -20,6 +20,10 @@
 #include "app/menu/MenuTarget.h"
 #include "app/palette/MenuActionRegistry.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class PaneView;
@@ -37,12 +41,13 @@ class ActionPalette final : public QWidget {
     static constexpr std::size_t libraryRowLimit = 50;
     static constexpr const char* targetName = "ActionPalette.Target";
 
-    ActionPalette();
+    // It opens over the key window among the workspace's, which outlives it.
+    explicit ActionPalette(const TermMux::Workspace& workspace);
     // The menu target whose show: and showDirectories: open the palette, registered under
     // targetName.
     static MenuTarget::Actions menuActions(ActionPalette& palette);
 
-    // Opens for the current key window with the query.
+    // Opens for the workspace's current key window with the query.
     void show(const QString& query);
     void refreshRows();
     void performSelected();
@@ -78,6 +83,7 @@ class ActionPalette final : public QWidget {
     void performUserAction(PaneView& pane, const std::string& id);
     void performLibraryCommand(PaneView& pane, const std::string& id);
 
+    const TermMux::Workspace& workspace_;
     MenuActionRegistry registry_;
     QLineEdit* search_;
     QListWidget* table_;

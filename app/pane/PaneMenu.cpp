@@ -18,8 +18,8 @@
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/session/PaneEffects.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/widgets/LiteralTitle.h"
 
 namespace Ombry::PaneMenu {
@@ -86,37 +86,51 @@ void refresh(PaneView* pane) {
     if (pane->onMetadataChange) pane->onMetadataChange(pane);
 }
 
-// The pane a menu acts on: its own while it is in the workspace (a closed pane's view may outlive
-// its workspace pane), or the key terminal window's focused pane.
-using PaneResolver = std::function<PaneView*()>;
-PaneResolver resolverFor(PaneView* pane) {
-    if (!pane)
-        return [] {
-            PaneTab* key = tabOf(TabGroupWindow::keyWindow());
-            return key ? key->focused() : nullptr;
-        };
-    return [weak = QPointer<PaneView>(pane)] {
-        return weak && weak->hasModel() ? weak.data() : nullptr;
-    };
+// What a menu acts on: the pane it was made for while that is in the workspace (a closed pane's
+// view may outlive its workspace pane), or the focused pane of the followed workspace's key
+// terminal window; and the workspace whose windows it lists.
+struct PaneMenuTarget {
+    std::function<PaneView*()> pane;
+    std::function<const TermMux::Workspace*()> workspace;
+};
+
+PaneMenuTarget targetFor(PaneView* pane) {
+    return {[weak = QPointer<PaneView>(pane)] {
+                return weak && weak->hasModel() ? weak.data() : nullptr;
+            },
+            [weak = QPointer<PaneView>(pane)]() -> const TermMux::Workspace* {
+                const PaneTab* tab = weak ? PaneTab::of(*weak) : nullptr;
+                return tab ? tab->workspace() : nullptr;
+            }};
+}
+
+PaneMenuTarget following(const TermMux::Workspace& workspace) {
+    return {[&workspace] {
+                PaneTab* key = tabOf(WorkspaceWindows::keyWindow(workspace));
+                return key ? key->focused() : nullptr;
+            },
+            [&workspace] { return &workspace; }};
 }
 
 // One row per terminal window other than the pane's own, or the disabled placeholder.
-void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
-    PaneView* pane = resolve();
+void addMoveToTabRows(QMenu* menu, const PaneMenuTarget& target) {
+    PaneView* pane = target.pane();
     const PaneTab* ownTab = tabOf(pane);
     const bool canMove = bool(PaneEffects::layoutActionsOf(pane).moveToTab);
+    const TermMux::Workspace* workspace = target.workspace();
     bool listed = false;
-    for (TabbedWindow* other : TabGroupWindow::orderedWindows()) {
+    for (TabbedWindow* other :
+         workspace ? WorkspaceWindows::tabs(*workspace) : QList<TabbedWindow*>()) {
         const PaneTab* otherTab = tabOf(other);
         if (otherTab == ownTab || otherTab == nullptr) continue;
-        QPointer<TabbedWindow> target(other);
+        QPointer<TabbedWindow> destination(other);
         const QString title = other->title().isEmpty() ? QStringLiteral("Ombry") : other->title();
         QAction* row = addItem(
             menu, title, {},
-            [resolve, target] {
+            [resolve = target.pane, destination] {
                 PaneView* chosen = resolve();
                 const auto move = PaneEffects::layoutActionsOf(chosen).moveToTab;
-                if (chosen && target && move) move(*chosen, *target);
+                if (chosen && destination && move) move(*chosen, *destination);
             },
             canMove);
         row->setData(QVariant::fromValue<QObject*>(other));
@@ -125,6 +139,47 @@ void addMoveToTabRows(QMenu* menu, const PaneResolver& resolve) {
     if (!listed)
         addItem(
             menu, localizedTitle("Menu", "No Other Tab"), {}, [] {}, false);
+}
+
+QMenu* makeColorMenu(const PaneMenuTarget& target, QWidget* parent) {
+    auto* menu = new QMenu(localizedTitle("Menu", "Colour"), parent);
+    const auto resolve = target.pane;
+    QAction* none = addItem(menu, localizedTitle("Menu", "None"), {}, [resolve] {
+        if (PaneView* chosen = resolve()) setColor(chosen, std::nullopt);
+    });
+    none->setData(paneColorIndex(std::nullopt));
+    menu->addSeparator();
+    for (const PaneColor color : allPaneColors) {
+        QAction* item =
+            addItem(menu, localizedTitle("Menu", paneColorName(color)), {}, [resolve, color] {
+                if (PaneView* chosen = resolve()) setColor(chosen, color);
+            });
+        item->setIcon(colorIcon(color));
+        item->setData(paneColorIndex(color));
+    }
+    const auto validate = [menu, resolve] {
+        PaneView* shown = resolve();
+        const int current = paneColorIndex(shown ? shown->model().color : std::nullopt);
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            item->setEnabled(shown != nullptr);
+            item->setCheckable(true);
+            item->setChecked(item->data().toInt() == current);
+        }
+    };
+    validate();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, validate);
+    return menu;
+}
+
+QMenu* makeMoveToTabMenu(const PaneMenuTarget& target, QWidget* parent) {
+    auto* menu = new QMenu(localizedTitle("Menu", "Move Pane to Tab"), parent);
+    addMoveToTabRows(menu, target);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, target] {
+        menu->clear();
+        addMoveToTabRows(menu, target);
+    });
+    return menu;
 }
 
 }  // namespace
@@ -165,53 +220,28 @@ void setColor(PaneView* pane, std::optional<PaneColor> color) {
 }
 
 QMenu* colorMenu(PaneView* pane, QWidget* parent) {
-    auto* menu = new QMenu(localizedTitle("Menu", "Colour"), parent);
-    const PaneResolver resolve = resolverFor(pane);
-    QAction* none = addItem(menu, localizedTitle("Menu", "None"), {}, [resolve] {
-        if (PaneView* chosen = resolve()) setColor(chosen, std::nullopt);
-    });
-    none->setData(paneColorIndex(std::nullopt));
-    menu->addSeparator();
-    for (const PaneColor color : allPaneColors) {
-        QAction* item =
-            addItem(menu, localizedTitle("Menu", paneColorName(color)), {}, [resolve, color] {
-                if (PaneView* chosen = resolve()) setColor(chosen, color);
-            });
-        item->setIcon(colorIcon(color));
-        item->setData(paneColorIndex(color));
-    }
-    const auto validate = [menu, resolve] {
-        PaneView* shown = resolve();
-        const int current = paneColorIndex(shown ? shown->model().color : std::nullopt);
-        for (QAction* item : menu->actions()) {
-            if (item->isSeparator()) continue;
-            item->setEnabled(shown != nullptr);
-            item->setCheckable(true);
-            item->setChecked(item->data().toInt() == current);
-        }
-    };
-    validate();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, validate);
-    return menu;
+    return makeColorMenu(targetFor(pane), parent);
+}
+
+QMenu* colorMenu(const TermMux::Workspace& followed, QWidget* parent) {
+    return makeColorMenu(following(followed), parent);
 }
 
 QMenu* moveToTabMenu(PaneView* pane, QWidget* parent) {
-    auto* menu = new QMenu(localizedTitle("Menu", "Move Pane to Tab"), parent);
-    const PaneResolver resolve = resolverFor(pane);
-    addMoveToTabRows(menu, resolve);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, resolve] {
-        menu->clear();
-        addMoveToTabRows(menu, resolve);
-    });
-    return menu;
+    return makeMoveToTabMenu(targetFor(pane), parent);
 }
 
-std::map<std::string, std::function<QMenu*(QWidget*)>> mainMenuPlacements() {
+QMenu* moveToTabMenu(const TermMux::Workspace& followed, QWidget* parent) {
+    return makeMoveToTabMenu(following(followed), parent);
+}
+
+std::map<std::string, std::function<QMenu*(QWidget*)>> mainMenuPlacements(
+    const TermMux::Workspace& workspace) {
     return {
         {MainMenu::moveToTabIdentifier,
-         [](QWidget* parent) { return moveToTabMenu(nullptr, parent); }},
+         [&workspace](QWidget* parent) { return moveToTabMenu(workspace, parent); }},
         {MainMenu::paneColourIdentifier,
-         [](QWidget* parent) { return colorMenu(nullptr, parent); }},
+         [&workspace](QWidget* parent) { return colorMenu(workspace, parent); }},
     };
 }
 
@@ -276,7 +306,7 @@ QMenu* menu(PaneView* pane, QWidget* parent) {
             bool(layout.swap) && neighbour);
     }
     moveTo->addSeparator();
-    addMoveToTabRows(moveTo, [weak] { return weak.data(); });
+    addMoveToTabRows(moveTo, targetFor(pane));
     menu->addSeparator();
     PaneTab* tab = tabOf(pane);
     const bool zoomed = tab && tab->zoomed() == pane;

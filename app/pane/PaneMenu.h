@@ -17,6 +17,10 @@
 class QMenu;
 class QWidget;
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class PaneView;
@@ -29,17 +33,22 @@ inline constexpr int maximumNameCharacters = 80;
 
 // The pane menu, titled with the pane's display name; the caller owns it.
 QMenu* menu(PaneView* pane, QWidget* parent = nullptr);
-// The menus below act on the given pane; without one they follow focus: on the focused pane of
-// the key terminal window at the moment they open or an item is chosen (disabled when none).
+// The menus below act on the given pane (disabled without one), or follow focus: on the focused
+// pane of the workspace's key terminal window at the moment they open or an item is chosen
+// (disabled when none).
 // "None", a separator, then the six colours; the pane's colour is checked.
 QMenu* colorMenu(PaneView* pane, QWidget* parent = nullptr);
-// "Move Pane to Tab": every other terminal window, front to back (one without a title as
-// "Ombry"; the row's data is the window), or the disabled "No Other Tab"; refilled each time it
-// opens.
+QMenu* colorMenu(const TermMux::Workspace& following, QWidget* parent = nullptr);
+// "Move Pane to Tab": every other terminal window of the workspace (the pane's tab's, else the
+// one followed), front to back (one without a title as "Ombry"; the row's data is the window),
+// or the disabled "No Other Tab"; refilled each time it opens.
 QMenu* moveToTabMenu(PaneView* pane, QWidget* parent = nullptr);
-// The main menu's "Move Pane to Tab" and "Pane Colour" menus, following focus, by the
-// identifiers of their items (what a window's menu bar places, MenuBarView::PlacedMenus).
-std::map<std::string, std::function<QMenu*(QWidget* parent)>> mainMenuPlacements();
+QMenu* moveToTabMenu(const TermMux::Workspace& following, QWidget* parent = nullptr);
+// The main menu's "Move Pane to Tab" and "Pane Colour" menus, following focus in the workspace
+// (which outlives them), by the identifiers of their items (what a window's menu bar places,
+// MenuBarView::PlacedMenus).
+std::map<std::string, std::function<QMenu*(QWidget* parent)>> mainMenuPlacements(
+    const TermMux::Workspace& workspace);
 
 // The rename dialog; on "Rename" the pane takes the entered name (renamed()).
 void rename(PaneView* pane);

@@ -14,6 +14,10 @@
 #include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/SplitLayout.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class ExitBanner;
@@ -64,6 +68,8 @@ class PaneTab {
     virtual void paneHostTintChanged() = 0;
     // Bumped on every change of the focused pane.
     virtual std::uint64_t focusRevision() const = 0;
+    // The workspace that holds the tab; null once it went.
+    virtual TermMux::Workspace* workspace() const = 0;
 };
 
 }  // namespace Ombry

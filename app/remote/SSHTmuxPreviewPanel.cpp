@@ -17,9 +17,10 @@
 #include "app/remote/SSHTmuxPreviewAlert.h"
 #include "app/remote/SSHTmuxPreviewForm.h"
 #include "app/remote/SSHTmuxPreviewTexts.h"
-#include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tmux/TmuxNativeRendererFactory.h"
+#include "app/tmux/TmuxNativeTabWindow.h"
 #include "app/tmux/TmuxNativeWindowHosts.h"
 
 namespace Ombry {
@@ -65,12 +66,6 @@ SSHTmuxPreviewOpenFailure planFailure(const std::exception_ptr& error) {
     return SSHTmuxPreviewOpenFailure::unsupportedProfile;
 }
 
-// The key window when it shows no sheet; none otherwise.
-TabbedWindow* keyWindowWithoutSheet() {
-    auto* key = TabGroupWindow::keyWindow();
-    return key && !key->attachedSheet() ? key : nullptr;
-}
-
 }  // namespace
 
 SSHTmuxPreviewPanel::Services SSHTmuxPreviewPanel::machineServices() {
@@ -87,6 +82,21 @@ SSHTmuxPreviewPanel::Services SSHTmuxPreviewPanel::machineServices() {
 
 SSHTmuxPreviewPanel::SSHTmuxPreviewPanel(Services services) : services_(std::move(services)) {}
 
+TabbedWindow* SSHTmuxPreviewPanel::keyWindow() const {
+    if (services_.workspace)
+        if (TabbedWindow* key = WorkspaceWindows::keyWindow(*services_.workspace)) return key;
+    for (const auto& [id, presenter] : attachments_)
+        if (presenter)
+            for (TabbedWindow* window : presenter->orderedWindows())
+                if (window->isKeyWindow()) return window;
+    return nullptr;
+}
+
+TabbedWindow* SSHTmuxPreviewPanel::keyWindowWithoutSheet() const {
+    TabbedWindow* key = keyWindow();
+    return key && !key->attachedSheet() ? key : nullptr;
+}
+
 SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
     // The presenters are children of the panel; they close their windows as they go.
     attachments_.clear();
@@ -94,7 +104,7 @@ SSHTmuxPreviewPanel::~SSHTmuxPreviewPanel() {
 
 void SSHTmuxPreviewPanel::show() {
     if (choosing_) return;
-    auto* key = TabGroupWindow::keyWindow();
+    TabbedWindow* key = keyWindow();
     if (key && key->attachedSheet()) return;
 
     auto& store = services_.store();

@@ -26,6 +26,10 @@
 #include "app/remote/SSHTmuxPreviewSelection.h"
 #include "app/tmux/TmuxNativeAttachmentPresenter.h"
 
+namespace TermMux {
+class Workspace;
+}
+
 namespace Ombry {
 
 class SSHTmuxPreviewForm;
@@ -53,6 +57,9 @@ class SSHTmuxPreviewPanel final : public QObject {
         std::optional<std::string> home;
         // Opens the SSH Hosts window (none: the form offers it but nothing opens).
         std::function<void()> openHosts;
+        // The workspace whose key window the form and alerts go over, which outlives the panel
+        // (none: only the preview's own windows).
+        const TermMux::Workspace* workspace = nullptr;
     };
     // The application's host profile store, ssh -G off the main thread, the system's ssh and the
     // user's home; no SSH Hosts window.
@@ -90,6 +97,10 @@ class SSHTmuxPreviewPanel final : public QObject {
     // last-connected time.
     bool savedProfileUnchanged(const SSHTmuxPreviewSelection& selection);
     OmbryLibrary::SSHLaunchPlan::Context context(const OmbryLibrary::SSHResolvedConfig& resolved);
+    // The key window among the workspace's and the preview's own; null when none is key.
+    TabbedWindow* keyWindow() const;
+    // The key window when it shows no sheet; null otherwise.
+    TabbedWindow* keyWindowWithoutSheet() const;
     static void presentationDidChange(const QPointer<SSHTmuxPreviewPanel>& panel,
                                       const std::shared_ptr<Watch>& watch);
 

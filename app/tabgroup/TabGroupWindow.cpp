@@ -1,7 +1,6 @@
-// The tabbed window: tab bar, stack, selection and the groups in front-to-back order.
+// The tabbed window: tab bar, stack, selection, and its tabs told when it comes in front.
 #include "app/tabgroup/TabGroupWindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -178,36 +177,12 @@ void TabGroupWindow::refreshFromSelection() {
         if (window->sheet_) window->sheet_->setVisible(window == selected);
 }
 
-QList<TabGroupWindow*> TabGroupWindow::orderedGroups() {
-    QList<TabGroupWindow*> groups;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* group = qobject_cast<TabGroupWindow*>(window); group && group->isListed())
-            groups.append(group);
-    std::stable_sort(groups.begin(), groups.end(), [](TabGroupWindow* a, TabGroupWindow* b) {
-        return a->raisedAt_ > b->raisedAt_;
-    });
-    return groups;
-}
-
-QList<TabbedWindow*> TabGroupWindow::orderedWindows() {
-    QList<TabbedWindow*> out;
-    for (auto* group : orderedGroups()) {
-        if (auto* selected = group->selectedWindow()) out.append(selected);
-        for (auto* window : group->windows())
-            if (window != group->selectedWindow()) out.append(window);
-    }
-    return out;
-}
-
-TabbedWindow* TabGroupWindow::keyWindow() {
-    for (auto* group : orderedGroups())
-        if (group->isActiveWindow()) return group->selectedWindow();
-    return nullptr;
+bool TabGroupWindow::isKey() const {
+    return isListed() && isActiveWindow();
 }
 
 bool TabGroupWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        raisedAt_ = std::chrono::steady_clock::now();
         const auto tabs = windows_;
         for (auto* window : tabs) window->tabGroupRaised();
     }

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QMainWindow>
-#include <chrono>
 #include <functional>
 
 class QStackedWidget;
@@ -30,12 +29,10 @@ class TabGroupWindow final : public QMainWindow {
     void select(TabbedWindow* window);
     QTabBar* tabBar() const { return tabBar_; }
 
-    // Every group, front to back (the most recently activated first).
-    static QList<TabGroupWindow*> orderedGroups();
-    // Every tabbed window, front to back: the selected tab of each group first.
-    static QList<TabbedWindow*> orderedWindows();
-    // The selected tab of the active group; null when no group is active.
-    static TabbedWindow* keyWindow();
+    // Whether the group is listed among the groups (until its last tab leaves or it goes).
+    bool isListed() const { return !retired_; }
+    // A listed group the desktop has active: its selected tab is the key window.
+    bool isKey() const;
 
     // The plus button of the tab bar asks the selected tab for a new tab.
     std::function<void(TabbedWindow* selected)> onNewTab;
@@ -56,12 +53,8 @@ class TabGroupWindow final : public QMainWindow {
     void refreshTab(TabbedWindow* window);
     // Tells each tab of the group that it changed.
     void tellTabs();
-    // Whether the group is listed among the groups (until its last tab leaves or it goes).
-    bool isListed() const { return !retired_; }
 
     QList<TabbedWindow*> windows_;
-    // When the group was made or last activated: the front-to-back order of the groups.
-    std::chrono::steady_clock::time_point raisedAt_ = std::chrono::steady_clock::now();
     bool retired_ = false;
     QWidget* bar_;
     QTabBar* tabBar_;

@@ -36,7 +36,7 @@ QList<TabbedWindow*> TabbedWindow::tabbedWindows() const {
 }
 
 bool TabbedWindow::isKeyWindow() const {
-    return group_ && TabGroupWindow::keyWindow() == this;
+    return group_ && group_->isKey() && group_->selectedWindow() == this;
 }
 
 bool TabbedWindow::isVisible() const {

@@ -94,7 +94,7 @@ class TabContentView final : public QWidget,
     // The tab's model in the workspace; only while the workspace lives.
     Model& model() { return *model_; }
     // The workspace that holds the tab; null once it went.
-    TermMux::Workspace* workspace() const { return workspace_; }
+    TermMux::Workspace* workspace() const override { return workspace_; }
     // The tab's split tree of workspace panes; edits go through the tab's commands.
     const Model::Tree& tree() const { return model_->tree(); }
     // The pane views of the tree, in its leaf order.

@@ -16,6 +16,7 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/window/PaneDragController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -33,7 +34,8 @@ const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
     return reserved;
 }
 
-MainMenuController::MainMenuController(TermMux::Workspace& workspace) : openPanes_(workspace) {}
+MainMenuController::MainMenuController(TermMux::Workspace& workspace)
+    : workspace_(workspace), openPanes_(workspace) {}
 
 PaneDragStarter MainMenuController::paneDragStarter() {
     return [self = QPointer<MainMenuController>(this)](TabContentView& tab, PaneView& pane) {
@@ -82,7 +84,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
     });
 
     refreshShortcuts();
-    for (auto* group : TabGroupWindow::orderedGroups()) attach(group);
+    for (auto* group : WorkspaceWindows::groups(workspace_)) attach(group);
     TabGroupWindow::onCreated = [this](TabGroupWindow* window) { attach(window); };
     qApp->installEventFilter(this);
 }
@@ -93,7 +95,7 @@ void MainMenuController::attach(TabGroupWindow* window) {
     window->onNewTab = [window = QPointer<TabGroupWindow>(window)](TabbedWindow*) {
         if (window) MenuDispatcher::shared().send("newWindowForTab:", 0, window);
     };
-    views_.emplace_back(new MenuBarView(bar_, window, PaneMenu::mainMenuPlacements()));
+    views_.emplace_back(new MenuBarView(bar_, window, PaneMenu::mainMenuPlacements(workspace_)));
 }
 
 MenuBarView* MainMenuController::viewOf(TabGroupWindow* window) const {

@@ -68,6 +68,7 @@ class MainMenuController final : public QObject {
     bool sendFromWindowWithoutBar(QObject* receiver, const QKeyEvent& key);
 
     std::shared_ptr<Menu> bar_;
+    TermMux::Workspace& workspace_;  // whose windows' groups get the bar
     // The bar's own targets, registered while it is installed.
     TerminalWindowPanes openPanes_;          // what the bar's own targets act on
     PaneDragController::Running paneDrags_;  // the tabs' pane drags, once installed

@@ -19,7 +19,7 @@
 #include "app/remote/TailnetPanel.h"
 #include "app/session/PaneEffects.h"
 #include "app/settings/TesseltThemeImport.h"
-#include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/LayoutToolbar.h"
@@ -81,15 +81,8 @@ TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& work
     return window;
 }
 
-QList<TerminalWindow*> TerminalWindow::allTerminalWindows() {
-    QList<TerminalWindow*> out;
-    for (auto* window : TabGroupWindow::orderedWindows())
-        if (auto* terminal = qobject_cast<TerminalWindow*>(window)) out.append(terminal);
-    return out;
-}
-
-TerminalWindow* TerminalWindow::keyTerminalWindow() {
-    return qobject_cast<TerminalWindow*>(TabGroupWindow::keyWindow());
+TerminalWindow* TerminalWindow::keyTerminalWindow(const TermMux::Workspace& workspace) {
+    return qobject_cast<TerminalWindow*>(WorkspaceWindows::keyWindow(workspace));
 }
 
 TermMux::Workspace* TerminalWindow::workspace() const {

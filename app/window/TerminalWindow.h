@@ -61,12 +61,10 @@ class TerminalWindow final : public TabbedWindow,
     static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace, PaneView* pane,
                                 std::optional<QSize> size = std::nullopt);
 
-    // Every terminal window, front to back.
-    static QList<TerminalWindow*> allTerminalWindows();
     // The terminal window that shows the tab, as the tab's workspace keeps it; null for none.
     static TerminalWindow* showing(TabContentView& tab);
-    // The key window when it is a terminal window.
-    static TerminalWindow* keyTerminalWindow();
+    // The key window among the workspace's, when it is a terminal window.
+    static TerminalWindow* keyTerminalWindow(const TermMux::Workspace& workspace);
 
     TabContentView* content() const { return content_; }
     // The workspace that holds the tab; null once it went.

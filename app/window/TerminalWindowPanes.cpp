@@ -51,7 +51,7 @@ PaneControls* TerminalWindowPanes::focused() const {
 }
 
 TabbedWindow* TerminalWindowPanes::keyWindow() const {
-    return TerminalWindow::keyTerminalWindow();
+    return TerminalWindow::keyTerminalWindow(workspace_);
 }
 
 TabbedWindow* TerminalWindowPanes::windowOf(PaneControls& pane) const {
@@ -89,7 +89,7 @@ TerminalWindow* TerminalWindowPanes::frontTerminalWindow() const {
 }
 
 TerminalWindow* TerminalWindowPanes::keyOrFrontWindow() const {
-    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow()) return key;
+    if (TerminalWindow* key = TerminalWindow::keyTerminalWindow(workspace_)) return key;
     return frontTerminalWindow();
 }
 

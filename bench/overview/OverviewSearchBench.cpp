@@ -12,6 +12,7 @@
 #include "app/overview/OverviewPaneInfo.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
@@ -91,7 +92,7 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
     }
     state.counters["panes"] = 64;
     for (Ombry::TerminalWindow* window : windows) window->close();
-    OmbryBench::spinUntil([] { return Ombry::TerminalWindow::allTerminalWindows().isEmpty(); });
+    OmbryBench::spinUntil([] { return Ombry::Testing::allTerminalWindows().isEmpty(); });
 }
 BENCHMARK(BM_OverviewViewKeystroke)->Unit(benchmark::kMicrosecond);
 

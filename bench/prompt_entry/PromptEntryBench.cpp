@@ -70,7 +70,7 @@ void PaletteKeystroke(benchmark::State& state) {
     tab->focused()->model().atPrompt = true;
     // Offscreen no window manager activates the window: the palette needs a key window.
     QApplication::setActiveWindow(window->contentWidget()->window());
-    Ombry::ActionPalette palette;
+    Ombry::ActionPalette palette{Ombry::Testing::testWorkspace()};
     palette.menuBar = [] { return bar.get(); };
     palette.show(QString());
     state.counters["userActions"] =

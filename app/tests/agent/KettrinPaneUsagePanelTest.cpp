@@ -69,7 +69,8 @@ struct KettrinPaneUsagePanelTest : Testing::EngineWindowFixture {
         EngineWindowFixture::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ASSERT_TRUE(spinUntil([&] { return shellIdentity().has_value(); }));
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     }
 
     std::optional<Transport::ProcessIdentity> shellIdentity() {
@@ -105,7 +106,8 @@ struct KettrinPaneUsagePanelTest : Testing::EngineWindowFixture {
         // The alert took the activation; the window is the key window again before the next
         // lookup.
         window->makeKeyAndOrderFront();
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     }
 
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};

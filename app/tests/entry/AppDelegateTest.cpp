@@ -201,7 +201,8 @@ TEST_F(DelegateFixture, WithoutPanesNoWindowOpens) {
 TEST_F(DelegateFixture, TabsJoinAfterTheCurrentOneAndInheritLocalDirectories) {
     delegate->applicationDidFinishLaunching();
     TerminalWindow* first = delegate->windows().front();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return TerminalWindow::keyTerminalWindow(*first->workspace()) == first; }));
     first->newWindowForTab();
     ASSERT_EQ(delegate->windows().size(), 2u);
     TerminalWindow* second = delegate->windows().back();

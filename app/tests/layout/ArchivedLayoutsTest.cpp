@@ -5,6 +5,7 @@
 
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -29,11 +30,11 @@ Shape panes(int count) {
 struct ArchivedLayoutsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        before = TerminalWindow::allTerminalWindows().size();
+        before = Ombry::Testing::allTerminalWindows().size();
         useStubs();
     }
     void TearDown() override {
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
     // failAt: the pane count at which making a pane throws instead.
@@ -75,7 +76,7 @@ TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     SavedLayouts::openWindowLayout({panes(1), panes(2), panes(3)}, 1,
                                    Ombry::Testing::testTabServices(),
                                    Ombry::Testing::testWorkspace(), &windows);
-    const auto open = TerminalWindow::allTerminalWindows();
+    const auto open = Ombry::Testing::allTerminalWindows();
     ASSERT_EQ(open.size(), before + 3);
     TabGroupWindow* group = open.front()->tabGroup();
     ASSERT_NE(group, nullptr);
@@ -91,7 +92,7 @@ TEST_F(ArchivedLayoutsTest, WindowLayoutKeepsTabOrderAndSelection) {
     // One tab: one window, no grouping.
     SavedLayouts::openWindowLayout({panes(2)}, 0, Ombry::Testing::testTabServices(),
                                    Ombry::Testing::testWorkspace(), &windows);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before + 4);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before + 4);
     EXPECT_EQ(windows.added.size(), 4u);
 }
 
@@ -119,7 +120,7 @@ TEST_F(ArchivedLayoutsTest, SecondTabFailingLeavesNoWindowAndEndsTheFirst) {
         SavedLayouts::openWindowLayout({panes(2), panes(2)}, 0, Ombry::Testing::testTabServices(),
                                        Ombry::Testing::testWorkspace(), &windows),
         TabContentView::Failure);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
     EXPECT_TRUE(windows.added.empty());
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_TRUE(
@@ -168,7 +169,7 @@ TEST_F(ArchivedLayoutsTest, PositionsOutsideTheLayoutFailBeforeAnythingIsMade) {
                 << c.what;
         }
         EXPECT_TRUE(sessions.empty()) << c.what;
-        EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before) << c.what;
+        EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before) << c.what;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -44,7 +45,7 @@ struct LayoutPopoverTest : ::testing::Test {
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
-        for (auto* open : TerminalWindow::allTerminalWindows()) open->close();
+        for (auto* open : Ombry::Testing::allTerminalWindows()) open->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
         ::setenv("OMBRY_CONFIG", previous.c_str(), 1);
         SavedLayouts::beep() = [] {};

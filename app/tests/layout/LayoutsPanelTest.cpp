@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -255,11 +256,11 @@ TEST_F(LayoutsPanelTest, FileGoneBeforeOpeningBeepsAndReloads) {
     ASSERT_EQ(rows(), (QStringList{"stays", "vanishing"}));
     key(Qt::Key_Down);
     std::filesystem::remove(file);
-    const auto windows = TerminalWindow::allTerminalWindows().size();
+    const auto windows = Ombry::Testing::allTerminalWindows().size();
     key(Qt::Key_Return);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(rows(), QStringList{"stays"});
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), windows);
 }
 
 }  // namespace

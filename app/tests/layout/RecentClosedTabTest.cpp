@@ -11,6 +11,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/SettingsFolder.h"
@@ -82,10 +83,11 @@ struct RecentClosedTabTest : ::testing::Test {
         delegate.applicationDidFinishLaunching();
         ASSERT_EQ(delegate.windows().size(), 1u);
         anchor = delegate.windows().front();
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == anchor; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*anchor->workspace()) == anchor; }));
     }
     void TearDown() override {
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
     void useShell() {
@@ -127,7 +129,8 @@ TEST_F(RecentClosedTabTest, ThreePaneTabReopensByItsKeyWithFreshShellsAndFocus) 
     EXPECT_TRUE(memory.canReopen());
 
     anchor->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == anchor; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return TerminalWindow::keyTerminalWindow(*anchor->workspace()) == anchor; }));
     const auto before = anchor->tabbedWindows();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
                                                 : anchor->content()->focused()->surface(),

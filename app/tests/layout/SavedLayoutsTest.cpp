@@ -8,6 +8,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
 #include "app/tests/support/RecordingWindowRegistry.h"
@@ -56,7 +57,7 @@ struct SavedLayoutsTest : ::testing::Test {
         useShell();
     }
     void TearDown() override {
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         for (auto* tab : tabs) delete tab;
         SavedLayouts::beep() = [] {};
         SavedLayouts::question() = [](QWidget*, const QString&, const QString&, const QString&) {
@@ -102,10 +103,10 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
     const LayoutSpec layout("work", std::nullopt, LayoutSpec::OpenTarget::newWindow,
                             threePanes(paneSpec("echo ready-$((40+2))", true),
                                        paneSpec("echo one\necho two", true), paneSpec()));
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     Ombry::Testing::RecordingWindowRegistry kept;
     SavedLayouts::open(layout, nullptr, std::nullopt, &kept);
-    const auto windows = TerminalWindow::allTerminalWindows();
+    const auto windows = Ombry::Testing::allTerminalWindows();
     ASSERT_EQ(windows.size(), before + 1);
     EXPECT_EQ(kept.added, std::vector<TerminalWindow*>{windows.front()});
     TabContentView* tab = windows.front()->content();
@@ -149,13 +150,13 @@ TEST_F(SavedLayoutsTest, ControlCharactersAreRefused) {
 
 TEST_F(SavedLayoutsTest, FailingSecondPaneOpensNothingAndEndsTheFirst) {
     useShell(2);
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("broken", std::nullopt, LayoutSpec::OpenTarget::newTab,
                                   threePanes(paneSpec(), paneSpec(), paneSpec())),
                        nullptr, std::nullopt, &windows);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
     ASSERT_EQ(sessions.size(), 1u);
     // The first pane was made and ended without ever starting; it is released once the
     // event loop deletes its view.
@@ -174,13 +175,13 @@ TEST_F(SavedLayoutsTest, HostPaneThatIsNoDestinationFailsWithABeep) {
 }
 
 TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
                        nullptr, std::nullopt, &windows);
     EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
 }
 
 TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {

@@ -16,6 +16,7 @@
 #include "app/library/CommandEditorPanel.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/ProgramFolder.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -86,7 +87,7 @@ struct CommandEditorPanelTest : ::testing::Test {
     }
     void TearDown() override {
         editorPanel.close();
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
     }
 

@@ -81,7 +81,8 @@ struct LibraryPanelTest : ::testing::Test {
         store = std::make_shared<OmbryLibrary::CommandStore>(folder / "commands.json", false);
         delegate.applicationDidFinishLaunching();
         window = delegate.windows().front();
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     }
     void TearDown() override {
         uninstallPromptEntry();  // its Save Last Command reaches into the fixture

@@ -17,6 +17,7 @@
 #include "app/remote/SSHHostsPanel.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
@@ -62,7 +63,8 @@ struct Launched {
         delegate.setSettings(configuration.get(), settings.defaults.get());
         delegate.applicationDidFinishLaunching();
         window = delegate.windows().front();
-        spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; });
+        spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; });
     }
     ~Launched() {
         for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
@@ -115,7 +117,7 @@ TEST(MainMenuBarTest, BindingsFromTheFileMoveTheBarAndTheOverlay) {
     EXPECT_EQ(shown.bar, "Ctrl+Alt+Shift+J");
     EXPECT_EQ(shown.overlay, "Ctrl+Alt+Shift+J");
 
-    ShortcutsOverlay overlay;
+    ShortcutsOverlay overlay{Ombry::Testing::testWorkspace()};
     overlay.install([&] { return app.menu.bar().get(); });
     overlay.show();
     ASSERT_TRUE(overlay.isShown());
@@ -253,5 +255,5 @@ TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
         EXPECT_FALSE(dispatcher.send(*item, nullptr)) << item->action;
     }
     for (const auto& [name, responder] : registered) dispatcher.registerTarget(name, responder);
-    EXPECT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+    EXPECT_TRUE(Ombry::Testing::allTerminalWindows().isEmpty());
 }

@@ -31,7 +31,8 @@ struct OverlayFixture {
         Ombry::Testing::useBashPanes();
         delegate.applicationDidFinishLaunching();
         window = delegate.windows().front();
-        spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; });
+        spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; });
         overlay.install([this] { return bar.get(); });
         overlay.currentModifiers = [this] { return held; };
         handle = window->tabGroup()->windowHandle();
@@ -55,7 +56,7 @@ struct OverlayFixture {
     std::shared_ptr<Menu> bar = MainMenu::make(false);
     AppDelegate delegate{Ombry::Testing::ownWorkspaceServices()};
     TerminalWindow* window = nullptr;
-    ShortcutsOverlay overlay;
+    ShortcutsOverlay overlay{delegate.workspace()};
     QWindow* handle = nullptr;
     Qt::KeyboardModifiers held;
 };
@@ -64,7 +65,7 @@ struct OverlayFixture {
 
 TEST(ShortcutsOverlayTest, HoldShowsReleaseHides) {
     OverlayFixture fixture;
-    ASSERT_EQ(TerminalWindow::keyTerminalWindow(), fixture.window);
+    ASSERT_EQ(TerminalWindow::keyTerminalWindow(*fixture.window->workspace()), fixture.window);
     // Released before 0.8 s: nothing.
     fixture.holdCommand();
     EXPECT_TRUE(fixture.overlay.holdPending());

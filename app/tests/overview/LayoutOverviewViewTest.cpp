@@ -18,6 +18,7 @@
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
 #include "app/tests/overview/OverviewWindows.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/window/WindowLayoutActions.h"
 
 using namespace Ombry;
@@ -214,7 +215,7 @@ TEST_F(LayoutOverviewViewTest, MovingATabsLastPaneClosesItsWindowAndTheCardGoes)
     key(view, Qt::Key_Return);
     EXPECT_EQ(three->content()->panes().back(), c);
     EXPECT_TRUE(
-        Ombry::Testing::spinUntil([] { return TerminalWindow::allTerminalWindows().size() == 2; }));
+        Ombry::Testing::spinUntil([] { return Ombry::Testing::allTerminalWindows().size() == 2; }));
     // A card of the closed tab, if still listed, counts nothing; a new rebuild drops it.
     for (OverviewTabCard* card : view->cards()) EXPECT_FALSE(card->accessibilityLabel().isEmpty());
     view->reloadCards();

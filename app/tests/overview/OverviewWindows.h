@@ -10,6 +10,7 @@
 #include "app/overview/LayoutOverviewMenuActions.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -38,7 +39,7 @@ struct OverviewWindows : ::testing::Test {
     }
     void TearDown() override {
         AccessibilityAnnouncer::observer() = nullptr;
-        for (auto* open : TerminalWindow::allTerminalWindows()) open->close();
+        for (auto* open : Ombry::Testing::allTerminalWindows()) open->close();
         spinFor(std::chrono::milliseconds(0));
         SavedLayouts::beep() = [] {};
         ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);

@@ -12,6 +12,7 @@
 #include "app/palette/ActionPalette.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -41,7 +42,7 @@ struct ActionPaletteTest : ::testing::Test {
     }
     void TearDown() override {
         palette.dismiss(false);
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(0));
         // Those above reach into the fixture: put back as they were before it goes.
         MenuDispatcher::shared().beep = dispatcherBeepBefore;
@@ -59,7 +60,7 @@ struct ActionPaletteTest : ::testing::Test {
     TerminalWindow* window = nullptr;
     int beeps = 0;
     QApplication& application = Testing::qtApp();  // before the palette, a widget
-    ActionPalette palette;
+    ActionPalette palette{Testing::testWorkspace()};
 };
 
 TEST_F(ActionPaletteTest, EmptyQueryListsEveryMenuCommandOnceButThePalettesOwn) {

@@ -21,6 +21,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/remote/RemoteBootstrap.h"
 #include "app/remote/RemoteConnector.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
 #include "app/tests/support/RemotePaneEffects.h"
@@ -72,7 +73,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
     }
     void TearDown() override {
         RemoteConnector::seams() = saved;
-        for (auto* other : TerminalWindow::allTerminalWindows())
+        for (auto* other : Ombry::Testing::allTerminalWindows())
             if (other != window) other->close();
         AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::sourceKey);
         AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::pathKey);
@@ -94,7 +95,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
     TerminalWindow* newestWindow(qsizetype before) {
         TerminalWindow* found = nullptr;
         spinUntil([&] {
-            const auto windows = TerminalWindow::allTerminalWindows();
+            const auto windows = Ombry::Testing::allTerminalWindows();
             if (windows.size() <= before) return false;
             for (auto* w : windows)
                 if (w != window) found = w;
@@ -114,7 +115,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
 TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
     const auto profile = Ombry::Testing::loopbackProfile();
     for (const Placement& placement : {Placement::newTab(window), Placement::newWindow()}) {
-        const auto before = TerminalWindow::allTerminalWindows().size();
+        const auto before = Ombry::Testing::allTerminalWindows().size();
         app.connector.open(profile, placement);
         TerminalWindow* opened = newestWindow(before);
         ASSERT_NE(opened, nullptr);
@@ -125,7 +126,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
         EXPECT_EQ(remote->session().remote()->plan->destination, LoopbackSSHD::alias);
         EXPECT_TRUE(runsRemotely(remote, "opened-" + std::to_string(before)));
         opened->close();
-        spinUntil([&] { return TerminalWindow::allTerminalWindows().size() == before; });
+        spinUntil([&] { return Ombry::Testing::allTerminalWindows().size() == before; });
     }
     EXPECT_EQ(resolutions, 2);
     EXPECT_TRUE(alerts.empty());
@@ -133,7 +134,7 @@ TEST_F(RemoteConnectorTest, OpensASavedHostInANewTabAndANewWindow) {
 }
 
 TEST_F(RemoteConnectorTest, NewTabWithoutAWindowGoesToTheKeyTerminalWindow) {
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     app.connector.open(Ombry::Testing::loopbackProfile(), Placement::newTab());
     TerminalWindow* opened = newestWindow(before);
     ASSERT_NE(opened, nullptr);
@@ -180,7 +181,7 @@ TEST_F(RemoteConnectorTest, NothingOpensOnceTheConnectorIsGone) {
         };
     HostProfile profile = Ombry::Testing::loopbackProfile();
     profile.destination = "gone.example";
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     {
         Ombry::Testing::WindowRemoteConnector gone;
         gone.connector.open(profile, Placement::newWindow());
@@ -191,7 +192,7 @@ TEST_F(RemoteConnectorTest, NothingOpensOnceTheConnectorIsGone) {
     pending.front()(std::nullopt);
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));
     EXPECT_EQ(pending.size(), 1u);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
     EXPECT_FALSE(lastConnected("gone.example"));
     EXPECT_FALSE(lastConnected("queued.example"));
 }
@@ -230,18 +231,18 @@ TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
     for (const auto& c : cases) {
         alerts.clear();
         c.arrange();
-        const auto windows = TerminalWindow::allTerminalWindows().size();
+        const auto windows = Ombry::Testing::allTerminalWindows().size();
         app.connector.open(c.profile, Placement::newWindow());
         ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); })) << c.message.toStdString();
         EXPECT_EQ(alerts.front().message, c.message);
         EXPECT_EQ(alerts.front().informative, c.informative);
         EXPECT_FALSE(lastConnected(c.profile.destination)) << c.profile.destination;
-        EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows);
+        EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), windows);
     }
 }
 
 TEST_F(RemoteConnectorTest, ATargetConnectsWithItsSavedProfileOrADefaultOne) {
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     const auto target = *OmbryLibrary::SSHTarget::fromDestination(LoopbackSSHD::alias, 2222);
     app.connector.connect(target, Placement::newWindow());
     TerminalWindow* opened = newestWindow(before);

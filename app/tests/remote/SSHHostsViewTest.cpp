@@ -25,6 +25,7 @@
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
 #include "app/tests/remote/SSHHostsFixture.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowRemoteConnector.h"
 #include "app/window/TerminalWindow.h"
@@ -144,8 +145,9 @@ TEST_F(SSHHostsViewTest, SearchesOnEveryKeystrokeAndShowsOnlySectionsWithMatches
 TEST_F(SSHHostsViewTest, EveryRouteReachesTheConnectorWithItsPlace) {
     // No terminal window (the split at the end needs none): those an earlier test of the process
     // left open are closed first.
-    for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
-    ASSERT_TRUE(Ombry::Testing::spinUntil([] { return TerminalWindow::allTerminalWindows().isEmpty(); }));
+    for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
+    ASSERT_TRUE(
+        Ombry::Testing::spinUntil([] { return Ombry::Testing::allTerminalWindows().isEmpty(); }));
     writeConfig("Host a\nHost b\n");
     auto* view = open();
     EXPECT_EQ(model().selection(), "a");

@@ -18,8 +18,11 @@
 #include "app/remote/SSHTmuxPreviewPanel.h"
 #include "app/remote/SSHTmuxPreviewSelection.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabs/TabContentView.h"
+#include "app/tests/support/EnginePane.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/window/TerminalWindow.h"
 
 namespace {
 
@@ -264,12 +267,15 @@ TEST_F(SSHTmuxPreviewPanelForm, PreviewHandsOverTheListedProfileAndTheTypedName)
 
 TEST_F(SSHTmuxPreviewPanelForm, NoFormOverTheKeyWindowsSheet) {
     store.save(profile("box.example"));
-    auto* window = new Ombry::TabbedWindow(new QWidget);
+    // The key window is a terminal window of the workspace the panel goes over.
+    Ombry::Testing::useEnginePanes();
+    panel.services().workspace = &Ombry::Testing::testWorkspace();
+    auto* window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400}));
     window->makeKeyAndOrderFront();
     if (!Ombry::Testing::spinUntil([&] { return window->isKeyWindow(); },
                                    std::chrono::seconds(2))) {
         window->close();
-        window->deleteLater();
         GTEST_SKIP() << "no window activation on this platform";
     }
     auto* sheet = new QWidget;  // the group takes it
@@ -284,7 +290,6 @@ TEST_F(SSHTmuxPreviewPanelForm, NoFormOverTheKeyWindowsSheet) {
     alerts.front()->firstButton()->click();
     EXPECT_EQ(window->attachedSheet(), nullptr);
     window->close();
-    window->deleteLater();
 }
 
 }  // namespace

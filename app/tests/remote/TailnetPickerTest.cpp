@@ -19,6 +19,7 @@
 #include "app/remote/TailnetPanel.h"
 #include "app/remote/TailnetView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -66,7 +67,7 @@ struct TailnetPickerTest : ::testing::Test {
     void TearDown() override {
         panel.close(false);
         AppDefaults::shared().remove(TailnetModel::userKey);
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
     }
     void writeProgram(const std::string& body) {
         std::ofstream(program) << "#!/bin/sh\n" << body;

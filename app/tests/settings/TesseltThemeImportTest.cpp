@@ -49,7 +49,8 @@ terminal_colors:
 struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     void SetUp() override {
         EngineWindowFixture::SetUp();
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     }
 
     std::string file(const std::string& name, const std::string& text) {
@@ -61,7 +62,8 @@ struct ThemeImportFixture : Ombry::Testing::EngineWindowFixture {
     // window manager does.
     bool becomeKey() {
         window->makeKeyAndOrderFront();
-        return spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; });
+        return spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; });
     }
     RGB background(PaneView* of) {
         return engineSessionOf(of).engine()->theme().currentColors().second;
@@ -155,7 +157,7 @@ TEST_F(ThemeImportFixture, AWarpThemeIsPreviewedAppliedAndUndone) {
     MenuDispatcher::shared().registerChainActions(TerminalWindow::menuActions());
     const RGB before = background(pane);
     const auto path = file("dracula.yaml", warpTheme);
-    ASSERT_TRUE(MenuDispatcher::shared().send("previewWarpTheme:", 0));
+    ASSERT_TRUE(MenuDispatcher::shared().send("previewWarpTheme:", 0, window->tabGroup()));
     auto* chooser = qobject_cast<QFileDialog*>(window->attachedSheet());
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->windowTitle(), "Choose a Warp custom theme to preview its terminal colors.");

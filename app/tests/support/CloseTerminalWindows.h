@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/window/TerminalWindow.h"
 
@@ -13,7 +14,7 @@ namespace Ombry::Testing {
 
 inline void closeTerminalWindows() {
     std::vector<QPointer<Ombry::TerminalWindow>> open;
-    for (auto* window : Ombry::TerminalWindow::allTerminalWindows()) open.emplace_back(window);
+    for (auto* window : Ombry::Testing::allTerminalWindows()) open.emplace_back(window);
     for (const auto& window : open)
         if (window) window->close();
     spinUntil([&] {

@@ -78,7 +78,6 @@ TEST_F(TabGroupFixture, TabsJoinAboveOrBelowAndFollowSelection) {
     EXPECT_NE(c->tabGroup(), group);
     EXPECT_EQ(titles(c->tabbedWindows()), QStringList{"C"});
     EXPECT_EQ(titles(a->tabbedWindows()), (QStringList{"A", "B2"}));
-    EXPECT_EQ(TabGroupWindow::orderedGroups().front(), c->tabGroup());
 }
 
 TEST_F(TabGroupFixture, CloseProtocolAndGroupEnd) {
@@ -147,17 +146,18 @@ TEST_F(TabGroupFixture, LevelSheetAndMiniaturise) {
     EXPECT_FALSE(a->isMiniaturized());
 }
 
-TEST_F(TabGroupFixture, OrderedWindowsFrontToBack) {
+// The key window is the selected tab of the group the desktop has active, whatever shows it.
+TEST_F(TabGroupFixture, TheKeyWindowIsTheActiveGroupsSelectedTab) {
     auto a = make("A"), b = make("B"), c = make("C");
     a->makeKeyAndOrderFront();
     a->addTabbedWindow(b.get(), TabbedWindow::Order::above);
     c->makeKeyAndOrderFront();
-    auto ordered = TabGroupWindow::orderedWindows();
-    ASSERT_GE(ordered.size(), 3);
-    EXPECT_EQ(ordered[0], c.get());
-    EXPECT_EQ(ordered[1], a.get());
-    EXPECT_EQ(ordered[2], b.get());
-    Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == c.get(); },
-                              std::chrono::seconds(2));
-    EXPECT_EQ(TabGroupWindow::keyWindow(), c.get());
+    ASSERT_TRUE(
+        Ombry::Testing::spinUntil([&] { return c->isKeyWindow(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(a->isKeyWindow());
+    a->makeKeyAndOrderFront();
+    ASSERT_TRUE(
+        Ombry::Testing::spinUntil([&] { return a->isKeyWindow(); }, std::chrono::seconds(2)));
+    EXPECT_FALSE(b->isKeyWindow());  // in the active group, but not its selected tab
+    EXPECT_FALSE(c->isKeyWindow());
 }

@@ -5,6 +5,7 @@
 #include "app/arrange/DropZoneOverlay.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -70,7 +71,7 @@ struct PaneDragControllerTest : ::testing::Test {
     void TearDown() override {
         if (auto* drag = drags.current()) drag->cancel();
         AccessibilityAnnouncer::observer() = nullptr;
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
     }
     // A point in a pane's slot, as a fraction of its width and height, on the screen.
@@ -147,11 +148,11 @@ TEST_F(PaneDragControllerTest, DropsPlaceBesideSwapAcrossTabsAndMoveToANewWindow
     }
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b, c}));
     EXPECT_EQ(tab2->panes(), (std::vector<PaneView*>{a}));
-    const auto windows = TerminalWindow::allTerminalWindows().size();
+    const auto windows = Ombry::Testing::allTerminalWindows().size();
     {
         PaneDragController drag(c, tab1, drags, openPanes);
         drag.drop(QPoint(5000, 5000));  // outside every window
     }
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), windows + 1);
     EXPECT_EQ(tab1->panes(), (std::vector<PaneView*>{b}));
 }

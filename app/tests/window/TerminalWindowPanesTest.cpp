@@ -9,6 +9,7 @@
 #include "app/session/TabControls.h"
 #include "app/session/WeakPane.h"
 #include "app/tabs/QtMainThreadPost.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/TestWorkspace.h"
@@ -233,7 +234,7 @@ TEST_F(TerminalWindowPanesTest, AWindowOpensOnlyOnceAdmitted) {
     opening.setRegistry(&registry);
     for (const bool admitted : {false, true}) {
         SCOPED_TRACE(admitted ? "admitted" : "refused");
-        const auto windowsBefore = TerminalWindow::allTerminalWindows().size();
+        const auto windowsBefore = Ombry::Testing::allTerminalWindows().size();
         PaneControls* seen = nullptr;
         TabbedWindow* seenWindow = nullptr;
         bool shownWhenAsked = true;
@@ -250,7 +251,7 @@ TEST_F(TerminalWindowPanesTest, AWindowOpensOnlyOnceAdmitted) {
         if (!admitted) {
             EXPECT_EQ(opened, nullptr);
             EXPECT_TRUE(registry.added.empty());
-            EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windowsBefore);
+            EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), windowsBefore);
             continue;
         }
         ASSERT_EQ(opened, seen);

@@ -32,11 +32,13 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     delegate.applicationDidFinishLaunching();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return TerminalWindow::keyTerminalWindow(*first->workspace()) == first; }));
     first->newWindowForTab();
     TerminalWindow* second = delegate.windows().back();
     first->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return TerminalWindow::keyTerminalWindow(*first->workspace()) == first; }));
 
     // Through the menu's keys: Split Right (Ctrl+Shift+D), then Split Down (Ctrl+Shift+Super+D).
     QWidget* surface = first->content()->focused()->surface();
@@ -79,7 +81,8 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
 
     // Close Pane on the last pane of the second tab closes that tab without an explicit close.
     second->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == second; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return TerminalWindow::keyTerminalWindow(*second->workspace()) == second; }));
     second->closePane();
     ASSERT_TRUE(spinUntil([&] { return delegate.windows().size() == 1; }));
     EXPECT_EQ(first->tabbedWindows(), QList<TabbedWindow*>{first});

@@ -18,8 +18,10 @@
 #include "app/session/PaneEffects.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -63,7 +65,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
     }
     void TearDown() override {
         ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
         Ombry::Testing::testTabServices().setConfiguration(nullptr);
         SavedLayouts::beep() = [] {};
@@ -78,7 +80,7 @@ struct WindowLayoutActionsTest : ::testing::Test {
     }
 
     static TerminalWindow* windowShowing(PaneView* pane) {
-        for (auto* window : TerminalWindow::allTerminalWindows())
+        for (auto* window : Ombry::Testing::allTerminalWindows())
             if (window->content()->panes() == std::vector<PaneView*>{pane}) return window;
         return nullptr;
     }
@@ -132,9 +134,9 @@ TEST_F(WindowLayoutActionsTest, NewWindowSizesAndPlacement) {
     TerminalWindow* source = window(2, {1200, 800});
     source->tabGroup()->move(200, 100);
     PaneView* moving = source->content()->focused();
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     Actions::movePaneToNewWindow(moving);
-    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), before + 1);
+    ASSERT_EQ(Ombry::Testing::allTerminalWindows().size(), before + 1);
     TerminalWindow* made = windowShowing(moving);
     ASSERT_NE(made, nullptr);
     ASSERT_NE(made, source);
@@ -340,9 +342,10 @@ TEST_F(PaneMovesFromBelowTest, FocusFollowingMenusActOnTheKeyWindowsFocusedPane)
     TerminalWindow* back = window(1);
     TerminalWindow* front = window(2);
     front->makeKeyAndOrderFront();
-    ASSERT_TRUE(Ombry::Testing::spinUntil([&] { return TabGroupWindow::keyWindow() == front; },
-                                          std::chrono::seconds(2)));
-    std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(nullptr));
+    ASSERT_TRUE(Ombry::Testing::spinUntil(
+        [&] { return WorkspaceWindows::keyWindow(Ombry::Testing::testWorkspace()) == front; },
+        std::chrono::seconds(2)));
+    std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(Ombry::Testing::testWorkspace()));
     QAction* red = action(colours.get(), "Red");
     ASSERT_NE(red, nullptr);
     EXPECT_TRUE(red->isEnabled());
@@ -350,7 +353,7 @@ TEST_F(PaneMovesFromBelowTest, FocusFollowingMenusActOnTheKeyWindowsFocusedPane)
     EXPECT_EQ(front->content()->focused()->model().color, PaneColor::red);
     EXPECT_EQ(back->content()->focused()->model().color, std::nullopt);
 
-    std::unique_ptr<QMenu> rows(PaneMenu::moveToTabMenu(nullptr));
+    std::unique_ptr<QMenu> rows(PaneMenu::moveToTabMenu(Ombry::Testing::testWorkspace()));
     EXPECT_EQ(rowWindows(rows.get()), QList<QObject*>{back});
 }
 
@@ -394,7 +397,7 @@ TEST_F(PaneMovesFromBelowTest, ArrangeModeSendsTheSelectedPaneOffAndSavesTheLayo
     EXPECT_NE(apart->tabGroup(), source->tabGroup());
     // The new window's activation and then the source's are both on their way.
     Ombry::Testing::spinFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(TabGroupWindow::keyWindow(), source);
+    EXPECT_EQ(WorkspaceWindows::keyWindow(Ombry::Testing::testWorkspace()), source);
     EXPECT_EQ(source->content()->panes(), std::vector<PaneView*>{panes[0]});
 
     ASSERT_EQ(source->attachedSheet(), nullptr);

@@ -11,6 +11,7 @@
 #include "app/remote/TailnetPanel.h"
 #include "app/remote/TailnetView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"
@@ -46,7 +47,7 @@ struct WindowPanelActionsTest : ::testing::Test {
     void TearDown() override {
         layouts.hide();
         tailnet.close(false);
-        for (auto* window : TerminalWindow::allTerminalWindows()) window->close();
+        for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(50));
     }
     // The delegate's first window, once it is key.
@@ -54,7 +55,8 @@ struct WindowPanelActionsTest : ::testing::Test {
         delegate.applicationDidFinishLaunching();
         if (delegate.windows().empty()) return nullptr;
         TerminalWindow* window = delegate.windows().front();
-        EXPECT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        EXPECT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
         return window;
     }
 

@@ -26,6 +26,7 @@
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabs/LayoutCommands.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/PaneSessionServices.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -184,7 +185,7 @@ class AgentSharingTest : public ::testing::Test {
             AppDefaults::shared().boolean(SecureKeyboardEntry::defaultsKey) == true)
             secureEntry.set(false);
         secureEntry.disconnectAgentBridge();
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         spinFor(50ms);
         AgentBridgeUI::now() = savedNow;
         AgentBridgeUI::schedule() = savedSchedule;
@@ -527,7 +528,7 @@ TEST_F(AgentSharingTest, AShellWithoutIntegrationOpensNoProposalWindow) {
     Testing::useShellPanes("sh", home.string(), &services->services, effects);
     Testing::RecordingWindowRegistry registry;
     opening.setRegistry(&registry);
-    const auto windowsBefore = TerminalWindow::allTerminalWindows();
+    const auto windowsBefore = Ombry::Testing::allTerminalWindows();
     answer = QStringLiteral("Open Window");
     proposals().openWindow(opening, openPanes);
     opening.setRegistry(nullptr);
@@ -537,7 +538,7 @@ TEST_F(AgentSharingTest, AShellWithoutIntegrationOpensNoProposalWindow) {
               QStringLiteral("Agent proposals require a local shell with shell integration."));
     EXPECT_TRUE(registry.added.empty());
     spinFor(50ms);
-    EXPECT_EQ(TerminalWindow::allTerminalWindows(), windowsBefore);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows(), windowsBefore);
 }
 
 TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {

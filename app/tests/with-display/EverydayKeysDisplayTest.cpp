@@ -73,7 +73,8 @@ class EverydayKeysDisplayTest : public ::testing::Test,
 
     static bool prompted(PaneView* pane) { return pane && pane->model().atPrompt; }
     bool keyboardIn(PaneView* pane) const {
-        return TerminalWindow::keyTerminalWindow() == window && pane && pane->surfaceHasFocus();
+        return TerminalWindow::keyTerminalWindow(*window->workspace()) == window && pane &&
+               pane->surfaceHasFocus();
     }
     TabContentView* content() const { return window->content(); }
     TabGroupWindow* group() const { return window->tabGroup(); }

@@ -73,7 +73,8 @@ struct FirstHour : ::testing::Test {
         ASSERT_EQ(delegate.windows().size(), 1u);
         window = delegate.windows().front();
         window->makeKeyAndOrderFront();
-        ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
         ASSERT_TRUE(spinUntil([&] { return showsPrompt(window->content()->focused()); }));
     }
     void TearDown() override {
@@ -87,7 +88,8 @@ struct FirstHour : ::testing::Test {
         press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         if (!spinUntil([&] { return delegate.windows().size() == 2u; })) return nullptr;
         TerminalWindow* tab = delegate.windows().back();
-        if (!spinUntil([&] { return TerminalWindow::keyTerminalWindow() == tab; })) return nullptr;
+        if (!spinUntil([&] { return TerminalWindow::keyTerminalWindow(*tab->workspace()) == tab; }))
+            return nullptr;
         if (!spinUntil([&] { return showsPrompt(tab->content()->focused()); })) return nullptr;
         return tab;
     }

@@ -84,15 +84,17 @@ class MainMenuDisplayTest : public ::testing::Test, protected Ombry::Testing::Me
 // it, and the Bigger keys change the shell's terminal size.
 TEST_F(MainMenuDisplayTest, KeysSplitShowTheSheetAndChangeTheFont) {
     ASSERT_TRUE(manager.up) << manager.log;
-    ShortcutsOverlay overlay;
+    ShortcutsOverlay overlay{delegate.workspace()};
     overlay.install([&] { return menu.bar().get(); });
     launch();
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     TabContentView* tab = window->content();
     PaneView* first = tab->focused();
-    ASSERT_TRUE(spinUntil(
-        [&] { return TerminalWindow::keyTerminalWindow() == window && first->surfaceHasFocus(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return TerminalWindow::keyTerminalWindow(*window->workspace()) == window &&
+               first->surfaceHasFocus();
+    }));
     ASSERT_TRUE(
         spinUntil([&] { return screenOf(first).find_first_not_of(" \n") != std::string::npos; }));
 
@@ -149,7 +151,8 @@ TEST_F(MainMenuDisplayTest, PaneColourAndMoveToTabActOnTheFocusedPane) {
     ASSERT_TRUE(delegate.openNewWindow());
     ASSERT_EQ(delegate.windows().size(), 2u);
     TerminalWindow* second = delegate.windows().back();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == second; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return TerminalWindow::keyTerminalWindow(*second->workspace()) == second; }));
     TabContentView* tab = second->content();
     tab->splitFocusedPane(LayoutAxis::horizontal);
     ASSERT_EQ(tab->panes().size(), 2u);

@@ -72,8 +72,10 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* first = delegate.windows().front();
     PaneView* pane = first->content()->focused();
-    ASSERT_TRUE(spinUntil(
-        [&] { return TerminalWindow::keyTerminalWindow() == first && pane->surfaceHasFocus(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return TerminalWindow::keyTerminalWindow(*first->workspace()) == first &&
+               pane->surfaceHasFocus();
+    }));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(pane));
 
     pane->focusSurface();
@@ -82,7 +84,7 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
     xdotool({"key", "--clearmodifiers", "ctrl+shift+t"});
     ASSERT_TRUE(spinUntil([&] {
-        const auto* key = TerminalWindow::keyTerminalWindow();
+        const auto* key = TerminalWindow::keyTerminalWindow(delegate.workspace());
         return key && key != first;
     }));
     ASSERT_TRUE(spinUntil([&] { return server.received().size() >= 1; }, std::chrono::seconds(40)))

@@ -10,6 +10,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
@@ -41,7 +42,7 @@ struct PaneDragDisplayTest : ::testing::Test {
     void TearDown() override {
         if (auto* drag = drags.current()) drag->cancel();
         AccessibilityAnnouncer::observer() = nullptr;
-        for (auto* window : TerminalWindow::allTerminalWindows())
+        for (auto* window : Ombry::Testing::allTerminalWindows())
             if (window != shell.window) window->close();
         AppDefaults::shared().set("pane.titleBar", "auto");
     }
@@ -159,7 +160,7 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     ASSERT_TRUE(spinUntil([&] { return other->tabbedWindows().size() == 2; }));
     // C sits in a new tab of the other window's group.
     TerminalWindow* moved = nullptr;
-    for (TerminalWindow* window : TerminalWindow::allTerminalWindows())
+    for (TerminalWindow* window : Ombry::Testing::allTerminalWindows())
         if (window->content() == c->parentWidget()) moved = window;
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->tabGroup(), other->tabGroup());
@@ -168,12 +169,12 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     // Outside every window: a new window of its own.
     shell.window->makeKeyAndOrderFront();
     spinFor(std::chrono::milliseconds(200));
-    const auto windows = TerminalWindow::allTerminalWindows().size();
+    const auto windows = Ombry::Testing::allTerminalWindows().size();
     const QRect screen = shell.window->tabGroup()->screen()->geometry();
     drag(a, QPoint(screen.center().x(), screen.bottom() - 10));
     EXPECT_EQ(spoken.back(), "New window");
     release();
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), windows + 1);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), windows + 1);
     EXPECT_EQ(tab->panes(), (std::vector<PaneView*>{b}));
 }
 

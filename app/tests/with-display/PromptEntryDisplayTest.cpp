@@ -20,6 +20,7 @@
 #include "app/pane/PaneSurfaceView.h"
 #include "app/session/OmbrySession.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/ApplicationServiceCall.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
@@ -60,7 +61,7 @@ struct PromptEntryBashTest : ::testing::Test {
         pane->focusSurface();
     }
     void TearDown() override {
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(50));
     }
     void typeLine(const std::string& text) {
@@ -287,7 +288,7 @@ struct PaletteBashTest : PromptEntryBashTest {
     std::shared_ptr<OmbryLibrary::CommandStore> store;
     int beeps = 0;
     QApplication& application = Testing::qtApp();  // before the palette, a widget
-    ActionPalette palette;
+    ActionPalette palette{Ombry::Testing::testWorkspace()};
 };
 
 TEST_F(PaletteBashTest, BangInsertsALibraryCommandWithoutReturn) {

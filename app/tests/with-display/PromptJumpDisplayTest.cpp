@@ -76,8 +76,10 @@ TEST_P(PromptJumpDisplayTest, KeysAndMenuJumpBetweenPrompts) {
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     PaneView* pane = window->content()->focused();
-    ASSERT_TRUE(spinUntil(
-        [&] { return TerminalWindow::keyTerminalWindow() == window && pane->surfaceHasFocus(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return TerminalWindow::keyTerminalWindow(*window->workspace()) == window &&
+               pane->surfaceHasFocus();
+    }));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::waitForPrompt(pane));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::run(pane, "echo FIRST-MARK"));
     ASSERT_TRUE(Ombry::Testing::ShellWindow::run(pane, "seq 1 300"));

@@ -73,7 +73,8 @@ TEST_F(QuitKeyDisplayTest, QuitKeysQuitFromEveryWindow) {
     TerminalWindow* window = delegate.windows().front();
     PaneView* pane = window->content()->focused();
     const auto terminalFocused = [&] {
-        return TerminalWindow::keyTerminalWindow() == window && pane->surfaceHasFocus();
+        return TerminalWindow::keyTerminalWindow(*window->workspace()) == window &&
+               pane->surfaceHasFocus();
     };
     ASSERT_TRUE(spinUntil(terminalFocused));
     EXPECT_TRUE(quitKeyQuits()) << "terminal window";

@@ -61,7 +61,8 @@ TEST(RealWindowTest, TwoTabsThreePanesTypingAndExits) {
     first->newWindowForTab();
     ASSERT_EQ(delegate.windows().size(), 2u);
     first->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == first; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return TerminalWindow::keyTerminalWindow(*first->workspace()) == first; }));
     first->splitRight();
     first->splitDown();
     auto panes = first->content()->panes();

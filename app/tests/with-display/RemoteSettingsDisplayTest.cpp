@@ -14,6 +14,7 @@
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
@@ -40,13 +41,13 @@ struct RemoteSettingsTypingTest : ::testing::Test {
             Testing::surfaceViews());
     }
     void TearDown() override {
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         Testing::spinFor(std::chrono::milliseconds(50));
     }
 
     // The terminal window that is not among those given.
     static TerminalWindow* newWindow(const QList<TerminalWindow*>& before) {
-        for (auto* window : TerminalWindow::allTerminalWindows())
+        for (auto* window : Ombry::Testing::allTerminalWindows())
             if (!before.contains(window)) return window;
         return nullptr;
     }
@@ -71,7 +72,7 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
 
     const std::string marker = home.path().toStdString() + "/ran";
     const std::string command = "touch " + marker + " # typed-for-review";
-    const auto before = TerminalWindow::allTerminalWindows();
+    const auto before = Ombry::Testing::allTerminalWindows();
     panel.typeInNewTab(command);
     TerminalWindow* made = newWindow(before);
     ASSERT_NE(made, nullptr);
@@ -93,14 +94,14 @@ TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
 }
 
 TEST_F(RemoteSettingsTypingTest, WithNoTerminalWindowTheTabStandsAlone) {
-    ASSERT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+    ASSERT_TRUE(Ombry::Testing::allTerminalWindows().isEmpty());
     opening.setRegistry(&windows);
     panel.typeInNewTab("echo alone");
-    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
+    ASSERT_EQ(Ombry::Testing::allTerminalWindows().size(), 1);
     // A window of its own goes to the registry the panel was handed.
     EXPECT_EQ(windows.added,
-              std::vector<TerminalWindow*>{TerminalWindow::allTerminalWindows().front()});
-    PaneView* pane = TerminalWindow::allTerminalWindows().front()->content()->focused();
+              std::vector<TerminalWindow*>{Ombry::Testing::allTerminalWindows().front()});
+    PaneView* pane = Ombry::Testing::allTerminalWindows().front()->content()->focused();
     auto& session = *pane->surfaceSession();
     ASSERT_TRUE(spinUntil([&] { return session.promptCommandLine() == std::string("echo alone"); },
                           std::chrono::seconds(30)));
@@ -123,8 +124,8 @@ TEST_F(RemoteSettingsTypingTest, MountedShareOpensATabInItsFolder) {
     };
     panel.connectSMB();
     EXPECT_EQ(mounted, std::vector<std::string>{"smb://server/share"});
-    ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
-    TerminalWindow* made = TerminalWindow::allTerminalWindows().front();
+    ASSERT_EQ(Ombry::Testing::allTerminalWindows().size(), 1);
+    TerminalWindow* made = Ombry::Testing::allTerminalWindows().front();
     PaneView* pane = made->content()->focused();
     ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
     ASSERT_TRUE(spinUntil([&] { return made->inheritedDirectory() == folder; }))

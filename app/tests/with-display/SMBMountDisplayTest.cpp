@@ -33,6 +33,7 @@
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
@@ -176,8 +177,8 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
         const std::string folder = outcome->substr(std::string("mounted ").size());
         EXPECT_TRUE(folder.starts_with(childSetting(fuseSetting) + "/")) << folder;
         // The new tab's shell starts in the share and reads its file there.
-        ASSERT_EQ(TerminalWindow::allTerminalWindows().size(), 1);
-        TerminalWindow* window = TerminalWindow::allTerminalWindows().front();
+        ASSERT_EQ(Ombry::Testing::allTerminalWindows().size(), 1);
+        TerminalWindow* window = Ombry::Testing::allTerminalWindows().front();
         PaneView* pane = window->content()->focused();
         ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, std::chrono::seconds(30)));
         EXPECT_EQ(window->inheritedDirectory(), folder);
@@ -194,9 +195,9 @@ TEST(SMBMountDisplayChild, InChildConnectsFromTheRemoteMenu) {
                   std::chrono::seconds(5));
         Testing::keepPicture(Testing::onScreen(window->tabGroup()), "smb-share-tab");
     } else {
-        EXPECT_TRUE(TerminalWindow::allTerminalWindows().isEmpty());
+        EXPECT_TRUE(Ombry::Testing::allTerminalWindows().isEmpty());
     }
-    for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+    for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
     Testing::spinFor(std::chrono::milliseconds(50));
 }
 

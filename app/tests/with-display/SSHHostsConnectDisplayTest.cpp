@@ -13,6 +13,7 @@
 #include "app/remote/SSHHostEditor.h"
 #include "app/remote/SSHHostsPanel.h"
 #include "app/remote/SSHHostsView.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/tests/support/LoopbackRemotePane.h"
@@ -54,7 +55,7 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     void TearDown() override {
         if (panel.window()) panel.window()->close();
         RemoteConnector::seams() = savedConnector;
-        for (auto* other : TerminalWindow::allTerminalWindows())
+        for (auto* other : Ombry::Testing::allTerminalWindows())
             if (other != window) other->close();
         EngineWindowFixture::TearDown();
         Ombry::Testing::stopSharedConnections(server);
@@ -81,7 +82,7 @@ TEST_F(SSHHostsConnectDisplayTest, ConnectOpensAWorkingRemotePaneInANewTab) {
     EXPECT_FALSE(panel.window()->isVisible());
     PaneView* remote = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        for (auto* terminal : TerminalWindow::allTerminalWindows())
+        for (auto* terminal : Ombry::Testing::allTerminalWindows())
             if (terminal->content() && terminal->content()->focused() &&
                 terminal->content()->focused()->session().remote())
                 remote = terminal->content()->focused();

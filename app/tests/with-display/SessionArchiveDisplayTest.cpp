@@ -28,6 +28,7 @@
 #include "app/profile/AppDefaults.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/tabgroup/TabGroupWindow.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/RecordingWindowRegistry.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ShellWindow.h"
@@ -87,7 +88,7 @@ struct ArchiveShell {
         // The viewer's window goes with this shell's menu actions, closed first.
         if (const auto shown = archiveMenu.viewer().archive())
             archiveMenu.viewer().closeShowing(*shown);
-        for (auto* each : TerminalWindow::allTerminalWindows()) each->close();
+        for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         spinFor(std::chrono::milliseconds(50));
     }
 
@@ -521,14 +522,14 @@ TEST(SessionArchiveBrowserDisplay, LayoutsReopenAsFreshShellsWithTheirSplits) {
     ASSERT_EQ(inventory.records.size(), 2u);
 
     // The tab layout: a new window of three fresh shells split the same way.
-    auto before = TerminalWindow::allTerminalWindows();
+    auto before = Ombry::Testing::allTerminalWindows();
     shell.window = second;
     ASSERT_TRUE(openInBrowser(shell, QStringLiteral("Tab Layout \u00B7 Tab Layout"),
                               QStringLiteral("Open")));
     TerminalWindow* opened = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {
-            for (auto* each : TerminalWindow::allTerminalWindows())
+            for (auto* each : Ombry::Testing::allTerminalWindows())
                 if (!before.contains(each)) opened = each;
             return opened != nullptr;
         },
@@ -542,14 +543,14 @@ TEST(SessionArchiveBrowserDisplay, LayoutsReopenAsFreshShellsWithTheirSplits) {
                          "archive-tab-layout-reopened");
 
     // The window layout: a new group of two tabs, the second selected.
-    before = TerminalWindow::allTerminalWindows();
+    before = Ombry::Testing::allTerminalWindows();
     ASSERT_TRUE(openInBrowser(shell, QStringLiteral("Window Layout \u00B7 Window Layout"),
                               QStringLiteral("Open")));
     std::vector<TerminalWindow*> group;
     ASSERT_TRUE(spinUntil(
         [&] {
             group.clear();
-            for (auto* each : TerminalWindow::allTerminalWindows())
+            for (auto* each : Ombry::Testing::allTerminalWindows())
                 if (!before.contains(each)) group.push_back(each);
             return group.size() == 2;
         },
@@ -580,7 +581,7 @@ TEST(SessionArchiveBrowserDisplay, DamagedLayoutArchivesOpenNothing) {
         payload.terminalState.assign(garbage.begin(), garbage.end());
         store->save(payload, VarekAICore::UUID::random());
     }
-    const auto before = TerminalWindow::allTerminalWindows().size();
+    const auto before = Ombry::Testing::allTerminalWindows().size();
     ASSERT_TRUE(openInBrowser(shell, QStringLiteral("Damaged ombry-tab"), QStringLiteral("Open")));
     ASSERT_TRUE(spinUntil([&] { return shell.alerts.size() == 1; }));
     EXPECT_EQ(shell.alerts[0],
@@ -591,7 +592,7 @@ TEST(SessionArchiveBrowserDisplay, DamagedLayoutArchivesOpenNothing) {
     EXPECT_EQ(shell.alerts[1],
               QStringLiteral("This archive does not contain a supported window layout."));
     spinFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(TerminalWindow::allTerminalWindows().size(), before);
+    EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
 }
 
 TEST(SessionArchiveDisplay, APaneInsideSshIsRefused) {
@@ -628,14 +629,14 @@ TEST(SessionArchiveBrowserDisplay, AReviewedTabReopensWithItsTextBesideTheNewWin
     EXPECT_EQ(shell.sheet->text(), QStringLiteral("Archive Tab with Reviewed Output"));
     ASSERT_TRUE(shell.confirm(saveArchive, saved));
 
-    const auto before = TerminalWindow::allTerminalWindows();
+    const auto before = Ombry::Testing::allTerminalWindows();
     ASSERT_TRUE(openInBrowser(
         shell, QStringLiteral("Tab with Reviewed Output \u00B7 Tab with Reviewed Output"),
         QStringLiteral("Open")));
     TerminalWindow* opened = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {
-            for (auto* each : TerminalWindow::allTerminalWindows())
+            for (auto* each : Ombry::Testing::allTerminalWindows())
                 if (!before.contains(each)) opened = each;
             return opened != nullptr && shell.archiveMenu.viewer().window() &&
                    shell.archiveMenu.viewer().window()->isVisible();

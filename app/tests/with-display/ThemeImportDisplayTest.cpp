@@ -65,7 +65,8 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     ASSERT_EQ(delegate.windows().size(), 1u);
     TerminalWindow* window = delegate.windows().front();
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     PaneView* pane = window->content()->focused();
     QWidget* surface = pane->surface();
     ASSERT_TRUE(spinUntil([&] { return hasPrompt(pane); }));
@@ -77,7 +78,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     const std::string path = folder.path().toStdString() + "/dracula.yaml";
     std::ofstream(path) << "background: '#282a36'\nforeground: '#f8f8f2'\naccent: '#bd93f9'\n"
                            "terminal_colors:\n  normal:\n    red: '#ff5555'\n";
-    ASSERT_TRUE(MenuDispatcher::shared().send("previewWarpTheme:", 0));
+    ASSERT_TRUE(MenuDispatcher::shared().send("previewWarpTheme:", 0, window->tabGroup()));
     auto* chooser = qobject_cast<QFileDialog*>(window->attachedSheet());
     ASSERT_NE(chooser, nullptr);
     chooser->selectFile(QString::fromStdString(path));
@@ -99,7 +100,8 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     keepPicture(onScreen(window->content()), "theme-import-applied");
 
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(spinUntil([&] { return TerminalWindow::keyTerminalWindow() == window; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     // "Undo Color Import" from the Pane menu, through its own target.
     std::shared_ptr<MenuItem> undo;
     for (const auto& item : allItems(*menu.bar()))

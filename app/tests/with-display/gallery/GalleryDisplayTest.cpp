@@ -34,6 +34,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TerminalPaneFactory.h"
+#include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -409,7 +410,7 @@ TEST(GalleryDisplayTest, EveryWindowIsDrawnRight) {
             const bool opens = title.ends_with("…") || opensWithoutEllipsis.contains(action);
             if (!opens) continue;
             gallery.choose(*row, path, *window, action.starts_with("toggle"));
-            if (!TerminalWindow::allTerminalWindows().contains(window)) break;
+            if (!Ombry::Testing::allTerminalWindows().contains(window)) break;
         }
         // The shortcuts shown while Ctrl+Shift is held.
         gallery.fromOutside("shortcuts overlay (Ctrl+Shift held)", [] {
