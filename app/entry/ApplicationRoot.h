@@ -277,7 +277,7 @@ class ApplicationRoot final : public AbsentAppServices {
     // The panes' scans of their last outputs for secrets, one at a time in the whole program.
     OutputSecretScans outputSecretScans_;
     // The host environments the panes' reported hosts are tinted with.
-    HostEnvironments hostEnvironments_;
+    HostEnvironments hostEnvironments_{openPanes_};
     // Its hooks reach the services above: made after them, gone before them.
     std::shared_ptr<PaneEffects> paneEffects_;
     // The quick terminal's panel and its global hot key, which shows it; the panel's panes reach

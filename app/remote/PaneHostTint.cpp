@@ -1,6 +1,6 @@
 #include "app/remote/PaneHostTint.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QWidget>
@@ -14,6 +14,7 @@
 #include "OmbryLibrary/ssh/UserHome.h"
 #include "app/remote/HostTintOverlay.h"
 #include "app/session/OmbrySession.h"
+#include "app/session/OpenPanes.h"
 #include "app/session/PaneControls.h"
 #include "app/session/PaneEffects.h"
 
@@ -25,16 +26,6 @@ using OmbryLibrary::HostEnvironment;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto tableLifetime = std::chrono::seconds(30);
-
-// The panes are gathered before any is refreshed: a refresh replaces the pane's overlay widget,
-// which a list of every widget would still hold.
-void refreshEveryTint() {
-    std::vector<PaneControls*> panes;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        for (QWidget* widget : window->findChildren<QWidget*>())
-            if (auto* pane = dynamic_cast<PaneControls*>(widget)) panes.push_back(pane);
-    for (PaneControls* pane : panes) refreshHostTint(*pane);
-}
 
 OmbrySession* ombrySession(PaneControls& pane) {
     return dynamic_cast<OmbrySession*>(&pane.session());
@@ -50,13 +41,17 @@ HostEnvironments* environmentsOf(PaneControls& pane) {
 
 // The table in use, and whether a newer one is being built.
 struct HostEnvironments::Cached {
+    explicit Cached(const OpenPanes& open) : panes(open) {}
+    // The panes whose tints a new table refreshes.
+    const OpenPanes& panes;
     std::optional<Clock::time_point> started;  // of the newest build
     std::vector<OmbryLibrary::HostProfile> profiles;  // the newest build was made of
     bool building = false;
     OmbryLibrary::HostEnvironmentTable table;
 };
 
-HostEnvironments::HostEnvironments() : cached_(std::make_shared<Cached>()) {}
+HostEnvironments::HostEnvironments(const OpenPanes& panes)
+    : cached_(std::make_shared<Cached>(panes)) {}
 
 HostEnvironments::~HostEnvironments() = default;
 
@@ -87,7 +82,7 @@ HostEnvironment HostEnvironments::environment(std::string_view host) {
                     cached->building = false;
                     if (table == cached->table) return;
                     cached->table = std::move(table);
-                    refreshEveryTint();
+                    for (PaneControls* pane : cached->panes.all()) refreshHostTint(*pane);
                 },
                 Qt::QueuedConnection);
         });

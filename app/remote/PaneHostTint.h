@@ -11,15 +11,17 @@
 
 namespace Ombry {
 
+class OpenPanes;
 class PaneControls;
 
 // The host environments of the saved profiles and the ssh configuration, from a table rebuilt
 // at most every 30 seconds, off the main thread: until a new table arrives the last one answers
-// (none before the first), and its arrival refreshes every pane's tint. A table that arrives
-// after its owner went changes nothing. Main thread only.
+// (none before the first), and its arrival refreshes the tint of every open pane. A table that
+// arrives after its owner went changes nothing. Main thread only.
 class HostEnvironments final {
   public:
-    HostEnvironments();
+    // The open panes outlive it.
+    explicit HostEnvironments(const OpenPanes& panes);
     ~HostEnvironments();
     HostEnvironments(const HostEnvironments&) = delete;
     HostEnvironments& operator=(const HostEnvironments&) = delete;

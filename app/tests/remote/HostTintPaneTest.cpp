@@ -11,6 +11,7 @@
 #include "app/remote/PaneHostTint.h"
 #include "app/tests/support/EngineWindowFixture.h"
 #include "app/window/TabAccessory.h"
+#include "app/window/TerminalWindowPanes.h"
 
 using OmbryLibrary::LayoutAxis;
 
@@ -64,8 +65,10 @@ struct HostTintPaneTest : Ombry::Testing::EngineWindowFixture {
             std::chrono::seconds(20));
     }
 
-    // The host environments the panes' reported hosts are looked up in, the test's own.
-    HostEnvironments environments;
+    // The host environments the panes' reported hosts are looked up in, the test's own, whose
+    // new tables tint the workspace's open panes.
+    TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
+    HostEnvironments environments{openPanes};
     std::shared_ptr<PaneEffects> effects = [this] {
         auto made = std::make_shared<PaneEffects>();
         made->hostEnvironments = [this] { return &environments; };
@@ -187,7 +190,9 @@ TEST(PaneHostTintTable, TheFirstQuestionDoesNotWaitForTheTable) {
     profile.destination = "deploy@tint-child.example";
     profile.environment = HostEnvironment::production();
     OmbryLibrary::HostProfileStore::shared().save(profile);
-    HostEnvironments environments;
+    TermMux::Workspace workspace;
+    TerminalWindowPanes openPanes{workspace};
+    HostEnvironments environments{openPanes};
     EXPECT_EQ(environments.environment("tint-child.example").kind(), HostEnvironment::Kind::none);
     EXPECT_TRUE(spinUntil([&] {
         return environments.environment("tint-child.example").kind() ==
