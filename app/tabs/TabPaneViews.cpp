@@ -26,6 +26,7 @@
 #include "app/remote/PaneHostTint.h"
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
+#include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabServices.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -71,13 +72,12 @@ PaneView* TabPaneViews::viewOf(const TermMux::WorkspacePane* pane) const {
 
 PaneView* TabPaneViews::findView(const TermMux::WorkspacePane* pane) const {
     if (PaneView* here = viewOf(pane)) return here;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto tabs = window->findChildren<TabContentView*>();
-        if (auto* tab = qobject_cast<TabContentView*>(window)) tabs.append(tab);
-        for (TabContentView* tab : tabs)
-            if (PaneView* there = tab->viewOf(pane)) return there;
-    }
-    return nullptr;
+    // Another tab's: the one whose tree holds the pane, shown by its host's tab view.
+    const TermMux::Workspace* workspace = tab_.workspace();
+    const TermMux::TabModel* holder = pane && workspace ? workspace->tabOf(*pane) : nullptr;
+    const auto* host = holder ? dynamic_cast<TabbedWindow*>(workspace->hostOf(*holder)) : nullptr;
+    const auto* there = host ? qobject_cast<TabContentView*>(host->contentWidget()) : nullptr;
+    return there ? there->viewOf(pane) : nullptr;
 }
 
 const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QTemporaryDir>
+#include <memory>
 #include <regex>
 
 #include "app/profile/AppDefaults.h"
@@ -11,6 +12,7 @@
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ShellContext.h"
+#include "app/tests/support/TabViewHost.h"
 #include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "pty/process/PTYProcess.h"
@@ -33,9 +35,7 @@ struct LayoutShellTest : ::testing::Test {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
     }
-    void TearDown() override {
-        for (auto* tab : tabs) delete tab;
-    }
+    void TearDown() override { hosts.clear(); }
 
     // Every pane runs this shell through the engine, with shell integration asked for.
     void useShell(const std::string& shell) {
@@ -45,7 +45,7 @@ struct LayoutShellTest : ::testing::Test {
     TabContentView* newTab() {
         auto* tab = TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
-        tabs.push_back(tab);
+        hosts.push_back(std::make_unique<Testing::TabViewHost>(tab));
         tab->show();
         return tab;
     }
@@ -97,7 +97,8 @@ struct LayoutShellTest : ::testing::Test {
     }
 
     QTemporaryDir home;
-    std::vector<TabContentView*> tabs;
+    // Each owns its tab, unless the test closed it first.
+    std::vector<std::unique_ptr<Testing::TabViewHost>> hosts;
 };
 
 }  // namespace
@@ -220,7 +221,6 @@ TEST_F(LayoutShellTest, PanesMovedOrSwappedAwayOutliveTheTabTheyLeft) {
     EXPECT_EQ(left->viewOf(&a->model()), nullptr);
 
     QPointer<PaneView> closedWithLeft(c);
-    std::erase(tabs, left);
     delete left;
     EXPECT_FALSE(closedWithLeft);
     ASSERT_TRUE(a->hasModel());
