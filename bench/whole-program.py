@@ -213,10 +213,19 @@ class XServer:
         h = g.height if height is None else min(height, g.height)
         return window.get_image(0, 0, g.width, h, X.ZPixmap, 0xFFFFFFFF).data
 
+    def watch(self, window):
+        """Reports the window's drawing from now on, until unwatch(). A damage object lives no
+        longer than its window, and a later window may get the same id, so none is kept past it."""
+        self.damages[window.id] = window.damage_create(damage.DamageReportNonEmpty)
+
+    def unwatch(self, window):
+        self.d.damage_destroy(self.damages.pop(window.id))
+        self.d.sync()
+        while self.d.pending_events():
+            self.d.next_event()
+
     def rearm(self, window):
         """Forgets the window's damage so far: its next drawing is reported by one DamageNotify."""
-        if window.id not in self.damages:
-            self.damages[window.id] = window.damage_create(damage.DamageReportNonEmpty)
         self.d.damage_subtract(self.damages[window.id])
         self.d.sync()
         while self.d.pending_events():
@@ -552,6 +561,12 @@ class Sway:
         self.wayland.tap(char)
         self.wayland.roundtrip()
 
+    def watch(self, window):
+        pass
+
+    def unwatch(self, window):
+        pass
+
     def rearm(self, window):
         pass
 
@@ -655,15 +670,19 @@ def echo_samples(display, window, keys, picture, log=None):
     """ms from each key until picture() changes (the echo program must be running); log(pressed, ms)
     hears of each key."""
     samples = []
-    for i in range(keys):
-        display.rearm(window)
-        before = picture()
-        started = time.monotonic()
-        display.key("a" if i % 2 == 0 else "b")
-        samples.append((display.wait_change(window, picture, before, 2) - started) * 1000)
-        if log:
-            log(started, samples[-1])
-        time.sleep(random.uniform(0.05, 0.1))
+    display.watch(window)
+    try:
+        for i in range(keys):
+            display.rearm(window)
+            before = picture()
+            started = time.monotonic()
+            display.key("a" if i % 2 == 0 else "b")
+            samples.append((display.wait_change(window, picture, before, 2) - started) * 1000)
+            if log:
+                log(started, samples[-1])
+            time.sleep(random.uniform(0.05, 0.1))
+    finally:
+        display.unwatch(window)
     return samples
 
 
