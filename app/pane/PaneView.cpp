@@ -116,10 +116,7 @@ void PaneView::installSurfaceHooks() {
     };
     view->onPasteRequest = [self](QClipboard::Mode mode) {
         if (!self) return;
-        if (mode == QClipboard::Clipboard && clipboardPaste())
-            clipboardPaste()(*self, false);
-        else
-            pasteFromClipboard(*self, false, mode);
+        pasteFromClipboard(*self, false, mode);
     };
     installScreenshotHooks(*view);
 }

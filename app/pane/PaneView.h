@@ -165,13 +165,11 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     void togglePrivateSession();
 
     // The refused-insertion alert: answers true when the user chose "Copy for Review". Modal;
-    // replaceable for tests.
-    static std::function<bool(QWidget* parent, const QString& message, const QString& details)>&
-    insertionRefusalAlert();
+    // tests put their own.
+    std::function<bool(QWidget* parent, const QString& message, const QString& details)>
+        insertionRefusalAlert = askCopyForReview;
     // Where the command editor opens on a line; empty: none in this build (the item refuses).
     static std::function<void(PaneView&, const std::string& line)>& commandEditor();
-    // The application's clipboard paste with the preference for the uncleaned text.
-    static std::function<void(PaneView&, bool preferOriginal)>& clipboardPaste();
 
     // Speaks a sentence for the pane (an accessibility alert); the last one is kept.
     void announce(const QString& text) override;
@@ -222,6 +220,8 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The modal alert of a refused insertion, with its Cancel and Copy for Review buttons.
+    static bool askCopyForReview(QWidget* parent, const QString& message, const QString& details);
     // The tab whose tree holds the pane; null in no tab.
     PaneTab* holdingTab() const;
     void installSurfaceHooks();

@@ -29,16 +29,6 @@ TermView::TerminalSurfaceView* surfaceTerminalView(QWidget* surface) {
     return qobject_cast<TermView::TerminalSurfaceView*>(surface);
 }
 
-bool askCopyForReview(QWidget* parent, const QString& message, const QString& details) {
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ombry"), message, QMessageBox::NoButton,
-                      parent);
-    alert.setInformativeText(details);
-    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    QPushButton* copy = alert.addButton(QObject::tr("Copy for Review"), QMessageBox::AcceptRole);
-    alert.exec();
-    return alert.clickedButton() == copy;
-}
-
 // The actions a pane answers, by menu action name.
 const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneActions() {
     static const std::map<std::string, std::function<void(PaneView&)>, std::less<>> table = {
@@ -95,21 +85,19 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
 
 }  // namespace
 
-std::function<bool(QWidget*, const QString&, const QString&)>& PaneView::insertionRefusalAlert() {
-    static std::function<bool(QWidget*, const QString&, const QString&)> alert = askCopyForReview;
-    return alert;
+bool PaneView::askCopyForReview(QWidget* parent, const QString& message, const QString& details) {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ombry"), message, QMessageBox::NoButton,
+                      parent);
+    alert.setInformativeText(details);
+    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* copy = alert.addButton(QObject::tr("Copy for Review"), QMessageBox::AcceptRole);
+    alert.exec();
+    return alert.clickedButton() == copy;
 }
 
 std::function<void(PaneView&, const std::string&)>& PaneView::commandEditor() {
     static std::function<void(PaneView&, const std::string&)> editor;
     return editor;
-}
-
-std::function<void(PaneView&, bool)>& PaneView::clipboardPaste() {
-    static std::function<void(PaneView&, bool)> paste = [](PaneView& pane, bool original) {
-        pasteFromClipboard(pane, original);
-    };
-    return paste;
 }
 
 bool PaneView::typeAtReadyPrompt(
@@ -125,7 +113,7 @@ bool PaneView::typeAtReadyPrompt(
 
 void PaneView::insertCommandAtPrompt(const std::string& text) {
     if (typeAtReadyPrompt([&](auto& terminal) { return terminal.insertCommand(text); })) return;
-    if (insertionRefusalAlert()(this, tr(insertionRefusedMessage), tr(insertionRefusedInformation)))
+    if (insertionRefusalAlert(this, tr(insertionRefusedMessage), tr(insertionRefusedInformation)))
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
@@ -149,11 +137,11 @@ void PaneView::editCommandLine() {
 }
 
 void PaneView::paste() {
-    if (clipboardPaste()) clipboardPaste()(*this, false);
+    pasteFromClipboard(*this, false);
 }
 
 void PaneView::pasteOriginal() {
-    if (clipboardPaste()) clipboardPaste()(*this, true);
+    pasteFromClipboard(*this, true);
 }
 
 void PaneView::copy() {

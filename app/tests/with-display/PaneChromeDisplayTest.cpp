@@ -79,7 +79,6 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(waitForPrompt(a));
     }
     void TearDown() override {
-        PaneView::insertionRefusalAlert() = nullptr;
         delete tab;
         Ombry::Testing::spinFor(std::chrono::milliseconds(50));
         // Later tests' panes get the bar of a fresh start, not the one a test here chose.
@@ -219,7 +218,7 @@ TEST_P(ShellPanes, ExitedShellStopsCounting) {
 TEST_P(ShellPanes, InsertCommandAtThePrompt) {
     const std::string shell = GetParam();
     std::vector<QString> alerts;
-    PaneView::insertionRefusalAlert() = [&](QWidget*, const QString& message, const QString&) {
+    a->insertionRefusalAlert = [&](QWidget*, const QString& message, const QString&) {
         alerts.push_back(message);
         return false;
     };
