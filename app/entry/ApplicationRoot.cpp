@@ -161,7 +161,6 @@ ApplicationRoot::~ApplicationRoot() {
     attention_.reset();  // the pane hooks hold it weakly: from now on they tell nobody
     agentHub_.boardChanged = nullptr;
     attentionCenter_.activityChanged = nullptr;
-    uninstallPromptEntry();
 }
 
 // For the panels that may outlive the root: none once it went.
@@ -325,7 +324,7 @@ void ApplicationRoot::installMainMenu() {
     // The panes' layout moves (their menu's Move To items, their accessibility actions, arrange
     // mode's buttons) are the layout tools'.
     WindowLayoutActions::installPaneMenuActions(*paneEffects_);
-    installPromptEntry(*commandEditor_, library_->commandStore);
+    installPromptEntry(*paneEffects_, *commandEditor_, library_->commandStore);
     // The command hand-off's URLs, which reach the application's bus object.
     ApplicationService::openURLs() = [this](const QStringList& uris) {
         return CommandHandoffReview::openURLs(openPanes_, *secureState_, uris);

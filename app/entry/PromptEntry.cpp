@@ -2,8 +2,8 @@
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "app/library/CommandEditorPanel.h"
-#include "app/pane/PaneContextMenu.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 
 namespace Ombry {
 namespace {
@@ -22,19 +22,15 @@ bool saveToLibrary(const CommandStoreSource& library, const OmbryLibrary::SavedC
 
 }  // namespace
 
-void installPromptEntry(CommandEditorPanel& editor, CommandStoreSource library) {
-    PaneView::commandEditor() = [&editor](PaneView& pane, const std::string& line) {
+void installPromptEntry(PaneEffects& effects, CommandEditorPanel& editor,
+                        CommandStoreSource library) {
+    effects.openCommandEditor = [&editor](PaneView& pane, const std::string& line) {
         editor.show(line, pane);
     };
-    PaneContextMenu::saveToLibrary() = [library = std::move(library)](
-                                           const OmbryLibrary::SavedCommand& command) {
+    effects.saveToLibrary = [library = std::move(library)](
+                                const OmbryLibrary::SavedCommand& command) {
         return saveToLibrary(library, command);
     };
-}
-
-void uninstallPromptEntry() {
-    PaneView::commandEditor() = nullptr;
-    PaneContextMenu::saveToLibrary() = nullptr;
 }
 
 }  // namespace Ombry

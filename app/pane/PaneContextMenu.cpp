@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 
+#include "OmbryLibrary/library/SavedCommand.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
@@ -171,8 +172,9 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
         connect(original, &QAction::triggered, this, [pane] {
             if (pane) pane->pasteOriginal();
         });
-    // The command editor lands with its own feature; until then the item is not offered.
-    if (PaneView::commandEditor())
+    // Without the command editor (the pane's effects have none) the item is not offered.
+    const auto effects = PaneEffects::of(pane_);
+    if (effects && effects->openCommandEditor)
         if (QAction* edit =
                 addItem(*menu, "edit-line", "Edit Command Line…", nullptr, pane_.model().atPrompt))
             connect(edit, &QAction::triggered, this, [pane] {
@@ -194,7 +196,7 @@ QMenu* PaneContextMenu::build(PaneCell cell, QWidget* parent) {
     addItem(*menu, "unfold-all", "Unfold All", &PaneContextMenu::unfoldAllOutputs,
             terminal->canFold());
 
-    if (lastSavableCommand() && saveToLibrary()) {
+    if (lastSavableCommand() && effects && effects->saveToLibrary) {
         addSeparatorRule(*menu);
         addItem(*menu, "save-last-command", "Save Last Command to Library…",
                 &PaneContextMenu::saveLastCommand);
@@ -391,7 +393,8 @@ void PaneContextMenu::saveLastCommand() {
     saved.title = firstCharacters(last->command, savedTitleCharacters);
     saved.commandTemplate = last->command;
     saved.createdAt = std::chrono::system_clock::now();
-    const bool stored = saveToLibrary() && saveToLibrary()(saved);
+    const auto effects = PaneEffects::of(pane_);
+    const bool stored = effects && effects->saveToLibrary && effects->saveToLibrary(saved);
     pane_.showToast(tr(stored ? savedToast : saveFailedToast));
 }
 
@@ -480,11 +483,6 @@ void PaneContextMenu::copyMenuPath() {
 }
 
 // ---- Hooks ----
-
-std::function<bool(const OmbryLibrary::SavedCommand&)>& PaneContextMenu::saveToLibrary() {
-    static std::function<bool(const OmbryLibrary::SavedCommand&)> save;
-    return save;
-}
 
 std::function<void(const QUrl&)>& PaneContextMenu::openURL() {
     static std::function<void(const QUrl&)> open = [](const QUrl& url) {

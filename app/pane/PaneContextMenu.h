@@ -19,7 +19,6 @@
 
 #include "OmbryLibrary/config/ActionEnvironment.h"
 #include "OmbryLibrary/config/UserActionsDocument.h"
-#include "OmbryLibrary/library/SavedCommand.h"
 #include "app/pane/PaneActionEnvironment.h"
 
 namespace TermSession {
@@ -106,8 +105,6 @@ class PaneContextMenu final : public QObject {
     }
 
     // ---- Replaceable for tests and for features that land later ----
-    // Saves to the command library; empty: the library is not available and the item is hidden.
-    static std::function<bool(const OmbryLibrary::SavedCommand&)>& saveToLibrary();
     // Opens a URL with the desktop's handler.
     static std::function<void(const QUrl&)>& openURL();
     // Asks before opening a file the desktop may run (an executable or a .desktop file).

@@ -168,8 +168,6 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     // tests put their own.
     std::function<bool(QWidget* parent, const QString& message, const QString& details)>
         insertionRefusalAlert = askCopyForReview;
-    // Where the command editor opens on a line; empty: none in this build (the item refuses).
-    static std::function<void(PaneView&, const std::string& line)>& commandEditor();
 
     // Speaks a sentence for the pane (an accessibility alert); the last one is kept.
     void announce(const QString& text) override;

@@ -95,11 +95,6 @@ bool PaneView::askCopyForReview(QWidget* parent, const QString& message, const Q
     return alert.clickedButton() == copy;
 }
 
-std::function<void(PaneView&, const std::string&)>& PaneView::commandEditor() {
-    static std::function<void(PaneView&, const std::string&)> editor;
-    return editor;
-}
-
 bool PaneView::typeAtReadyPrompt(
     const std::function<bool(TermSession::TerminalSurfaceSession&)>& type) {
     if (isVisible()) focusSurface();
@@ -126,9 +121,11 @@ bool PaneView::replaceCommandLine(const std::string& text) {
 
 void PaneView::editCommandLine() {
     auto* terminal = surfaceSession();
-    if (model().atPrompt && terminal && !terminal->isAlternateScreenActive() && commandEditor()) {
+    const auto effects = PaneEffects::of(*this);
+    if (model().atPrompt && terminal && !terminal->isAlternateScreenActive() && effects &&
+        effects->openCommandEditor) {
         if (const auto line = terminal->promptCommandLine()) {
-            commandEditor()(*this, *line);
+            effects->openCommandEditor(*this, *line);
             return;
         }
     }

@@ -1,6 +1,6 @@
 // What a pane's events and actions do in features built elsewhere: the attention center, the
-// agent bridge, ghost-text prediction, the directory history, the remote reconnect logic and the
-// models behind the AI actions. Each is one hook the feature fills in; an empty hook does nothing
+// agent bridge, ghost-text prediction, the directory history, the remote reconnect logic, the
+// models behind the AI actions, and the command editor and library behind the prompt. Each is one hook the feature fills in; an empty hook does nothing
 // (the feature is not in this build). One set belongs to the composition root, which fills it
 // and hands it to every pane its pane factory builds; a pane holds it weakly, so a pane that
 // outlives the root reaches none. The pane view keeps the reference (of and handTo are defined
@@ -15,6 +15,7 @@
 #include "TermSession/session/CommandLog.h"
 
 namespace OmbryLibrary {
+struct SavedCommand;
 class UserActionsFile;
 }
 
@@ -68,6 +69,12 @@ struct PaneEffects {
     std::function<std::string()> editorBridgeToken;
     // The user actions file (actions.toml) the context menu offers; empty or null: none.
     std::function<OmbryLibrary::UserActionsFile*()> userActions;
+    // Edit Command Line: opens the command editor on the prompt's line; empty: no editor in this
+    // build (the menu item is not offered and the action refuses).
+    std::function<void(PaneView&, const std::string& line)> openCommandEditor;
+    // Save Last Command: saves into the command library, false when it could not; empty: the
+    // library is not available and the item is hidden.
+    std::function<bool(const OmbryLibrary::SavedCommand&)> saveToLibrary;
 
     // The layout tools' moves of a pane: the pane menu's Move To items, the pane's accessibility
     // actions and arrange mode's To Tab and To Window; an empty hook leaves its items disabled.

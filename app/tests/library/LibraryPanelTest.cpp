@@ -27,7 +27,7 @@
 #include "app/library/LibraryShortcutsView.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuDispatcher.h"
-#include "app/pane/PaneContextMenu.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/EnginePane.h"
@@ -85,7 +85,6 @@ struct LibraryPanelTest : ::testing::Test {
             [&] { return TerminalWindow::keyTerminalWindow(*window->workspace()) == window; }));
     }
     void TearDown() override {
-        uninstallPromptEntry();  // its Save Last Command reaches into the fixture
         panel.close(false);
         for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
         Testing::spinFor(std::chrono::milliseconds(50));
@@ -376,14 +375,15 @@ TEST_F(LibraryPanelTest, PhraseEditorRefusesUnknownPhrasesAndAppliesKnownOnes) {
 TEST_F(LibraryPanelTest, SaveLastCommandGoesIntoTheSharedLibrary) {
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     CommandEditorPanel editor{panes};
-    installPromptEntry(editor, [this] { return store; });
-    ASSERT_TRUE(PaneContextMenu::saveToLibrary());
-    EXPECT_TRUE(PaneContextMenu::saveToLibrary()(savedCommand("list", "ls -la")));
+    PaneEffects effects;
+    installPromptEntry(effects, editor, [this] { return store; });
+    ASSERT_TRUE(effects.saveToLibrary);
+    EXPECT_TRUE(effects.saveToLibrary(savedCommand("list", "ls -la")));
     ASSERT_EQ(store->commands().size(), 1u);
     EXPECT_EQ(store->commands().front().commandTemplate, "ls -la");
-    installPromptEntry(editor, [] { return std::shared_ptr<OmbryLibrary::CommandStore>(); });
-    EXPECT_FALSE(PaneContextMenu::saveToLibrary()(savedCommand("pwd", "pwd")));
-    uninstallPromptEntry();
+    installPromptEntry(effects, editor,
+                       [] { return std::shared_ptr<OmbryLibrary::CommandStore>(); });
+    EXPECT_FALSE(effects.saveToLibrary(savedCommand("pwd", "pwd")));
 }
 
 }  // namespace
