@@ -23,7 +23,7 @@ void openWithDefaultApplication(const std::string& path) {
 }
 
 void showItem(const std::string& path, bool isFile) {
-    if (isFile && PaneContextMenu::revealInFileManager()(path)) return;
+    if (isFile && PaneContextMenu::Desktop::showInFileManager(path)) return;
     const auto folder = isFile ? std::filesystem::path(path).parent_path().string() : path;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }

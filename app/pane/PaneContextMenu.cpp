@@ -4,11 +4,8 @@
 #include <sys/stat.h>
 
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <filesystem>
 #include <map>
 
@@ -66,19 +63,6 @@ void addSeparatorRule(QMenu& menu) {
 
 QString menuTitle(const char* key) {
     return localizedTitle("Menu", key);
-}
-
-bool askRunnableOpen(PaneView& pane, const std::string& path) {
-    QMessageBox alert(
-        QMessageBox::Warning, QStringLiteral("Ombry"),
-        QObject::tr("Open “%1”?").arg(QString::fromStdString(fs::path(path).filename().string())),
-        QMessageBox::NoButton, &pane);
-    alert.setInformativeText(
-        QObject::tr("This file can run as a program. Its default application may run it."));
-    alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    QAbstractButton* open = alert.addButton(QObject::tr("Open"), QMessageBox::AcceptRole);
-    alert.exec();
-    return alert.clickedButton() == open;
 }
 
 }  // namespace
@@ -281,7 +265,8 @@ void PaneContextMenu::appendPathItems(QMenu& menu, const MenuPath& menuPath) {
     };
     add(folder ? tr("Open in File Manager") : tr("Open"), &PaneContextMenu::openMenuPath, true);
     if (!folder) {
-        const auto editors = installedEditors() ? installedEditors()() : std::vector<Editor>{};
+        const auto editors =
+            desktop.installedEditors ? desktop.installedEditors() : std::vector<Editor>{};
         if (!editors.empty()) {
             QMenu* openWith = menu.addMenu(tr("Open With"));
             for (const auto& editor : editors) {
@@ -424,8 +409,9 @@ void PaneContextMenu::performContextAction(const std::string& id) {
 
 void PaneContextMenu::openMenuPath() {
     if (!menuPath_) return;
-    if (isRunnable(menuPath_->path) && !confirmRunnableOpen()(pane_, menuPath_->path)) return;
-    openURL()(QUrl::fromLocalFile(QString::fromStdString(menuPath_->path)));
+    if (isRunnable(menuPath_->path) && !desktop.confirmRunnableOpen(pane_, menuPath_->path))
+        return;
+    desktop.openURL(QUrl::fromLocalFile(QString::fromStdString(menuPath_->path)));
 }
 
 // Editors that open a file at a line through their URL scheme, by desktop entry.
@@ -451,16 +437,16 @@ void PaneContextMenu::openMenuPathIn(const QString& desktopId) {
     // Without a handler for the editor's scheme the URL would open nothing: the file goes to the
     // editor alone.
     if (const auto url = editorLineURL(desktopId, *menuPath_);
-        url && schemeHasHandler()(url->scheme()))
-        return openURL()(*url);
-    if (!openWithEditor()) return;
-    openWithEditor()(desktopId, QString::fromStdString(menuPath_->path));
+        url && desktop.schemeHasHandler(url->scheme()))
+        return desktop.openURL(*url);
+    if (!desktop.openWithEditor) return;
+    desktop.openWithEditor(desktopId, QString::fromStdString(menuPath_->path));
 }
 
 void PaneContextMenu::revealMenuPath() {
     if (!menuPath_) return;
-    if (revealInFileManager()(menuPath_->path)) return;
-    openURL()(QUrl::fromLocalFile(QString::fromStdString(folderOf(menuPath_->path))));
+    if (desktop.revealInFileManager(menuPath_->path)) return;
+    desktop.openURL(QUrl::fromLocalFile(QString::fromStdString(folderOf(menuPath_->path))));
 }
 
 void PaneContextMenu::insertMenuPath() {
@@ -480,20 +466,6 @@ void PaneContextMenu::cdMenuPath() {
 void PaneContextMenu::copyMenuPath() {
     auto* view = terminalView(pane_);
     if (menuPath_ && view) view->copyToPasteboard(menuPath_->path);
-}
-
-// ---- Hooks ----
-
-std::function<void(const QUrl&)>& PaneContextMenu::openURL() {
-    static std::function<void(const QUrl&)> open = [](const QUrl& url) {
-        QDesktopServices::openUrl(url);
-    };
-    return open;
-}
-
-std::function<bool(PaneView&, const std::string&)>& PaneContextMenu::confirmRunnableOpen() {
-    static std::function<bool(PaneView&, const std::string&)> confirm = askRunnableOpen;
-    return confirm;
 }
 
 }  // namespace Ombry

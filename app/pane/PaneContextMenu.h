@@ -104,18 +104,29 @@ class PaneContextMenu final : public QObject {
         return menuPath_ ? std::optional(menuPath_->path) : std::nullopt;
     }
 
-    // ---- Replaceable for tests and for features that land later ----
-    // Opens a URL with the desktop's handler.
-    static std::function<void(const QUrl&)>& openURL();
-    // Asks before opening a file the desktop may run (an executable or a .desktop file).
-    static std::function<bool(PaneView&, const std::string& path)>& confirmRunnableOpen();
-    // Shows the path selected in a file manager; false when none answered.
-    static std::function<bool(const std::string& path)>& revealInFileManager();
-    // The installed editors of the fixed list, and opening a file (or a URL) with one.
-    static std::function<std::vector<Editor>()>& installedEditors();
-    static std::function<bool(const QString& desktopId, const QString& path)>& openWithEditor();
-    // Whether the desktop can open URLs of a scheme; a line URL is used only then.
-    static std::function<bool(const QString& scheme)>& schemeHasHandler();
+    // What the link and path items ask of the desktop (PaneContextMenuDesktop.cpp).
+    struct Desktop {
+        // Opens a URL with the desktop's handler.
+        std::function<void(const QUrl&)> openURL;
+        // Asks before opening a file the desktop may run (an executable or a .desktop file).
+        std::function<bool(PaneView&, const std::string& path)> confirmRunnableOpen;
+        // Shows the path selected in a file manager; false when none answered.
+        std::function<bool(const std::string& path)> revealInFileManager;
+        // The installed editors of the fixed list, and opening a file (or a URL) with one.
+        std::function<std::vector<Editor>()> installedEditors;
+        std::function<bool(const QString& desktopId, const QString& path)> openWithEditor;
+        // Whether the desktop can open URLs of a scheme; a line URL is used only then.
+        std::function<bool(const QString& scheme)> schemeHasHandler;
+
+        // The desktop's own: its URL handlers, a modal question, the installed editors and the
+        // file manager.
+        static Desktop system();
+        // Shows the file selected in the file manager over the session bus; false when none
+        // answered.
+        static bool showInFileManager(const std::string& path);
+    };
+    // The menu's desktop, the system's unless a test puts its own.
+    Desktop desktop = Desktop::system();
 
   private:
     explicit PaneContextMenu(PaneView& pane);

@@ -57,9 +57,9 @@ struct ContextMenuPane : ::testing::Test {
             home() / ".config/ombry" / OmbryLibrary::UserActionsFile::fileName);
         bash->effects->userActions = [this] { return actions.get(); };
         writeActions("");
-        PaneContextMenu::installedEditors() = [] { return std::vector<PaneContextMenu::Editor>{}; };
-        PaneContextMenu::openURL() = [this](const QUrl& url) { opened.push_back(url); };
-        PaneContextMenu::schemeHasHandler() = [this](const QString& scheme) {
+        desktop().installedEditors = [] { return std::vector<PaneContextMenu::Editor>{}; };
+        desktop().openURL = [this](const QUrl& url) { opened.push_back(url); };
+        desktop().schemeHasHandler = [this](const QString& scheme) {
             return handledSchemes.contains(scheme);
         };
     }
@@ -87,6 +87,8 @@ struct ContextMenuPane : ::testing::Test {
         }
         return std::nullopt;
     }
+    // What the pane's menu asks of the desktop.
+    PaneContextMenu::Desktop& desktop() { return PaneContextMenu::of(*pane).desktop; }
     std::unique_ptr<QMenu> menuAt(PaneCell cell) {
         return std::unique_ptr<QMenu>(PaneContextMenu::of(*pane).build(cell, pane));
     }
@@ -136,7 +138,7 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
     std::ofstream(file) << "x";
     fs::create_directory(home() / "sub");
     ASSERT_TRUE(runLine("echo " + file.string() + "; echo " + (home() / "sub").string()));
-    PaneContextMenu::installedEditors() = [] {
+    desktop().installedEditors = [] {
         return std::vector<PaneContextMenu::Editor>{{"Some Editor", "some.desktop", {}}};
     };
     auto cell = cellOf("notes.txt");
@@ -167,7 +169,7 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
     fs::permissions(script, fs::perms::owner_all);
     std::vector<std::string> asked;
     bool agree = false;
-    PaneContextMenu::confirmRunnableOpen() = [&](PaneView&, const std::string& path) {
+    desktop().confirmRunnableOpen = [&](PaneView&, const std::string& path) {
         asked.push_back(path);
         return agree;
     };
@@ -201,12 +203,12 @@ TEST_F(ContextMenuPane, PathItemsForAFileAndAFolder) {
 TEST_F(ContextMenuPane, CommandClickShowsThePathItemsAlone) {
     std::ofstream(home() / "main file.c") << "int x;\n";
     ASSERT_TRUE(runLine("printf '%s\\n' 'main\\ file.c:12:3' 'https://example.com/x' 'plain'"));
-    PaneContextMenu::installedEditors() = [] {
+    desktop().installedEditors = [] {
         return std::vector<PaneContextMenu::Editor>{{"Code", "code.desktop", {}},
                                                     {"Other", "some.desktop", {}}};
     };
     std::vector<std::pair<QString, QString>> openedWith;
-    PaneContextMenu::openWithEditor() = [&](const QString& id, const QString& path) {
+    desktop().openWithEditor = [&](const QString& id, const QString& path) {
         openedWith.emplace_back(id, path);
         return true;
     };
