@@ -76,28 +76,24 @@ bool atEmptyPrompt(PaneView& pane) {
 
 }  // namespace
 
-std::function<bool(PaneView&, const QString&)>& FixLastCommandController::confirmation() {
-    static std::function<bool(PaneView&, const QString&)> ask = [](PaneView& pane,
-                                                                   const QString& informative) {
-        QMessageBox box(QMessageBox::Question, tr(alertTitle), tr(alertTitle),
-                        QMessageBox::NoButton, &pane);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setInformativeText(informative);
-        auto* insert = box.addButton(tr(insertTitle), QMessageBox::AcceptRole);
-        box.addButton(QMessageBox::Cancel);
-        box.setDefaultButton(insert);
-        box.exec();
-        return box.clickedButton() == insert;
-    };
-    return ask;
+bool FixLastCommandController::askToInsert(PaneView& pane, const QString& informative) {
+    QMessageBox box(QMessageBox::Question, tr(alertTitle), tr(alertTitle), QMessageBox::NoButton,
+                    &pane);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setInformativeText(informative);
+    auto* insert = box.addButton(tr(insertTitle), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(insert);
+    box.exec();
+    return box.clickedButton() == insert;
 }
 
 void FixLastCommandController::confirmSuggestedFix(PaneView& pane, const std::string& command,
-                                                   const std::string& reason) {
+                                                   const std::string& reason) const {
     const QString informative =
         QString::fromStdString(command) + "\n\n" + QString::fromStdString(reason) + tr(alertTail);
     QPointer<PaneView> view(&pane);
-    if (!confirmation()(pane, informative) || !view) return;
+    if (!confirmation(pane, informative) || !view) return;
     // The user may have typed while the alert was open.
     if (!atEmptyPrompt(*view)) return;
     view->replaceCommandLine(command);
@@ -134,7 +130,7 @@ std::string FixLastCommandController::localCandidate(const std::string& text) {
     return {};
 }
 
-void FixLastCommandController::fixLastCommand(PaneView& pane) {
+void FixLastCommandController::fixLastCommand(PaneView& pane) const {
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
     const auto entries = session ? session->history().entries() : std::vector<Entry>{};
     if (!session || !atEmptyPrompt(pane) || entries.empty() || !entries.back().exitCode ||
@@ -190,18 +186,18 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
     if (*backend == Backend::foundationModels) {
         pane.showToast(tr(askingSystem));
         answerOnMainThread<Fix>(models->systemFix(prompt, entry.command), &pane,
-                                [view, paneID, entry](Fix fix) {
+                                [self = *this, view, paneID, entry](Fix fix) {
                                     PaneView* target = paneForAnswer(view, paneID, entry);
                                     if (!target) return;
                                     if (!fix) return target->showToast(tr(systemFoundNothing));
-                                    confirmSuggestedFix(*target, fix->first, fix->second);
+                                    self.confirmSuggestedFix(*target, fix->first, fix->second);
                                 });
         return;
     }
     pane.showToast(tr(askingLocal));
     answerOnMainThread<std::optional<std::string>>(
         models->text(Backend::mlx, localFeature, localInstructions(), prompt, localMaximumTokens),
-        &pane, [view, paneID, entry](std::optional<std::string> text) {
+        &pane, [self = *this, view, paneID, entry](std::optional<std::string> text) {
             PaneView* target = paneForAnswer(view, paneID, entry);
             if (!target) return;
             const std::string candidate = localCandidate(text.value_or(""));
@@ -209,7 +205,7 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) {
             if (OmbryLibrary::hasControlCharacters(candidate) ||
                 !OmbryLibrary::FixCommandModel::acceptedCommand(candidate, entry.command))
                 return target->showToast(tr(localFoundNothing));
-            confirmSuggestedFix(*target, candidate, tr(localReason).toStdString());
+            self.confirmSuggestedFix(*target, candidate, tr(localReason).toStdString());
         });
 }
 

@@ -2,7 +2,7 @@
 // are tried on the command and its output; only when none applies, and only for the pane's last
 // public command with its output filtered, a model is asked. A proposal is shown in an alert and,
 // when the user confirms, put on the prompt line for them to check and run; nothing runs by
-// itself. Main thread only.
+// itself. A controller carries the alert it asks with. Main thread only.
 #pragma once
 
 #include <QString>
@@ -38,12 +38,17 @@ struct FixLastCommandController {
     static constexpr std::size_t maximumOutputCharacters = 4000;
     static constexpr std::size_t recentCommands = 5;
 
-    static void fixLastCommand(PaneView& pane);
+    // The alert that asks before a proposal goes to the prompt: true when the user chose to
+    // insert it. The modal one unless a test puts its own.
+    std::function<bool(PaneView& pane, const QString& informativeText)> confirmation =
+        askToInsert;
+
+    void fixLastCommand(PaneView& pane) const;
     // The alert; then, at a still empty prompt, the command replaces the prompt's line.
-    static void confirmSuggestedFix(PaneView& pane, const std::string& command,
-                                    const std::string& reason);
-    // The modal alert: true when the user chose "Insert at Prompt". Replaceable for tests.
-    static std::function<bool(PaneView& pane, const QString& informativeText)>& confirmation();
+    void confirmSuggestedFix(PaneView& pane, const std::string& command,
+                             const std::string& reason) const;
+    // The modal alert with its Insert at Prompt and Cancel buttons.
+    static bool askToInsert(PaneView& pane, const QString& informativeText);
     // The output of the command block just above the prompt, its last 4000 characters.
     static std::string failedCommandOutput(PaneView& pane, const std::string& command);
     // The first line of a local model's text, trimmed of spaces and tabs; empty when none.

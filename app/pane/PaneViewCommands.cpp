@@ -68,7 +68,7 @@ const std::map<std::string, std::function<void(PaneView&)>, std::less<>>& paneAc
                  effects && effects->shareLastOutputWithAgent)
                  effects->shareLastOutputWithAgent(p);
          }},
-        {"fixLastCommand:", [](PaneView& p) { FixLastCommandController::fixLastCommand(p); }},
+        {"fixLastCommand:", [](PaneView& p) { FixLastCommandController().fixLastCommand(p); }},
         {"screenshotCopy:", [](PaneView& p) { p.screenshotMode().exports().copyImage(); }},
         {"screenshotSave:", [](PaneView& p) { p.screenshotMode().exports().saveImage(); }},
         {"screenshotCopyPlain:",

@@ -33,14 +33,13 @@ struct FixPanes : ::testing::Test {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
         models = std::make_unique<Ombry::Testing::ScriptedLocalAI>(*bash->effects);
-        FixLastCommandController::confirmation() = [this](PaneView&, const QString& text) {
+        fix.confirmation = [this](PaneView&, const QString& text) {
             alerts.push_back(text.toStdString());
             return accept;
         };
         ASSERT_TRUE(bash->ready());
     }
     void TearDown() override {
-        FixLastCommandController::confirmation() = saved;
         models.reset();
         bash.reset();
     }
@@ -53,7 +52,7 @@ struct FixPanes : ::testing::Test {
     std::string proposed() {
         alerts.clear();
         pane->showToast({});
-        FixLastCommandController::fixLastCommand(*pane);
+        fix.fixLastCommand(*pane);
         // A model's answer arrives later: wait for the alert or the final toast.
         spinUntil(
             [&] { return !alerts.empty() || (!toast().empty() && !toast().starts_with("Asking")); },
@@ -67,7 +66,8 @@ struct FixPanes : ::testing::Test {
     PaneView* pane = nullptr;
     std::vector<std::string> alerts;
     bool accept = false;
-    std::function<bool(PaneView&, const QString&)> saved = FixLastCommandController::confirmation();
+    // The controller the tests ask, its alert answered with `accept`.
+    FixLastCommandController fix;
 };
 
 TEST_F(FixPanes, UpstreamHintOfARealPush) {
