@@ -296,7 +296,7 @@ void ActionPalette::performUserAction(PaneView& pane, const std::string& id) {
         beep();
         return;
     }
-    UserActions::perform(*found, actionEnvironment(pane), pane);
+    UserActions().perform(*found, actionEnvironment(pane), pane);
 }
 
 void ActionPalette::performLibraryCommand(PaneView& pane, const std::string& id) {

@@ -402,7 +402,7 @@ void PaneContextMenu::performContextAction(const std::string& id) {
     auto* terminal = pane_.surfaceSession();
     if (!pane_.model().atPrompt || !terminal || terminal->isAlternateScreenActive())
         environment.contexts.erase(OmbryLibrary::ActionContext::atPrompt);
-    UserActions::perform(*found, environment, pane_);
+    UserActions().perform(*found, environment, pane_);
 }
 
 // ---- Path actions ----

@@ -7,21 +7,15 @@
 
 namespace Ombry {
 
-std::function<bool(PaneView&, const QUrl&)>& UserActions::confirmOpening() {
-    static std::function<bool(PaneView&, const QUrl&)> confirm = [](PaneView& pane,
-                                                                    const QUrl& url) {
-        QMessageBox box(QMessageBox::Question, QObject::tr("Open this link?"),
-                        QObject::tr("Open this link?"), QMessageBox::Open | QMessageBox::Cancel,
-                        &pane);
-        box.setInformativeText(url.toString());
-        return box.exec() == QMessageBox::Open;
-    };
-    return confirm;
+bool UserActions::askToOpen(PaneView& pane, const QUrl& url) {
+    QMessageBox box(QMessageBox::Question, QObject::tr("Open this link?"),
+                    QObject::tr("Open this link?"), QMessageBox::Open | QMessageBox::Cancel, &pane);
+    box.setInformativeText(url.toString());
+    return box.exec() == QMessageBox::Open;
 }
 
-std::function<void(PaneView&)>& UserActions::beep() {
-    static std::function<void(PaneView&)> sound = [](PaneView& pane) { pane.beep(); };
-    return sound;
+void UserActions::paneBeep(PaneView& pane) {
+    pane.beep();
 }
 
 OmbryLibrary::UserActionsDocument UserActions::reload(OmbryLibrary::UserActionsFile* file,
@@ -38,11 +32,12 @@ QString UserActions::notAvailableToast(const std::string& title) {
 }
 
 void UserActions::perform(const OmbryLibrary::UserAction& action,
-                          const OmbryLibrary::ActionEnvironment& environment, PaneView& pane) {
+                          const OmbryLibrary::ActionEnvironment& environment,
+                          PaneView& pane) const {
     const auto text =
         action.isAvailable(environment) ? action.resolvedText(environment) : std::nullopt;
     if (!text) {
-        beep()(pane);
+        beep(pane);
         pane.showToast(notAvailableToast(action.title));
         return;
     }
@@ -52,14 +47,14 @@ void UserActions::perform(const OmbryLibrary::UserAction& action,
     }
     const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        beep()(pane);
+        beep(pane);
         return;
     }
     const QString scheme = url.scheme().toLower();
     const bool direct = std::any_of(directSchemes.begin(), directSchemes.end(),
                                     [&](const char* each) { return scheme == each; });
-    if (!direct && !confirmOpening()(pane, url)) return;
-    if (!UserFileOpener::openURL(url)) beep()(pane);
+    if (!direct && !confirmOpening(pane, url)) return;
+    if (!UserFileOpener::openURL(url)) beep(pane);
 }
 
 }  // namespace Ombry

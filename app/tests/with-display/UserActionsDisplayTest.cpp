@@ -47,18 +47,17 @@ struct ActionPanes : ::testing::Test {
     void SetUp() override {
         bash = std::make_unique<Ombry::Testing::IntegratedBashTab>();
         pane = bash->pane;
-        UserActions::beep() = [this](PaneView&) { ++beeps; };
+        actions.beep = [this](PaneView&) { ++beeps; };
         ASSERT_TRUE(bash->ready());
     }
-    void TearDown() override {
-        UserActions::beep() = [](PaneView& pane) { pane.beep(); };
-        bash.reset();
-    }
+    void TearDown() override { bash.reset(); }
 
     std::unique_ptr<Ombry::Testing::IntegratedBashTab> bash;
     PaneView* pane = nullptr;
     QTemporaryDir& home() { return bash->home; }
     int beeps = 0;
+    // Performs the actions, its beeps counted.
+    UserActions actions;
 };
 
 }  // namespace
@@ -80,7 +79,7 @@ TEST_F(ActionPanes, InsertionReachesThePromptQuotedAndUnexecuted) {
     environment.contexts.insert(ActionContext::path);
     ASSERT_TRUE(action.isAvailable(environment));
 
-    UserActions::perform(action, environment, *pane);
+    actions.perform(action, environment, *pane);
     const std::string expected =
         "git log '" + home().path().toStdString() + "/it'\\''s a \"notes\" file.txt'";
     ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "# " + expected); }))
@@ -102,7 +101,7 @@ TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
     const auto remoteOnly = actionFrom(
         "[[action]]\nid = \"remote\"\ntitle = \"Remote Only\"\ninsert = \"uptime\"\n"
         "when = [\"ssh\"]\n");
-    UserActions::perform(remoteOnly, actionEnvironment(*pane), *pane);
+    actions.perform(remoteOnly, actionEnvironment(*pane), *pane);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(pane->toastText().toStdString(), "“Remote Only” is not available here");
     EXPECT_FALSE(viewportShows(pane, "uptime"));
@@ -110,7 +109,7 @@ TEST_F(ActionPanes, ActionThatDoesNotFitThePaneBeepsWithTheToast) {
     // A selection-only action without a selection, and an insertion on the alternate screen.
     const auto search =
         actionFrom("[[action]]\nid = \"rg\"\ntitle = \"Search\"\ninsert = \"rg {selection}\"\n");
-    UserActions::perform(search, actionEnvironment(*pane), *pane);
+    actions.perform(search, actionEnvironment(*pane), *pane);
     EXPECT_EQ(beeps, 2);
     typeLine(pane, "printf '\\e[?1049h'; sleep 30");
     ASSERT_TRUE(spinUntil([&] { return pane->surfaceSession()->isAlternateScreenActive(); }));
