@@ -40,8 +40,7 @@ struct FixLastCommandController {
 
     // The alert that asks before a proposal goes to the prompt: true when the user chose to
     // insert it. The modal one unless a test puts its own.
-    std::function<bool(PaneView& pane, const QString& informativeText)> confirmation =
-        askToInsert;
+    std::function<bool(PaneView& pane, const QString& informativeText)> confirmation = askToInsert;
 
     void fixLastCommand(PaneView& pane) const;
     // The alert; then, at a still empty prompt, the command replaces the prompt's line.

@@ -409,8 +409,7 @@ void PaneContextMenu::performContextAction(const std::string& id) {
 
 void PaneContextMenu::openMenuPath() {
     if (!menuPath_) return;
-    if (isRunnable(menuPath_->path) && !desktop.confirmRunnableOpen(pane_, menuPath_->path))
-        return;
+    if (isRunnable(menuPath_->path) && !desktop.confirmRunnableOpen(pane_, menuPath_->path)) return;
     desktop.openURL(QUrl::fromLocalFile(QString::fromStdString(menuPath_->path)));
 }
 

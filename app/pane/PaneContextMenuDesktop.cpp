@@ -2,11 +2,11 @@
 // before opening a file that may run, the editors "Open With" offers (the external editors the
 // command-line editor offers too), opening a file with one, and showing a file in the file
 // manager over the freedesktop FileManager1 interface.
-#include <QAbstractButton>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <filesystem>
 
@@ -20,10 +20,11 @@ namespace {
 constexpr int fileManagerTimeoutMilliseconds = 3000;
 
 bool askRunnableOpen(PaneView& pane, const std::string& path) {
-    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ombry"),
-                      QObject::tr("Open “%1”?").arg(QString::fromStdString(
-                          std::filesystem::path(path).filename().string())),
-                      QMessageBox::NoButton, &pane);
+    QMessageBox alert(
+        QMessageBox::Warning, QStringLiteral("Ombry"),
+        QObject::tr("Open “%1”?")
+            .arg(QString::fromStdString(std::filesystem::path(path).filename().string())),
+        QMessageBox::NoButton, &pane);
     alert.setInformativeText(
         QObject::tr("This file can run as a program. Its default application may run it."));
     alert.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);

@@ -1,10 +1,11 @@
 // What a pane's events and actions do in features built elsewhere: the attention center, the
 // agent bridge, ghost-text prediction, the directory history, the remote reconnect logic, the
-// models behind the AI actions, and the command editor and library behind the prompt. Each is one hook the feature fills in; an empty hook does nothing
-// (the feature is not in this build). One set belongs to the composition root, which fills it
-// and hands it to every pane its pane factory builds; a pane holds it weakly, so a pane that
-// outlives the root reaches none. The pane view keeps the reference (of and handTo are defined
-// beside it, in app/pane/PaneEffects.cpp). Main thread only.
+// models behind the AI actions, and the command editor and library behind the prompt. Each is one
+// hook the feature fills in; an empty hook does nothing (the feature is not in this build). One set
+// belongs to the composition root, which fills it and hands it to every pane its pane factory
+// builds; a pane holds it weakly, so a pane that outlives the root reaches none. The pane view
+// keeps the reference (of and handTo are defined beside it, in app/pane/PaneEffects.cpp). Main
+// thread only.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,7 @@
 namespace OmbryLibrary {
 struct SavedCommand;
 class UserActionsFile;
-}
+}  // namespace OmbryLibrary
 
 namespace Ombry {
 
