@@ -351,6 +351,16 @@ TEST(ApplicationRootTest, TheSecureKeyboardEntrySwitchStampsTheRootsSecureState)
               (TerminalMCPSecureState::Stamp{before.enabled, before.generation + 2}));
 }
 
+// The panes' Edit Command Line and Save Last Command reach the root's command editor and
+// library through the effects it hands them, once its menu is installed.
+TEST(ApplicationRootTest, ItsPaneEffectsCarryTheEditorAndLibraryOnceItsMenuIsInstalled) {
+    Testing::qtApp();
+    ApplicationRoot root;
+    root.installMainMenu();
+    EXPECT_TRUE(root.paneEffects()->openCommandEditor);
+    EXPECT_TRUE(root.paneEffects()->saveToLibrary);
+}
+
 // A pane holds the root's own pane effects, as the pane factory hands them: its AI actions ask
 // the root's models and a dropped ssh connection is the root's supervisor's to retry. Once the
 // root went the pane reaches nothing: not the effects, not the supervisor through the restart

@@ -1,6 +1,7 @@
 // The pane context menu on a real bash pane with shell integration: what a link, a path, a
 // selection and a command's output under the pointer offer, the items hidden by actions.toml
-// with the separator rule, the first 30 user actions, and the actions' effects.
+// with the separator rule, the first 30 user actions, the actions' effects, and the prompt items
+// the pane's effects provide.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,8 +12,12 @@
 #include <fstream>
 
 #include "OmbryLibrary/config/UserActionsFile.h"
+#include "OmbryLibrary/library/SavedCommand.h"
 #include "TermEngine/engine/TerminalEngine.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/pane/PaneContextMenu.h"
+#include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/tests/support/IntegratedBashTab.h"
 #include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/ScreenPictures.h"
@@ -323,4 +328,48 @@ TEST_F(ContextMenuPane, HiddenItemsKeepOneSeparatorAndUserActionsStopAtThirty) {
     const auto without = itemsOf(menu.get());
     EXPECT_EQ(std::find(without.begin(), without.end(), "user.hello"), without.end());
     EXPECT_NE(std::find(without.begin(), without.end(), "ombry.paste"), without.end());
+}
+
+// Edit Command Line and Save Last Command are offered only when the pane's effects carry the
+// command editor and the library; the editor opens on the prompt's line, and the library's
+// answer decides the toast.
+TEST_F(ContextMenuPane, PromptItemsGoToTheEditorAndLibraryOfTheEffects) {
+    ASSERT_TRUE(runLine("echo saved-one"));
+    auto menu = menuAt({0, 0});
+    EXPECT_EQ(item(menu.get(), "ombry.edit-line"), nullptr);
+    EXPECT_EQ(item(menu.get(), "ombry.save-last-command"), nullptr);
+
+    std::vector<std::string> saved;
+    bool stored = true;
+    bash->effects->saveToLibrary = [&](const OmbryLibrary::SavedCommand& command) {
+        saved.push_back(command.commandTemplate);
+        return stored;
+    };
+    ASSERT_TRUE(spinUntil([&] {
+        menu = menuAt({0, 0});
+        return item(menu.get(), "ombry.save-last-command") != nullptr;
+    }));
+    item(menu.get(), "ombry.save-last-command")->trigger();
+    EXPECT_EQ(saved, std::vector<std::string>{"echo saved-one"});
+    EXPECT_EQ(pane->toastText(), PaneContextMenu::savedToast);
+    stored = false;
+    item(menu.get(), "ombry.save-last-command")->trigger();
+    EXPECT_EQ(pane->toastText(), PaneContextMenu::saveFailedToast);
+
+    std::vector<std::pair<PaneView*, std::string>> edited;
+    bash->effects->openCommandEditor = [&](PaneView& on, const std::string& line) {
+        edited.emplace_back(&on, line);
+    };
+    QTest::keyClicks(pane->surface(), "echo draft");
+    ASSERT_TRUE(spinUntil([&] {
+        const auto line = pane->surfaceSession()->promptCommandLine();
+        return line && *line == "echo draft";
+    })) << viewportOf(pane);
+    menu = menuAt({0, 0});
+    QAction* edit = item(menu.get(), "ombry.edit-line");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled());
+    edit->trigger();
+    ASSERT_EQ(edited.size(), 1U);
+    EXPECT_EQ(edited[0], std::make_pair(pane, std::string("echo draft")));
 }
