@@ -20,10 +20,12 @@ void onMainQueue(std::function<void()> work) {
 
 }  // namespace
 
-AgentBridge::AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState)
+AgentBridge::AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState,
+                         AgentBridgeUI ui)
     : secureState_(secureState),
-      share_(editor, activity_, secureState),
-      proposals_([this] { return broker() != nullptr; }, activity_, secureState) {}
+      ui_(std::move(ui)),
+      share_(editor, activity_, secureState, ui_),
+      proposals_([this] { return broker() != nullptr; }, activity_, secureState, ui_) {}
 
 AgentBridge::~AgentBridge() {
     stopBroker();

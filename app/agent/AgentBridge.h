@@ -5,7 +5,8 @@
 // answer nothing once it went. A broker whose set-up failed is not tried again until stopBroker();
 // after that the next use makes a new one, so no pane is given the socket of a stopped broker.
 // Going, it stops its broker. The editor server, whose token the share masks, and the secure
-// keyboard entry state its grants are stamped with must outlive it.
+// keyboard entry state its grants are stamped with must outlive it. Its grants keep time and ask
+// the user through its UI (the desktop's unless one is handed in).
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,7 @@
 
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
+#include "app/agent/AgentBridgeUI.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/agent/TerminalMCPProposals.h"
 
@@ -27,7 +29,8 @@ struct PaneEffects;
 
 class AgentBridge final {
   public:
-    AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState);
+    AgentBridge(const EditorServer& editor, TerminalMCPSecureState& secureState,
+                AgentBridgeUI ui = {});
     ~AgentBridge();
     AgentBridge(const AgentBridge&) = delete;
     AgentBridge& operator=(const AgentBridge&) = delete;
@@ -58,6 +61,7 @@ class AgentBridge final {
 
   private:
     TerminalMCPSecureState& secureState_;
+    const AgentBridgeUI ui_;
     OmbryLibrary::TerminalMCPActivity activity_;
     TerminalMCPController share_;
     TerminalMCPProposals proposals_;

@@ -102,8 +102,7 @@ TerminalMCPController::~TerminalMCPController() {
 void TerminalMCPController::approve(const Review& review) {
     PaneControls& pane = *review.pane;
     revokeShare(true);
-    auto approval = std::make_shared<TerminalMCPApproval>(AgentBridgeUI::now()() + readWindow,
-                                                          review.packet);
+    auto approval = std::make_shared<TerminalMCPApproval>(ui_.now() + readWindow, review.packet);
     grant_ = Grant{
         .pane = &pane,
         .panes = review.panes,
@@ -114,8 +113,8 @@ void TerminalMCPController::approve(const Review& review) {
         .approval = approval,
     };
     record(Outcome::approved);
-    AgentBridgeUI::schedule()(readWindow, [this, alive = QPointer<QObject>(&lifetime_),
-                                           weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
+    ui_.schedule(readWindow, [this, alive = QPointer<QObject>(&lifetime_),
+                              weak = std::weak_ptr<TerminalMCPApproval>(approval)] {
         if (auto held = weak.lock(); held && alive) expire(held);
     });
     pane.showToast(localized(Texts::approved));
@@ -126,7 +125,7 @@ void TerminalMCPController::askAndApprove(const Review& review, const std::strin
         localized(Texts::message), localized(Texts::informative), QString::fromStdString(filtered),
         localized(Texts::outputLabel), localized(Texts::cancel), localized(Texts::allow));
     std::unique_ptr<QMessageBox> owned(alert.alert);
-    const QAbstractButton* answer = AgentBridgeUI::runModal()(*owned);
+    const QAbstractButton* answer = ui_.runModal(*owned);
     if (answer != alert.act) {
         record(Outcome::canceled);
         return;
@@ -215,7 +214,7 @@ std::optional<OmbryLibrary::TerminalMCPDelivery> TerminalMCPController::deliver(
         return std::nullopt;
     }
     auto approval = held->approval;
-    auto packet = approval->take(AgentBridgeUI::now()());
+    auto packet = approval->take(ui_.now());
     if (!packet) return std::nullopt;
     pane.showToast(localized(Texts::read));
     return OmbryLibrary::TerminalMCPDelivery{std::move(*packet), std::move(approval)};

@@ -5,8 +5,8 @@
 // secure-input changes. Each decision leaves a "shareApproval" record in the activity log.
 // The agent bridge owns it and makes deliver its broker's read handler; the grant keeps the open
 // panes it was approved among (the composition root revokes every grant at shut-down, before
-// those go). The expiry scheduled for a grant does nothing once the controller went. Main thread
-// only.
+// those go). Its clock, timer and question are the bridge's. The expiry scheduled for a grant
+// does nothing once the controller went. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,7 @@
 #include "OmbryLibrary/agent/TerminalMCPDelivery.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
+#include "app/agent/AgentBridgeUI.h"
 #include "app/session/TerminalMCPSecureState.h"
 #include "app/session/WeakPane.h"
 
@@ -65,10 +66,11 @@ class TerminalMCPController final {
     };
 
     // Masks the editor server's token in what it shares, records its decisions in the activity
-    // log and stamps its grant with the secure state; all three must outlive it.
+    // log, stamps its grant with the secure state and asks and times through the UI; all four
+    // must outlive it.
     TerminalMCPController(const EditorServer& editor, OmbryLibrary::TerminalMCPActivity& activity,
-                          const TerminalMCPSecureState& secureState)
-        : editor_(editor), activity_(activity), secureState_(secureState) {}
+                          const TerminalMCPSecureState& secureState, const AgentBridgeUI& ui)
+        : editor_(editor), activity_(activity), secureState_(secureState), ui_(ui) {}
     // A grant still held is revoked (unrecorded), so a read already handed out fails.
     ~TerminalMCPController();
     TerminalMCPController(const TerminalMCPController&) = delete;
@@ -100,6 +102,7 @@ class TerminalMCPController final {
     const EditorServer& editor_;
     OmbryLibrary::TerminalMCPActivity& activity_;
     const TerminalMCPSecureState& secureState_;
+    const AgentBridgeUI& ui_;
     std::optional<Grant> grant_;
     // Goes with the controller: the scheduled expiry checks it first.
     QObject lifetime_;

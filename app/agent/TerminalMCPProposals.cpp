@@ -49,7 +49,7 @@ bool copyToClipboard(const std::string& draft) {
 }
 
 // "Cancel" first and answering Return; the acting button without a key equivalent.
-bool askToOpen() {
+bool askToOpen(const AgentBridgeUI& ui) {
     QMessageBox alert(QMessageBox::Question, localized(Texts::openMessage),
                       localized(Texts::openMessage));
     alert.setTextFormat(Qt::PlainText);
@@ -59,7 +59,7 @@ bool askToOpen() {
     open->setAutoDefault(false);
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
-    return AgentBridgeUI::runModal()(alert) == open;
+    return ui.runModal(alert) == open;
 }
 
 // Tells the proposals when the proposal pane is moved to another parent (another tab, window or
@@ -85,7 +85,8 @@ class PaneMoveWatcher final : public QObject {
 
 TerminalMCPProposals::Grant::Grant(PaneControls& pane, TabbedWindow& proposalWindow,
                                    std::string proposalToken, OpenPanes& openPanes,
-                                   const TerminalMCPSecureState& secureSource)
+                                   const TerminalMCPSecureState& secureSource,
+                                   AgentBridgeUI::Clock::time_point openedAt)
     : source(&pane),
       window(&proposalWindow),
       panes(openPanes),
@@ -93,7 +94,7 @@ TerminalMCPProposals::Grant::Grant(PaneControls& pane, TabbedWindow& proposalWin
       token(std::move(proposalToken)),
       privacy(pane.session().privacyState().stamp()),
       secure(secureSource.current()),
-      slot(AgentBridgeUI::now()() + openWindowFor) {}
+      slot(openedAt + openWindowFor) {}
 
 bool TerminalMCPProposals::Grant::isStillValid() const {
     PaneControls* pane = source.get();
@@ -123,7 +124,7 @@ TerminalMCPProposals::~TerminalMCPProposals() {
 }
 
 bool TerminalMCPProposals::activeIsOpen() const {
-    return active_ && active_->isStillValid() && active_->slot.isOpen(AgentBridgeUI::now()());
+    return active_ && active_->isStillValid() && active_->slot.isOpen(ui_.now());
 }
 
 void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
@@ -136,7 +137,7 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
         report(panes, localized(Texts::unavailable));
         return;
     }
-    if (!askToOpen() || secureKeyboardEntryOn() || active_) return;
+    if (!askToOpen(ui_) || secureKeyboardEntryOn() || active_) return;
     const auto generated =
         brokerListens_() ? OmbryLibrary::TerminalMCPBroker::makeToken() : std::nullopt;
     if (!generated) {
@@ -156,7 +157,8 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
                 refused = true;
                 return false;
             }
-            auto grant = std::make_shared<Grant>(*made, window, token, panes, secureState_);
+            auto grant =
+                std::make_shared<Grant>(*made, window, token, panes, secureState_, ui_.now());
             active_ = grant;
             made->widget().installEventFilter(new PaneMoveWatcher(*made, *this, lifetime_));
             scheduleCheck(grant, openWindowFor);
@@ -169,7 +171,7 @@ void TerminalMCPProposals::openWindow(PaneOpening& opening, OpenPanes& panes) {
 bool TerminalMCPProposals::receive(const std::string& token, const std::string& command) {
     const auto grant = active_;
     if (!grant || !VarekSecurity::ConstantTime::equal(grant->token, token)) return false;
-    const auto now = AgentBridgeUI::now()();
+    const auto now = ui_.now();
     if (!grant->isStillValid() || !grant->slot.isOpen(now)) {
         closeActive();
         return false;
@@ -184,9 +186,8 @@ void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
     TabbedWindow* window = panes.keyWindow();
     if (!window || window->attachedSheet()) return;
     const auto grant = active_;
-    const auto draft = grant && grant->isStillValid()
-                           ? grant->slot.beginReview(AgentBridgeUI::now()())
-                           : std::nullopt;
+    const auto draft =
+        grant && grant->isStillValid() ? grant->slot.beginReview(ui_.now()) : std::nullopt;
     if (!draft) {
         report(panes, localized(Texts::noDraft));
         return;
@@ -205,7 +206,7 @@ void TerminalMCPProposals::reviewDraft(OpenPanes& panes) {
                       held = QPointer<TabbedWindow>(window)] {
                          if (alive) completeReview(alert->clickedButton() == act, weak, held);
                      });
-    AgentBridgeUI::showSheet()(*window, review.alert);
+    ui_.showSheet(*window, review.alert);
 }
 
 void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>& weak,
@@ -214,7 +215,7 @@ void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>&
     if (!grant || grant != active_) return;
     grant->sheet = nullptr;
     const bool accepted = copy && window && window->isVisible() && grant->isStillValid();
-    const auto draft = grant->slot.finishReview(accepted, AgentBridgeUI::now()());
+    const auto draft = grant->slot.finishReview(accepted, ui_.now());
     closeActive();
     using Outcome = TerminalMCPActivity::Outcome;
     if (draft)
@@ -225,16 +226,15 @@ void TerminalMCPProposals::completeReview(bool copy, const std::weak_ptr<Grant>&
 
 void TerminalMCPProposals::scheduleCheck(const std::shared_ptr<Grant>& grant,
                                          std::chrono::seconds after) {
-    AgentBridgeUI::schedule()(after, [this, alive = QPointer<QObject>(&lifetime_),
-                                      weak = std::weak_ptr<Grant>(grant)] {
-        if (alive) checkExpiry(weak);
-    });
+    ui_.schedule(after,
+                 [this, alive = QPointer<QObject>(&lifetime_), weak = std::weak_ptr<Grant>(grant)] {
+                     if (alive) checkExpiry(weak);
+                 });
 }
 
 void TerminalMCPProposals::checkExpiry(const std::weak_ptr<Grant>& weak) {
     const auto grant = weak.lock();
-    if (grant && grant == active_ && !grant->slot.isOpen(AgentBridgeUI::now()()))
-        closeActive();
+    if (grant && grant == active_ && !grant->slot.isOpen(ui_.now())) closeActive();
 }
 
 void TerminalMCPProposals::closeActive() {
@@ -264,7 +264,7 @@ void TerminalMCPProposals::report(OpenPanes& panes, const QString& message) {
     }
     QMessageBox alert(QMessageBox::Information, message, message);
     alert.setTextFormat(Qt::PlainText);
-    AgentBridgeUI::runModal()(alert);
+    ui_.runModal(alert);
 }
 
 }  // namespace Ombry

@@ -4,8 +4,9 @@
 // a pane nor run. The grant closes on every pane, window, privacy or secure-input change, after
 // its deadlines, and after one review. The agent bridge owns it and makes receive its broker's
 // proposal handler; the grant keeps the open panes its window was opened among (the composition
-// root closes every grant at shut-down, before those go). The timers, sheet and pane watcher a
-// grant leaves behind do nothing once the proposals went. Main thread only.
+// root closes every grant at shut-down, before those go). Its clock, timers and questions are the
+// bridge's. The timers, sheet and pane watcher a grant leaves behind do nothing once the proposals
+// went. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include "OmbryLibrary/agent/TerminalMCPActivity.h"
 #include "OmbryLibrary/agent/TerminalMCPProposalSlot.h"
 #include "TermMux/workspace/SessionPrivacyState.h"
+#include "app/agent/AgentBridgeUI.h"
 #include "app/session/TerminalMCPSecureState.h"
 #include "app/session/WeakPane.h"
 
@@ -61,9 +63,10 @@ class TerminalMCPProposals final {
 
     class Grant final {
       public:
-        // Stamped with the secure state, which must outlive it.
+        // Stamped with the secure state, which must outlive it; open for openWindowFor from
+        // openedAt.
         Grant(PaneControls& source, TabbedWindow& window, std::string token, OpenPanes& panes,
-              const TerminalMCPSecureState& secureState);
+              const TerminalMCPSecureState& secureState, AgentBridgeUI::Clock::time_point openedAt);
         bool isStillValid() const;
 
         WeakPane source;
@@ -79,13 +82,14 @@ class TerminalMCPProposals final {
 
     // Whether the broker listens (asked, and the broker made, only when a window is to open).
     using BrokerCheck = std::function<bool()>;
-    // Records its reviews in the activity log and stamps its grants with the secure state; both
-    // must outlive it.
+    // Records its reviews in the activity log, stamps its grants with the secure state and asks
+    // and times through the UI; all three must outlive it.
     TerminalMCPProposals(BrokerCheck brokerListens, OmbryLibrary::TerminalMCPActivity& activity,
-                         const TerminalMCPSecureState& secureState)
+                         const TerminalMCPSecureState& secureState, const AgentBridgeUI& ui)
         : brokerListens_(std::move(brokerListens)),
           activity_(activity),
-          secureState_(secureState) {}
+          secureState_(secureState),
+          ui_(ui) {}
     // A grant still open is closed.
     ~TerminalMCPProposals();
     TerminalMCPProposals(const TerminalMCPProposals&) = delete;
@@ -106,7 +110,7 @@ class TerminalMCPProposals final {
     void closeProposal(PaneControls& pane);
     void paneDidMoveToWindow(PaneControls& pane);
     // A toast in the key terminal window's focused pane, else a modal alert.
-    static void report(OpenPanes& panes, const QString& message);
+    void report(OpenPanes& panes, const QString& message);
 
     const std::shared_ptr<Grant>& active() const { return active_; }
 
@@ -117,6 +121,7 @@ class TerminalMCPProposals final {
     BrokerCheck brokerListens_;
     OmbryLibrary::TerminalMCPActivity& activity_;
     const TerminalMCPSecureState& secureState_;
+    const AgentBridgeUI& ui_;
     std::shared_ptr<Grant> active_;
     // Goes with the proposals: the timers, the review sheet and the pane watcher check it first.
     QObject lifetime_;

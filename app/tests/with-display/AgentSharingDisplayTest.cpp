@@ -131,38 +131,9 @@ class AgentSharingTest : public ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         home = fs::path(homeFolder.path().toStdString());
-        services.emplace();
+        services.emplace(bridgeUI());
         services->bridge.installPaneEffects(*effects, openPanes);
         secureEntry.connectAgentBridge(services->bridge);
-        savedNow = AgentBridgeUI::now();
-        savedSchedule = AgentBridgeUI::schedule();
-        savedModal = AgentBridgeUI::runModal();
-        savedSheet = AgentBridgeUI::showSheet();
-        AgentBridgeUI::now() = [this] { return time.now; };
-        AgentBridgeUI::schedule() = [this](std::chrono::seconds after, AgentBridgeUI::Work work) {
-            time.timers.emplace_back(time.now + after, std::move(work));
-        };
-        AgentBridgeUI::runModal() = [this](QMessageBox& alert) -> QAbstractButton* {
-            questions.push_back(alert.text());
-            if (auto* view = alert.findChild<QPlainTextEdit*>()) shown = view->toPlainText();
-            EXPECT_EQ(alert.defaultButton() ? alert.defaultButton()->text() : QString(),
-                      QStringLiteral("Cancel"));
-            if (!pictureName.empty()) {
-                alert.show();
-                spinFor(100ms);
-                Testing::keepPicture(alert.grab().toImage(), pictureName);
-                alert.hide();
-                pictureName.clear();
-            }
-            if (whileAsked) whileAsked(alert);
-            for (auto* button : alert.buttons())
-                if (button->text() == answer) return button;
-            return nullptr;
-        };
-        AgentBridgeUI::showSheet() = [this](TabbedWindow& window, QMessageBox* alert) {
-            savedSheet(window, alert);
-            sheet = alert;
-        };
         ASSERT_TRUE(services->bridge.broker());
         std::ofstream(home / "client.py") << readClient;
         Testing::useShellPanes("bash", home.string(), &services->services, effects,
@@ -187,10 +158,38 @@ class AgentSharingTest : public ::testing::Test {
         secureEntry.disconnectAgentBridge();
         for (auto* each : Ombry::Testing::allTerminalWindows()) each->close();
         spinFor(50ms);
-        AgentBridgeUI::now() = savedNow;
-        AgentBridgeUI::schedule() = savedSchedule;
-        AgentBridgeUI::runModal() = savedModal;
-        AgentBridgeUI::showSheet() = savedSheet;
+    }
+
+    // The bridge's clock and timers are the manual time; its questions are answered here and
+    // its sheets kept.
+    AgentBridgeUI bridgeUI() {
+        AgentBridgeUI ui;
+        ui.now = [this] { return time.now; };
+        ui.schedule = [this](std::chrono::seconds after, AgentBridgeUI::Work work) {
+            time.timers.emplace_back(time.now + after, std::move(work));
+        };
+        ui.runModal = [this](QMessageBox& alert) -> QAbstractButton* {
+            questions.push_back(alert.text());
+            if (auto* view = alert.findChild<QPlainTextEdit*>()) shown = view->toPlainText();
+            EXPECT_EQ(alert.defaultButton() ? alert.defaultButton()->text() : QString(),
+                      QStringLiteral("Cancel"));
+            if (!pictureName.empty()) {
+                alert.show();
+                spinFor(100ms);
+                Testing::keepPicture(alert.grab().toImage(), pictureName);
+                alert.hide();
+                pictureName.clear();
+            }
+            if (whileAsked) whileAsked(alert);
+            for (auto* button : alert.buttons())
+                if (button->text() == answer) return button;
+            return nullptr;
+        };
+        ui.showSheet = [this](TabbedWindow& window, QMessageBox* alert) {
+            AgentBridgeUI::showWindowSheet(window, alert);
+            sheet = alert;
+        };
+        return ui;
     }
 
     static bool ready(PaneView* in) {
@@ -266,12 +265,6 @@ class AgentSharingTest : public ::testing::Test {
     std::function<void(QMessageBox&)> whileAsked;
     std::string pictureName;  // the next question is kept as this picture
     QPointer<QMessageBox> sheet;
-
-  private:
-    std::function<AgentBridgeUI::Clock::time_point()> savedNow;
-    std::function<void(std::chrono::seconds, AgentBridgeUI::Work)> savedSchedule;
-    std::function<QAbstractButton*(QMessageBox&)> savedModal;
-    std::function<void(TabbedWindow&, QMessageBox*)> savedSheet;
 };
 
 const std::string refusedRead = "{\"error\":\"No approved output is available.\"}\n";
@@ -608,7 +601,7 @@ TEST_F(AgentSharingTest, ProposalDeadlinesAndLifecycleCloseTheGrant) {
 TEST_F(AgentSharingTest, AGrantIsItsBridgesOwnAndGoesWithIt) {
     ASSERT_TRUE(ready(pane));
     ASSERT_TRUE(run(pane, "echo kept"));
-    auto other = std::make_unique<Testing::PaneSessionServices>();
+    auto other = std::make_unique<Testing::PaneSessionServices>(bridgeUI());
     answer = QStringLiteral("Allow One Read");
     other->bridge.share().shareLastOutput(*pane, openPanes);
     ASSERT_TRUE(other->bridge.share().activeGrant());
