@@ -68,25 +68,29 @@ bool isHandoffURI(const QString& uri) {
            CommandHandoff::routeFromRawValue(scheme.toStdString()).has_value();
 }
 
+void execModal(QMessageBox& alert) {
+    alert.exec();
+}
+
 bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
-              const QStringList& uris) {
+              const QStringList& uris, const ModalRunner& runModal) {
     if (std::none_of(uris.begin(), uris.end(), isHandoffURI)) return false;
     const auto route = activeRoute();
     if (!route) return true;
     if (uris.size() != 1) {
-        showHandoffAlert(panes.keyWindow(), localized(Texts::oneAtATime), std::nullopt);
+        showHandoffAlert(panes.keyWindow(), localized(Texts::oneAtATime), std::nullopt, runModal);
         return true;
     }
     try {
         const CommandHandoff handoff(uris.front().toStdString(), *route);
-        presentHandoffReview(panes, secureState, handoff.command, panes.keyWindow());
+        presentHandoffReview(panes, secureState, handoff.command, panes.keyWindow(), runModal);
     } catch (const CommandHandoff::Failure& failure) {
         QString information = QString::fromUtf8(failure.what());
         if (failure.failureCase() == CommandHandoff::Failure::Case::invalid)
             information = localized(Texts::expectedForm)
                               .replace(QStringLiteral("%@"),
                                        QString::fromUtf8(CommandHandoff::rawValue(*route).data()));
-        showHandoffAlert(panes.keyWindow(), localized(Texts::couldNotOpen), information);
+        showHandoffAlert(panes.keyWindow(), localized(Texts::couldNotOpen), information, runModal);
     }
     return true;
 }
@@ -128,18 +132,19 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command) {
 }
 
 void presentHandoffReview(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
-                          const std::string& command, TabbedWindow* window) {
+                          const std::string& command, TabbedWindow* window,
+                          const ModalRunner& runModal) {
     TabControls* tab = window ? panes.tabIn(*window) : nullptr;
     if (!tab) {
         showHandoffAlert(panes.keyWindow(), localized(Texts::selectPrompt),
-                         localized(Texts::focusPane));
+                         localized(Texts::focusPane), runModal);
         return;
     }
     PaneControls* pane = tab->focusedPane();
     if (window->attachedSheet()) return;
     if (!pane) {
         showHandoffAlert(panes.keyWindow(), localized(Texts::selectPrompt),
-                         localized(Texts::focusPane));
+                         localized(Texts::focusPane), runModal);
         return;
     }
     if (!handoffPaneIsReady(*tab, *pane)) {
@@ -171,17 +176,12 @@ bool finishHandoffReview(const Snapshot& snapshot, const TerminalMCPSecureState&
     return true;
 }
 
-std::function<void(QMessageBox&)>& runModal() {
-    static std::function<void(QMessageBox&)> run = [](QMessageBox& alert) { alert.exec(); };
-    return run;
-}
-
 void showHandoffAlert(TabbedWindow* key, const QString& title,
-                      const std::optional<QString>& message) {
+                      const std::optional<QString>& message, const ModalRunner& runModal) {
     auto* alert = PromptSheets::makeInformationAlert(title, message.value_or(QString()),
                                                      localized(Texts::close));
     if (!key) {
-        runModal()(*alert);
+        runModal(*alert);
         delete alert;
         return;
     }

@@ -50,21 +50,27 @@ struct Texts {
     static constexpr const char* close = "Close";
 };
 
+// Runs an alert modally, for when no key window can hold it as a sheet.
+using ModalRunner = std::function<void(QMessageBox&)>;
+// The desktop's: exec().
+void execModal(QMessageBox& alert);
+
 // The route of this build, from its bundle identifier; none: hand-offs are ignored.
 std::optional<OmbryLibrary::CommandHandoff::Route> activeRoute();
 // Whether a URI names either hand-off scheme (any letter case).
 bool isHandoffURI(const QString& uri);
 // The open-URL entry: false when no URI is a hand-off (the caller handles them); otherwise
 // takes them all and answers true. The review goes to the open panes' key window, stamped with
-// the secure keyboard entry state.
+// the secure keyboard entry state; an alert without a key window runs modally.
 bool openURLs(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
-              const QStringList& uris);
+              const QStringList& uris, const ModalRunner& runModal = execModal);
 // Where a validated command is reviewed: a sheet on the window (the key terminal window) when its
 // focused pane has the keyboard focus and is ready, whose answer goes to finishHandoffReview with
 // the stamps taken now; a toast on that pane when it is not; an alert without a terminal window;
 // nothing while the window shows a sheet. The secure state must outlive the sheet.
 void presentHandoffReview(const OpenPanes& panes, const TerminalMCPSecureState& secureState,
-                          const std::string& command, TabbedWindow* window);
+                          const std::string& command, TabbedWindow* window,
+                          const ModalRunner& runModal = execModal);
 
 // The pane may receive a handed-off command now: public session, secure keyboard entry off, not
 // an editor pane, local, integrated shell, at an empty local prompt, input known not hidden, no
@@ -93,11 +99,10 @@ PromptSheets::ReviewAlert makeHandoffReviewAlert(const std::string& command);
 // pane. True when inserted.
 bool finishHandoffReview(const Snapshot& snapshot, const TerminalMCPSecureState& secureState);
 // An information alert: a sheet on the key window when it shows none, nothing when it shows
-// one, modal without a key window (null).
+// one, run modally without a key window (null).
 void showHandoffAlert(TabbedWindow* key, const QString& title,
-                      const std::optional<QString>& message);
-// Runs an alert modally (no key window); replaceable for tests.
-std::function<void(QMessageBox&)>& runModal();
+                      const std::optional<QString>& message,
+                      const ModalRunner& runModal = execModal);
 
 }  // namespace CommandHandoffReview
 }  // namespace Ombry

@@ -80,11 +80,7 @@ struct HandoffTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
         ApplicationService::openURLs() = [this](const QStringList& uris) {
-            return CommandHandoffReview::openURLs(openPanes, secureState, uris);
-        };
-        // An alert without a key window would wait for a person: recorded instead.
-        CommandHandoffReview::runModal() = [this](QMessageBox& alert) {
-            modalAlerts << alert.text();
+            return CommandHandoffReview::openURLs(openPanes, secureState, uris, recordModal);
         };
         connection = std::make_unique<QDBusConnection>(bus.connect());
         ASSERT_TRUE(service.registerOn(*connection));
@@ -104,6 +100,11 @@ struct HandoffTest : PromptEntryBashTest {
             {QStringLiteral("[%1]").arg(quoted.join(QLatin1Char(','))), QStringLiteral("{}")});
         ASSERT_EQ(status, 0) << output.toStdString();
     }
+    // Presents the command's review on the window, as a validated hand-off does.
+    void review(const std::string& command, TabbedWindow* on) {
+        CommandHandoffReview::presentHandoffReview(openPanes, secureState, command, on,
+                                                   recordModal);
+    }
     static QString handoffURL(const std::string& command) {
         return QStringLiteral("ombry://run?command=") +
                QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(command)));
@@ -118,6 +119,10 @@ struct HandoffTest : PromptEntryBashTest {
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
     TerminalMCPSecureState secureState;
     QStringList modalAlerts;
+    // An alert without a key window would wait for a person: recorded instead.
+    CommandHandoffReview::ModalRunner recordModal = [this](QMessageBox& alert) {
+        modalAlerts << alert.text();
+    };
     std::unique_ptr<QDBusConnection> connection;
     ApplicationService service{openPanes, [](const std::string&) { return false; }};
 };
@@ -219,14 +224,14 @@ TEST_F(HandoffTest, PromptChangedWhileTheSheetWasUpIsUnavailable) {
 TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     const QString focusToast = QString::fromUtf8(Texts::focusEmptyPrompt);
     // No terminal window: the alert, as a sheet on the key window or modal without one.
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo none", nullptr);
+    review("echo none", nullptr);
     ASSERT_TRUE(spinUntil([&] { return sheet() || !modalAlerts.isEmpty(); }));
     EXPECT_EQ(sheet() ? sheet()->text() : modalAlerts.front(),
               QString::fromUtf8(Texts::selectPrompt));
     // A window that shows a sheet: nothing more.
     ASSERT_TRUE(sheet());
     QMessageBox* shown = sheet();
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo again", window);
+    review("echo again", window);
     EXPECT_EQ(sheet(), shown);
     EXPECT_TRUE(pane->toastText().isEmpty());
     shown->buttons().front()->click();
@@ -239,7 +244,7 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     other->show();
     other->setFocus();
     ASSERT_TRUE(spinUntil([&] { return other->hasFocus(); }));
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo focus", window);
+    review("echo focus", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     delete other;
@@ -250,21 +255,21 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     pane->showToast(QString());
     typeLine("sleep 30");
     ASSERT_TRUE(spinUntil([&] { return !pane->model().atPrompt; }));
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo busy", window);
+    review("echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
     pane->togglePrivateSession();
     pane->showToast(QString());
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo private", window);
+    review("echo private", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
     pane->togglePrivateSession();
 
     // An empty local prompt with the focus: the review sheet.
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }));
-    CommandHandoffReview::presentHandoffReview(openPanes, secureState, "echo reviewed", window);
+    review("echo reviewed", window);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->text(), QString::fromUtf8(Texts::reviewMessage));
     Testing::keepPicture(sheet()->grab().toImage(), "command-handoff-review");
