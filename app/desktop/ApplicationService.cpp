@@ -20,8 +20,11 @@ constexpr const char* table = "FinderFolderService";
 
 ApplicationService::ApplicationService(const OpenPanes& windows,
                                        std::function<bool(const std::string&)> open,
-                                       std::function<void()> openNewWindow)
-    : windows_(windows), open_(std::move(open)), openNewWindow_(std::move(openNewWindow)) {}
+                                       std::function<void()> openNewWindow, URLTaker takeURLs)
+    : windows_(windows),
+      open_(std::move(open)),
+      openNewWindow_(std::move(openNewWindow)),
+      takeURLs_(std::move(takeURLs)) {}
 
 QString ApplicationService::busName() {
     return QString::fromStdString(bundleIdentifier());
@@ -60,13 +63,8 @@ std::optional<ApplicationService::Refusal> ApplicationService::openFolder(const 
     return std::nullopt;
 }
 
-std::function<bool(const QStringList&)>& ApplicationService::openURLs() {
-    static std::function<bool(const QStringList&)> take;
-    return take;
-}
-
 void ApplicationService::Open(const QStringList& uris, const QVariantMap&) {
-    if (openURLs() && openURLs()(uris)) return;
+    if (takeURLs_ && takeURLs_(uris)) return;
     const auto refusal = openFolder(uris);
     if (refusal && calledFromDBus())
         sendErrorReply(QString::fromLatin1(refusal->error), refusal->message);

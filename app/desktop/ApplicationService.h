@@ -27,11 +27,14 @@ class ApplicationService final : public QObject, protected QDBusContext {
     static constexpr const char* refusedError = "org.freedesktop.DBus.Error.InvalidArgs";
     static constexpr const char* failedError = "org.freedesktop.DBus.Error.Failed";
 
+    // Takes URIs before the folder opener does (the command hand-off); true when taken.
+    using URLTaker = std::function<bool(const QStringList&)>;
+
     // windows: the terminal windows Activate brings forward (they outlive it); open: opens a tab
     // in a folder, false when it could not; openNewWindow: opens a terminal window when Activate
-    // finds none (nothing when unset).
+    // finds none (nothing when unset); takeURLs: asked first with Open's URIs (unset: none taken).
     ApplicationService(const OpenPanes& windows, std::function<bool(const std::string&)> open,
-                       std::function<void()> openNewWindow = {});
+                       std::function<void()> openNewWindow = {}, URLTaker takeURLs = {});
     // The bus name (the application id) and its object path ("/" and the id's parts).
     static QString busName();
     static QString objectPath(const QString& applicationID);
@@ -44,9 +47,6 @@ class ApplicationService final : public QObject, protected QDBusContext {
     };
     // Opens a tab for the URI list; the refusal, or none when the tab opened.
     std::optional<Refusal> openFolder(const QStringList& uris);
-
-    // URIs a feature takes before the folder opener (the command hand-off); true when taken.
-    static std::function<bool(const QStringList&)>& openURLs();
 
     // A desktop action of this object: runs, answering the sentence for the user when it failed.
     using Action = std::function<std::optional<QString>()>;
@@ -66,6 +66,7 @@ class ApplicationService final : public QObject, protected QDBusContext {
     const OpenPanes& windows_;
     std::function<bool(const std::string&)> open_;
     std::function<void()> openNewWindow_;
+    URLTaker takeURLs_;
     std::map<QString, Action> actions_;
 };
 

@@ -38,8 +38,8 @@ std::optional<int> forward(const QStringList& urls, const QDBusConnection& bus) 
     return 1;
 }
 
-void takeHere(const QStringList& urls) {
-    if (const auto& take = ApplicationService::openURLs(); take && !urls.isEmpty()) take(urls);
+void takeHere(const QStringList& urls, const std::function<bool(const QStringList&)>& take) {
+    if (take && !urls.isEmpty()) take(urls);
 }
 
 }  // namespace Ombry::HandoffForwarding

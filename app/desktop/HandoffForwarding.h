@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ QStringList urlsIn(const std::vector<std::string>& arguments);
 // When another process owns the application's bus name: hands it the URLs and answers the exit
 // status (0 when it took them, 1 with its reason on standard error); none when no instance runs.
 std::optional<int> forward(const QStringList& urls, const QDBusConnection& bus);
-// Gives the URLs to this instance's own hand-off handling, when it has one.
-void takeHere(const QStringList& urls);
+// Gives the URLs, when there are any, to this instance's own hand-off handling.
+void takeHere(const QStringList& urls, const std::function<bool(const QStringList&)>& take);
 
 }  // namespace Ombry::HandoffForwarding

@@ -113,6 +113,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     // The agent proposal window's commands, which the services carry out.
     void openAgentProposalWindow() { services_->openAgentProposalWindow(); }
     void reviewAgentProposal() { services_->reviewAgentProposal(); }
+    // Hand-off URLs this program was started with, which the services review.
+    bool takeHandoffURLs(const QStringList& uris) { return services_->takeHandoffURLs(uris); }
 
     void toggleSecureInput();
     void toggleExplainOnHover();

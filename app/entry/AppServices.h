@@ -6,6 +6,7 @@
 // are these).
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,6 +116,9 @@ class AppServices {
     // "New Agent Proposal Window…" and "Review Agent Command Draft…".
     virtual void openAgentProposalWindow() = 0;
     virtual void reviewAgentProposal() = 0;
+    // The command hand-off's URLs, from the bus object's Open or this program's command line:
+    // true when taken, false when none is a hand-off.
+    virtual bool takeHandoffURLs(const QStringList& uris) = 0;
     // Shut-down.
     virtual void unregisterHotKey() = 0;
     virtual void closeQuickTerminal() = 0;
@@ -171,6 +175,7 @@ class AbsentAppServices : public AppServices {
     void setWindowRegistry(TerminalWindowRegistry&) override {}
     void openAgentProposalWindow() override {}
     void reviewAgentProposal() override {}
+    bool takeHandoffURLs(const QStringList&) override { return false; }
     void unregisterHotKey() override {}
     void closeQuickTerminal() override {}
     void revokeAgentGrants() override {}

@@ -151,7 +151,6 @@ ApplicationRoot::~ApplicationRoot() {
     editorServer_.setOnRequest({});
     editorServer_.setOnAgentRequest({});
     secureKeyboardEntry_.disconnectAgentBridge();
-    if (mainMenu_->isInstalled()) ApplicationService::openURLs() = nullptr;
     if (folderService_) folderService_->unregisterAction(OpenQuickTerminalIntent::actionName);
     configuration_.setOpenPanes(nullptr);
     configuration_.historyRecording = nullptr;
@@ -325,10 +324,6 @@ void ApplicationRoot::installMainMenu() {
     // mode's buttons) are the layout tools'.
     WindowLayoutActions::installPaneMenuActions(*paneEffects_);
     installPromptEntry(*paneEffects_, *commandEditor_, library_->commandStore);
-    // The command hand-off's URLs, which reach the application's bus object.
-    ApplicationService::openURLs() = [this](const QStringList& uris) {
-        return CommandHandoffReview::openURLs(openPanes_, *secureState_, uris);
-    };
     registrations_.add(ActionPalette::targetName, paletteTarget_);
     registrations_.add(MiratCommandImportPanel::targetName, *miratImport_);
     agentBridge_.installPaneEffects(*paneEffects_, openPanes_);
@@ -363,7 +358,9 @@ void ApplicationRoot::registerFinderService() {
             [this](const std::string& path) { return openFolderTab(path, delegate_, openPanes_); },
             [this] {
                 if (delegate_) delegate_->openNewWindow();
-            });
+            },
+            // The command hand-off's URLs come first.
+            [this](const QStringList& uris) { return takeHandoffURLs(uris); });
     // Launching has finished once the delegate is there.
     folderService_->registerAction(OpenQuickTerminalIntent::actionName, [this] {
         return OpenQuickTerminalIntent::run(quickTerminal_, delegate_ != nullptr);
@@ -377,6 +374,10 @@ void ApplicationRoot::openAgentProposalWindow() {
 
 void ApplicationRoot::reviewAgentProposal() {
     agentBridge_.proposals().reviewDraft(openPanes_);
+}
+
+bool ApplicationRoot::takeHandoffURLs(const QStringList& uris) {
+    return CommandHandoffReview::openURLs(openPanes_, *secureState_, uris);
 }
 
 void ApplicationRoot::revokeAgentGrants() {

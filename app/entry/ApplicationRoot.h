@@ -143,6 +143,8 @@ class ApplicationRoot final : public AbsentAppServices {
     void setWindowRegistry(TerminalWindowRegistry& windows) override;
     void openAgentProposalWindow() override;
     void reviewAgentProposal() override;
+    // Reviewed on the open panes' key window.
+    bool takeHandoffURLs(const QStringList& uris) override;
     void unregisterHotKey() override;
     void closeQuickTerminal() override;
     void revokeAgentGrants() override;

@@ -83,7 +83,9 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         &delegate,
         [&delegate, handoffs] {
             delegate.applicationDidFinishLaunching();
-            HandoffForwarding::takeHere(handoffs);
+            HandoffForwarding::takeHere(handoffs, [&delegate](const QStringList& urls) {
+                return delegate.takeHandoffURLs(urls);
+            });
         },
         Qt::QueuedConnection);
     application.exec();

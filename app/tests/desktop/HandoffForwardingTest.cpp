@@ -32,14 +32,9 @@ struct RunningInstance : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         connection = std::make_unique<QDBusConnection>(bus.connect());
-        ApplicationService::openURLs() = [this](const QStringList& urls) {
-            received << urls;
-            return takes;
-        };
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {
-        ApplicationService::openURLs() = nullptr;
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         connection->unregisterService(ApplicationService::busName());
     }
@@ -65,9 +60,15 @@ struct RunningInstance : ::testing::Test {
     Ombry::Testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> connection;
     TerminalWindowPanes openPanes{Ombry::Testing::testWorkspace()};
-    ApplicationService service{openPanes, [](const std::string&) { return false; }};
     QStringList received;
     bool takes = true;
+    ApplicationService service{openPanes,
+                               [](const std::string&) { return false; },
+                               {},
+                               [this](const QStringList& urls) {
+                                   received << urls;
+                                   return takes;
+                               }};
 };
 
 }  // namespace

@@ -63,6 +63,7 @@ class RecordingServices final : public AppServices {
     TailnetPanel* tailnetPanel() override { return nullptr; }
     void openAgentProposalWindow() override { note("openAgentProposalWindow"); }
     void reviewAgentProposal() override { note("reviewAgentProposal"); }
+    bool takeHandoffURLs(const QStringList&) override { return false; }
     std::vector<WindowMenuActions*> windowMenuActions() override { return {}; }
     PaneDragStarter paneDragStarter() override { return {}; }
     DisplayAccessibility displayAccessibility() override { return {}; }

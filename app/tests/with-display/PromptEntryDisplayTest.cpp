@@ -79,16 +79,12 @@ struct PromptEntryBashTest : ::testing::Test {
 struct HandoffTest : PromptEntryBashTest {
     void SetUp() override {
         PromptEntryBashTest::SetUp();
-        ApplicationService::openURLs() = [this](const QStringList& uris) {
-            return CommandHandoffReview::openURLs(openPanes, secureState, uris, recordModal);
-        };
         connection = std::make_unique<QDBusConnection>(bus.connect());
         ASSERT_TRUE(service.registerOn(*connection));
     }
     void TearDown() override {
         connection->unregisterObject(ApplicationService::objectPath(ApplicationService::busName()));
         connection->unregisterService(ApplicationService::busName());
-        ApplicationService::openURLs() = nullptr;  // it holds this test's open panes
         PromptEntryBashTest::TearDown();
     }
     // Opens the URLs from another process, as a browser or another program would.
@@ -124,7 +120,14 @@ struct HandoffTest : PromptEntryBashTest {
         modalAlerts << alert.text();
     };
     std::unique_ptr<QDBusConnection> connection;
-    ApplicationService service{openPanes, [](const std::string&) { return false; }};
+    // The hand-off takes the URLs before the folder opener, as the composition root hands it.
+    ApplicationService service{openPanes,
+                               [](const std::string&) { return false; },
+                               {},
+                               [this](const QStringList& uris) {
+                                   return CommandHandoffReview::openURLs(openPanes, secureState,
+                                                                         uris, recordModal);
+                               }};
 };
 
 TEST_F(HandoffTest, ReviewedCommandIsInsertedWithoutRunning) {
