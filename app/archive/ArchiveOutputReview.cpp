@@ -113,7 +113,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 }
 
 void saveReviewedOutput(const QString& typedName, std::shared_ptr<Reviewed> reviewed,
-                        std::string text) {
+                        std::string text, Prompting prompts) {
     PaneView* pane = reviewed->pane;
     TerminalWindow* window = reviewed->window;
     if (!pane || !window || windowOf(*pane) != window) return;
@@ -130,9 +130,10 @@ void saveReviewedOutput(const QString& typedName, std::shared_ptr<Reviewed> revi
     payload.title = name.toStdString();
     if (reviewed->layout) payload.terminalState = bytesOf(reviewed->layout->geometry);
     payload.fallbackText = std::move(text);
-    saveArchive(std::move(payload), VarekAICore::UUID::random(), reviewed->window,
-                reviewed->closing,
-                [reviewed](bool showingMessage) { return currentPane(*reviewed, showingMessage); });
+    saveArchive(
+        std::move(payload), VarekAICore::UUID::random(), reviewed->window, reviewed->closing,
+        [reviewed](bool showingMessage) { return currentPane(*reviewed, showingMessage); },
+        std::move(prompts));
 }
 
 QWidget* makeReviewAccessory(QLineEdit* name, const QString& text) {
@@ -218,7 +219,8 @@ QPlainTextEdit* makePreview(const QString& text, const QString& accessibilityLab
     return view;
 }
 
-void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClose> closing) {
+void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClose> closing,
+                  const Prompting& prompts) {
     TerminalWindow* window = windowOf(pane);
     if (!window || window->attachedSheet() || !canArchiveOutput(pane)) {
         pane.showToast(QString::fromUtf8(Texts::notEligible));
@@ -270,9 +272,12 @@ void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClo
     auto sheet = ArchiveSheets::makeNameSheet(texts.message, texts.informative,
                                               makeReviewAccessory(name, shown), name,
                                               localized(Texts::cancel), texts.actTitle);
-    ArchiveSheets::present(*window, sheet, [reviewed, text](const QString& typed) {
-        saveReviewedOutput(typed, reviewed, text);
-    });
+    ArchiveSheets::present(
+        *window, sheet,
+        [reviewed, text, prompts](const QString& typed) {
+            saveReviewedOutput(typed, reviewed, text, prompts);
+        },
+        *prompts);
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -1,7 +1,5 @@
-// The shared save pipeline of every archive action, the replaceable presenters and the menu
-// actions.
+// The shared save pipeline of every archive action and the menu actions.
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QWindow>
 #include <map>
 
@@ -25,6 +23,7 @@ struct Saving {
     QPointer<TerminalWindow> window;
     std::shared_ptr<ReviewedClose> closing;
     Recheck recheck;
+    Prompting prompts;
     QMetaObject::Connection observer;
     void finish() { QObject::disconnect(observer); }
 };
@@ -57,21 +56,21 @@ void opened(const std::shared_ptr<Saving>& saving, const Store& store) {
         },
         [saving, pane](std::shared_ptr<bool>, std::exception_ptr failure) {
             if (failure) {
-                ArchiveSheets::alertFailure(saving->window, failure);
+                ArchiveSheets::alertFailure(saving->window, failure, *saving->prompts);
                 return saving->finish();
             }
             stored(saving, pane);
         });
 }
 
-using Action = void (*)(TerminalWindow&, const Viewing& viewer);
+using Action = void (*)(TerminalWindow&, const Viewing& viewer, const Prompting& prompts);
 
-void reviewFocused(TerminalWindow& window, bool includingTab) {
+void reviewFocused(TerminalWindow& window, bool includingTab, const Prompting& prompts) {
     if (PaneView* pane = ArchiveSheets::focusedPane(&window))
-        reviewOutput(*pane, includingTab, nullptr);
+        reviewOutput(*pane, includingTab, nullptr, prompts);
 }
 
-void archiveAndClose(TerminalWindow& window) {
+void archiveAndClose(TerminalWindow& window, const Prompting& prompts) {
     PaneView* pane = ArchiveSheets::focusedPane(&window);
     if (!pane || window.attachedSheet()) return;
     auto closing = ReviewedClose::make(window, *pane);
@@ -79,22 +78,23 @@ void archiveAndClose(TerminalWindow& window) {
         pane->showToast(localized(Texts::closeNotAllowed));
         return;
     }
-    reviewOutput(*pane, true, std::move(closing));
+    reviewOutput(*pane, true, std::move(closing), prompts);
 }
 
 const std::map<std::string, Action, std::less<>>& menuActions() {
     static const std::map<std::string, Action, std::less<>> table = {
         {"saveLastOutputArchive:",
-         [](TerminalWindow& w, const Viewing&) { reviewFocused(w, false); }},
+         [](TerminalWindow& w, const Viewing&, const Prompting& p) { reviewFocused(w, false, p); }},
         {"saveReviewedTabArchive:",
-         [](TerminalWindow& w, const Viewing&) {
-             if (!w.attachedSheet()) reviewFocused(w, true);
+         [](TerminalWindow& w, const Viewing&, const Prompting& p) {
+             if (!w.attachedSheet()) reviewFocused(w, true, p);
          }},
         {"archiveReviewedTabAndClose:",
-         [](TerminalWindow& w, const Viewing&) { archiveAndClose(w); }},
-        {"saveTabLayoutArchive:", [](TerminalWindow& w, const Viewing&) { reviewTabLayout(w); }},
+         [](TerminalWindow& w, const Viewing&, const Prompting& p) { archiveAndClose(w, p); }},
+        {"saveTabLayoutArchive:",
+         [](TerminalWindow& w, const Viewing&, const Prompting& p) { reviewTabLayout(w, p); }},
         {"saveWindowLayoutArchive:",
-         [](TerminalWindow& w, const Viewing&) { reviewWindowLayout(w); }},
+         [](TerminalWindow& w, const Viewing&, const Prompting& p) { reviewWindowLayout(w, p); }},
         {"openSessionArchives:", showArchives},
     };
     return table;
@@ -104,9 +104,16 @@ const std::map<std::string, Action, std::less<>>& menuActions() {
 
 void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID identifier,
                  QPointer<TerminalWindow> window, std::shared_ptr<ReviewedClose> closing,
-                 Recheck recheck) {
-    auto saving = std::make_shared<Saving>(
-        Saving{std::move(payload), identifier, window, closing, std::move(recheck), {}});
+                 Recheck recheck, Prompting prompts) {
+    auto saving = std::make_shared<Saving>(Saving{
+        .payload = std::move(payload),
+        .identifier = identifier,
+        .window = window,
+        .closing = closing,
+        .recheck = std::move(recheck),
+        .prompts = std::move(prompts),
+        .observer = {},
+    });
     if (closing) {
         std::weak_ptr<ReviewedClose> weak = closing;
         saving->observer = QObject::connect(
@@ -119,30 +126,11 @@ void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID 
         [] { return Location::current().openStore(); },
         [saving](std::shared_ptr<Store> store, std::exception_ptr failure) {
             if (failure) {
-                ArchiveSheets::alertFailure(saving->window, failure);
+                ArchiveSheets::alertFailure(saving->window, failure, *saving->prompts);
                 return saving->finish();
             }
             opened(saving, *store);
         });
-}
-
-AlertPresenter& alertPresenter() {
-    static AlertPresenter presenter = [](QWidget* parent, const QString& message,
-                                         const QString& informative) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, message, message, QMessageBox::Ok,
-                                      parent ? parent->window() : nullptr);
-        alert->setTextFormat(Qt::PlainText);
-        if (!informative.isEmpty()) alert->setInformativeText(informative);
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setWindowModality(Qt::ApplicationModal);
-        alert->open();
-    };
-    return presenter;
-}
-
-std::function<void(QMessageBox&)>& sheetShown() {
-    static std::function<void(QMessageBox&)> hook;
-    return hook;
 }
 
 bool answers(std::string_view action) {
@@ -155,9 +143,10 @@ std::set<std::string> actions() {
     return names;
 }
 
-void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer) {
+void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer,
+             const Prompting& prompts) {
     if (const auto found = menuActions().find(action); found != menuActions().end())
-        found->second(window, viewer);
+        found->second(window, viewer, prompts);
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -39,7 +39,8 @@ NameSheet makeNameSheet(const QString& message, const QString& informative, QWid
 }
 
 void present(TerminalWindow& window, const NameSheet& sheet,
-             std::function<void(const QString& name)> acting) {
+             std::function<void(const QString& name)> acting,
+             const SessionArchiveActions::ArchivePrompts& prompts) {
     QPointer<QPushButton> act = sheet.act;
     QPointer<QLineEdit> name = sheet.name;
     QObject::connect(sheet.alert, &QMessageBox::buttonClicked, sheet.alert,
@@ -52,10 +53,11 @@ void present(TerminalWindow& window, const NameSheet& sheet,
     PromptSheets::showAsSheet(window, sheet.alert);
     sheet.name->setFocus();
     sheet.name->selectAll();
-    if (const auto& shown = SessionArchiveActions::sheetShown()) shown(*sheet.alert);
+    if (prompts.sheetShown) prompts.sheetShown(*sheet.alert);
 }
 
-void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& failure) {
+void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& failure,
+                  const SessionArchiveActions::ArchivePrompts& prompts) {
     if (!window || !window->isVisible() || window->attachedSheet() || !failure) return;
     QString text;
     try {
@@ -65,7 +67,7 @@ void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& fai
     } catch (...) {
         text = QStringLiteral("Unknown error");
     }
-    SessionArchiveActions::alertPresenter()(window->content(), text, QString());
+    prompts.alert(window->content(), text, QString());
 }
 
 PaneView* focusedPane(TerminalWindow* window) {

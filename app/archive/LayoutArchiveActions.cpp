@@ -32,7 +32,8 @@ void toastOnFocused(TerminalWindow& window, const QString& text) {
 }
 
 void saveLayoutArchive(QPointer<TerminalWindow> window, const QString& typedName,
-                       std::string_view engineBuild, const std::string& document) {
+                       std::string_view engineBuild, const std::string& document,
+                       Prompting prompts) {
     if (!window || !window->isVisible()) return;
     const QString name = typedName.trimmed();
     if (!isValidArchiveName(name)) {
@@ -44,27 +45,30 @@ void saveLayoutArchive(QPointer<TerminalWindow> window, const QString& typedName
     payload.engineBuild = std::string(engineBuild);
     payload.title = name.toStdString();
     payload.terminalState.assign(document.begin(), document.end());
-    saveArchive(std::move(payload), VarekAICore::UUID::random(), window, nullptr,
-                [window](bool) { return ArchiveSheets::focusedPane(window); });
+    saveArchive(
+        std::move(payload), VarekAICore::UUID::random(), window, nullptr,
+        [window](bool) { return ArchiveSheets::focusedPane(window); }, std::move(prompts));
 }
 
 void presentLayoutSheet(TerminalWindow& window, const QString& message, const QString& informative,
                         const QString& initialName, std::string_view engineBuild,
-                        std::string document) {
+                        std::string document, const Prompting& prompts) {
     auto* name = ArchiveSheets::makeNameField(initialName);
     name->setFixedSize(ArchiveSheets::nameFieldWidth, ArchiveSheets::nameFieldHeight);
     auto sheet = ArchiveSheets::makeNameSheet(
         message, informative, name, name, localized(Texts::cancel), localized(Texts::saveArchive));
     QPointer<TerminalWindow> weak(&window);
     ArchiveSheets::present(
-        window, sheet, [weak, engineBuild, document = std::move(document)](const QString& typed) {
-            saveLayoutArchive(weak, typed, engineBuild, document);
-        });
+        window, sheet,
+        [weak, engineBuild, document = std::move(document), prompts](const QString& typed) {
+            saveLayoutArchive(weak, typed, engineBuild, document, prompts);
+        },
+        *prompts);
 }
 
 }  // namespace
 
-void reviewTabLayout(TerminalWindow& window) {
+void reviewTabLayout(TerminalWindow& window, const Prompting& prompts) {
     TabContentView* tab = window.content();
     if (window.attachedSheet() || !tab) return;
     const auto tree = mappedTree(*tab);
@@ -82,10 +86,10 @@ void reviewTabLayout(TerminalWindow& window) {
         QStringLiteral("Save the geometry of ") + QString::number(tree.leaves().size()) +
             QStringLiteral(" panes. Opening this archive creates a new window with fresh local "
                            "shells."),
-        QStringLiteral("Tab Layout"), ArchivedTabLayout::engineBuild, std::move(document));
+        QStringLiteral("Tab Layout"), ArchivedTabLayout::engineBuild, std::move(document), prompts);
 }
 
-void reviewWindowLayout(TerminalWindow& window) {
+void reviewWindowLayout(TerminalWindow& window, const Prompting& prompts) {
     if (window.attachedSheet()) return;
     std::vector<TerminalWindow*> windows;
     bool allTerminal = true;
@@ -121,7 +125,7 @@ void reviewWindowLayout(TerminalWindow& window) {
                        localized("Save the tab order, selected tab and pane layout. The archive "
                                  "opens in a separate window with fresh local shells."),
                        localized("Window Layout"), ArchivedWindowLayout::engineBuild,
-                       std::move(document));
+                       std::move(document), prompts);
 }
 
 }  // namespace Ombry::SessionArchiveActions

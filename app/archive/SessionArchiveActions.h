@@ -4,7 +4,8 @@
 // text or layout that will be stored before anything is written and checks the pane again after
 // the user confirmed; nothing is archived from a pane that is remote, private, at a password
 // prompt, under secure keyboard entry, busy, or whose output the user excluded from sharing.
-// Main thread only, except where a function says it blocks.
+// Every action shows its alerts and asks its questions through the prompts it is given
+// (ArchivePrompts.h). Main thread only, except where a function says it blocks.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "TermSession/session/CommandLog.h"
 #include "ai-core/base/UUID.h"
+#include "app/archive/ArchivePrompts.h"
 #include "app/session/TerminalMCPSecureState.h"
 #include "common/CaseFailure.h"
 #include "platform/crypto/SymmetricKey.h"
@@ -169,7 +171,8 @@ class ReviewedClose {
 // ---- The output archives ----
 // Captures, masks and filters the pane's last output and shows the review sheet; a refusal is
 // a toast on the pane.
-void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClose> closing);
+void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClose> closing,
+                  const Prompting& prompts);
 // The masked output: every agent-bridge token and the editor server's token (the one the pane's
 // effects name) replaced.
 std::string maskedOutput(std::string output, PaneView& pane);
@@ -185,40 +188,27 @@ QPlainTextEdit* makePreview(const QString& text, const QString& accessibilityLab
 using Recheck = std::function<PaneView*(bool showingMessage)>;
 void saveArchive(OmbryLibrary::SessionArchivePayload payload, VarekAICore::UUID identifier,
                  QPointer<TerminalWindow> window, std::shared_ptr<ReviewedClose> closing,
-                 Recheck recheck);
+                 Recheck recheck, Prompting prompts);
 
 // ---- The layout archives ----
-void reviewTabLayout(TerminalWindow& window);
-void reviewWindowLayout(TerminalWindow& window);
+void reviewTabLayout(TerminalWindow& window, const Prompting& prompts);
+void reviewWindowLayout(TerminalWindow& window, const Prompting& prompts);
 
 // ---- The browser ----
 inline constexpr int browserPopupWidth = 420;
 inline constexpr int browserPopupHeight = 30;
 // Lists the store (never opening it when its folder is absent) and shows the browser sheet, or
 // the alert "No Session Archives Available"; the archives it opens show in the viewer.
-void showArchives(TerminalWindow& window, const Viewing& viewer);
+void showArchives(TerminalWindow& window, const Viewing& viewer, const Prompting& prompts);
 // "Window Layout", "Tab Layout", "Tab with Reviewed Output" or "Command Output".
 QString kindLabel(std::string_view engineBuild);
 // The list item of an archive: title · kind · medium date and time in the user's locale.
 QString itemTitle(const std::string& title, std::string_view engineBuild, double capturedAt);
-// The delete confirmation (application-modal): true to delete. Replaceable for tests.
-using DeleteQuestion =
-    std::function<bool(QWidget* parent, const QString& message, const QString& informative)>;
-DeleteQuestion& deleteQuestion();
-
 // ---- Menu wiring ----
 bool answers(std::string_view action);
 std::set<std::string> actions();
-void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer);
-
-// ---- Replaceable for tests ----
-// An application-modal alert of a failure's sentence (message) with an optional informative
-// text; parent may be null.
-using AlertPresenter =
-    std::function<void(QWidget* parent, const QString& message, const QString& informative)>;
-AlertPresenter& alertPresenter();
-// Called with every review, name and browser sheet just after it was attached to its window.
-std::function<void(QMessageBox&)>& sheetShown();
+void perform(TerminalWindow& window, std::string_view action, const Viewing& viewer,
+             const Prompting& prompts);
 
 // The text in the table "Menu" (English as key and default).
 QString localized(const char* english);

@@ -92,46 +92,48 @@ void openByKind(const OmbryLibrary::SessionArchivePayload& payload, const Record
 }
 
 void openArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window,
-                 const Viewing& viewer) {
+                 const Viewing& viewer, const Prompting& prompts) {
     HistoryPrivacyAlerts::offMainThread<OmbryLibrary::SessionArchivePayload>(
         [store, id = record.id] { return store->open(id); },
-        [record, window, viewer](std::shared_ptr<OmbryLibrary::SessionArchivePayload> payload,
-                                 std::exception_ptr failure) {
-            if (failure) return ArchiveSheets::alertFailure(window, failure);
+        [record, window, viewer, prompts](
+            std::shared_ptr<OmbryLibrary::SessionArchivePayload> payload,
+            std::exception_ptr failure) {
+            if (failure) return ArchiveSheets::alertFailure(window, failure, *prompts);
             if (!window || !window->isVisible()) return;
             try {
                 openByKind(*payload, record, *window, viewer);
             } catch (...) {
-                ArchiveSheets::alertFailure(window, std::current_exception());
+                ArchiveSheets::alertFailure(window, std::current_exception(), *prompts);
             }
         });
 }
 
 void deleteArchive(const Record& record, const Store& store, QPointer<TerminalWindow> window,
-                   const Viewing& viewing) {
+                   const Viewing& viewing, const Prompting& prompts) {
     HistoryPrivacyAlerts::offMainThread<bool>(
         [store, record] {
             store->deleteArchive(record);
             return true;
         },
-        [record, window, viewing](std::shared_ptr<bool>, std::exception_ptr failure) {
-            if (failure) return ArchiveSheets::alertFailure(window, failure);
+        [record, window, viewing, prompts](std::shared_ptr<bool>, std::exception_ptr failure) {
+            if (failure) return ArchiveSheets::alertFailure(window, failure, *prompts);
             if (const auto viewer = viewing.lock()) viewer->closeShowing(record.id);
-            if (window && window->isVisible()) showArchives(*window, viewing);
+            if (window && window->isVisible()) showArchives(*window, viewing, prompts);
         });
 }
 
 void confirmDelete(const Record& record, const Store& store, QPointer<TerminalWindow> window,
-                   const Viewing& viewer) {
+                   const Viewing& viewer, const Prompting& prompts) {
     const QString message = QStringLiteral("Delete \u201C") + QString::fromStdString(record.title) +
                             QStringLiteral("\u201D?");
     const QString informative = QStringLiteral("The archive from ") + dateText(record.capturedAt) +
                                 QStringLiteral(" will be permanently deleted from this computer.");
-    if (!deleteQuestion()(window->content(), message, informative)) return;
-    deleteArchive(record, store, window, viewer);
+    if (!prompts->confirmDelete(window->content(), message, informative)) return;
+    deleteArchive(record, store, window, viewer, prompts);
 }
 
-void presentBrowser(const Listing& listing, TerminalWindow& window, const Viewing& viewer) {
+void presentBrowser(const Listing& listing, TerminalWindow& window, const Viewing& viewer,
+                    const Prompting& prompts) {
     auto* popup = new QComboBox;
     popup->setFixedSize(browserPopupWidth, browserPopupHeight);
     popup->setAccessibleName(QStringLiteral("Session archive"));
@@ -162,12 +164,12 @@ void presentBrowser(const Listing& listing, TerminalWindow& window, const Viewin
         if (!opening && clicked != remove) return;
         // After the sheet has left the window.
         QTimer::singleShot(0, [=] {
-            if (opening) return openArchive(record, store, weak, viewer);
-            if (weak && weak->isVisible()) confirmDelete(record, store, weak, viewer);
+            if (opening) return openArchive(record, store, weak, viewer, prompts);
+            if (weak && weak->isVisible()) confirmDelete(record, store, weak, viewer, prompts);
         });
     });
     PromptSheets::showAsSheet(window, alert);
-    if (const auto& shown = sheetShown()) shown(*alert);
+    if (prompts->sheetShown) prompts->sheetShown(*alert);
 }
 
 }  // namespace
@@ -186,7 +188,7 @@ QString itemTitle(const std::string& title, std::string_view engineBuild, double
            dateText(capturedAt);
 }
 
-void showArchives(TerminalWindow& window, const Viewing& viewer) {
+void showArchives(TerminalWindow& window, const Viewing& viewer, const Prompting& prompts) {
     if (window.attachedSheet()) return;
     QPointer<TerminalWindow> weak(&window);
     HistoryPrivacyAlerts::offMainThread<Listing>(
@@ -200,36 +202,16 @@ void showArchives(TerminalWindow& window, const Viewing& viewer) {
             listing.inventory = listing.store->inventory();
             return listing;
         },
-        [weak, viewer](std::shared_ptr<Listing> listing, std::exception_ptr failure) {
-            if (failure) return ArchiveSheets::alertFailure(weak, failure);
+        [weak, viewer, prompts](std::shared_ptr<Listing> listing, std::exception_ptr failure) {
+            if (failure) return ArchiveSheets::alertFailure(weak, failure, *prompts);
             if (!canShowOn(weak)) return;
             if (listing->store && !listing->inventory.records.empty())
-                return presentBrowser(*listing, *weak, viewer);
-            alertPresenter()(weak->content(), QString::fromUtf8(emptyMessage),
-                             listing->store && listing->inventory.unreadableArchives > 0
-                                 ? QString::fromUtf8(unreadableKept)
-                                 : QString());
+                return presentBrowser(*listing, *weak, viewer, prompts);
+            prompts->alert(weak->content(), QString::fromUtf8(emptyMessage),
+                           listing->store && listing->inventory.unreadableArchives > 0
+                               ? QString::fromUtf8(unreadableKept)
+                               : QString());
         });
-}
-
-DeleteQuestion& deleteQuestion() {
-    static DeleteQuestion question = [](QWidget* parent, const QString& message,
-                                        const QString& informative) {
-        QMessageBox alert(QMessageBox::Warning, message, message, QMessageBox::NoButton,
-                          parent ? parent->window() : nullptr);
-        alert.setTextFormat(Qt::PlainText);
-        alert.setInformativeText(informative);
-        alert.setWindowModality(Qt::ApplicationModal);
-        auto* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        auto* remove =
-            alert.addButton(QStringLiteral("Delete Archive"), QMessageBox::DestructiveRole);
-        remove->setAutoDefault(false);
-        alert.setDefaultButton(cancel);
-        alert.setEscapeButton(cancel);
-        alert.exec();
-        return alert.clickedButton() == remove;
-    };
-    return question;
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -1,7 +1,6 @@
 // The read-only archive viewer and its export.
 #include "app/archive/SessionArchiveViewer.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -60,8 +59,8 @@ struct ArchiveViewer::Shown {
     QPointer<QPushButton> exportButton;
 };
 
-ExportTarget::ExportTarget(ArchiveTextExport snapshot, QWidget* window)
-    : snapshot_(std::move(snapshot)), window_(window) {}
+ExportTarget::ExportTarget(ArchiveTextExport snapshot, QWidget* window, Prompting prompts)
+    : snapshot_(std::move(snapshot)), window_(window), prompts_(std::move(prompts)) {}
 
 bool ExportTarget::isCurrent() const {
     return window_ && window_->isVisible() && held_;
@@ -71,7 +70,7 @@ void ExportTarget::save(ArchiveTextExport::Format format) {
     if (!isCurrent()) return;
     const QString proposed = QStringLiteral("Ombry-Archive.") +
                              QString::fromUtf8(ArchiveTextExport::fileExtension(format).data());
-    const auto chosen = exportPanel()(window_, format, proposed);
+    const auto chosen = prompts_->exportPanel(window_, format, proposed);
     if (!chosen || chosen->isEmpty() || !isCurrent()) return;
     const std::string url = QUrl::fromLocalFile(*chosen).toString().toStdString();
     QPointer<QWidget> window = window_;
@@ -80,19 +79,19 @@ void ExportTarget::save(ArchiveTextExport::Format format) {
             snapshot.write(url, format);
             return true;
         },
-        [window](std::shared_ptr<bool>, std::exception_ptr failure) {
+        [window, prompts = prompts_](std::shared_ptr<bool>, std::exception_ptr failure) {
             if (failure && window && window->isVisible()) {
                 try {
                     std::rethrow_exception(failure);
                 } catch (const std::exception& error) {
-                    alertPresenter()(window, QString::fromUtf8(error.what()), QString());
+                    prompts->alert(window, QString::fromUtf8(error.what()), QString());
                 }
             }
-            if (const auto& finished = exportFinished()) finished(!failure);
+            if (prompts->exportFinished) prompts->exportFinished(!failure);
         });
 }
 
-ArchiveViewer::ArchiveViewer() = default;
+ArchiveViewer::ArchiveViewer(Prompting prompts) : prompts_(std::move(prompts)) {}
 
 ArchiveViewer::~ArchiveViewer() {
     empty();
@@ -124,7 +123,7 @@ void ArchiveViewer::show(const OmbryLibrary::SessionArchivePayload& payload,
     std::shared_ptr<ExportTarget> target;
     QPushButton* button = nullptr;
     if (auto snapshot = ArchiveTextExport::make(payload)) {
-        target = std::make_shared<ExportTarget>(std::move(*snapshot), window.get());
+        target = std::make_shared<ExportTarget>(std::move(*snapshot), window.get(), prompts_);
         button = makeExportButton(target);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, exportInsetRight, exportInsetBottom);
@@ -172,32 +171,6 @@ void ArchiveViewer::closeShowing(const VarekAICore::UUID& id) {
     if (!shown_ || !(shown_->id == id)) return;
     shown_->window->close();
     empty();
-}
-
-ExportPanel& exportPanel() {
-    static ExportPanel panel = [](QWidget* parent, ArchiveTextExport::Format format,
-                                  const QString& proposedName) -> std::optional<QString> {
-        QFileDialog dialog(parent, localized("Export Archived Output"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setLabelText(QFileDialog::Accept, localized("Export"));
-        dialog.setLabelText(QFileDialog::LookIn,
-                            localized("Choose where to save the unencrypted file."));
-        const bool plain = format == ArchiveTextExport::Format::plainText;
-        dialog.setNameFilter(plain ? QStringLiteral("Plain Text (*.txt)")
-                                   : QStringLiteral("HTML (*.html)"));
-        dialog.setDefaultSuffix(plain ? QStringLiteral("txt") : QStringLiteral("html"));
-        dialog.selectFile(proposedName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().front();
-    };
-    return panel;
-}
-
-std::function<void(bool)>& exportFinished() {
-    static std::function<void(bool)> hook;
-    return hook;
 }
 
 }  // namespace Ombry::SessionArchiveActions

@@ -1,7 +1,8 @@
 // The one read-only viewer window of the application: the saved text of the archive shown, and
 // for a text archive the "Export…" pull-down that writes it as plain text or HTML. The window is
 // created at the first archive shown, kept when closed and reused for every later archive; only
-// the export target it holds now can export. Main thread only.
+// the export target it holds now can export; the export asks and alerts through the viewer's
+// archive prompts. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include "OmbryLibrary/archive/ArchiveTextExport.h"
 #include "OmbryLibrary/archive/SessionArchivePayload.h"
 #include "ai-core/base/UUID.h"
+#include "app/archive/ArchivePrompts.h"
 
 class QPushButton;
 class QWidget;
@@ -31,7 +33,7 @@ class ArchiveViewer;
 class ExportTarget final : public QObject {
     Q_OBJECT
   public:
-    ExportTarget(OmbryLibrary::ArchiveTextExport snapshot, QWidget* window);
+    ExportTarget(OmbryLibrary::ArchiveTextExport snapshot, QWidget* window, Prompting prompts);
     // Asks where to write (a save panel on the viewer window) and writes off the main thread;
     // nothing unless the window is visible and the viewer still holds this target.
     void save(OmbryLibrary::ArchiveTextExport::Format format);
@@ -42,6 +44,7 @@ class ExportTarget final : public QObject {
     bool isCurrent() const;
     OmbryLibrary::ArchiveTextExport snapshot_;
     QPointer<QWidget> window_;
+    Prompting prompts_;
     // Whether the viewer still holds it.
     bool held_ = true;
 };
@@ -50,7 +53,7 @@ class ExportTarget final : public QObject {
 // goes with it.
 class ArchiveViewer final {
   public:
-    ArchiveViewer();
+    explicit ArchiveViewer(Prompting prompts);
     ~ArchiveViewer();
     ArchiveViewer(const ArchiveViewer&) = delete;
     ArchiveViewer& operator=(const ArchiveViewer&) = delete;
@@ -71,14 +74,8 @@ class ArchiveViewer final {
   private:
     struct Shown;
     void empty();
+    Prompting prompts_;
     std::unique_ptr<Shown> shown_;
 };
-
-// The save panel: the chosen file, or none when cancelled. Replaceable for tests.
-using ExportPanel = std::function<std::optional<QString>(
-    QWidget* parent, OmbryLibrary::ArchiveTextExport::Format format, const QString& proposedName)>;
-ExportPanel& exportPanel();
-// Called when an export write ended (after its alert, if any); for tests.
-std::function<void(bool succeeded)>& exportFinished();
 
 }  // namespace Ombry::SessionArchiveActions

@@ -45,12 +45,10 @@ struct StubWindow {
         windows.menuActions = {&archiveMenu};
         windows.addWindow(window);
         window->makeKeyAndOrderFront();
-        SessionArchiveActions::sheetShown() = [this](QMessageBox& sheet) { this->sheet = &sheet; };
     }
     // Takes down the window with every tab added to it, however the test ended: a window left
     // open keeps its stub panes in the application's window list for the tests that follow.
     ~StubWindow() {
-        SessionArchiveActions::sheetShown() = nullptr;
         if (sheet) sheet->reject();
         for (const auto& other : others)
             if (other) other->close();
@@ -71,8 +69,14 @@ struct StubWindow {
     }
     std::shared_ptr<TermMux::PaneSpawner> previousSpawner;
     TabServices::ViewMaker previousViews;
+    // Keeps every sheet the archive actions show.
+    SessionArchiveActions::ArchivePrompts keepingSheets() {
+        SessionArchiveActions::ArchivePrompts prompts;
+        prompts.sheetShown = [this](QMessageBox& shown) { sheet = &shown; };
+        return prompts;
+    }
     // Keeps the window and hands it the archive actions, as the application's delegate does.
-    SessionArchiveMenuActions archiveMenu;
+    SessionArchiveMenuActions archiveMenu{keepingSheets()};
     Ombry::Testing::RecordingWindowRegistry windows;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;

@@ -76,14 +76,8 @@ struct ArchiveShell {
         windows.addWindow(window);
         window->makeKeyAndOrderFront();
         pane = tab->focused();
-        Actions::sheetShown() = [this](QMessageBox& shown) { sheet = &shown; };
-        Actions::alertPresenter() = [this](QWidget*, const QString& message,
-                                           const QString& informative) {
-            alerts.push_back(message + (informative.isEmpty() ? QString() : "|" + informative));
-        };
     }
     ~ArchiveShell() {
-        Actions::sheetShown() = nullptr;
         if (sheet) sheet->reject();
         // The viewer's window goes with this shell's menu actions, closed first.
         if (const auto shown = archiveMenu.viewer().archive())
@@ -143,8 +137,31 @@ struct ArchiveShell {
     OmbryLibrary::Testing::ScopedEnvironment environment;
     QTemporaryDir home;
     std::unique_ptr<BrokerServices> services;
+    // The export's save panel and the delete question, which a test answers.
+    Actions::ArchivePrompts::ExportPanel exportPanel;
+    std::function<void(bool succeeded)> exportFinished;
+    Actions::ArchivePrompts::DeleteQuestion confirmDelete;
+    // Keeps every sheet shown and records every alert; the rest goes to the test's answers.
+    Actions::ArchivePrompts prompts() {
+        Actions::ArchivePrompts prompts;
+        prompts.sheetShown = [this](QMessageBox& shown) { sheet = &shown; };
+        prompts.alert = [this](QWidget*, const QString& message, const QString& informative) {
+            alerts.push_back(message + (informative.isEmpty() ? QString() : "|" + informative));
+        };
+        prompts.exportPanel = [this](QWidget* parent, auto format, const QString& name) {
+            return exportPanel(parent, format, name);
+        };
+        prompts.exportFinished = [this](bool succeeded) {
+            if (exportFinished) exportFinished(succeeded);
+        };
+        prompts.confirmDelete = [this](QWidget* parent, const QString& message,
+                                       const QString& informative) {
+            return confirmDelete(parent, message, informative);
+        };
+        return prompts;
+    }
     // Keeps the window and hands it the archive actions, as the application's delegate does.
-    SessionArchiveMenuActions archiveMenu;
+    SessionArchiveMenuActions archiveMenu{prompts()};
     Testing::RecordingWindowRegistry windows;
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
@@ -451,12 +468,12 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
 
     QTemporaryDir out;
     QStringList proposed;
-    Actions::exportPanel() = [&](QWidget*, auto, const QString& name) -> std::optional<QString> {
+    shell.exportPanel = [&](QWidget*, auto, const QString& name) -> std::optional<QString> {
         proposed << name;
         return out.filePath(name);
     };
     int finished = 0;
-    Actions::exportFinished() = [&](bool succeeded) { finished += succeeded ? 1 : 100; };
+    shell.exportFinished = [&](bool succeeded) { finished += succeeded ? 1 : 100; };
     const auto actions = shell.archiveMenu.viewer().exportButton()->menu()->actions();
     ASSERT_EQ(actions.size(), 2);
     actions[0]->trigger();
@@ -476,10 +493,9 @@ TEST(SessionArchiveBrowserDisplay, TextArchiveViewsExportsAndDeletesAfterAsking)
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
     }
-    Actions::exportPanel() = nullptr;
 
     QStringList asked;
-    Actions::deleteQuestion() = [&](QWidget*, const QString& message, const QString& informative) {
+    shell.confirmDelete = [&](QWidget*, const QString& message, const QString& informative) {
         asked << message << informative;
         return true;
     };
