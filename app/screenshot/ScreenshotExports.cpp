@@ -63,11 +63,6 @@ ScreenshotExports::savePanel() {
     return panel;
 }
 
-std::function<void()>& ScreenshotExports::afterCapture() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 ScreenshotExports::ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover)
     : pane_(pane), paneWidget_(&pane.widget()), showReviewCover_(std::move(showReviewCover)) {}
 
@@ -126,7 +121,7 @@ void ScreenshotExports::requestImage(ImageContinuation then) {
                 }
             }
         }
-        if (afterCapture()) afterCapture()();
+        if (afterCapture_) afterCapture_();
         onRenderPath(weak, [this, weak, asked, result, then] {
             if (!weak || !stillCurrent(asked)) return;
             if (!result.data) {
@@ -207,7 +202,7 @@ void ScreenshotExports::copyText(ScreenshotTextFormat format) {
             texts = session->screenshotTexts(textRowLimit);
             if (!current()) texts.reset();
         }
-        if (afterCapture()) afterCapture()();
+        if (afterCapture_) afterCapture_();
         onRenderPath(weak, [this, weak, asked, format, texts] {
             if (!weak || !stillCurrent(asked)) return;
             if (!texts) {

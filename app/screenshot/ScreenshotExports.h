@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "TermMux/workspace/SessionPrivacyState.h"
 #include "app/screenshot/ScreenshotStyle.h"
@@ -30,10 +31,11 @@ class ScreenshotExports final {
     static std::function<std::optional<QString>(QWidget* parent, const QString& folder,
                                                 const QString& name)>&
     savePanel();
-    // Runs after a capture, before its result is delivered (tests change the pane here).
-    static std::function<void()>& afterCapture();
-
     ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover);
+
+    // Runs after each capture, before its result is delivered (tests change the pane here);
+    // empty by default.
+    void setAfterCapture(std::function<void()> hook) { afterCapture_ = std::move(hook); }
 
     // The pane's current frame as an image of the given pixel size (the drag thumbnail), on the
     // render path; a null image when either side is below 1 or nothing is drawn.
@@ -62,6 +64,7 @@ class ScreenshotExports final {
     // The pane's widget: null once the pane is gone, when nothing more is delivered.
     QPointer<QWidget> paneWidget_;
     std::function<void()> showReviewCover_;
+    std::function<void()> afterCapture_;
 };
 
 }  // namespace Ombry

@@ -73,7 +73,6 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
     void TearDown() override {
-        ScreenshotExports::afterCapture() = nullptr;
         ScreenshotExports::savePanel() = savePanel;
         window->close();
     }
@@ -201,10 +200,10 @@ TEST_F(ScreenshotModeDisplayTest, APaneTurnedPrivateWhileCapturingYieldsNothing)
     runAndWait("echo private-soon", "\nprivate-soon");
     enterScreenshotMode();
     int captures = 0;
-    ScreenshotExports::afterCapture() = [&] {
+    pane->screenshotMode().exports().setAfterCapture([&] {
         ++captures;
         pane->togglePrivateSession();
-    };
+    });
     pane->screenshotMode().exports().copyImage();
     ASSERT_TRUE(spinUntil([&] { return captures == 1; }));
     bool drained = false;
