@@ -36,6 +36,11 @@ QString sideTitle(SplitDirection side) {
     return text;
 }
 
+// Shows the menu at the point in the anchor through the tab's chrome.
+void present(TabContentView& tab, QMenu* menu, QWidget* anchor, QPoint at) {
+    if (const auto& show = tab.chrome().menuPresenter) show(menu, anchor->mapToGlobal(at));
+}
+
 }  // namespace
 
 PaneAccessibilityGroup::PaneAccessibilityGroup(PaneView* pane, TabContentView* tab)
@@ -43,15 +48,6 @@ PaneAccessibilityGroup::PaneAccessibilityGroup(PaneView* pane, TabContentView* t
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-}
-
-std::function<void(QMenu*, QWidget*, QPoint)>& PaneAccessibilityGroup::menuPresenter() {
-    static std::function<void(QMenu*, QWidget*, QPoint)> present = [](QMenu* menu, QWidget* anchor,
-                                                                      QPoint at) {
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(anchor->mapToGlobal(at));
-    };
-    return present;
 }
 
 std::vector<PaneAccessibilityGroup*> PaneAccessibilityGroup::sync(TabContentView& tab) {
@@ -149,7 +145,7 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
     const bool several = tab->panes().size() > 1;
     if (several) {
         add("Place beside\u2026", [](PaneView* p, TabContentView* t) {
-            menuPresenter()(placeBesideMenu(p, t), p, menuPoint);
+            present(*t, placeBesideMenu(p, t), p, menuPoint);
         });
         // The window layer's moves, which also serve the pane menu's Move To items.
         add("Move to new tab", [](PaneView* p, TabContentView*) {
@@ -171,14 +167,13 @@ AccessibilityActions PaneAccessibilityGroup::customActions(PaneView* pane, TabCo
                     reading("Zoom off. %@").replace(QStringLiteral("%@"), t->paneCountPhrase()), t);
         });
     add("Rename", [](PaneView* p, TabContentView*) { PaneMenu::rename(p); });
-    add("Colour", [](PaneView* p, TabContentView*) {
-        menuPresenter()(PaneMenu::colorMenu(p), p, menuPoint);
-    });
+    add("Colour",
+        [](PaneView* p, TabContentView* t) { present(*t, PaneMenu::colorMenu(p), p, menuPoint); });
     add("Pane menu", [](PaneView* p, TabContentView* t) {
         t->focus(p, true);
         PaneTitleBar* bar = t->chrome().titleBar(p);
         QWidget* anchor = bar ? static_cast<QWidget*>(bar) : p;
-        menuPresenter()(PaneMenu::menu(p), anchor, QPoint(0, anchor->height() + 2));
+        present(*t, PaneMenu::menu(p), anchor, QPoint(0, anchor->height() + 2));
     });
     return actions;
 }

@@ -1,8 +1,9 @@
 // A pane as assistive technology meets it: an invisible group over the pane's frame, labelled
 // with its name, its place among the tab's panes and whether it is zoomed, whose children are the
 // pane's title bar and the pane, and whose custom actions move, place, zoom, rename, colour or
-// open the menu of the pane. The tab lists the groups in reading order (arrange mode aside). The
-// group holds its pane and tab weakly and never takes a click. Main thread only.
+// open the menu of the pane (shown through the tab chrome's menu presenter). The tab lists the
+// groups in reading order (arrange mode aside). The group holds its pane and tab weakly and never
+// takes a click. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -30,8 +31,6 @@ class PaneAccessibilityGroup final : public QWidget {
     static AccessibilityActions customActions(PaneView* pane, TabContentView* tab);
     // The "Place <name> beside" menu: a submenu per other pane with its four sides.
     static QMenu* placeBesideMenu(PaneView* pane, TabContentView* tab);
-    // Shows menus; replaceable for tests (default: popup at the point in the widget).
-    static std::function<void(QMenu*, QWidget* anchor, QPoint at)>& menuPresenter();
 
   private:
     QPointer<PaneView> pane_;

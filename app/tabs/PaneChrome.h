@@ -52,7 +52,8 @@ class PaneChrome final {
     // A drag started on a pane's chrome: the pane drag its tab was given by the window that
     // shows it (empty: none).
     PaneDragStarter dragStarter;
-    // Shows the pane menu (the default pops it up, deleted on close); a test passes its own.
+    // Shows the tab's pane menus: the chrome's and those of the panes' accessibility actions (the
+    // default pops it up, deleted on close); a test passes its own.
     std::function<void(QMenu*, QPoint globalPosition)> menuPresenter;
 
   private:

@@ -33,11 +33,9 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
-        PaneAccessibilityGroup::menuPresenter() = [this](QMenu* menu, QWidget*, QPoint) {
-            shownMenu.reset(menu);
-        };
         tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {900, 600});
+        tab->chrome().menuPresenter = [this](QMenu* menu, QPoint) { shownMenu.reset(menu); };
         tab->show();
         a = tab->focused();
         a->model().customName = "A";
