@@ -45,8 +45,9 @@ void resolveOffMainThread(const std::string& destination, std::optional<std::int
     }).detach();
 }
 
-void showAlert(const QString& message, const QString& informative) {
-    if (const auto& alert = RemoteConnector::seams().alert) {
+void showAlert(const RemoteConnector::Seams& seams, const QString& message,
+               const QString& informative) {
+    if (const auto& alert = seams.alert) {
         alert(message, informative);
         return;
     }
@@ -88,14 +89,16 @@ RemoteConnector::Placement RemoteConnector::Placement::newWindow() {
     return Placement();
 }
 
-RemoteConnector::Seams& RemoteConnector::seams() {
-    static Seams seams{resolveOffMainThread, SSHLaunchPlan::sshExecutable, std::nullopt,
-                       SSHLaunchPlan::isExecutableFile, nullptr};
-    return seams;
-}
+RemoteConnector::RemoteConnector(OpenPanes& panes, PaneOpening& opening,
+                                 const RemoteBootstrap& bootstrap)
+    : RemoteConnector(panes, opening, bootstrap, Seams()) {}
 
-std::string RemoteConnector::home() {
-    return seams().home.value_or(OmbryLibrary::userHome());
+RemoteConnector::RemoteConnector(OpenPanes& panes, PaneOpening& opening,
+                                 const RemoteBootstrap& bootstrap, Seams seams)
+    : panes_(panes), opening_(opening), bootstrap_(bootstrap), seams_(std::move(seams)) {}
+
+std::string RemoteConnector::home(const Seams& seams) {
+    return seams.home.value_or(OmbryLibrary::userHome());
 }
 
 bool RemoteConnector::shellIntegrationEnabled() {
@@ -104,41 +107,41 @@ bool RemoteConnector::shellIntegrationEnabled() {
 
 OmbryLibrary::SSHLaunchPlan::Context RemoteConnector::context(
     const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
-    const RemoteBootstrap& bootstrap) {
-    const std::string home = RemoteConnector::home();
+    const RemoteBootstrap& bootstrap, const Seams& seams) {
+    const std::string home = RemoteConnector::home(seams);
     SSHLaunchPlan::Context context;
     context.resolved = resolved;
     context.controlDirectory = SSHLaunchPlan::controlDirectory(home);
     context.multiplex = SSHLaunchPlan::preparePrivateDirectory(context.controlDirectory);
     if (shellIntegrationEnabled()) context.bootstrap = bootstrap.command();
     context.agentSetting = SSHAgentSetting::load(AppDefaults::shared());
-    context.moshPath = SSHLaunchPlan::moshExecutable(seams().isExecutable);
+    context.moshPath = SSHLaunchPlan::moshExecutable(seams.isExecutable);
     context.home = home;
     return context;
 }
 
 RemoteConnector::SSHTarget RemoteConnector::launchTarget(
     const HostProfile& profile, const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
-    const RemoteBootstrap& bootstrap) {
-    SSHLaunchPlan plan = SSHLaunchPlan::make(profile, context(resolved, bootstrap));
-    if (plan.transport == SSHLaunchPlan::Transport::ssh) plan.executable = seams().sshProgram;
+    const RemoteBootstrap& bootstrap, const Seams& seams) {
+    SSHLaunchPlan plan = SSHLaunchPlan::make(profile, context(resolved, bootstrap, seams));
+    if (plan.transport == SSHLaunchPlan::Transport::ssh) plan.executable = seams.sshProgram;
     auto target = SSHTarget::fromPlan(std::move(plan));
     if (!target) throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::invalid, {});
     return *target;
 }
 
 std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
-    const std::string& destination, const RemoteBootstrap& bootstrap) {
+    const std::string& destination, const RemoteBootstrap& bootstrap, const Seams& seams) {
     const SSHAgentSetting agent = SSHAgentSetting::load(AppDefaults::shared());
     const auto profile = OmbryLibrary::HostProfileStore::shared().profile(destination);
     if (profile) {
         try {
-            return launchTarget(*profile, std::nullopt, bootstrap);
+            return launchTarget(*profile, std::nullopt, bootstrap, seams);
         } catch (const SSHLaunchPlan::Failure& failure) {
             if (failure.failureCase() == SSHLaunchPlan::FailureCase::corsalisUnavailable) throw;
             // Any other plan failure: plain ssh to the destination, without the profile's options.
         }
-    } else if (agent.environmentSelection(home()).kind ==
+    } else if (agent.environmentSelection(home(seams)).kind ==
                SSHAgentSetting::EnvironmentSelection::Kind::corsalisUnavailable) {
         throw SSHLaunchPlan::Failure(SSHLaunchPlan::FailureCase::corsalisUnavailable);
     }
@@ -147,10 +150,13 @@ std::optional<RemoteConnector::SSHTarget> RemoteConnector::launchTarget(
 
 void RemoteConnector::open(const HostProfile& profile, Placement placement) {
     const QPointer<QObject> alive(&lifetime_);
-    seams().resolve(profile.destination, profile.port,
-                    [this, alive, profile, placement](Seams::Resolved resolved) {
-                        if (alive) finishConnect(profile, placement, resolved);
-                    });
+    auto finish = [this, alive, profile, placement](Seams::Resolved resolved) {
+        if (alive) finishConnect(profile, placement, resolved);
+    };
+    if (seams_.resolve)
+        seams_.resolve(profile.destination, profile.port, std::move(finish));
+    else
+        resolveOffMainThread(profile.destination, profile.port, std::move(finish));
 }
 
 void RemoteConnector::finishConnect(
@@ -158,10 +164,10 @@ void RemoteConnector::finishConnect(
     const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved) {
     std::optional<SSHTarget> target;
     try {
-        target = launchTarget(profile, resolved, bootstrap_);
+        target = launchTarget(profile, resolved, bootstrap_, seams_);
     } catch (const SSHLaunchPlan::Failure& failure) {
         const std::string name = profile.displayName.value_or(profile.destination);
-        showAlert(localized(cannotConnectPrefix) + QString::fromStdString(name),
+        showAlert(seams_, localized(cannotConnectPrefix) + QString::fromStdString(name),
                   QString::fromUtf8(failure.what()));
         return;
     }

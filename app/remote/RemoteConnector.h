@@ -5,9 +5,10 @@
 // launch plan, records the connection and opens the pane in a new tab, a new window or a split
 // to the right, through the open panes and the pane opening it is given (the composition root
 // owns the application's connector), each plan carrying the remote shell bootstrap it is given
-// (the tab services'). Also the environment every local shell gets for ssh typed by the user. Main
-// thread only; only the resolution of ssh options waits, off the main thread; a resolution that
-// ends after the connector is gone opens nothing.
+// (the tab services'), asking the machine through the seams it is made with. Also the environment
+// every local shell gets for ssh typed by the user. Main thread only; only the resolution of ssh
+// options waits, off the main thread; a resolution that ends after the connector is gone opens
+// nothing.
 #pragma once
 
 #include <QObject>
@@ -58,18 +59,12 @@ class RemoteConnector {
         static Placement newWindow();
     };
 
-    // Opens panes where the placement says, through these, with the bootstrap; all three must
-    // outlive the connector.
-    RemoteConnector(OpenPanes& panes, PaneOpening& opening, const RemoteBootstrap& bootstrap)
-        : panes_(panes), opening_(opening), bootstrap_(bootstrap) {}
-    RemoteConnector(const RemoteConnector&) = delete;
-    RemoteConnector& operator=(const RemoteConnector&) = delete;
-
-    // What the connector asks of the machine; replaceable for tests.
+    // What the connector asks of the machine; the defaults ask the machine itself, a test hands
+    // its own.
     struct Seams {
         using Resolved = std::optional<OmbryLibrary::SSHResolvedConfig>;
         // The effective options of a destination (none when ssh -G fails); the completion runs on
-        // the main thread. Default: the shared resolver on a thread of its own.
+        // the main thread. Empty: the shared resolver on a thread of its own.
         std::function<void(const std::string& destination, std::optional<std::int64_t> port,
                            std::function<void(Resolved)> completion)>
             resolve;
@@ -80,10 +75,20 @@ class RemoteConnector {
         std::optional<std::string> home;
         // Whether a mosh candidate is an executable file.
         std::function<bool(const std::string&)> isExecutable = SSHLaunchPlan::isExecutableFile;
-        // The alert of a failed connect, application-modal; answered at once in tests.
+        // The alert of a failed connect; empty: an application-modal message box.
         std::function<void(const QString& message, const QString& informative)> alert;
     };
-    static Seams& seams();
+
+    // Opens panes where the placement says, through these, with the bootstrap; all three must
+    // outlive the connector.
+    RemoteConnector(OpenPanes& panes, PaneOpening& opening, const RemoteBootstrap& bootstrap);
+    RemoteConnector(OpenPanes& panes, PaneOpening& opening, const RemoteBootstrap& bootstrap,
+                    Seams seams);
+    RemoteConnector(const RemoteConnector&) = delete;
+    RemoteConnector& operator=(const RemoteConnector&) = delete;
+
+    // The seams the connector asks through (a test may change them between its steps).
+    Seams& seams() { return seams_; }
 
     // Resolves, plans, records the connection (before opening) and opens the pane; failures
     // show the "Cannot connect to …" alert and record nothing. Returns at once.
@@ -94,13 +99,14 @@ class RemoteConnector {
     // The target carrying the profile's plan; throws SSHLaunchPlan::Failure.
     static SSHTarget launchTarget(const HostProfile& profile,
                                   const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
-                                  const RemoteBootstrap& bootstrap);
+                                  const RemoteBootstrap& bootstrap, const Seams& seams);
     // For a host pane of a saved layout, without ssh -G: the saved profile's plan, else (no
     // profile, or a plan that fails other than for the Corsalis agent) plain ssh to the
     // destination; none when the destination does not parse. Throws SSHLaunchPlan::Failure
     // (corsalisUnavailable) only.
     static std::optional<SSHTarget> launchTarget(const std::string& destination,
-                                                 const RemoteBootstrap& bootstrap);
+                                                 const RemoteBootstrap& bootstrap,
+                                                 const Seams& seams);
 
     void openTarget(const SSHTarget& target, const Placement& placement);
     // The target's pane in a new window or a new tab of the window, named for the target (and
@@ -119,10 +125,10 @@ class RemoteConnector {
                                          const TermMux::PaneLaunchContext& context);
 
   private:
-    static std::string home();
+    static std::string home(const Seams& seams);
     static SSHLaunchPlan::Context context(
         const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved,
-        const RemoteBootstrap& bootstrap);
+        const RemoteBootstrap& bootstrap, const Seams& seams);
     void finishConnect(const HostProfile& profile, const Placement& placement,
                        const std::optional<OmbryLibrary::SSHResolvedConfig>& resolved);
     // The key terminal window, else the frontmost one; null when none is open.
@@ -133,6 +139,7 @@ class RemoteConnector {
     OpenPanes& panes_;
     PaneOpening& opening_;
     const RemoteBootstrap& bootstrap_;
+    Seams seams_;
     // Goes with the connector: a resolution or a queued open checks it first.
     QObject lifetime_;
 };

@@ -111,7 +111,8 @@ PaneView* makePane(const TabServices& tabs, const PaneSpec& spec, Pairs& made) {
     std::error_code error;
     if (spec.host) {
         // Throws when the Corsalis agent is chosen and unavailable.
-        request.remote = RemoteConnector::launchTarget(*spec.host, tabs.remoteBootstrap());
+        request.remote = RemoteConnector::launchTarget(*spec.host, tabs.remoteBootstrap(),
+                                                       RemoteConnector::Seams());
         if (!request.remote) throw StagingFailure(StagingFailureCase::invalidHost);
     } else if (spec.directory && std::filesystem::exists(*spec.directory, error)) {
         request.directory = spec.directory;

@@ -57,8 +57,7 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
         EngineWindowFixture::SetUp();
         // The panes the connector opens reconnect as the application's do.
         Ombry::Testing::useEnginePanes(remotePanes.effects);
-        auto& seams = RemoteConnector::seams();
-        saved = seams;
+        auto& seams = app.connector.seams();
         seams.resolve = [this](const std::string&, std::optional<std::int64_t>,
                                std::function<void(RemoteConnector::Seams::Resolved)> done) {
             ++resolutions;
@@ -72,7 +71,6 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
         };
     }
     void TearDown() override {
-        RemoteConnector::seams() = saved;
         for (auto* other : Ombry::Testing::allTerminalWindows())
             if (other != window) other->close();
         AppDefaults::shared().remove(OmbryLibrary::SSHAgentSetting::sourceKey);
@@ -107,7 +105,6 @@ struct RemoteConnectorTest : Ombry::Testing::EngineWindowFixture {
     LoopbackSSHD server;
     Ombry::Testing::RemotePaneEffects remotePanes;
     Ombry::Testing::WindowRemoteConnector app;
-    RemoteConnector::Seams saved;
     int resolutions = 0;
     std::vector<Alert> alerts;
 };
@@ -174,16 +171,16 @@ TEST_F(RemoteConnectorTest, AFailedSplitOnlyBeepsButTheConnectionIsRecorded) {
 // connector had queued is never resolved.
 TEST_F(RemoteConnectorTest, NothingOpensOnceTheConnectorIsGone) {
     std::vector<std::function<void(RemoteConnector::Seams::Resolved)>> pending;
-    RemoteConnector::seams().resolve =
-        [&pending](const std::string&, std::optional<std::int64_t>,
-                   std::function<void(RemoteConnector::Seams::Resolved)> done) {
-            pending.push_back(std::move(done));
-        };
+    RemoteConnector::Seams holding = app.connector.seams();
+    holding.resolve = [&pending](const std::string&, std::optional<std::int64_t>,
+                                 std::function<void(RemoteConnector::Seams::Resolved)> done) {
+        pending.push_back(std::move(done));
+    };
     HostProfile profile = Ombry::Testing::loopbackProfile();
     profile.destination = "gone.example";
     const auto before = Ombry::Testing::allTerminalWindows().size();
     {
-        Ombry::Testing::WindowRemoteConnector gone;
+        Ombry::Testing::WindowRemoteConnector gone(holding);
         gone.connector.open(profile, Placement::newWindow());
         gone.connector.connect(*OmbryLibrary::SSHTarget::fromDestination("queued.example", 22),
                                Placement::newWindow());
@@ -217,12 +214,12 @@ TEST_F(RemoteConnectorTest, PlanFailuresAlertAndRecordNothing) {
     const Case cases[] = {
         {invalid, [] {}, "Cannot connect to Invalid Box", joined(invalid.validationMessages())},
         {mosh,
-         [] { RemoteConnector::seams().isExecutable = [](const std::string&) { return false; }; },
+         [this] { app.connector.seams().isExecutable = [](const std::string&) { return false; }; },
          "Cannot connect to mosh.example",
          "Mosh is not installed on this computer (looked in /usr/bin, /usr/local/bin)."},
         {corsalis,
-         [] {
-             RemoteConnector::seams().isExecutable = SSHLaunchPlan::isExecutableFile;
+         [this] {
+             app.connector.seams().isExecutable = SSHLaunchPlan::isExecutableFile;
              AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey,
                                        std::string("corsalis"));
          },
@@ -270,20 +267,22 @@ TEST_F(RemoteConnectorTest, LayoutHostPanes) {
     store.save(broken);
 
     const RemoteBootstrap bootstrap;
-    const auto good = RemoteConnector::launchTarget(std::string("saved.example"), bootstrap);
+    const auto& seams = app.connector.seams();
+    const auto good = RemoteConnector::launchTarget(std::string("saved.example"), bootstrap, seams);
     ASSERT_TRUE(good);
     ASSERT_TRUE(good->plan);
     EXPECT_EQ(good->plan->destination, "saved.example");
     // An invalid saved profile: plain ssh to the destination.
-    const auto plain = RemoteConnector::launchTarget(std::string("broken.example"), bootstrap);
+    const auto plain =
+        RemoteConnector::launchTarget(std::string("broken.example"), bootstrap, seams);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->plan);
     EXPECT_EQ(plain->host, "broken.example");
-    EXPECT_FALSE(RemoteConnector::launchTarget(std::string("-oProxyCommand=x"), bootstrap));
+    EXPECT_FALSE(RemoteConnector::launchTarget(std::string("-oProxyCommand=x"), bootstrap, seams));
 
     AppDefaults::shared().set(OmbryLibrary::SSHAgentSetting::sourceKey, std::string("corsalis"));
     try {
-        RemoteConnector::launchTarget(std::string("unsaved.example"), bootstrap);
+        RemoteConnector::launchTarget(std::string("unsaved.example"), bootstrap, seams);
         ADD_FAILURE() << "no failure";
     } catch (const SSHLaunchPlan::Failure& failure) {
         EXPECT_EQ(failure.failureCase(), SSHLaunchPlan::FailureCase::corsalisUnavailable);

@@ -1,6 +1,6 @@
 // The remote connector as the application's root makes it, for a test: over the terminal
 // windows' open panes and their pane opening (which hands new windows to no registry), with the
-// tests' tab services' remote bootstrap.
+// tests' tab services' remote bootstrap, asking the machine through the seams it is given.
 #pragma once
 
 #include "app/remote/RemoteConnector.h"
@@ -11,10 +11,14 @@
 namespace Ombry::Testing {
 
 struct WindowRemoteConnector {
+    explicit WindowRemoteConnector(RemoteConnector::Seams seams = {})
+        : connector(panes, opening, Ombry::Testing::testTabServices().remoteBootstrap(),
+                    std::move(seams)) {}
+
     TerminalWindowPanes panes{Ombry::Testing::testWorkspace()};
     TerminalWindowOpening opening{Ombry::Testing::testTabServices(),
                                   Ombry::Testing::testWorkspace()};
-    RemoteConnector connector{panes, opening, Ombry::Testing::testTabServices().remoteBootstrap()};
+    RemoteConnector connector;
 };
 
 }  // namespace Ombry::Testing

@@ -33,8 +33,7 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
         EngineWindowFixture::SetUp();
         // The panes the connector opens reconnect as the application's do.
         Ombry::Testing::useEnginePanes(remotePanes.effects);
-        savedConnector = RemoteConnector::seams();
-        auto& seams = RemoteConnector::seams();
+        auto& seams = remote.connector.seams();
         seams.resolve = [](const std::string&, std::optional<std::int64_t>,
                            std::function<void(RemoteConnector::Seams::Resolved)> done) {
             QMetaObject::invokeMethod(
@@ -54,7 +53,6 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     }
     void TearDown() override {
         if (panel.window()) panel.window()->close();
-        RemoteConnector::seams() = savedConnector;
         for (auto* other : Ombry::Testing::allTerminalWindows())
             if (other != window) other->close();
         EngineWindowFixture::TearDown();
@@ -65,7 +63,6 @@ struct SSHHostsConnectDisplayTest : Ombry::Testing::EngineWindowFixture {
     Ombry::Testing::RemotePaneEffects remotePanes;
     OmbryLibrary::Testing::TemporaryFolder home{"ssh-hosts-display"};
     OmbryLibrary::HostProfileStore store{home.path / "ssh-hosts.json"};
-    RemoteConnector::Seams savedConnector;
     Ombry::Testing::WindowRemoteConnector remote;
     SSHHostsPanel panel{remote.connector, remote.panes};
 };
