@@ -63,15 +63,13 @@ std::string ProductionPasteGuard::hostOf(PaneControls& pane) {
     return {};
 }
 
-ProductionPasteGuard::Presenter& ProductionPasteGuard::presenter() {
-    static Presenter present = [](QMessageBox& alert) {
-        alert.exec();
-        return alert.clickedButton();
-    };
-    return present;
+QAbstractButton* ProductionPasteGuard::presentModally(QMessageBox& alert) {
+    alert.exec();
+    return alert.clickedButton();
 }
 
-bool confirmProductionPaste(PaneControls& pane, const std::string& text) {
+bool confirmProductionPaste(PaneControls& pane, const std::string& text,
+                            const ProductionPasteGuard::Presenter& present) {
     const OmbryLibrary::HostEnvironment environment = hostEnvironment(pane);
     if (!environment.isProduction()) return true;
     if (!ProductionPasteGuard::breaksLines(text)) return true;
@@ -90,7 +88,7 @@ bool confirmProductionPaste(PaneControls& pane, const std::string& text) {
         alert.addButton(remoteText(ProductionPasteGuard::pasteTitle), QMessageBox::AcceptRole);
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
-    return ProductionPasteGuard::presenter()(alert) == paste;
+    return present(alert) == paste;
 }
 
 }  // namespace Ombry

@@ -1,6 +1,7 @@
 // The question before a paste of several lines into a pane that stands on a production host:
 // each line may run as a command there. Only the clipboard paste asks it (through the pane's
-// PasteHooks::confirmProductionPaste, which the pane's builder installs). Main thread only.
+// PasteHooks::confirmProductionPaste, which the pane's builder installs with the presenter that
+// shows the alert). Main thread only.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QAbstractButton;
 class QMessageBox;
@@ -32,20 +34,26 @@ struct ProductionPasteGuard {
     // reported, else empty.
     static std::string hostOf(PaneControls& pane);
 
-    // Shows the alert and answers the button chosen (null when it was closed otherwise).
-    // Replaceable for tests: they answer the alert without a person.
+    // Shows the alert and answers the button chosen (null when it was closed otherwise); tests
+    // pass one that answers without a person.
     using Presenter = std::function<QAbstractButton*(QMessageBox& alert)>;
-    static Presenter& presenter();
+    // Runs the alert modally and answers the button clicked.
+    static QAbstractButton* presentModally(QMessageBox& alert);
 };
 
-// True when the paste may go ahead: not a production host, no line break, or "Paste" chosen.
-bool confirmProductionPaste(PaneControls& pane, const std::string& text);
-// Makes the pane's clipboard paste ask the question above. A template over the pane's widget
-// class, which is built above this folder.
+// True when the paste may go ahead: not a production host, no line break, or "Paste" chosen in
+// the alert shown through the presenter.
+bool confirmProductionPaste(
+    PaneControls& pane, const std::string& text,
+    const ProductionPasteGuard::Presenter& present = ProductionPasteGuard::presentModally);
+// Makes the pane's clipboard paste ask the question above through the presenter. A template over
+// the pane's widget class, which is built above this folder.
 template <class Pane>
-void installProductionPasteGuard(Pane& pane) {
-    pane.pasteHooks.confirmProductionPaste = [](const std::string& text, Pane& target) {
-        return confirmProductionPaste(target, text);
+void installProductionPasteGuard(
+    Pane& pane, ProductionPasteGuard::Presenter present = ProductionPasteGuard::presentModally) {
+    pane.pasteHooks.confirmProductionPaste = [present = std::move(present)](const std::string& text,
+                                                                            Pane& target) {
+        return confirmProductionPaste(target, text, present);
     };
 }
 

@@ -26,7 +26,8 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
                                 ApplicationHistoryFeed* history,
                                 std::shared_ptr<const CommandStoreLoader> commandLibrary,
                                 SharedLocalModel* localModel,
-                                std::shared_ptr<const TerminalMCPSecureState> secureState) {
+                                std::shared_ptr<const TerminalMCPSecureState> secureState,
+                                ProductionPasteGuard::Presenter pastePresenter) {
     const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
     const auto ranker =
         history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
@@ -50,7 +51,7 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
             installPaneHovers(*pane);
             GhostTextPrediction::install(*pane, ranker,
                                          localModel ? localModel->controller() : nullptr);
-            installProductionPasteGuard(*pane);
+            installProductionPasteGuard(*pane, pastePresenter);
             return pane;
         });
 }

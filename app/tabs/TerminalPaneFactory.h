@@ -7,10 +7,12 @@
 // its shell launched with the session services it is handed (the owner of both takes the panes'
 // making down before they go), the pane effects it is handed (held weakly), the secure keyboard
 // entry state its output records are stamped with (shared), and the production-host question
-// before its clipboard pastes.
+// before its clipboard pastes, shown through the presenter it is handed.
 #pragma once
 
 #include <memory>
+
+#include "app/remote/ProductionPasteGuard.h"
 
 namespace TermMux {
 class SessionServices;
@@ -31,7 +33,8 @@ struct PaneEffects;
 // without session services their shells get neither the editor socket nor the agent bridge,
 // without a history feed their commands are not kept and they show no ghost text, without a
 // command library nothing expands, without a local model the ghost text has only the history's,
-// without a secure state each session has its own, never on.
+// without a secure state each session has its own, never on; without a presenter the production
+// question is a modal alert.
 void installTerminalPaneFactory(
     TabServices& tabs, const AppHighlights* highlights = nullptr,
     std::weak_ptr<const PaneEffects> effects = {},
@@ -39,6 +42,7 @@ void installTerminalPaneFactory(
     ApplicationHistoryFeed* history = nullptr,
     std::shared_ptr<const CommandStoreLoader> commandLibrary = nullptr,
     SharedLocalModel* localModel = nullptr,
-    std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr);
+    std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr,
+    ProductionPasteGuard::Presenter pastePresenter = ProductionPasteGuard::presentModally);
 
 }  // namespace Ombry

@@ -83,7 +83,7 @@ TEST(ProductionPasteGuard, AsksOnlyForLineBreaksIntoProduction) {
         session->target = targetIn(c.environment, "web-1");
         auto pane = Ombry::Testing::stubPane(session);
         AnsweredAlert alert("Paste");
-        EXPECT_TRUE(confirmProductionPaste(*pane, c.text)) << c.text;
+        EXPECT_TRUE(confirmProductionPaste(*pane, c.text, alert.presenter())) << c.text;
         EXPECT_EQ(alert.shown, c.question ? 1 : 0) << c.text;
         if (c.question) {
             EXPECT_EQ(alert.text, *c.question);
@@ -101,7 +101,8 @@ TEST(ProductionPasteGuard, ReturnAndClosingRefuse) {
     auto pane = Ombry::Testing::stubPane(session);
     for (const QString& answer : {QString(), QString("Cancel"), QString("Closed")}) {
         AnsweredAlert alert(answer);
-        EXPECT_FALSE(confirmProductionPaste(*pane, "rm -rf build\nmake\n")) << answer.toStdString();
+        EXPECT_FALSE(confirmProductionPaste(*pane, "rm -rf build\nmake\n", alert.presenter()))
+            << answer.toStdString();
         EXPECT_EQ(alert.shown, 1);
     }
 }

@@ -12,11 +12,15 @@
 
 namespace Ombry::Testing {
 
-// The alert as the presenter saw it; answers with the button titled `answer`, or presses
-// Return on the alert when `answer` is empty.
+// The alert as its presenter saw it; the presenter answers with the button titled `answer`, or
+// presses Return on the alert when `answer` is empty. The presenter must not outlive it.
 struct AnsweredAlert {
-    explicit AnsweredAlert(QString answer) : previous_(Ombry::ProductionPasteGuard::presenter()) {
-        Ombry::ProductionPasteGuard::presenter() = [this, answer](QMessageBox& alert) {
+    explicit AnsweredAlert(QString answer) : answer_(std::move(answer)) {}
+    AnsweredAlert(const AnsweredAlert&) = delete;
+    AnsweredAlert& operator=(const AnsweredAlert&) = delete;
+
+    Ombry::ProductionPasteGuard::Presenter presenter() {
+        return [this, answer = answer_](QMessageBox& alert) {
             ++shown;
             text = alert.text();
             informative = alert.informativeText();
@@ -32,14 +36,13 @@ struct AnsweredAlert {
             return static_cast<QAbstractButton*>(nullptr);
         };
     }
-    ~AnsweredAlert() { Ombry::ProductionPasteGuard::presenter() = previous_; }
 
     int shown = 0;
     QString text, informative, defaultTitle;
     QStringList titles;  // sorted: the platform's button box orders them
 
   private:
-    Ombry::ProductionPasteGuard::Presenter previous_;
+    QString answer_;
 };
 
 }  // namespace Ombry::Testing

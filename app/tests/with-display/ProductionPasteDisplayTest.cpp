@@ -31,10 +31,12 @@ namespace {
 struct ProductionRemotePane : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
-        Ombry::Testing::useLaunchedPanes([] { return Ombry::Testing::engineBashContext(); },
-                                         Ombry::Testing::surfaceViews([](PaneView& made) {
-                                             installProductionPasteGuard(made);
-                                         }));
+        Ombry::Testing::useLaunchedPanes(
+            [] { return Ombry::Testing::engineBashContext(); },
+            Ombry::Testing::surfaceViews([answer = answering](PaneView& made) {
+                installProductionPasteGuard(
+                    made, [answer](QMessageBox& alert) { return (*answer)(alert); });
+            }));
         auto profile = Ombry::Testing::loopbackProfile();
         profile.displayName = "payments";
         profile.environment = OmbryLibrary::HostEnvironment::production();
@@ -51,6 +53,8 @@ struct ProductionRemotePane : ::testing::Test {
             << Ombry::Testing::viewportOf(pane);
     }
     void TearDown() override {
+        // Panes the installed builder makes later ask as the application's do.
+        *answering = ProductionPasteGuard::presentModally;
         delete tab;
         Ombry::Testing::spinFor(std::chrono::milliseconds(50));
     }
@@ -62,6 +66,9 @@ struct ProductionRemotePane : ::testing::Test {
     }
 
     LoopbackSSHD server;
+    // What the panes' production question is answered with now.
+    std::shared_ptr<ProductionPasteGuard::Presenter> answering =
+        std::make_shared<ProductionPasteGuard::Presenter>(ProductionPasteGuard::presentModally);
     TabContentView* tab = nullptr;
     PaneView* pane = nullptr;
 };
@@ -69,11 +76,13 @@ struct ProductionRemotePane : ::testing::Test {
 TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
     {
         AnsweredAlert alert("Cancel");
+        *answering = alert.presenter();
         paste("touch one\ntouch two\ntouch three\n");
         EXPECT_EQ(alert.shown, 1);
         EXPECT_EQ(alert.text, "Paste 3 lines into PROD host payments?");
     }
     AnsweredAlert none("Paste");
+    *answering = none.presenter();
     paste("touch single");
     Ombry::Testing::sessionOf(pane).sendText("\r");
     ASSERT_TRUE(Ombry::Testing::remoteFileAppears(server, "single"))
@@ -87,7 +96,9 @@ TEST_F(ProductionRemotePane, CancelSendsNothingAndOneLinePastesAtOnce) {
 // The question reaches the application's own panes: its builder installs it on each one.
 TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     Ombry::Testing::qtApp();
-    installTerminalPaneFactory(Ombry::Testing::testTabServices());
+    AnsweredAlert alert("Cancel");
+    installTerminalPaneFactory(Ombry::Testing::testTabServices(), nullptr, {}, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, alert.presenter());
     auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                   Ombry::Testing::testWorkspace(), {}, {800, 400});
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
@@ -96,12 +107,13 @@ TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     for (PaneView* each : panes) {
         ASSERT_TRUE(each->pasteHooks.confirmProductionPaste);
         // A local pane is no production host: the paste goes ahead without a question.
-        AnsweredAlert alert("Cancel");
         EXPECT_TRUE(each->pasteHooks.confirmProductionPaste("touch one\ntouch two\n", *each));
         EXPECT_EQ(alert.shown, 0);
     }
     delete tab;
     Ombry::Testing::spinFor(std::chrono::milliseconds(50));
+    // The builder no longer reaches this test's alert.
+    installTerminalPaneFactory(Ombry::Testing::testTabServices());
 }
 
 }  // namespace
