@@ -101,12 +101,8 @@ void presentSaveLayoutSheet(TerminalWindow& window) {
     });
 }
 
-std::function<void(QWidget*, const QString&)>& errorAlert() {
-    static std::function<void(QWidget*, const QString&)> alert = [](QWidget* parent,
-                                                                    const QString& text) {
-        QMessageBox::warning(parent, QStringLiteral("Ombry"), text);
-    };
-    return alert;
+void showErrorModally(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QStringLiteral("Ombry"), text);
 }
 
 bool answers(std::string_view action) {
@@ -241,7 +237,8 @@ std::optional<std::string> replacedLayoutName(const std::filesystem::path& folde
 }
 
 void writeSavedLayout(QPointer<TerminalWindow> window,
-                      const std::optional<OmbryLibrary::LayoutSpec>& spec) {
+                      const std::optional<OmbryLibrary::LayoutSpec>& spec,
+                      const ErrorAlert& alert) {
     if (!spec) return;
     const QString name = QString::fromStdString(spec->name);
     QWidget* parent = window ? window->content() : nullptr;
@@ -260,7 +257,7 @@ void writeSavedLayout(QPointer<TerminalWindow> window,
     try {
         LayoutLibrary(folder).save(*spec);
     } catch (const std::exception& failure) {
-        errorAlert()(parent, QString::fromUtf8(failure.what()));
+        alert(parent, QString::fromUtf8(failure.what()));
         return;
     }
     if (window && window->content()->focused())

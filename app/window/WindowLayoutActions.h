@@ -73,10 +73,16 @@ std::filesystem::path layoutsFolder();
 // What a save of the window's tab starts from: named after the focused pane, opening in a new
 // tab, every pane captured.
 OmbryLibrary::LayoutSpec startingSpec(TabContentView& tab);
+// Shows an error message over the parent; tests pass their own.
+using ErrorAlert = std::function<void(QWidget* parent, const QString& text)>;
+// A modal warning box, waited for.
+void showErrorModally(QWidget* parent, const QString& text);
 // The save sheet's completion: writes the layout (asking first when its file holds a layout of
-// another name), then a toast on the window's focused pane and an announcement.
+// another name), then a toast on the window's focused pane and an announcement; a failed write
+// shows its error through the alert instead.
 void writeSavedLayout(QPointer<TerminalWindow> window,
-                      const std::optional<OmbryLibrary::LayoutSpec>& spec);
+                      const std::optional<OmbryLibrary::LayoutSpec>& spec,
+                      const ErrorAlert& alert = showErrorModally);
 // The name of the other layout that saving this one would replace; none when the file is free
 // or holds a layout of the same name.
 std::optional<std::string> replacedLayoutName(const std::filesystem::path& folder,
@@ -86,8 +92,6 @@ void openSavedLayout(TerminalWindow& window, int shortcut);
 
 // The save sheet on the window, starting from startingSpec; its Save writes the layout.
 void presentSaveLayoutSheet(TerminalWindow& window);
-// A modal error message; replaceable for tests.
-std::function<void(QWidget* parent, const QString& text)>& errorAlert();
 
 }  // namespace WindowLayoutActions
 }  // namespace Ombry

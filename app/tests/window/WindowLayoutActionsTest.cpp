@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
 #include "app/arrange/ArrangeModeView.h"
@@ -236,6 +238,23 @@ TEST_F(WindowLayoutActionsTest, SaveAsksBeforeReplacingAnotherLayoutsFile) {
     std::filesystem::remove_all(Actions::layoutsFolder());
     Actions::writeSavedLayout(w, std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(Actions::layoutsFolder()));
+}
+
+TEST_F(WindowLayoutActionsTest, AFailedWriteShowsItsErrorOverTheWindowAndNoToast) {
+    // A plain file where the layouts folder goes: the layout cannot be written.
+    std::ofstream(Actions::layoutsFolder()) << "x";
+    TerminalWindow* w = window(1);
+    const LayoutSpec spec = Actions::startingSpec(*w->content());
+    std::vector<std::pair<QWidget*, QString>> shown;
+    Actions::writeSavedLayout(w, spec, [&shown](QWidget* parent, const QString& text) {
+        shown.emplace_back(parent, text);
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front().first, w->content());
+    EXPECT_FALSE(shown.front().second.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(w->content()->focused()->toastText().isEmpty());
+    std::filesystem::remove(Actions::layoutsFolder());
 }
 
 TEST_F(WindowLayoutActionsTest, UnreadableFileOfTheSameNameIsAskedFor) {
