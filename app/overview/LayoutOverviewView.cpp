@@ -79,6 +79,7 @@ LayoutOverviewView::LayoutOverviewView(TerminalWindow* host, const TerminalWindo
       host_(host),
       windows_(windows),
       accessibility_(host->displayAccessibility()),
+      prompts_(host->layoutPrompts),
       search_(new QLineEdit),
       help_(new QLabel) {
     setObjectName(QStringLiteral("LayoutOverviewView"));
@@ -283,7 +284,7 @@ void LayoutOverviewView::movePane(PaneView* pane, OverviewTabCard& target) {
     TerminalWindow* window = target.tabWindow();
     TabContentView* tab = window ? window->content() : nullptr;
     if (!pane || !tab || pane->parentWidget() == tab) {
-        SavedLayouts::beep()();
+        prompts_.beep();
         return;
     }
     QPointer<LayoutOverviewView> alive(this);
@@ -323,12 +324,12 @@ void LayoutOverviewView::updateHelp() {
 }
 
 void LayoutOverviewView::moveSelectedTab(int offset) {
-    if (selected_ < 0 || selected_ >= int(cards_.size())) return SavedLayouts::beep()();
+    if (selected_ < 0 || selected_ >= int(cards_.size())) return prompts_.beep();
     TerminalWindow* window = cards_[std::size_t(selected_)]->tabWindow();
     const auto group = window ? window->tabbedWindows() : QList<TabbedWindow*>{};
-    if (group.size() < 2) return SavedLayouts::beep()();
+    if (group.size() < 2) return prompts_.beep();
     const int target = int(group.indexOf(static_cast<TabbedWindow*>(window))) + offset;
-    if (target < 0 || target >= group.size()) return SavedLayouts::beep()();
+    if (target < 0 || target >= group.size()) return prompts_.beep();
     group[target]->addTabbedWindow(
         window, offset < 0 ? TabbedWindow::Order::below : TabbedWindow::Order::above);
     reloadCards();
@@ -379,7 +380,8 @@ void LayoutOverviewView::openSaved(int tag) {
     QPointer<TerminalWindow> origin = host_;
     go(nullptr, nullptr);
     if (tag < 0 || std::size_t(tag) >= entries.size()) return;
-    SavedLayouts::open(entries[std::size_t(tag)].spec, origin.data());
+    SavedLayouts::open(entries[std::size_t(tag)].spec, origin.data(), std::nullopt, nullptr,
+                       prompts_);
 }
 
 void LayoutOverviewView::refreshThumbnails() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/arrange/DisplayAccessibility.h"
+#include "app/window/LayoutPrompts.h"
 
 class QFrame;
 class QLabel;
@@ -115,6 +116,8 @@ class LayoutOverviewView final : public QWidget {
     const TerminalWindowPanes& windows_;
     // The host's display accessibility settings when the overview opened.
     const DisplayAccessibility accessibility_;
+    // The host's layout prompts when the overview opened.
+    const LayoutPrompts prompts_;
     QLineEdit* search_;
     std::vector<OverviewTabCard*> cards_;
     int selected_ = 0;

@@ -189,12 +189,14 @@ void LayoutPopover::applyTemplate(int tag) {
 void LayoutPopover::openSaved(int tag) {
     const auto entries = LayoutLibrary(WindowLayoutActions::layoutsFolder()).load().entries;
     QPointer<TerminalWindow> window = window_;
+    const LayoutPrompts prompts = window ? window->layoutPrompts : LayoutPrompts();
     close();
     if (tag < 0 || std::size_t(tag) >= entries.size()) {
-        SavedLayouts::beep()();
+        prompts.beep();
         return;
     }
-    SavedLayouts::open(entries[std::size_t(tag)].spec, window.data());
+    SavedLayouts::open(entries[std::size_t(tag)].spec, window.data(), std::nullopt, nullptr,
+                       prompts);
 }
 
 void LayoutPopover::save() {

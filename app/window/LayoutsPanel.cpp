@@ -234,12 +234,12 @@ void LayoutsPanel::moveSelection(int step) {
 void LayoutsPanel::openSelected() {
     const auto* entry = selectedEntry();
     if (!entry) {
-        SavedLayouts::beep()();
+        prompts.beep();
         return;
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(entry->url, error)) {  // gone since the listing
-        SavedLayouts::beep()();
+        prompts.beep();
         reload();
         filter();
         return;
@@ -248,20 +248,20 @@ void LayoutsPanel::openSelected() {
     hide();
     TerminalWindow* window = origin_.data();
     if (!window) window = openPanes_.frontTerminalWindow();
-    SavedLayouts::open(spec, window, std::nullopt, windows_);
+    SavedLayouts::open(spec, window, std::nullopt, windows_, prompts);
 }
 
 void LayoutsPanel::deleteSelected() {
     const auto* entry = selectedEntry();
     if (!entry) {
-        SavedLayouts::beep()();
+        prompts.beep();
         return;
     }
     const auto file = entry->url;
     const QString message = QStringLiteral("Delete \u201C") +
                             QString::fromStdString(entry->spec.name) + QStringLiteral("\u201D?");
-    if (!SavedLayouts::question()(this, message, QStringLiteral("The file moves to the Trash."),
-                                  QStringLiteral("Move to Trash")))
+    if (!prompts.question(this, message, QStringLiteral("The file moves to the Trash."),
+                          QStringLiteral("Move to Trash")))
         return;
     moveToTrash(file);
     reload();

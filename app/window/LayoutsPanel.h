@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutLibrary.h"
+#include "app/window/LayoutPrompts.h"
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,8 @@ class LayoutsPanel final : public QWidget {
 
     // Hands a file (selected) or a folder to the file manager (a test sets its own).
     std::function<void(const std::filesystem::path& path, bool isFile)> revealer;
+    // What the panel and the layouts it opens ask and how they refuse (a test sets its own).
+    LayoutPrompts prompts;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

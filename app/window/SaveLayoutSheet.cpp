@@ -133,6 +133,7 @@ void SaveLayoutSheet::build() {
 
 void SaveLayoutSheet::present(TerminalWindow& window, Done onDone) {
     onDone_ = std::move(onDone);
+    beep_ = window.layoutPrompts.beep;
     setParent(window.content(), Qt::Sheet | Qt::Dialog);
     setWindowModality(Qt::WindowModal);
     window.attachSheet(this);
@@ -148,7 +149,7 @@ void SaveLayoutSheet::present(TerminalWindow& window, Done onDone) {
 void SaveLayoutSheet::save() {
     const QString name = trimmed(nameField_->text());
     if (name.isEmpty()) {
-        SavedLayouts::beep()();
+        beep_();
         nameField_->setFocus();
         return;
     }

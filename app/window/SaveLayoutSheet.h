@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OmbryLibrary/layout/LayoutSpec.h"
+#include "app/window/LayoutPrompts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -55,6 +56,8 @@ class SaveLayoutSheet final : public QDialog {
     std::vector<QLineEdit*> commandFields_;
     std::vector<QCheckBox*> runBoxes_;
     Done onDone_;
+    // The beep of the window it is presented on.
+    std::function<void()> beep_ = LayoutPrompts::systemBeep;
 };
 
 }  // namespace Ombry

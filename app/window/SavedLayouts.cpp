@@ -1,8 +1,6 @@
 #include "app/window/SavedLayouts.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QUuid>
 #include <filesystem>
@@ -47,18 +45,6 @@ bool isProductionHost(const std::string& host) {
     return profile && profile->environment.isProduction();
 }
 
-bool askModal(QWidget* parent, const QString& message, const QString& informative,
-              const QString& confirm) {
-    QMessageBox box(parent);
-    box.setText(message);
-    box.setInformativeText(informative);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* go = box.addButton(confirm, QMessageBox::AcceptRole);
-    box.setDefaultButton(cancel);
-    box.exec();
-    return box.clickedButton() == go;
-}
-
 void focusAndAnnounce(TabContentView& tab, const StagedLayout& staged, const LayoutSpec& layout) {
     tab.focus(staged.panes.front().second, true);
     for (const auto& [spec, pane] : staged.panes)
@@ -69,16 +55,6 @@ void focusAndAnnounce(TabContentView& tab, const StagedLayout& staged, const Lay
 }
 
 }  // namespace
-
-Question& question() {
-    static Question hook = askModal;
-    return hook;
-}
-
-std::function<void()>& beep() {
-    static std::function<void()> hook = [] { QApplication::beep(); };
-    return hook;
-}
 
 std::vector<std::string> productionHosts(const LayoutSpec& layout) {
     std::vector<std::string> hosts;
@@ -153,12 +129,13 @@ void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
     tab.installShape(shape);
 }
 
-bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
+bool replaceContent(TabContentView& tab, const StagedLayout& staged,
+                    const LayoutPrompts::Question& question) {
     const auto panes = tab.panes();
     const auto busy = std::size_t(std::count_if(
         panes.begin(), panes.end(), [](PaneView* pane) { return !pane->model().atPrompt; }));
-    if (busy > 0 && !question()(&tab, QStringLiteral("Replace this tab?"),
-                                replaceQuestion(panes.size(), busy), QStringLiteral("Replace"))) {
+    if (busy > 0 && !question(&tab, QStringLiteral("Replace this tab?"),
+                              replaceQuestion(panes.size(), busy), QStringLiteral("Replace"))) {
         discard(staged.panes);
         return false;
     }
@@ -167,11 +144,13 @@ bool replaceContent(TabContentView& tab, const StagedLayout& staged) {
 }
 
 void open(const LayoutSpec& layout, TerminalWindow* origin,
-          std::optional<LayoutSpec::OpenTarget> target, TerminalWindowRegistry* windows) {
+          std::optional<LayoutSpec::OpenTarget> target, TerminalWindowRegistry* windows,
+          const LayoutPrompts& prompts) {
     if (const auto hosts = productionHosts(layout);
         !hosts.empty() &&
-        !question()(origin ? origin->content() : nullptr, QStringLiteral("Connect to production?"),
-                    productionQuestion(layout, hosts), QStringLiteral("Connect")))
+        !prompts.question(origin ? origin->content() : nullptr,
+                          QStringLiteral("Connect to production?"),
+                          productionQuestion(layout, hosts), QStringLiteral("Connect")))
         return;
     if (!windows && origin) windows = origin->registry();
     TabServices* tabs = origin    ? &origin->content()->services()
@@ -182,19 +161,19 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
         if (!tabs) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
         staged = stage(*tabs, layout.root);
     } catch (const std::exception&) {
-        beep()();
+        prompts.beep();
         return;
     }
     const auto destination = target.value_or(layout.openIn);
     if (destination == LayoutSpec::OpenTarget::replaceTab) {
         if (!origin) {  // nowhere to put the panes: end them and say so with a beep
             discard(staged->panes);
-            beep()();
+            prompts.beep();
             return;
         }
         TabContentView& tab = *origin->content();
         wirePanes(staged->panes, tab);
-        if (!replaceContent(tab, *staged)) return;
+        if (!replaceContent(tab, *staged, prompts.question)) return;
         focusAndAnnounce(tab, *staged, layout);
         return;
     }
@@ -205,11 +184,12 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
                                               : nullptr;
     if (!workspace) {  // no tab to open beside and no registry: nowhere to put the panes
         discard(staged->panes);
-        beep()();
+        prompts.beep();
         return;
     }
     TerminalWindow* window =
         TerminalWindow::make(*tabs, *workspace, staged->panes.front().second, size);
+    window->layoutPrompts = prompts;
     wirePanes(staged->panes, *window->content());
     install(staged->shape, *window->content());
     if (windows) windows->addWindow(window);

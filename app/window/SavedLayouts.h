@@ -18,6 +18,7 @@
 #include "OmbryLibrary/layout/PaneSpec.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/layout/WindowLayoutFailure.h"
+#include "app/window/LayoutPrompts.h"
 #include "common/CaseFailure.h"
 
 class QWidget;
@@ -67,11 +68,12 @@ inline constexpr int startCommandRetryMilliseconds = 200;
 // A running command longer than this is not captured into a layout file.
 inline constexpr std::size_t longestCapturedCommand = 4096;
 
-// Opens the layout; every failure is handled here. target: overrides the layout's openIn.
-// windows: the registry a new window goes to; none: the origin's.
+// Opens the layout; every failure is handled here, asking and beeping through the prompts, which
+// a new window also gets. target: overrides the layout's openIn. windows: the registry a new
+// window goes to; none: the origin's.
 void open(const LayoutSpec& layout, TerminalWindow* origin,
           std::optional<LayoutSpec::OpenTarget> target = std::nullopt,
-          TerminalWindowRegistry* windows = nullptr);
+          TerminalWindowRegistry* windows = nullptr, const LayoutPrompts& prompts = {});
 
 // Builds one pane per leaf with the tab services' factory; on a failure ends the panes made so far
 // and rethrows.
@@ -84,9 +86,10 @@ void wirePanes(const std::vector<std::pair<PaneSpec, PaneView*>>& panes, TabCont
 void discard(const std::vector<std::pair<PaneSpec, PaneView*>>& panes);
 // Makes the shape the tree of a tab that already shows the first pane.
 void install(const OmbryLibrary::LayoutShape<PaneView*>& shape, TabContentView& tab);
-// After confirmation when some pane is busy, ends the tab's panes and shows the staged ones;
-// false (staged panes ended) when the user declined.
-bool replaceContent(TabContentView& tab, const StagedLayout& staged);
+// After confirmation through the question when some pane is busy, ends the tab's panes and shows
+// the staged ones; false (staged panes ended) when the user declined.
+bool replaceContent(TabContentView& tab, const StagedLayout& staged,
+                    const LayoutPrompts::Question& question);
 void insertStartCommand(const std::string& command, bool run, QPointer<PaneView> pane, int attempt);
 
 // The hosts of the layout's production panes in leaf order (duplicates kept); empty: no
@@ -128,13 +131,6 @@ std::optional<std::string> runningCommand(const TermSession::CommandLog::Entry& 
 // Whether a running command may go into a layout file: not hidden by a leading space or tab,
 // at most longestCapturedCommand bytes, no secret by the default rules.
 bool isCapturable(const std::string& command);
-
-// The two modal questions; answer true to go on. Replaceable for tests.
-using Question = std::function<bool(QWidget* parent, const QString& message,
-                                    const QString& informative, const QString& confirm)>;
-Question& question();
-// The system beep; replaceable for tests.
-std::function<void()>& beep();
 
 }  // namespace SavedLayouts
 }  // namespace Ombry

@@ -124,6 +124,7 @@ TerminalWindow* TerminalWindow::addTab(const PaneLaunchRequest& request) {
     auto* window = workspace ? make(content_->services(), *workspace, request) : nullptr;
     if (!window) return nullptr;
     TabContentView* tab = window->content();
+    window->layoutPrompts = layoutPrompts;
     if (auto* windows = registry()) windows->addWindow(window);
     window->setLevel(level());
     TabbedWindow::addTabbedWindow(window, Order::above);

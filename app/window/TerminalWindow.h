@@ -19,6 +19,7 @@
 #include "app/menu/ActionResponder.h"
 #include "app/menu/WindowResponders.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/window/LayoutPrompts.h"
 
 namespace Ombry {
 
@@ -127,6 +128,10 @@ class TerminalWindow final : public TabbedWindow,
                          bool needsAttention);
     // The accessory widget on this window's tab, null when there is none.
     QWidget* tabAccessory() const;
+
+    // What the window's layout tools ask and how they refuse; the windows they make from it and
+    // its new tabs get the same.
+    LayoutPrompts layoutPrompts;
 
   protected:
     bool shouldClose() override;

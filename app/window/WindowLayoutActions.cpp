@@ -41,9 +41,15 @@ TerminalWindow* windowOf(TabContentView* tab) {
     return tab ? TerminalWindow::showing(*tab) : nullptr;
 }
 
+// The prompts of the pane's window; the application's when no window holds the pane.
+LayoutPrompts promptsOf(const PaneView* pane) {
+    const TerminalWindow* window = windowOfPane(pane);
+    return window ? window->layoutPrompts : LayoutPrompts();
+}
+
 // Beep, toast on the pane, and the same text spoken at it.
 void refuse(PaneView* pane, const char* text) {
-    SavedLayouts::beep()();
+    promptsOf(pane).beep();
     pane->showToast(QString::fromUtf8(text));
     announceForAccessibility(QString::fromUtf8(text), pane);
 }
@@ -154,6 +160,7 @@ void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* call
     auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane,
                                         sourceWindow ? std::optional(size) : std::nullopt);
     TerminalWindow* receiver = host ? host : sourceWindow ? sourceWindow : caller;
+    if (receiver) window->layoutPrompts = receiver->layoutPrompts;
     addToRegistryOf(sourceWindow ? sourceWindow : receiver, window);
     if (receiver) receiver->addTabbedWindow(window, TabbedWindow::Order::above);
     window->makeKeyAndOrderFront();
@@ -188,6 +195,7 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     if (!source->rearranger().detachPane(pane, name + QStringLiteral(" moved to a new window.")))
         return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane, size);
+    window->layoutPrompts = sourceWindow->layoutPrompts;
     addToRegistryOf(sourceWindow, window);
     // A window of its own: shown in a new group, never tabbed into an existing one.
     window->makeKeyAndOrderFront();
@@ -243,9 +251,10 @@ void writeSavedLayout(QPointer<TerminalWindow> window,
     const QString name = QString::fromStdString(spec->name);
     QWidget* parent = window ? window->content() : nullptr;
     const auto folder = layoutsFolder();
+    const LayoutPrompts prompts = window ? window->layoutPrompts : LayoutPrompts();
     if (const auto other = replacedLayoutName(folder, *spec);
         other &&
-        !SavedLayouts::question()(
+        !prompts.question(
             parent,
             QStringLiteral("Replace \u201C") + QString::fromStdString(*other) +
                 QStringLiteral("\u201D?"),
@@ -269,10 +278,10 @@ void writeSavedLayout(QPointer<TerminalWindow> window,
 
 void openSavedLayout(TerminalWindow& window, int shortcut) {
     if (auto layout = LayoutLibrary(layoutsFolder()).layout(shortcut)) {
-        SavedLayouts::open(*layout, &window);
+        SavedLayouts::open(*layout, &window, std::nullopt, nullptr, window.layoutPrompts);
         return;
     }
-    SavedLayouts::beep()();
+    window.layoutPrompts.beep();
     if (PaneView* pane = window.content()->focused())
         pane->showToast(QString::fromUtf8(noLayoutText) +
                         MainMenu::shortcutLabelOf("openSavedLayout:", shortcut));

@@ -77,9 +77,9 @@ OmbryLibrary::LayoutSpec startingSpec(TabContentView& tab);
 using ErrorAlert = std::function<void(QWidget* parent, const QString& text)>;
 // A modal warning box, waited for.
 void showErrorModally(QWidget* parent, const QString& text);
-// The save sheet's completion: writes the layout (asking first when its file holds a layout of
-// another name), then a toast on the window's focused pane and an announcement; a failed write
-// shows its error through the alert instead.
+// The save sheet's completion: writes the layout (asking first, through the window's layout
+// prompts, when its file holds a layout of another name), then a toast on the window's focused
+// pane and an announcement; a failed write shows its error through the alert instead.
 void writeSavedLayout(QPointer<TerminalWindow> window,
                       const std::optional<OmbryLibrary::LayoutSpec>& spec,
                       const ErrorAlert& alert = showErrorModally);

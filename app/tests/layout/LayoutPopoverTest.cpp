@@ -39,16 +39,15 @@ struct LayoutPopoverTest : ::testing::Test {
         Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
-        SavedLayouts::beep() = [this] { ++beeps; };
         window = TerminalWindow::make(TabContentView::makeWithFirstPane(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
+        window->layoutPrompts.beep = [this] { ++beeps; };
         window->makeKeyAndOrderFront();
     }
     void TearDown() override {
         for (auto* open : Ombry::Testing::allTerminalWindows()) open->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
         ::setenv("OMBRY_CONFIG", previous.c_str(), 1);
-        SavedLayouts::beep() = [] {};
     }
     void save(const std::string& name, std::optional<int> shortcut = std::nullopt) {
         LayoutLibrary(WindowLayoutActions::layoutsFolder())

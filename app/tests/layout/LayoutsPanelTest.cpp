@@ -59,9 +59,9 @@ struct LayoutsPanelTest : ::testing::Test {
         previousData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
         ::setenv("OMBRY_CONFIG", root.filePath("config/ombry.toml").toLocal8Bit().constData(), 1);
         ::setenv("XDG_DATA_HOME", root.filePath("data").toLocal8Bit().constData(), 1);
-        SavedLayouts::beep() = [this] { ++beeps; };
-        SavedLayouts::question() = [this](QWidget*, const QString& message, const QString&,
-                                          const QString&) {
+        panel.prompts.beep = [this] { ++beeps; };
+        panel.prompts.question = [this](QWidget*, const QString& message, const QString&,
+                                        const QString&) {
             questions << message;
             return answer;
         };
@@ -73,7 +73,6 @@ struct LayoutsPanelTest : ::testing::Test {
         panel.hide();
         ::setenv("OMBRY_CONFIG", previous.c_str(), 1);
         ::setenv("XDG_DATA_HOME", previousData.c_str(), 1);
-        SavedLayouts::beep() = [] {};
     }
     std::filesystem::path folder() const { return WindowLayoutActions::layoutsFolder(); }
     QStringList rows() const {
@@ -100,6 +99,7 @@ TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
     });
     auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
+    window->layoutPrompts = panel.prompts;
     window->makeKeyAndOrderFront();
     const auto spec = layout("work", 3);
     const auto panes = spec.panes();

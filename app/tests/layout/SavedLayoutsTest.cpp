@@ -48,9 +48,9 @@ struct SavedLayoutsTest : ::testing::Test {
     void SetUp() override {
         Ombry::Testing::qtApp();
         AppDefaults::shared().set("pane.titleBar", "never");
-        SavedLayouts::beep() = [this] { ++beeps; };
-        SavedLayouts::question() = [this](QWidget*, const QString& message,
-                                          const QString& informative, const QString&) {
+        prompts.beep = [this] { ++beeps; };
+        prompts.question = [this](QWidget*, const QString& message, const QString& informative,
+                                  const QString&) {
             questions.push_back(message + QStringLiteral(" | ") + informative);
             return answer;
         };
@@ -59,10 +59,6 @@ struct SavedLayoutsTest : ::testing::Test {
     void TearDown() override {
         for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         for (auto* tab : tabs) delete tab;
-        SavedLayouts::beep() = [] {};
-        SavedLayouts::question() = [](QWidget*, const QString&, const QString&, const QString&) {
-            return false;
-        };
     }
     // Every pane runs bash through the engine with shell integration; failAt: the pane count
     // at which making a pane throws instead.
@@ -95,6 +91,8 @@ struct SavedLayoutsTest : ::testing::Test {
     int beeps = 0;
     bool answer = true;
     QStringList questions;
+    // Counts the beeps and records the questions, answered with `answer`.
+    LayoutPrompts prompts;
     std::vector<std::weak_ptr<OmbrySession>> sessions;
     std::vector<TabContentView*> tabs;
 };
@@ -105,7 +103,7 @@ TEST_F(SavedLayoutsTest, ThreePaneLayoutRunsOneLineAndHoldsTwoLines) {
                                        paneSpec("echo one\necho two", true), paneSpec()));
     const auto before = Ombry::Testing::allTerminalWindows().size();
     Ombry::Testing::RecordingWindowRegistry kept;
-    SavedLayouts::open(layout, nullptr, std::nullopt, &kept);
+    SavedLayouts::open(layout, nullptr, std::nullopt, &kept, prompts);
     const auto windows = Ombry::Testing::allTerminalWindows();
     ASSERT_EQ(windows.size(), before + 1);
     EXPECT_EQ(kept.added, std::vector<TerminalWindow*>{windows.front()});
@@ -154,7 +152,7 @@ TEST_F(SavedLayoutsTest, FailingSecondPaneOpensNothingAndEndsTheFirst) {
     Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("broken", std::nullopt, LayoutSpec::OpenTarget::newTab,
                                   threePanes(paneSpec(), paneSpec(), paneSpec())),
-                       nullptr, std::nullopt, &windows);
+                       nullptr, std::nullopt, &windows, prompts);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
     ASSERT_EQ(sessions.size(), 1u);
@@ -169,7 +167,7 @@ TEST_F(SavedLayoutsTest, HostPaneThatIsNoDestinationFailsWithABeep) {
     Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("remote", std::nullopt, LayoutSpec::OpenTarget::newWindow,
                                   LayoutShape<PaneSpec>::leaf(remote)),
-                       nullptr, std::nullopt, &windows);
+                       nullptr, std::nullopt, &windows, prompts);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(sessions.empty());
 }
@@ -179,7 +177,7 @@ TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
     Ombry::Testing::RecordingWindowRegistry windows;  // where the panes' services come from
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
-                       nullptr, std::nullopt, &windows);
+                       nullptr, std::nullopt, &windows, prompts);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Ombry::Testing::allTerminalWindows().size(), before);
 }
@@ -195,7 +193,7 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     answer = false;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
-                       window);
+                       window, std::nullopt, nullptr, prompts);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], QStringLiteral("Replace this tab? | 1 shell will end, 1 with a "
                                            "command still running."));
@@ -204,7 +202,7 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     answer = true;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   threePanes(paneSpec(), paneSpec(), paneSpec())),
-                       window);
+                       window, std::nullopt, nullptr, prompts);
     const auto panes = window->content()->panes();
     ASSERT_EQ(panes.size(), 3u);
     EXPECT_EQ(window->content()->focused(), panes[0]);

@@ -32,7 +32,6 @@ struct OverviewWindows : ::testing::Test {
         AppDefaults::shared().set("pane.titleBar", "never");
         Ombry::Testing::useSessionPanes(
             [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
-        SavedLayouts::beep() = [this] { ++beeps; };
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
@@ -41,7 +40,6 @@ struct OverviewWindows : ::testing::Test {
         AccessibilityAnnouncer::observer() = nullptr;
         for (auto* open : Ombry::Testing::allTerminalWindows()) open->close();
         spinFor(std::chrono::milliseconds(0));
-        SavedLayouts::beep() = [] {};
         ::setenv("OMBRY_CONFIG", previousConfig.c_str(), 1);
     }
     // A shown window titled `title` (its panes' terminal title, so focusing keeps it) whose tab
@@ -58,6 +56,7 @@ struct OverviewWindows : ::testing::Test {
         }
         for (PaneView* each : tab->panes()) each->setTitle(title);
         auto* made = TerminalWindow::make(tab, QSize(900, 600));
+        made->layoutPrompts.beep = [this] { ++beeps; };
         windows.addWindow(made);
         if (group) group->tabbedWindows().back()->addTabbedWindow(made, TabbedWindow::Order::above);
         made->makeKeyAndOrderFront();

@@ -50,9 +50,9 @@ struct WindowLayoutActionsTest : ::testing::Test {
         Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
-        SavedLayouts::beep() = [this] { ++beeps; };
-        SavedLayouts::question() = [this](QWidget*, const QString& message, const QString&,
-                                          const QString&) {
+        prompts.beep = [this] { ++beeps; };
+        prompts.question = [this](QWidget*, const QString& message, const QString&,
+                                  const QString&) {
             questions << message;
             return answer;
         };
@@ -70,13 +70,13 @@ struct WindowLayoutActionsTest : ::testing::Test {
         for (auto* window : Ombry::Testing::allTerminalWindows()) window->close();
         Ombry::Testing::spinFor(std::chrono::milliseconds(0));
         Ombry::Testing::testTabServices().setConfiguration(nullptr);
-        SavedLayouts::beep() = [] {};
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
         auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
                                                       Ombry::Testing::testWorkspace(), {}, size);
         for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         auto* made = TerminalWindow::make(tab, size);
+        made->layoutPrompts = prompts;
         made->makeKeyAndOrderFront();
         return made;
     }
@@ -93,6 +93,8 @@ struct WindowLayoutActionsTest : ::testing::Test {
     int beeps = 0;
     bool answer = true;
     QStringList questions;
+    // The prompts of the windows made here: counts the beeps, records the questions.
+    LayoutPrompts prompts;
 };
 
 TEST_F(WindowLayoutActionsTest, AlonePanesAreRefusedWithToastAndBeep) {
