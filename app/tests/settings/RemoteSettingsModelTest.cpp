@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -47,7 +51,18 @@ class RemoteSettingsModelTest : public ::testing::Test {
     void startAgent() {
         agent = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/ssh-agent", "-D", "-a", socket()});
-        ASSERT_TRUE(spinUntil([&] { return std::filesystem::is_socket(socket()); }));
+        // The socket's file exists from its bind; it takes connections only from its listen.
+        ASSERT_TRUE(spinUntil([&] { return accepts(socket()); }));
+    }
+    static bool accepts(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected =
+            fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        if (fd >= 0) ::close(fd);
+        return connected;
     }
     std::string socket() const { return (folder.path / "agent.sock").string(); }
     std::string path(const char* name) const { return (folder.path / name).string(); }
