@@ -235,7 +235,7 @@ std::int64_t TerminalSurfaceView::pacingDelay() const {
     // The echo of typed input is drawn at once, never held back to the frame rate.
     if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
     std::int64_t interval = frameTick_->intervalMilliseconds();
-    if (framesOvertakenByOutput_ >= floodFrameCount)
+    if (framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget)
         interval = std::max(interval, floodFrameInterval(lastPassTime_));
     return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
 }
@@ -323,8 +323,10 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
     // frame is retried by the tick).
     if (!session_->needsRender().isRaised()) {
         framesOvertakenByOutput_ = 0;
+        overtakenPassTime_ = {};
     } else if (result.presented) {
         ++framesOvertakenByOutput_;
+        overtakenPassTime_ += result.passTime;
         drawSoon();
     }
 }

@@ -94,13 +94,16 @@ class TerminalSurfaceView : public QWidget {
     // A pane whose output changed again by the end of this many frames in a row is flooding:
     // it is drawn at the flood's rate (its last output is still drawn, one interval later).
     static constexpr int floodFrameCount = 4;
+    // Or by the end of passes in a row that held the main thread this long together (a software
+    // rasteriser's first passes of a flood take the cores the output's threads need).
+    static constexpr std::chrono::milliseconds floodPassBudget{50};
     static constexpr int floodFramesPerSecond = 30;
     // While flooding, a pass that holds the main thread long (a software rasteriser draws on the
     // same cores as the reading and parsing) is followed by this many times its length before
     // the next, so drawing takes at most about a fifth of the time; never less often than
     // floodSlowestFramesPerSecond.
     static constexpr int floodPassSpacing = 5;
-    static constexpr int floodSlowestFramesPerSecond = 10;
+    static constexpr int floodSlowestFramesPerSecond = 5;
     // Milliseconds from the request of one frame of a flooding pane to the next, after a pass
     // that held the main thread this long.
     static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
@@ -458,8 +461,10 @@ class TerminalSurfaceView : public QWidget {
     QSize drawableSize_;
     QElapsedTimer sinceFrameRequest_;
     QElapsedTimer sinceInput_;
-    // Presented frames in a row by whose end output had changed the screen again.
+    // Presented frames in a row by whose end output had changed the screen again, and how long
+    // their passes held the main thread together.
     int framesOvertakenByOutput_ = 0;
+    std::chrono::microseconds overtakenPassTime_{0};
     // How long the last presented pass held the main thread.
     std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;

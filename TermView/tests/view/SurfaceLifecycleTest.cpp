@@ -73,19 +73,18 @@ TEST_F(SurfaceLifecycleTest, OutputDuringAPassIsDrawnWhenThePassCompletes) {
     record->automatic = true;
 }
 
-// Output that overtakes every pass, until the pacing has held back `paced` frames; answers
-// the times those were asked for.
-std::vector<std::chrono::steady_clock::time_point> flood(FakeDrawing::Record& record,
-                                                         TermSession::StreamTerminalSession& session,
-                                                         int paced) {
+// Output that overtakes every pass: `unpaced` frames, then `paced` more; answers the times
+// those were asked for.
+std::vector<std::chrono::steady_clock::time_point> flood(
+    FakeDrawing::Record& record, TermSession::StreamTerminalSession& session, int paced,
+    int unpaced = TerminalSurfaceView::floodFrameCount) {
     const auto overtakeTheNextPass = [&] {
         EXPECT_TRUE(eventuallyInQt([&] { return !record.pending.empty(); }));
         session.needsRender().signal();
         FakeDrawing::completeAll(record);
     };
     session.needsRender().signal();
-    for (int frame = 0; frame < TerminalSurfaceView::floodFrameCount; ++frame)
-        overtakeTheNextPass();
+    for (int frame = 0; frame < unpaced; ++frame) overtakeTheNextPass();
     const std::size_t firstPaced = record.requestedAt.size();
     for (int frame = 0; frame < paced; ++frame) overtakeTheNextPass();
     return {record.requestedAt.begin() + static_cast<std::ptrdiff_t>(firstPaced),
@@ -157,6 +156,19 @@ TEST_F(SurfaceLifecycleTest, AFloodOfLongPassesIsDrawnAtTheSpacingOfItsPasses) {
     record->automatic = false;
     record->passTime = std::chrono::milliseconds(16);
     expectSpacedBy(flood(*record, *session, 4),
+                   TerminalSurfaceView::floodFrameInterval(record->passTime));
+    record->passTime = {};
+    FakeDrawing::completeAll(*record);
+    record->automatic = true;
+}
+
+// A pass that alone holds the main thread for the flood's budget makes the next frame wait,
+// without the frames in a row that short passes take to count as a flood.
+TEST_F(SurfaceLifecycleTest, AFloodIsPacedFromItsFirstOvertakenPassWhenThatPassIsLong) {
+    show();
+    record->automatic = false;
+    record->passTime = TerminalSurfaceView::floodPassBudget;
+    expectSpacedBy(flood(*record, *session, 3, 1),
                    TerminalSurfaceView::floodFrameInterval(record->passTime));
     record->passTime = {};
     FakeDrawing::completeAll(*record);
