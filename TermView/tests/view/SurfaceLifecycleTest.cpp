@@ -143,7 +143,7 @@ TEST(SurfaceFloodPacing, APassIsFollowedByItsSpacingTimesItsLengthWithinTheFlood
         {std::chrono::microseconds(fastest * 1000 / spacing), fastest},
         {12ms, 12 * spacing},
         {std::chrono::microseconds(slowest * 1000 / spacing), slowest},
-        {40ms, slowest},
+        {std::chrono::microseconds(slowest * 2000 / spacing), slowest},
         {2s, slowest},
     };
     for (const auto& c : cases)
