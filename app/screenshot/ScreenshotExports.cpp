@@ -50,17 +50,13 @@ QString ScreenshotExports::suggestedFileName() {
            QStringLiteral(".png");
 }
 
-std::function<std::optional<QString>(QWidget*, const QString&, const QString&)>&
-ScreenshotExports::savePanel() {
-    static std::function<std::optional<QString>(QWidget*, const QString&, const QString&)> panel =
-        [](QWidget* parent, const QString& folder, const QString& name) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(parent, screenshotText("Save Image…"),
-                                                          QDir(folder).filePath(name),
-                                                          QStringLiteral("PNG (*.png)"));
-        if (path.isEmpty()) return std::nullopt;
-        return path;
-    };
-    return panel;
+std::optional<QString> ScreenshotExports::fileDialog(QWidget* parent, const QString& folder,
+                                                     const QString& name) {
+    const QString path = QFileDialog::getSaveFileName(parent, screenshotText("Save Image…"),
+                                                      QDir(folder).filePath(name),
+                                                      QStringLiteral("PNG (*.png)"));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 ScreenshotExports::ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover)
@@ -177,7 +173,7 @@ void ScreenshotExports::saveImage(const QByteArray& data, const Request& request
     if (!paneWidget_ || !paneWidget_->window()) return;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    const auto path = savePanel()(paneWidget_->window(), folder, suggestedFileName());
+    const auto path = savePanel_(paneWidget_->window(), folder, suggestedFileName());
     if (!path || !stillCurrent(request)) return;
     if (!OutputFile::write(path->toStdString(), data, true)) {
         pane_.showToast(

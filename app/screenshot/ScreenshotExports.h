@@ -27,11 +27,13 @@ class ScreenshotExports final {
     // "Ombry yyyy-MM-dd HH.mm.ss.png".
     static QString suggestedFileName();
 
-    // The save panel: the chosen path, or none when cancelled. Replaceable for tests.
-    static std::function<std::optional<QString>(QWidget* parent, const QString& folder,
-                                                const QString& name)>&
-    savePanel();
+    // A save panel: the chosen path, or none when cancelled.
+    using SavePanel = std::function<std::optional<QString>(QWidget* parent, const QString& folder,
+                                                           const QString& name)>;
     ScreenshotExports(PaneControls& pane, std::function<void()> showReviewCover);
+
+    // Asks where Save Image writes; the file dialog by default.
+    void setSavePanel(SavePanel panel) { savePanel_ = std::move(panel); }
 
     // Runs after each capture, before its result is delivered (tests change the pane here);
     // empty by default.
@@ -55,6 +57,9 @@ class ScreenshotExports final {
     // The request of an export starting now: none (after the private-session toast, the review
     // cover or a beep) when it is refused.
     std::optional<Request> admit();
+    // The file dialog asking where to save a PNG.
+    static std::optional<QString> fileDialog(QWidget* parent, const QString& folder,
+                                             const QString& name);
     void requestImage(ImageContinuation then);
     // The request's stamp and revision are still the pane's.
     bool stillCurrent(const Request& request) const;
@@ -65,6 +70,7 @@ class ScreenshotExports final {
     QPointer<QWidget> paneWidget_;
     std::function<void()> showReviewCover_;
     std::function<void()> afterCapture_;
+    SavePanel savePanel_ = fileDialog;
 };
 
 }  // namespace Ombry

@@ -72,10 +72,7 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
             << Testing::screenOf(pane);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
-    void TearDown() override {
-        ScreenshotExports::savePanel() = savePanel;
-        window->close();
-    }
+    void TearDown() override { window->close(); }
 
     TermSession::TerminalSurfaceSession* surfaceSession() const { return pane->surfaceSession(); }
     PaneSurfaceView* surface() const { return qobject_cast<PaneSurfaceView*>(pane->surface()); }
@@ -138,8 +135,6 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
     TabContentView* tab = nullptr;
     TerminalWindow* window = nullptr;
     PaneView* pane = nullptr;
-    const std::function<std::optional<QString>(QWidget*, const QString&, const QString&)>
-        savePanel = ScreenshotExports::savePanel();
 };
 
 TEST_F(ScreenshotModeDisplayTest, IdentityRedactionRemovesTheLoginAndHostFromTheText) {
@@ -267,11 +262,12 @@ TEST_F(ScreenshotModeDisplayTest, AStyledExportIsSavedAsAPNG) {
     QDir().mkpath(OMBRY_TEST_PICTURES);
     const QString saved = QString::fromUtf8(OMBRY_TEST_PICTURES) + "/screenshot-export-sunset.png";
     QFile::remove(saved);
-    ScreenshotExports::savePanel() = [&](QWidget*, const QString& folder, const QString& name) {
-        EXPECT_TRUE(name.startsWith("Ombry ") && name.endsWith(".png")) << name.toStdString();
-        EXPECT_FALSE(folder.isEmpty());
-        return std::optional<QString>(saved);
-    };
+    pane->screenshotMode().exports().setSavePanel(
+        [&](QWidget*, const QString& folder, const QString& name) {
+            EXPECT_TRUE(name.startsWith("Ombry ") && name.endsWith(".png")) << name.toStdString();
+            EXPECT_FALSE(folder.isEmpty());
+            return std::optional<QString>(saved);
+        });
     pane->screenshotMode().exports().saveImage();
     ASSERT_TRUE(spinUntil([&] {
         return pane->toastText() == "Saved screenshot-export-sunset.png";
