@@ -63,27 +63,22 @@ int activeCategories(const TermPrivacy::ScreenshotRedaction& redaction) {
 
 }  // namespace
 
-std::function<std::optional<QString>(QWidget*, const QString&)>&
-ScreenshotBar::customWordsPrompt() {
-    static std::function<std::optional<QString>(QWidget*, const QString&)> prompt =
-        [](QWidget* bar, const QString& current) -> std::optional<QString> {
-        if (!bar->window()) return std::nullopt;
-        QInputDialog dialog(bar->window());
-        dialog.setWindowTitle(screenshotText("Words to black out"));
-        dialog.setLabelText(screenshotText("Words to black out") + QStringLiteral("\n") +
-                            screenshotText("Separate words with commas. Capitalization is "
-                                           "ignored. Use at least 3 characters per word."));
-        dialog.setTextValue(current);
-        dialog.setOkButtonText(screenshotText("Apply"));
-        dialog.setCancelButtonText(screenshotText("Cancel"));
-        if (auto* field = dialog.findChild<QLineEdit*>()) {
-            field->setPlaceholderText(screenshotText("acme, prod-db-01, Project X"));
-            field->setAccessibleName(screenshotText("Words to black out"));
-        }
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.textValue();
-    };
-    return prompt;
+std::optional<QString> ScreenshotBar::wordsDialog(QWidget* bar, const QString& current) {
+    if (!bar->window()) return std::nullopt;
+    QInputDialog dialog(bar->window());
+    dialog.setWindowTitle(screenshotText("Words to black out"));
+    dialog.setLabelText(screenshotText("Words to black out") + QStringLiteral("\n") +
+                        screenshotText("Separate words with commas. Capitalization is "
+                                       "ignored. Use at least 3 characters per word."));
+    dialog.setTextValue(current);
+    dialog.setOkButtonText(screenshotText("Apply"));
+    dialog.setCancelButtonText(screenshotText("Cancel"));
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setPlaceholderText(screenshotText("acme, prod-db-01, Project X"));
+        field->setAccessibleName(screenshotText("Words to black out"));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::vector<std::string> ScreenshotBar::wordsFrom(const QString& text) {
@@ -269,7 +264,7 @@ void ScreenshotBar::redactChanged(int tag) {
         case wordsTag: {
             QStringList current;
             for (const auto& word : redaction_.words) current << QString::fromStdString(word);
-            const auto edited = customWordsPrompt()(this, current.join(QStringLiteral(", ")));
+            const auto edited = customWordsPrompt_(this, current.join(QStringLiteral(", ")));
             if (!edited) return;
             redaction_.words = wordsFrom(*edited);
             break;

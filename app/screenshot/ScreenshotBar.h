@@ -52,9 +52,10 @@ class ScreenshotBar final : public QFrame {
     std::function<void(const ScreenshotStyle&)> onStyle;
     std::function<void(ScreenshotTextFormat)> onCopyText;
 
-    // The custom words sheet: the edited text, or none when cancelled. Replaceable for tests.
-    static std::function<std::optional<QString>(QWidget* bar, const QString& current)>&
-    customWordsPrompt();
+    // A custom words sheet: the edited text, or none when cancelled.
+    using WordsPrompt = std::function<std::optional<QString>(QWidget* bar, const QString& current)>;
+    // Asks for the custom words; a dialog over the bar's window by default.
+    void setCustomWordsPrompt(WordsPrompt prompt) { customWordsPrompt_ = std::move(prompt); }
     // The custom words text split at commas, pieces trimmed, empty ones dropped.
     static std::vector<std::string> wordsFrom(const QString& text);
     // "Redact" or "Redact (n)" with the count of active categories.
@@ -92,6 +93,8 @@ class ScreenshotBar final : public QFrame {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The dialog asking for the custom words, over the bar's window.
+    static std::optional<QString> wordsDialog(QWidget* bar, const QString& current);
     void rebuildRedactMenu();
     void rebuildStyleMenu();
     void adaptToWidth();
@@ -110,6 +113,7 @@ class ScreenshotBar final : public QFrame {
     QLineEdit* filter_;
     QPushButton* showAll_;
     std::optional<bool> iconsOnly_;
+    WordsPrompt customWordsPrompt_ = wordsDialog;
 };
 
 }  // namespace Ombry

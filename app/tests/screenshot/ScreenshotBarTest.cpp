@@ -25,15 +25,12 @@ struct ScreenshotBarTest : ::testing::Test {
         bar->onHideMatching = [this](const QString& text) { hidden.push_back(text); };
         bar->onCopyText = [this](ScreenshotTextFormat f) { formats.push_back(f); };
     }
-    void TearDown() override { ScreenshotBar::customWordsPrompt() = savedPrompt; }
 
     std::unique_ptr<ScreenshotBar> bar;
     std::vector<TermPrivacy::ScreenshotRedaction> redactions;
     std::vector<ScreenshotStyle> styles;
     std::vector<QString> hidden;
     std::vector<ScreenshotTextFormat> formats;
-    const std::function<std::optional<QString>(QWidget*, const QString&)> savedPrompt =
-        ScreenshotBar::customWordsPrompt();
 };
 
 TEST_F(ScreenshotBarTest, NarrowBarsHideTheNameThenTheButtonTitles) {
@@ -71,10 +68,10 @@ TEST_F(ScreenshotBarTest, RedactTitleCountsTheActiveCategories) {
 }
 
 TEST_F(ScreenshotBarTest, CustomWordsAreTrimmedAndEmptyPiecesDropped) {
-    ScreenshotBar::customWordsPrompt() = [](QWidget*, const QString& current) {
+    bar->setCustomWordsPrompt([](QWidget*, const QString& current) {
         EXPECT_EQ(current, "");
         return std::optional<QString>(QStringLiteral("  acme , , prod-db-01,"));
-    };
+    });
     bar->redactChanged(ScreenshotBar::wordsTag);
     EXPECT_EQ(bar->redaction().words, (std::vector<std::string>{"acme", "prod-db-01"}));
     ASSERT_EQ(redactions.size(), 1u);
@@ -82,10 +79,10 @@ TEST_F(ScreenshotBarTest, CustomWordsAreTrimmedAndEmptyPiecesDropped) {
     const auto items = bar->redactButton()->menu()->actions();
     EXPECT_EQ(items.back()->text(), "Custom Words (2)…");
 
-    ScreenshotBar::customWordsPrompt() = [](QWidget*, const QString& current) {
+    bar->setCustomWordsPrompt([](QWidget*, const QString& current) {
         EXPECT_EQ(current, "acme, prod-db-01");
         return std::optional<QString>();  // cancelled
-    };
+    });
     bar->redactChanged(ScreenshotBar::wordsTag);
     EXPECT_EQ(redactions.size(), 1u);
     EXPECT_EQ(bar->redaction().words.size(), 2u);
