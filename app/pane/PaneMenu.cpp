@@ -58,30 +58,6 @@ QIcon colorIcon(PaneColor color) {
     return QIcon(image);
 }
 
-std::optional<QString> askForName(PaneView& pane) {
-    QDialog dialog(pane.window());
-    dialog.setWindowTitle(QStringLiteral("Rename Pane"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Rename Pane"), &dialog));
-    layout->addWidget(
-        new QLabel(QStringLiteral("Leave empty to use the shell's title or folder."), &dialog));
-    auto* field =
-        new QLineEdit(QString::fromStdString(pane.model().customName.value_or("")), &dialog);
-    field->setPlaceholderText(pane.displayName());
-    field->setFixedSize(260, 24);
-    field->setAccessibleName(QStringLiteral("Pane name"));
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    field->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return field->text();
-}
-
 void refresh(PaneView* pane) {
     if (pane->onMetadataChange) pane->onMetadataChange(pane);
 }
@@ -184,15 +160,34 @@ QMenu* makeMoveToTabMenu(const PaneMenuTarget& target, QWidget* parent) {
 
 }  // namespace
 
-std::function<std::optional<QString>(PaneView&)>& renameDialog() {
-    static std::function<std::optional<QString>(PaneView&)> dialog = askForName;
-    return dialog;
+std::optional<QString> askForName(PaneView& pane) {
+    QDialog dialog(pane.window());
+    dialog.setWindowTitle(QStringLiteral("Rename Pane"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Rename Pane"), &dialog));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Leave empty to use the shell's title or folder."), &dialog));
+    auto* field =
+        new QLineEdit(QString::fromStdString(pane.model().customName.value_or("")), &dialog);
+    field->setPlaceholderText(pane.displayName());
+    field->setFixedSize(260, 24);
+    field->setAccessibleName(QStringLiteral("Pane name"));
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return field->text();
 }
 
-void rename(PaneView* pane) {
+void rename(PaneView* pane, const RenameDialog& dialog) {
     if (!pane) return;
     QPointer<PaneView> weak(pane);
-    const auto text = renameDialog()(*pane);
+    const auto text = dialog(*pane);
     // The pane may have closed while the dialog was open.
     if (text && weak && weak->hasModel()) renamed(weak, *text);
 }

@@ -50,10 +50,12 @@ QMenu* moveToTabMenu(const TermMux::Workspace& following, QWidget* parent = null
 std::map<std::string, std::function<QMenu*(QWidget* parent)>> mainMenuPlacements(
     const TermMux::Workspace& workspace);
 
-// The rename dialog; on "Rename" the pane takes the entered name (renamed()).
-void rename(PaneView* pane);
-// The dialog itself: the text entered, none when cancelled. Replaceable for tests.
-std::function<std::optional<QString>(PaneView& pane)>& renameDialog();
+// A rename dialog: the text entered, none when cancelled.
+using RenameDialog = std::function<std::optional<QString>(PaneView& pane)>;
+// The rename dialog over the pane's window, its field holding the pane's custom name.
+std::optional<QString> askForName(PaneView& pane);
+// Asks the dialog; on "Rename" the pane takes the entered name (renamed()).
+void rename(PaneView* pane, const RenameDialog& dialog = askForName);
 // Trims white space and newlines, keeps the first 80 characters (empty clears the name),
 // refreshes the title bar and announces "Pane renamed <name>.".
 void renamed(PaneView* pane, const QString& text);

@@ -34,10 +34,7 @@ struct PaneMenuTest : ::testing::Test {
         a->setTitle("left");
         b->setTitle("right");
     }
-    void TearDown() override {
-        delete tab;
-        PaneMenu::renameDialog() = nullptr;
-    }
+    void TearDown() override { delete tab; }
     static QAction* item(QMenu* menu, const QString& title) {
         for (QAction* action : menu->actions()) {
             if (action->text() == title) return action;
@@ -66,15 +63,13 @@ TEST_F(PaneMenuTest, RenameTrimsCutsAndAnnounces) {
          "Pane renamed " + QString(80, QLatin1Char('n')) + "."},
     };
     for (const auto& c : cases) {
-        PaneMenu::renameDialog() = [&](PaneView&) { return std::optional<QString>(c.typed); };
-        PaneMenu::rename(a);
+        PaneMenu::rename(a, [&](PaneView&) { return std::optional<QString>(c.typed); });
         EXPECT_EQ(a->model().customName, c.customName);
         EXPECT_EQ(a->lastAnnouncement(), c.announced);
         EXPECT_EQ(tab->chrome().titleBar(a)->nameText(), a->displayName());
     }
     // Cancel leaves the name.
-    PaneMenu::renameDialog() = [](PaneView&) { return std::optional<QString>(); };
-    PaneMenu::rename(a);
+    PaneMenu::rename(a, [](PaneView&) { return std::optional<QString>(); });
     EXPECT_EQ(a->model().customName, std::string(80, 'n'));
 }
 
@@ -99,11 +94,10 @@ TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
 TEST_F(PaneMenuTest, AClosedPaneIsNeitherRenamedNorColoured) {
     std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(b));
     QPointer<PaneView> closed(b);
-    PaneMenu::renameDialog() = [&](PaneView& pane) {
+    PaneMenu::rename(b, [&](PaneView& pane) {
         tab->closePane(&pane);
         return std::optional<QString>(QStringLiteral("late"));
-    };
-    PaneMenu::rename(b);
+    });
     ASSERT_TRUE(closed);  // deleted later
     EXPECT_FALSE(closed->hasModel());
     EXPECT_EQ(tab->panes(), std::vector<PaneView*>{a});
