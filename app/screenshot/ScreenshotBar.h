@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/screenshot/ScreenshotStyle.h"
 #include "privacy/redaction/ScreenshotRedaction.h"
