@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <thread>
 
 #include "platform/local_lm/LocalLMFailure.h"
 #include "platform/local_lm/StopStrings.h"
@@ -49,11 +50,14 @@ int checkedLength(std::size_t size) {
 // The runtime is built without the thread sanitizer, and its worker threads hand work to each
 // other through atomics of their own that the sanitizer cannot see: under it the runtime computes
 // on the calling thread alone, so every thread that crosses into it is one of ours, checked.
+// Otherwise no more threads than the machine has cores: the workers wait for each other by
+// spinning, and one of them without a core holds up the rest.
 int runtimeThreads([[maybe_unused]] int wanted) {
 #ifdef OMBRY_THREAD_SANITIZER
     return 1;
 #else
-    return std::max(1, wanted);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(wanted, 1, cores);
 #endif
 }
 
