@@ -952,6 +952,9 @@ def main():
     if not os.access(args.ombry, os.X_OK):
         sys.exit(f"whole-program: {args.ombry} is not built (scripts/build Ombry)")
 
+    # A run stopped by a signal still stops its servers and terminals and removes its folder.
+    for stop in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(stop, lambda number, _frame: sys.exit(128 + number))
     folder = tempfile.mkdtemp(prefix="ombry-whole-program-")
     with contextlib.ExitStack() as cleanup:
         cleanup.callback(shutil.rmtree, folder, ignore_errors=True)
