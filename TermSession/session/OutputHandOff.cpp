@@ -1,6 +1,7 @@
 #include "TermSession/session/OutputHandOff.h"
 
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace TermSession {
@@ -44,6 +45,10 @@ void OutputHandOff::hold(bool held) {
         return !held && !state.items.empty() && !std::exchange(state.draining, true);
     });
     if (start) startDrain();
+}
+
+void OutputHandOff::setBackground(bool background) {
+    background_.store(background, std::memory_order_relaxed);
 }
 
 bool OutputHandOff::append(State& state, Item item) {
@@ -90,6 +95,7 @@ bool OutputHandOff::consume(Item& item) {
         return state_.withLock([](State& state) { return state.held; });
     }
     if (consumer_) consumer_(Bytes(chunk->data(), chunk->size()));
+    if (background_.load(std::memory_order_relaxed)) std::this_thread::yield();
     const std::lock_guard gate(producerGate_);
     bool held = false;
     const bool resume = state_.withLock([&](State& state) {

@@ -7,6 +7,7 @@
 // until it is released, so a pane held for another pane's echo parses nothing meanwhile.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,10 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     // While held, nothing more is consumed (the chunk being parsed is finished); the rest is
     // consumed once released. Any thread; the calls need not be balanced.
     void hold(bool held);
+    // While in the background the consumer offers its core to waiting threads after each chunk:
+    // under SCHED_IDLE a thread of another program woken onto that core would otherwise wait
+    // for the scheduler's tick (4 ms) behind a long parse. Any thread.
+    void setBackground(bool background);
     // Bytes handed over and not yet consumed.
     std::size_t backlog();
     // The kernel's id of the thread that consumes.
@@ -82,6 +87,7 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     // Held while the producer is told to pause or resume, so the calls keep the order of the
     // decisions made under the state lock.
     std::mutex producerGate_;
+    std::atomic<bool> background_{false};
     std::size_t highWater_;
     std::size_t lowWater_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;

@@ -255,8 +255,9 @@ void TerminalSession::holdOutput(bool held) {
 
 void TerminalSession::applyOutputPriority() {
     namespace Priority = OmbryDispatch::ThreadPriority;
-    const bool background =
-        connection_->withLock([](Connection& state) { return state.background; });
+    const auto [background, handOff] = connection_->withLock(
+        [](Connection& state) { return std::pair(state.background, state.handOff); });
+    if (handOff) handOff->setBackground(background);
     for (const pid_t thread : outputThreadIDs())
         Priority::set(thread, background ? Priority::Level::background : Priority::Level::normal);
 }
