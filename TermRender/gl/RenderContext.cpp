@@ -1,5 +1,7 @@
 #include "TermRender/gl/RenderContext.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -85,6 +87,19 @@ RenderContext::~RenderContext() = default;
 
 QOpenGLContext* RenderContext::commonContext() {
     return sharedGL_ ? sharedGL_->context() : QOpenGLContext::globalShareContext();
+}
+
+bool RenderContext::commonContextPending() const {
+    return sharedGL_ && sharedGL_->pending();
+}
+
+void RenderContext::whenCommonContextMade(std::function<void()> callback) {
+    if (sharedGL_) {
+        sharedGL_->whenMade(std::move(callback));
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(callback),
+                              Qt::QueuedConnection);
 }
 
 FrameQueue& RenderContext::frames() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -112,6 +113,11 @@ class RenderContext final {
     // until it gives null again.
     void drawIn(SharedGLContext* shared) { sharedGL_ = shared; }
     QOpenGLContext* commonContext();
+    // commonContext() would wait for the shared context to be made.
+    bool commonContextPending() const;
+    // Calls back on the GUI thread once commonContext() no longer waits (soon, posted, when it
+    // does not wait now).
+    void whenCommonContextMade(std::function<void()> callback);
 
     // The order of the panes' frames on the GUI thread (made there on first use; GUI thread
     // only).

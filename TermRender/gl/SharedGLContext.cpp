@@ -1,6 +1,8 @@
 #include "TermRender/gl/SharedGLContext.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QObject>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -28,10 +30,18 @@ bool makesContextsOnAnyThread() {
 
 }  // namespace
 
-SharedGLContext::SharedGLContext() {
-    if (!makesContextsOnAnyThread()) return;
+SharedGLContext::SharedGLContext() : notices_(std::make_unique<QObject>()) {
+    if (!makesContextsOnAnyThread()) {
+        made_ = true;
+        return;
+    }
     QThread* gui = QCoreApplication::instance()->thread();
-    maker_ = std::thread([this, gui] { context_ = madeFor(gui); });
+    QObject* notices = notices_.get();
+    maker_ = std::thread([this, gui, notices] {
+        context_ = madeFor(gui);
+        made_ = true;
+        QMetaObject::invokeMethod(notices, [this] { callBack(); }, Qt::QueuedConnection);
+    });
 }
 
 SharedGLContext::~SharedGLContext() {
@@ -50,6 +60,23 @@ void SharedGLContext::finish() {
 QOpenGLContext* SharedGLContext::context() {
     if (!finished_) finish();
     return context_ && context_->isValid() ? context_.get() : nullptr;
+}
+
+bool SharedGLContext::pending() const {
+    return !made_;
+}
+
+void SharedGLContext::whenMade(std::function<void()> callback) {
+    callbacks_.push_back(std::move(callback));
+    // A worker that is done has posted its notice already, or will not post one at all.
+    if (made_)
+        QMetaObject::invokeMethod(notices_.get(), [this] { callBack(); }, Qt::QueuedConnection);
+}
+
+void SharedGLContext::callBack() {
+    auto waiting = std::move(callbacks_);
+    callbacks_.clear();
+    for (auto& callback : waiting) callback();
 }
 
 }  // namespace TermRender

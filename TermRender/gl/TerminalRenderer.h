@@ -147,6 +147,13 @@ class TerminalRenderer final {
                        std::span<const ViewportHighlight> highlights,
                        const std::optional<ViewportSuggestion>& suggestion,
                        TermEngine::ViewportSearch* search = nullptr);
+    // The frame walked and drawn in full on the CPU into `image` (QImage::Format_RGB32, the
+    // target's size in device pixels), for a pane that draws before the GL context is made; needs
+    // no context. The next live frame is drawn in full. False for another image format.
+    bool renderInSoftware(TermEngine::FrameSource& source, QImage& image,
+                          std::span<const ViewportHighlight> highlights,
+                          const std::optional<ViewportSuggestion>& suggestion,
+                          TermEngine::ViewportSearch* search = nullptr);
     // The frame source's current frame drawn offscreen at width x height; null when it cannot be
     // drawn.
     QImage renderImage(TermEngine::FrameSource& source, int width, int height);

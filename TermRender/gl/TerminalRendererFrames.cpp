@@ -9,6 +9,7 @@
 
 #include "TermFrame/frame/FrameSource.h"
 #include "TermRender/frame/QuadLayout.h"
+#include "TermRender/frame/SoftwareQuadPainter.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -344,6 +345,26 @@ QImage TerminalRenderer::renderImage(TermEngine::FrameSource& source, int width,
     // be drawn in full even when nothing changes after this.
     forceNextFrame_ = true;
     return image;
+}
+
+bool TerminalRenderer::renderInSoftware(TermEngine::FrameSource& source, QImage& image,
+                                        std::span<const ViewportHighlight> highlights,
+                                        const std::optional<ViewportSuggestion>& suggestion,
+                                        TermEngine::ViewportSearch* search) {
+    if (image.isNull() || image.format() != QImage::Format_RGB32) return false;
+    atlas_->withLock([&] {
+        prepareFrame(source, true, suggestion, search);
+        auto list = frameHighlights(true, highlights);
+        frame_->setHighlights(list);
+        background_ = frame_->backgroundColor();
+        SoftwareQuadPainter::paint(*frame_, *atlas_, theme_.textGamma, image);
+        previousHighlights_ = std::move(list);
+        presentedSuggestion_ = !frame_->suggestionForegrounds().empty();
+    });
+    // No framebuffer holds this frame: the next live frame is drawn in full.
+    forceNextFrame_ = true;
+    presentedTarget_.reset();
+    return true;
 }
 
 std::int64_t TerminalRenderer::screenshotRowLimit() const {

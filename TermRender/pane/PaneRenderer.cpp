@@ -60,6 +60,32 @@ void PaneRenderer::initializeGL() {
     }
 }
 
+void PaneRenderer::initializeWhenReady(std::function<void()> failed) {
+    const auto initialize = [failed = std::move(failed)](PaneRenderer& pane) {
+        try {
+            pane.initializeGL();
+        } catch (const Failure&) {
+            if (failed) failed();
+        }
+    };
+    if (renderer_->context()->commonContextPending())
+        whenContextMade(initialize);
+    else
+        initialize(*this);
+}
+
+void PaneRenderer::whenContextMade(std::function<void(PaneRenderer&)> made) {
+    onContextMade_.push_back(std::move(made));
+    if (onContextMade_.size() > 1) return;
+    renderer_->context()->whenCommonContextMade([weak = std::weak_ptr<PaneRenderer*>(self_)] {
+        const auto self = weak.lock();
+        if (!self) return;
+        auto waiting = std::move((*self)->onContextMade_);
+        (*self)->onContextMade_.clear();
+        for (auto& made : waiting) made(**self);
+    });
+}
+
 bool PaneRenderer::ready() {
     if (framebuffer_) return true;
     try {
@@ -84,7 +110,12 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         qWarning("PaneRenderer: a frame drawn off the GUI thread");
     FrameResult result = FrameResult::failed;
-    if (!ready()) return result;
+    if (!framebuffer_ && renderer_->context()->commonContextPending())
+        return drawInSoftware(changed);
+    if (!ready()) {
+        softwareFrame_ = QImage();
+        return result;
+    }
     const QSize size = pixelSize();
     if (size.isEmpty()) return result;
     withContext([&] {
@@ -96,10 +127,32 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
             const QRegion rows =
                 framebuffer_->readBack(renderer_->lastRedrawRegion(), renderer_->lastMove());
             if (changed) *changed += rows;
+            softwareFrame_ = QImage();
         }
     });
     ++drawnFrameCount_;
     return result;
+}
+
+PaneRenderer::FrameResult PaneRenderer::drawInSoftware(QRegion* changed) {
+    const QSize size = pixelSize();
+    if (size.isEmpty()) return FrameResult::failed;
+    if (softwareFrame_.size() != size) softwareFrame_ = QImage(size, QImage::Format_RGB32);
+    softwareFrame_.setDevicePixelRatio(widget_.devicePixelRatioF());
+    if (!renderer_->renderInSoftware(*source_, softwareFrame_, shownHighlights_, shownSuggestion_,
+                                     viewportSearch_.get()))
+        return FrameResult::failed;
+    ++drawnFrameCount_;
+    if (changed) *changed += widget_.rect();
+    // The GL frame that replaces this one is drawn in full (the renderer forces it).
+    if (!redrawWhenMade_) {
+        redrawWhenMade_ = true;
+        whenContextMade([](PaneRenderer& pane) {
+            pane.redrawWhenMade_ = false;
+            pane.render(true, pane.shownHighlights_, pane.shownSuggestion_, {});
+        });
+    }
+    return FrameResult::presented;
 }
 
 void PaneRenderer::runPass() {
@@ -131,8 +184,15 @@ void PaneRenderer::runPass() {
 }
 
 void PaneRenderer::paint(QPainter& painter, const QRegion& region) {
-    if (!framebuffer_ || !framebuffer_->fits(pixelSize())) drawFrame(true, nullptr);
-    const QImage* image = framebuffer_ ? &framebuffer_->image() : nullptr;
+    const bool softwareFits =
+        !framebuffer_ && !softwareFrame_.isNull() && softwareFrame_.size() == pixelSize();
+    if (!softwareFits && (!framebuffer_ || !framebuffer_->fits(pixelSize())))
+        drawFrame(true, nullptr);
+    const QImage* image = nullptr;
+    if (framebuffer_)
+        image = &framebuffer_->image();
+    else if (!softwareFrame_.isNull())
+        image = &softwareFrame_;
     if (!image || image->isNull()) {
         for (const QRect& rect : region) painter.fillRect(rect, Qt::black);
         return;
@@ -217,6 +277,7 @@ void PaneRenderer::releaseDrawables() {
     // anew.
     withContext([&] { renderer_->releaseGL(); });
     framebuffer_.reset();
+    softwareFrame_ = QImage();
     if (pending_) {
         Pass pass = std::move(*pending_);
         pending_.reset();

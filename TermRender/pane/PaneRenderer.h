@@ -37,7 +37,9 @@ class PaneFramebuffer;
 // framebuffer of the view's pixel size; the rows each frame redrew are read back into the pane's frame image, and
 // the view's paint event paints from that image. The window's raster backing store then puts
 // only the redrawn rows on screen, and overlays, exposures and moves over the pane cost no GL
-// work at all. With a software rasteriser the read-back is a copy within main memory.
+// work at all. With a software rasteriser the read-back is a copy within main memory. Until the
+// shared context is made (a worker loads the driver at start-up), frames are drawn in full on the
+// CPU into an image of their own, and a forced pass once it is made replaces them.
 //
 // Frames: the view asks for a pass with render(); the pass runs soon after on the GUI thread
 // (a posted call, never within render()) and puts its rows on screen at once; its results come
@@ -110,6 +112,10 @@ class PaneRenderer final {
     // Makes the context and builds the shared program in it (once; later calls only answer).
     // Throws Failure when OpenGL 3.3 core is not available or the shaders do not build.
     void initializeGL();
+    // initializeGL now, or once the process's GL context is made when that is still under way
+    // (the pane draws on the CPU meanwhile); `failed` is called on the GUI thread, at once or
+    // later, when it throws.
+    void initializeWhenReady(std::function<void()> failed);
     // Paints the frame image into the region (logical pixels of the widget); see the class
     // comment for a paint that finds the image not fitting. Black where nothing can be drawn.
     void paint(QPainter& painter, const QRegion& region);
@@ -153,8 +159,9 @@ class PaneRenderer final {
     // full. A pending pass completes as
     // failed (nothing was presented), so the next is forced.
     void releaseDrawables();
-    // The framebuffer, its image and surface exist (between the first frame and a release).
-    bool holdsDrawables() const { return framebuffer_ != nullptr; }
+    // The framebuffer, its image and surface, or a frame drawn on the CPU, exist (between the
+    // first frame and a release).
+    bool holdsDrawables() const { return framebuffer_ != nullptr || !softwareFrame_.isNull(); }
     // Offscreen drawings in the widget's context; they never disturb live frames.
     QImage renderImage(int width, int height);
     TerminalRenderer::Screenshot screenshot();
@@ -196,6 +203,12 @@ class PaneRenderer final {
     // Draws one frame into the framebuffer and the image; the rows it put in the image, in the
     // widget's logical pixels, are added to `changed`.
     FrameResult drawFrame(bool force, QRegion* changed);
+    // Draws the frame in full on the CPU into the software frame, while the GL context is being
+    // made; a pass forced once it is made replaces it.
+    FrameResult drawInSoftware(QRegion* changed);
+    // Asks for `made` to run (on the GUI thread, at most once while it waits) once the GL
+    // context is made.
+    void whenContextMade(std::function<void(PaneRenderer&)> made);
     void deliver(Pass pass, FrameOutcome outcome, std::uint64_t revision);
     // The context is made (once it could be); false when OpenGL is unavailable.
     bool ready();
@@ -213,6 +226,12 @@ class PaneRenderer final {
     std::optional<ViewportSuggestion> shownSuggestion_;
     // The offscreen framebuffer, its context and the image read back from it.
     std::unique_ptr<PaneFramebuffer> framebuffer_;
+    // The last frame drawn on the CPU, shown until the framebuffer has a frame; null otherwise.
+    QImage softwareFrame_;
+    // What runs once the GL context is made, while a callback is registered for it.
+    std::vector<std::function<void(PaneRenderer&)>> onContextMade_;
+    // A pass that replaces the software frame is asked for once the context is made.
+    bool redrawWhenMade_ = false;
     bool passPosted_ = false;
     bool postedUrgent_ = false;
     QElapsedTimer sinceInput_;

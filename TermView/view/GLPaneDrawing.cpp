@@ -56,13 +56,8 @@ class Drawing final : public PaneDrawing {
             });
     }
     void expectEcho() override { pane_.expectEcho(); }
-    bool initialize() override {
-        try {
-            pane_.initializeGL();
-            return true;
-        } catch (const PaneRenderer::Failure&) {
-            return false;
-        }
+    void initialize(std::function<void()> failed) override {
+        pane_.initializeWhenReady(std::move(failed));
     }
     void paint(QPainter& painter, const QRegion& region) override {
         pane_.paint(painter, region);

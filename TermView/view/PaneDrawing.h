@@ -59,9 +59,10 @@ class PaneDrawing {
                         Completion completion) = 0;
     // Typed input was just sent: the frame showing its echo goes ahead of other panes' frames.
     virtual void expectEcho() {}
-    // The view's hooks. initialize answers false when nothing can be drawn; paint paints the
-    // current frame into a region of the view (logical pixels), black by default.
-    virtual bool initialize() { return true; }
+    // The view's hooks. initialize readies the drawing and calls `failed` on the main thread, at
+    // once or later, when nothing can be drawn; paint paints the current frame into a region of
+    // the view (logical pixels), black by default.
+    virtual void initialize(std::function<void()> failed) { (void)failed; }
     virtual void paint(QPainter& painter, const QRegion& region) {
         for (const QRect& rect : region) painter.fillRect(rect, Qt::black);
     }

@@ -368,10 +368,10 @@ void TerminalSurfaceView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!drawingInitialized_) {
         drawingInitialized_ = true;
-        if (!drawing_->initialize()) {
+        drawing_->initialize([this] {
             const Failure failure(Failure::Case::rendererUnavailable);
             showToast(QString::fromStdString(failure.message()));
-        }
+        });
     }
     watchWindow();
     updateVisibility();

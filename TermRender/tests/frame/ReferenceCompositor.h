@@ -11,9 +11,8 @@ namespace TermRender {
 
 class GlyphAtlas;
 
-// The CPU reference of the quad shader: paints quads in order into an opaque image, sampling
-// the atlas textures with nearest filtering at pixel centres and blending premultiplied
-// source-over on the sRGB-encoded values. Call with the atlas lock held.
+// The quads painted on the CPU (SoftwareQuadPainter) into a new opaque image cleared to the
+// colour: what the GL renderer must match. Call with the atlas lock held.
 QImage compositeQuads(std::span<const Quad> quads, GlyphAtlas& atlas, int width, int height,
                       Float4 clearColor, float textGamma);
 

@@ -1,8 +1,13 @@
 #include "TermRender/gl/SharedGLContext.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QThread>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/pane/PaneFramebuffer.h"
@@ -64,6 +69,54 @@ TEST(SharedGLContextTest, GoesWhetherOrNotItWasAskedFor) {
     }
     EXPECT_EQ(framebuffer->context(), nullptr);
     EXPECT_FALSE(framebuffer->makeCurrent());
+}
+
+// What waits for the context is called back once each, on the GUI thread, after the worker is
+// done; asked for afterwards it is still called later, never within the call; and a callback
+// whose context went before it ran is never called.
+TEST(SharedGLContextTest, CallsBackOnceTheContextIsMade) {
+    ensureApplication();
+    QThread* gui = QCoreApplication::instance()->thread();
+    const auto runEventsUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    int first = 0;
+    int second = 0;
+    {
+        SharedGLContext shared;
+        bool pendingWhenCalled = true;
+        QThread* calledOn = nullptr;
+        shared.whenMade([&] {
+            ++first;
+            pendingWhenCalled = shared.pending();
+            calledOn = QThread::currentThread();
+        });
+        runEventsUntil([&] { return first > 0; });
+        EXPECT_EQ(first, 1);
+        EXPECT_FALSE(pendingWhenCalled);
+        EXPECT_EQ(calledOn, gui);
+        EXPECT_TRUE(shared.context());
+
+        shared.whenMade([&] { ++second; });
+        EXPECT_EQ(second, 0) << "called back within whenMade";
+        runEventsUntil([&] { return second > 0; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(second, 1);
+        EXPECT_EQ(first, 1) << "called back twice";
+    }
+    bool late = false;
+    {
+        SharedGLContext gone;
+        gone.context();
+        gone.whenMade([&] { late = true; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(late) << "called back after the context went";
 }
 
 }  // namespace

@@ -88,6 +88,32 @@ TEST_F(TerminalRendererTest, RecordedScreensMatchTheReferenceCompositor) {
     }
 }
 
+// A frame drawn on the CPU (a pane's frames before the GL context is made) shows what the GPU
+// draws of the same screen and highlight, and the live frame that replaces it is drawn although
+// the engine has nothing new: no framebuffer holds the CPU frame.
+TEST_F(TerminalRendererTest, SoftwareFramesMatchTheLiveFrameThatReplacesThem) {
+    const Scene scenes[] = {{60, 16, readRecording("vim")}, {40, 8, readRecording("mixed"), true}};
+    const char* names[] = {"software-vim", "software-mixed"};
+    const ViewportHighlight highlight{1, 2, 9, {1, 0, 0, 0.5f}};
+    for (std::size_t i = 0; i < std::size(scenes); ++i) {
+        const Scene& scene = scenes[i];
+        auto engine = makeEngine(scene.columns, scene.rows, scene.bidi);
+        engine->feedOutputText(scene.bytes);
+        const QSize size = sizeFor(scene.columns, scene.rows);
+        QImage software(size, QImage::Format_RGB32);
+        ASSERT_TRUE(renderer_->renderInSoftware(*engine, software, {&highlight, 1}, std::nullopt));
+        auto target = makeTarget(size);
+        ASSERT_EQ(draw(*renderer_, *engine, *target, false, {&highlight, 1}),
+                  FrameResult::presented)
+            << names[i];
+        expectMatches(software, target->toImage().convertToFormat(QImage::Format_RGB32),
+                      names[i]);
+    }
+    auto engine = makeEngine(10, 2);
+    QImage translucent(sizeFor(10, 2), QImage::Format_ARGB32);
+    EXPECT_FALSE(renderer_->renderInSoftware(*engine, translucent, {}, std::nullopt));
+}
+
 // An unchanged engine is skipped; force draws anyway; a skip never forces what follows.
 TEST_F(TerminalRendererTest, UnchangedFramesAreSkipped) {
     auto engine = makeEngine(20, 4);
