@@ -149,7 +149,9 @@ PaneRenderer::FrameResult PaneRenderer::drawInSoftware(QRegion* changed) {
         redrawWhenMade_ = true;
         whenContextMade([](PaneRenderer& pane) {
             pane.redrawWhenMade_ = false;
-            pane.render(true, pane.shownHighlights_, pane.shownSuggestion_, {});
+            // A pane released meanwhile draws again when it is shown.
+            if (!pane.softwareFrame_.isNull())
+                pane.render(true, pane.shownHighlights_, pane.shownSuggestion_, {});
         });
     }
     return FrameResult::presented;

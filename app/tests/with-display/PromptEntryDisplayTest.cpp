@@ -261,6 +261,9 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     review("echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
+    // An interrupt that reaches the shell before sleep holds the terminal would leave sleep
+    // running.
+    ASSERT_TRUE(spinUntil([&] { return !pane->session().shellOwnsTerminal(); }));
     QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
     pane->togglePrivateSession();
