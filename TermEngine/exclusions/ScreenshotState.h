@@ -62,8 +62,8 @@ struct ScreenshotState {
     TermPrivacy::ScreenshotRedaction redaction;
     // Blank rows drawn above the content (never below 0).
     std::int64_t topInsetRows = 0;
-    std::optional<TermPrivacy::Redactor> redactor =
-        TermPrivacy::Redactor::make(TermPrivacy::ScreenshotRedaction{});
+    // The defaults' redactor shares its compiled rules: every frame's walk makes a state.
+    std::optional<TermPrivacy::Redactor> redactor = TermPrivacy::Redactor::defaults();
     std::vector<std::shared_ptr<ExcludedCaptureOutput>> excludedOutputs;
     bool hasUnresolvedExclusion = false;
     // Moves with every exclusion request.

@@ -220,6 +220,13 @@ std::optional<Redactor> Redactor::make(const ScreenshotRedaction& options) {
 
 std::size_t Redactor::ruleCount() const { return rules_->list.size(); }
 
+const std::optional<Redactor>& Redactor::defaults() {
+    // Never destroyed, as secretsOnly.
+    static const std::optional<Redactor>& shared =
+        *new std::optional<Redactor>(make(ScreenshotRedaction{}));
+    return shared;
+}
+
 const Redactor* Redactor::secretsOnly() {
     // Never destroyed: a queue that tests for secrets may still run at exit.
     static const std::optional<Redactor>& shared = *new std::optional<Redactor>([] {

@@ -44,6 +44,10 @@ public:
     // The credentials-only redactor, built once per process (absent when none of its patterns
     // compiled).
     static const Redactor* secretsOnly();
+    // The redactor of the default options, built once per process (absent when none of its
+    // patterns compiled): a copy shares its compiled rules, so state that starts with the
+    // defaults compiles nothing.
+    static const std::optional<Redactor>& defaults();
 
     std::vector<Range> matchRanges(std::u16string_view text) const;
     // The positions of the code units that lie in any match; positions holds one entry per code

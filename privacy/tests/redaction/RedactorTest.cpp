@@ -124,6 +124,14 @@ TEST(Redactor, NetworkEmailAndWordRules) {
     off.words = {"ab", " x "};
     EXPECT_FALSE(Redactor::make(off).has_value());
     EXPECT_EQ(Redactor::make(ScreenshotRedaction{})->ruleCount(), 13u);
+    // The shared defaults are the default options' redactor, one object for the process.
+    ASSERT_TRUE(Redactor::defaults().has_value());
+    EXPECT_EQ(&Redactor::defaults(), &Redactor::defaults());
+    EXPECT_EQ(Redactor::defaults()->ruleCount(), 13u);
+    const std::string sample = "alice@example.org at 10.1.2.3 with TOKEN=sk-abcdefghijklmnop1234";
+    EXPECT_EQ(hidden(*Redactor::defaults(), sample),
+              hidden(*Redactor::make(ScreenshotRedaction{}), sample));
+    EXPECT_FALSE(hidden(*Redactor::defaults(), sample).empty());
 }
 
 TEST(Redactor, PreviewMergesRangesAndHidesKeyBlocksLineForLine) {
