@@ -20,7 +20,7 @@ struct CountingVisitor : TermEngine::FrameVisitor {
     std::size_t cells = 0;
     void visitCell(std::uint16_t, const TermEngine::RowDescriptor&, const std::uint32_t*,
                    std::size_t, TermEngine::RGB, std::optional<TermEngine::RGB>,
-                   TermEngine::CellFlags) override {
+                   TermEngine::CellFlags, std::optional<TermEngine::RGB>) override {
         ++cells;
     }
 };

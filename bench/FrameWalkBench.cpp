@@ -40,7 +40,7 @@ struct SinkVisitor : TermEngine::FrameVisitor {
     bool beginRow(std::uint16_t, bool dirty) override { return dirty; }
     void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row, const std::uint32_t*,
                    std::size_t count, TermEngine::RGB fg, std::optional<TermEngine::RGB>,
-                   TermEngine::CellFlags flags) override {
+                   TermEngine::CellFlags flags, std::optional<TermEngine::RGB>) override {
         sum += column + row.row + count + fg.r + flags.rawValue;
     }
 };

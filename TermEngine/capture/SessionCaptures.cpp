@@ -24,7 +24,7 @@ class ExtentMeasure final : public FrameVisitor {
 
     void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints,
                    std::size_t count, RGB foreground, std::optional<RGB> background,
-                   CellFlags flags) override {
+                   CellFlags flags, std::optional<RGB> underlineColor) override {
         const bool laidOut = row.row < rows_.size() && rows_[row.row].kind != ViewRow::Kind::row;
         const bool space = count == 1 && codepoints != nullptr && codepoints[0] == ' ' &&
                            !flags.contains(CellFlags::redacted);
@@ -32,7 +32,8 @@ class ExtentMeasure final : public FrameVisitor {
             extent_ =
                 std::max<std::int64_t>(extent_, column + (flags.contains(CellFlags::wide) ? 2 : 1));
         }
-        inner_.visitCell(column, row, codepoints, count, foreground, background, flags);
+        inner_.visitCell(column, row, codepoints, count, foreground, background, flags,
+                         underlineColor);
     }
     void foldMarker(std::uint16_t row, bool folded) override { inner_.foldMarker(row, folded); }
 

@@ -254,7 +254,8 @@ class TerminalEngine final : public FrameSource,
     void clearRenderStateDirty();
     CapturedRow captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                            bool isWrapContinuation, bool dirty, int exceptRow,
-                           RGB defaultForeground, bool detectRTL);
+                           RGB defaultForeground, const TesseltColorRgb* palette,
+                           bool detectRTL);
     void emitRow(FrameVisitor& visitor, const RowDescriptor& row, const BidiRowMap* map,
                  std::size_t cellsFrom, std::size_t cellsTo);
     void resetBidiRows(std::size_t count);

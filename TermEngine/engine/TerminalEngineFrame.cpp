@@ -4,6 +4,7 @@
 #include <array>
 
 #include "TermEngine/core/CoreWords.h"
+#include "TermEngine/core/StyleColor.h"
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/search/TerminalSearch.h"
 
@@ -261,7 +262,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
         if (!layout) {
             if (visitor.beginRow(r, dirty)) {
                 const CapturedRow captured =
-                    captureRow(r, word, continuation, dirty, exceptRow, header.foreground, false);
+                    captureRow(r, word, continuation, dirty, exceptRow, header.foreground,
+                               colors.palette, false);
                 emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom,
                         captured.cellsTo);
             }
@@ -273,7 +275,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
         const bool hadRTL = r < bidiRowState_.size() && bidiRowState_[r];
         if (dirty || hadRTL || lineCaptured) {
             const CapturedRow captured =
-                captureRow(r, word, continuation, dirty, exceptRow, header.foreground, true);
+                captureRow(r, word, continuation, dirty, exceptRow, header.foreground,
+                           colors.palette, true);
             lineCaptured = true;
             if (captured.descriptor.rightToLeft || !group.empty()) {
                 group.push_back(captured);
@@ -290,7 +293,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
         if (visitor.beginRow(r, false)) {
             // Captured after the held rows (if any), so their cells stay where they are.
             const CapturedRow captured =
-                captureRow(r, word, continuation, false, exceptRow, header.foreground, false);
+                captureRow(r, word, continuation, false, exceptRow, header.foreground,
+                           colors.palette, false);
             emitRow(visitor, captured.descriptor, nullptr, captured.cellsFrom, captured.cellsTo);
         }
     }
@@ -313,7 +317,8 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
 
 CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uint64_t> rowWord,
                                        bool isWrapContinuation, bool dirty, int exceptRow,
-                                       RGB defaultForeground, bool detectRTL) {
+                                       RGB defaultForeground, const TesseltColorRgb* palette,
+                                       bool detectRTL) {
     CapturedRow captured;
     captured.descriptor.row = row;
     captured.descriptor.dirty = dirty;
@@ -347,15 +352,19 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
             cellWordField<std::uint32_t>(word, TESSELT_CELL_WIDE).value_or(0);
         if (wide == 2 || wide == 3) continue;
         CellFlags flags;
+        std::optional<RGB> lineColor;
         if (wide == 1) flags.insert(CellFlags::wide);
         const bool styled = cellWordField<bool>(word, TESSELT_CELL_HAS_STYLE).value_or(false);
         if (styled) {
             const auto style = cellData<std::array<std::uint64_t, 2>>(
                 core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_STYLE);
             // The style's flag word: the flags and the underline kind, above word 1's colour.
-            if (style)
+            if (style) {
                 flags.insert(
                     CellFlags::fromStyle(static_cast<std::uint16_t>((*style)[1] >> 32)).rawValue);
+                if (flags.contains(CellFlags::underline))
+                    lineColor = underlineColor((*style)[1], palette);
+            }
         }
         if (rowHasSelection &&
             cellData<bool>(core_.rowCells(), TESSELT_RENDER_STATE_CELL_DATA_SELECTED)
@@ -399,7 +408,8 @@ CapturedRow TerminalEngine::captureRow(std::uint16_t row, std::optional<std::uin
         }
         capture_.cells.push_back(
             CapturedCell{column, start, count, fg ? RGB{fg->r, fg->g, fg->b} : defaultForeground,
-                         bg ? std::optional(RGB{bg->r, bg->g, bg->b}) : std::nullopt, flags});
+                         bg ? std::optional(RGB{bg->r, bg->g, bg->b}) : std::nullopt, flags,
+                         lineColor});
     }
     captured.descriptor.rightToLeft = hasRTL;
     captured.cellsTo = capture_.cells.size();
@@ -414,7 +424,8 @@ void TerminalEngine::emitRow(FrameVisitor& visitor, const RowDescriptor& row, co
     for (std::size_t i = cellsFrom; i < cellsTo; ++i) {
         const CapturedCell& cell = capture_.cells[i];
         visitor.visitCell(cell.col, row, base == nullptr ? nullptr : base + cell.start,
-                          static_cast<std::size_t>(cell.count), cell.fg, cell.bg, cell.flags);
+                          static_cast<std::size_t>(cell.count), cell.fg, cell.bg, cell.flags,
+                          cell.underlineColor);
     }
 }
 

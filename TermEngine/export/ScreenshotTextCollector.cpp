@@ -116,7 +116,8 @@ void ScreenshotTextCollector::beginFrame(const FrameHeader& header) {
 
 void ScreenshotTextCollector::visitCell(std::uint16_t column, const RowDescriptor& row,
                                         const std::uint32_t* codepoints, std::size_t count, RGB fg,
-                                        std::optional<RGB> bg, CellFlags flags) {
+                                        std::optional<RGB> bg, CellFlags flags,
+                                        std::optional<RGB> /*underlineColor*/) {
     Cell cell;
     cell.fg = fg;
     cell.flags = flags;

@@ -35,7 +35,7 @@ class ScreenshotTextCollector : public FrameVisitor {
     void beginFrame(const FrameHeader& header) override;
     void visitCell(std::uint16_t column, const RowDescriptor& row, const std::uint32_t* codepoints,
                    std::size_t count, RGB foreground, std::optional<RGB> background,
-                   CellFlags flags) override;
+                   CellFlags flags, std::optional<RGB> underlineColor) override;
 
     std::string plainText() const;
     std::string markdown() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TermEngine/core/CoreWords.h"
+#include "TermEngine/core/StyleColor.h"
 #include "TermEngine/folds/CommandFolds.h"
 #include "TermEngine/folds/FoldSummary.h"
 #include "TermText/text/Utf8Encoding.h"
@@ -15,20 +16,6 @@ constexpr RGB kFailureColor{242, 109, 109};
 constexpr RGB kPromptSignColor{127, 140, 157};
 constexpr RGB kMaskBackground{59, 65, 76};
 
-RGB styleColor(std::uint32_t raw, const TesseltColorRgb* palette, RGB fallback) {
-    switch (raw & 0xFF) {
-        case 1: {
-            const TesseltColorRgb& entry = palette[(raw >> 8) & 0xFF];
-            return {entry.r, entry.g, entry.b};
-        }
-        case 2:
-            return {static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw >> 16),
-                    static_cast<std::uint8_t>(raw >> 24)};
-        default:
-            return fallback;
-    }
-}
-
 }  // namespace
 
 void CommandFolds::drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std::uint16_t columns,
@@ -40,10 +27,11 @@ void CommandFolds::drawTextRow(FrameVisitor& visitor, std::uint16_t viewRow, std
         if (column >= columns) break;
         if (mask != nullptr && column < mask->size() && (*mask)[column]) {
             visitor.visitCell(column, descriptor, nullptr, 0, color, kMaskBackground,
-                              CellFlags{CellFlags::redacted});
+                              CellFlags{CellFlags::redacted}, std::nullopt);
         } else {
             const auto codepoint = static_cast<std::uint32_t>(scalar);
-            visitor.visitCell(column, descriptor, &codepoint, 1, color, std::nullopt, flags);
+            visitor.visitCell(column, descriptor, &codepoint, 1, color, std::nullopt, flags,
+                              std::nullopt);
         }
         ++column;
     }
@@ -78,7 +66,7 @@ void CommandFolds::drawScreenRowCells(FrameVisitor& visitor, std::int64_t screen
         if (mask != nullptr && column < mask->size() && (*mask)[column]) {
             flags.insert(CellFlags::redacted);
             visitor.visitCell(column, descriptor, nullptr, 0, colors.foreground, kMaskBackground,
-                              flags);
+                              flags, std::nullopt);
             continue;
         }
         // The cell word tells whether there is anything to draw.
@@ -89,15 +77,14 @@ void CommandFolds::drawScreenRowCells(FrameVisitor& visitor, std::int64_t screen
         if (!hasText && !styled && content < 2 && !selecting) continue;
         RGB foreground = colors.foreground;
         std::optional<RGB> background;
+        std::optional<RGB> lineColor;
         std::uint64_t style[2] = {0, 0};
         if (styled && tesselt_grid_ref_style(&ref, style) == 0) {
-            foreground =
-                styleColor(static_cast<std::uint32_t>(style[0]), colors.palette, colors.foreground);
-            if ((style[0] >> 32) & 0xFF) {
-                background = styleColor(static_cast<std::uint32_t>(style[0] >> 32), colors.palette,
-                                        colors.background);
-            }
+            foreground = styleColor(static_cast<std::uint32_t>(style[0]), colors.palette)
+                             .value_or(colors.foreground);
+            background = styleColor(static_cast<std::uint32_t>(style[0] >> 32), colors.palette);
             flags.insert(CellFlags::fromStyle(static_cast<std::uint16_t>(style[1] >> 32)).rawValue);
+            lineColor = underlineColor(style[1], colors.palette);
         }
         // Cells erased with a background colour carry it in the cell itself.
         if (content == 2) {
@@ -129,7 +116,7 @@ void CommandFolds::drawScreenRowCells(FrameVisitor& visitor, std::int64_t screen
             continue;
         }
         visitor.visitCell(column, descriptor, count == 0 ? nullptr : codepoints, count, foreground,
-                          background, flags);
+                          background, flags, lineColor);
     }
 }
 

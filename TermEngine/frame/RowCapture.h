@@ -18,6 +18,7 @@ struct CapturedCell {
     RGB fg;
     std::optional<RGB> bg;
     CellFlags flags;
+    std::optional<RGB> underlineColor;
 };
 
 // The reusable buffer rows are captured into; its storage is kept between frames.

@@ -33,6 +33,9 @@ struct CursorInfo {
 
 enum class FrameDamage { full, partial };
 
+// How a cell's underline is drawn; the values are the core's underline kinds.
+enum class UnderlineStyle : std::uint8_t { none, single, doubled, curly, dotted, dashed };
+
 struct FrameHeader {
     std::uint16_t cols = 0;
     std::uint16_t rows = 0;
@@ -63,6 +66,9 @@ struct CellFlags {
     static constexpr std::uint16_t wide = 512;
     // Content hidden; text exports draw one U+2588 per column.
     static constexpr std::uint16_t redacted = 1024;
+    // The underline's style (UnderlineStyle) in three bits; `underline` is set for every style.
+    static constexpr int underlineStyleShift = 11;
+    static constexpr std::uint16_t underlineStyleMask = 0x7 << underlineStyleShift;
 
     // From the core's style flag word (bit 0 bold, 1 italic, 2 faint, 3 blink, 4 inverse,
     // 5 invisible, 6 strikethrough, 7 overline, 8-10 underline style). Blink gives nothing.
@@ -75,8 +81,17 @@ struct CellFlags {
         if (style & 32) flags.rawValue |= invisible;
         if (style & 64) flags.rawValue |= strikethrough;
         if (style & 128) flags.rawValue |= overline;
-        if (style & 0x700) flags.rawValue |= underline;
+        if (const std::uint16_t kind = (style >> 8) & 0x7; kind != 0) {
+            // Kinds the core does not define draw as a single line.
+            const std::uint16_t known = kind <= static_cast<std::uint16_t>(UnderlineStyle::dashed)
+                                            ? kind
+                                            : static_cast<std::uint16_t>(UnderlineStyle::single);
+            flags.rawValue |= underline | static_cast<std::uint16_t>(known << underlineStyleShift);
+        }
         return flags;
+    }
+    constexpr UnderlineStyle underlineStyle() const {
+        return static_cast<UnderlineStyle>((rawValue & underlineStyleMask) >> underlineStyleShift);
     }
     constexpr bool contains(std::uint16_t bits) const { return (rawValue & bits) == bits; }
     constexpr void insert(std::uint16_t bits) { rawValue |= bits; }

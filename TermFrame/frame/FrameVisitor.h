@@ -18,10 +18,12 @@ public:
 
     virtual void beginFrame(const FrameHeader&) {}
     // codepoints is null only when the walk captured no code points at all; count 0 for a cell
-    // without text.
+    // without text. underlineColor is the colour a program set for the underline (absent: the
+    // text's colour); the flags carry the underline's style.
     virtual void visitCell(std::uint16_t /*column*/, const RowDescriptor& /*row*/,
                            const std::uint32_t* /*codepoints*/, std::size_t /*count*/,
-                           RGB /*foreground*/, std::optional<RGB> /*background*/, CellFlags) {}
+                           RGB /*foreground*/, std::optional<RGB> /*background*/, CellFlags,
+                           std::optional<RGB> /*underlineColor*/) {}
     virtual void endFrame() {}
     virtual void setSearchSpans(std::span<const ViewportSpan>) {}
     virtual void foldMarker(std::uint16_t /*row*/, bool /*folded*/) {}

@@ -88,6 +88,7 @@ void GlyphAtlas::reset() {
     runs_.clear();
     clusters_.clear();
     sprites_.clear();
+    underlines_.fill(std::nullopt);
     fontIDs_.clear();
     fontsByID_.clear();
     ascii_.fill(std::nullopt);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/CaseFailure.h"
+#include "TermFrame/frame/FrameTypes.h"
 #include "TermRender/atlas/AtlasTexture.h"
 #include "TermRender/atlas/GlyphAtlasKeys.h"
 #include "TermRender/fonts/Font.h"
@@ -22,6 +23,7 @@
 namespace TermRender {
 
 class RendererResources;
+class SpriteCanvas;
 class SystemFonts;
 class TextShaper;
 
@@ -154,6 +156,9 @@ class GlyphAtlas {
     Entry asciiEntry(std::uint8_t byte, int variant);
     // The sprite of a box-drawing, block or powerline code point; absent for any other.
     std::optional<Entry> spriteEntry(std::uint32_t codePoint);
+    // The sprite of an underline style other than none and single (those draw as rectangles):
+    // one cell wide, placed at the style's band in the cell; absent when it cannot be drawn.
+    std::optional<Entry> underlineEntry(TermEngine::UnderlineStyle style);
     // The glyphs of one cell's content, shaped on its own.
     std::span<const Entry> clusterEntries(std::span<const std::uint32_t> scalars, int variant);
     // The shaped glyphs of a run of text; `cache` chooses whether the run cache is used.
@@ -174,6 +179,12 @@ class GlyphAtlas {
     std::shared_ptr<Font> scaledCopy(const std::shared_ptr<Font>& font, double size);
     Entry place(int width, int height, bool color, const std::uint8_t* bytes, int bytesPerRow,
                 std::optional<ShelfPacker::Place> spot);
+    // The stroke thickness of sprites: the whole pixels of the line thickness, at least 1.
+    int spriteThickness() const;
+    // Draws a coverage bitmap of the size with `draw` and places it (resetting the atlas once
+    // when the texture is full); absent when draw answers false or the size cannot be placed.
+    std::optional<Entry> drawnEntry(int width, int height,
+                                    const std::function<bool(SpriteCanvas&)>& draw);
 
     FontConfig config_;
     double scale_;
@@ -198,6 +209,7 @@ class GlyphAtlas {
     std::unordered_map<ClusterKey, std::vector<Entry>, ClusterKey::Hash, ClusterKey::Equal>
         clusters_;
     std::unordered_map<std::uint32_t, Entry> sprites_;
+    std::array<std::optional<Entry>, 6> underlines_;  // by UnderlineStyle
     // Colour faces at the sizes that fit their glyphs to a cell; fonts, not entries, so they
     // outlive resets.
     std::unordered_map<std::string, std::shared_ptr<Font>> scaledFonts_;

@@ -4,6 +4,7 @@
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/sprites/SpriteDrawing.h"
+#include "TermRender/sprites/UnderlineSprites.h"
 
 namespace TermRender {
 
@@ -98,37 +99,66 @@ GlyphAtlas::Entry GlyphAtlas::place(int width, int height, bool color, const std
     return entry;
 }
 
-std::optional<GlyphAtlas::Entry> GlyphAtlas::spriteEntry(std::uint32_t codePoint) {
-    if (!isSpriteCodePoint(codePoint)) {
+int GlyphAtlas::spriteThickness() const {
+    return metrics_.lineThickness < 2 ? 1 : static_cast<int>(metrics_.lineThickness);
+}
+
+std::optional<GlyphAtlas::Entry> GlyphAtlas::drawnEntry(
+    int width, int height, const std::function<bool(SpriteCanvas&)>& draw) {
+    if (width <= 0 || height <= 0 || width >= size_ || height >= size_) {
         return std::nullopt;
     }
     for (int attempt = 0; attempt < maximumAttempts; ++attempt) {
-        if (const auto known = sprites_.find(codePoint); known != sprites_.end()) {
-            return known->second;
-        }
-        const int w = static_cast<int>(metrics_.cellWidth);
-        const int h = static_cast<int>(metrics_.cellHeight);
-        if (w <= 0 || h <= 0 || w >= size_ || h >= size_) {
+        SpriteCanvas canvas(width, height, spriteThickness());
+        if (!draw(canvas)) {
             return std::nullopt;
         }
-        const int thickness =
-            metrics_.lineThickness < 2 ? 1 : static_cast<int>(metrics_.lineThickness);
-        SpriteCanvas canvas(w, h, thickness);
-        if (!drawSprite(codePoint, canvas)) {
-            return std::nullopt;
-        }
-        const auto spot = grayPacker_.allocate(w, h);
+        const auto spot = grayPacker_.allocate(width, height);
         if (!spot) {
             reset();
             continue;
         }
         const QImage& image = canvas.image();
-        const Entry entry =
-            place(w, h, false, image.constBits(), static_cast<int>(image.bytesPerLine()), spot);
-        sprites_.emplace(codePoint, entry);
-        return entry;
+        return place(width, height, false, image.constBits(),
+                     static_cast<int>(image.bytesPerLine()), spot);
     }
     return std::nullopt;
+}
+
+std::optional<GlyphAtlas::Entry> GlyphAtlas::spriteEntry(std::uint32_t codePoint) {
+    if (!isSpriteCodePoint(codePoint)) {
+        return std::nullopt;
+    }
+    if (const auto known = sprites_.find(codePoint); known != sprites_.end()) {
+        return known->second;
+    }
+    const auto entry =
+        drawnEntry(static_cast<int>(metrics_.cellWidth), static_cast<int>(metrics_.cellHeight),
+                   [&](SpriteCanvas& canvas) { return drawSprite(codePoint, canvas); });
+    if (entry) {
+        sprites_.emplace(codePoint, *entry);
+    }
+    return entry;
+}
+
+std::optional<GlyphAtlas::Entry> GlyphAtlas::underlineEntry(TermEngine::UnderlineStyle style) {
+    const auto index = static_cast<std::size_t>(style);
+    if (index >= underlines_.size()) {
+        return std::nullopt;
+    }
+    if (underlines_[index]) {
+        return *underlines_[index];
+    }
+    const int cellHeight = static_cast<int>(metrics_.cellHeight);
+    const UnderlineBand band =
+        underlineBand(style, cellHeight, metrics_.underlineY, spriteThickness());
+    auto entry = drawnEntry(static_cast<int>(metrics_.cellWidth), band.height,
+                            [&](SpriteCanvas& canvas) { return drawUnderline(style, canvas); });
+    if (entry) {
+        entry->offset = {0, static_cast<float>(band.top)};
+        underlines_[index] = *entry;
+    }
+    return entry;
 }
 
 }  // namespace TermRender

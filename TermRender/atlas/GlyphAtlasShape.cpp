@@ -1,4 +1,6 @@
 // The glyph atlas: shaped runs and cell clusters, and their caches.
+#include <cmath>
+
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/shaping/TextShaper.h"
 #include "TermRender/support/Utf16.h"
@@ -19,8 +21,15 @@ bool GlyphAtlas::gatherRun(std::u16string_view text, int variant, std::vector<Sh
             out.clear();  // gathered before the reset: stale
             generation = generation_;
         }
-        if (!entry.isEmpty) {
-            out.push_back({glyph.utf16Index, entry});
+        if (entry.isEmpty) {
+            continue;
+        }
+        ShapedGlyph& shaped = out.emplace_back(ShapedGlyph{glyph.utf16Index, entry});
+        // Where the shaper put the glyph in its cluster, in whole pixels as glyphs are drawn.
+        // Colour glyphs are fitted and centred in their cells instead.
+        if (!entry.isColor) {
+            shaped.entry.offset.x += std::round(glyph.offsetX);
+            shaped.entry.offset.y += std::round(glyph.offsetY);
         }
     }
     return generation_ == start;

@@ -123,6 +123,8 @@ Font::Font(const FontSource& source, double pixelSize) : source_(source), size_(
                        });
     hb_face_t* hbFace = hb_face_create(blob, source.faceIndex);
     harfBuzz_ = hb_font_create(hbFace);
+    const auto scale = static_cast<int>(std::lround(pixelSize * harfBuzzUnitsPerPixel));
+    hb_font_set_scale(harfBuzz_, scale, scale);
     hb_face_destroy(hbFace);
     hb_blob_destroy(blob);
     if (!sized) {

@@ -89,6 +89,8 @@ class Font {
                       int height) const;
     std::optional<ColorGlyph> colorGlyph(std::uint32_t glyph) const;
 
+    // Positions HarfBuzz gives for this face are in these units per pixel.
+    static constexpr double harfBuzzUnitsPerPixel = 64;
     hb_font_t* harfBuzzFont() const { return harfBuzz_; }
 
   private:

@@ -105,7 +105,8 @@ void FrameBuilder::rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& ma
 
 void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescriptor& rowInfo,
                              const std::uint32_t* scalars, std::size_t count, TermEngine::RGB foreground,
-                             std::optional<TermEngine::RGB> background, TermEngine::CellFlags flags) {
+                             std::optional<TermEngine::RGB> background, TermEngine::CellFlags flags,
+                             std::optional<TermEngine::RGB> underlineColor) {
     const std::uint16_t row = rowInfo.row;
     if (accessibilityCollector) accessibilityCollector->addCell(column, row, scalars, count, flags);
     if (!scalars) count = 0;
@@ -170,10 +171,34 @@ void FrameBuilder::visitCell(std::uint16_t column, const TermEngine::RowDescript
         }
     }
 
-    if (flags.contains(CellFlags::underline))
-        foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.underlineY}, {size.x, m.lineThickness}, text));
+    if (flags.contains(CellFlags::underline)) {
+        Float4 line = text;
+        if (underlineColor) {
+            line = floatColor(*underlineColor);
+            line.w = text.w;  // faint dims it as it dims the text
+        }
+        appendUnderline(foregrounds, origin, wide, flags.underlineStyle(), line);
+    }
     if (flags.contains(CellFlags::strikethrough))
         foregrounds.push_back(Quad::solidRect({origin.x, origin.y + m.strikeY}, {size.x, m.lineThickness}, text));
+    if (flags.contains(CellFlags::overline))
+        foregrounds.push_back(Quad::solidRect(origin, {size.x, m.lineThickness}, text));
+}
+
+void FrameBuilder::appendUnderline(std::vector<Quad>& list, Float2 origin, bool wide,
+                                   TermEngine::UnderlineStyle style, Float4 color) {
+    const GlyphAtlas::Metrics& m = atlas->metrics();
+    // A patterned line repeats per cell, so a wide cell takes two.
+    const auto sprite = style == TermEngine::UnderlineStyle::single ? std::nullopt : atlas->underlineEntry(style);
+    if (!sprite) {
+        // On whole pixels, as the sprites are: an edge on a pixel's centre is drawn differently by
+        // the GPU and the CPU first frame.
+        list.push_back(Quad::solidRect({origin.x, origin.y + std::round(m.underlineY)},
+                                       {wide ? 2 * m.cellWidth : m.cellWidth, m.lineThickness}, color));
+        return;
+    }
+    appendGlyph(list, origin, *sprite, color);
+    if (wide) appendGlyph(list, {origin.x + m.cellWidth, origin.y}, *sprite, color);
 }
 
 void FrameBuilder::moveRowsUp(std::uint16_t distance) {

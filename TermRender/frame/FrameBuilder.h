@@ -66,7 +66,7 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     void rowLayout(std::uint16_t row, const TermEngine::BidiRowMap& map) override;
     void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row, const std::uint32_t* scalars,
                    std::size_t count, TermEngine::RGB foreground, std::optional<TermEngine::RGB> background,
-                   TermEngine::CellFlags flags) override;
+                   TermEngine::CellFlags flags, std::optional<TermEngine::RGB> underlineColor) override;
     void foldMarker(std::uint16_t row, bool folded) override;
     void endFrame() override;
 
@@ -134,6 +134,10 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     const TermEngine::BidiRowMap* mapOf(std::size_t row) const;
     Float2 cellOrigin(int column, std::size_t row) const;
     void appendGlyph(std::vector<Quad>& list, Float2 at, const GlyphAtlas::Entry& entry, Float4 textColor);
+    // The cell's underline in its style: a rectangle for a single line, else the style's sprite
+    // (a single line too when the sprite cannot be had).
+    void appendUnderline(std::vector<Quad>& list, Float2 origin, bool wide, TermEngine::UnderlineStyle style,
+                         Float4 color);
     void flushRun();
     void addRunCell(std::uint16_t column, std::uint16_t row, const std::uint32_t* scalars, std::size_t count,
                     int variant, Float4 textColor, bool wide);

@@ -1,6 +1,7 @@
 #include "TermRender/shaping/TextShaper.h"
 
 #include <hb.h>
+#include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -79,7 +80,8 @@ std::span<const TextShaper::Glyph> TextShaper::shape(std::u16string_view text, i
             regionalIndicators += pairsFlag ? 1 : 0;
             ++end;
         }
-        const auto& font = fontFor(std::span(codePoints_).subspan(first, end - first), variant);
+        const auto& font =
+            fontFor(std::span(codePoints_).subspan(first, end - first), variant, runFont);
         if (runFont && runFont->get() != font.get()) {
             shapeRun(text, runStart, codePoints_[first].utf16Index, *runFont);
             runStart = codePoints_[first].utf16Index;
@@ -93,7 +95,8 @@ std::span<const TextShaper::Glyph> TextShaper::shape(std::u16string_view text, i
     return glyphs_;
 }
 
-const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> cluster, int variant) {
+const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> cluster, int variant,
+                                                 const std::shared_ptr<Font>* previous) {
     const auto& face = faces_[static_cast<std::size_t>(variant)];
     const char32_t base = cluster.front().value;
     bool wantsColor = u_hasBinaryProperty(static_cast<UChar32>(base), UCHAR_EMOJI_PRESENTATION);
@@ -112,6 +115,12 @@ const std::shared_ptr<Font>& TextShaper::fontFor(std::span<const CodePoint> clus
     }
     if (visible.empty() || (faceCovers && !wantsColor)) {
         return face;
+    }
+    if (previous && *previous && previous->get() != face.get() &&
+        (*previous)->hasColorGlyphs() == wantsColor &&
+        std::all_of(visible.begin(), visible.end(),
+                    [&](char32_t c) { return (*previous)->glyphForCharacter(c) != 0; })) {
+        return *previous;
     }
     auto key = std::make_tuple(variant, std::move(visible), wantsColor);
     auto known = fallbacks_.find(key);
@@ -151,8 +160,19 @@ void TextShaper::shapeRun(std::u16string_view text, int from, int to,
              static_cast<unsigned>(features_.size()));
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, nullptr);
+    // Glyphs come in visual order; a cluster's glyphs are placed from the pen where it starts.
+    const auto pixels = [](hb_position_t units) {
+        return static_cast<float>(units / Font::harfBuzzUnitsPerPixel);
+    };
+    hb_position_t pen = 0;
+    hb_position_t clusterPen = 0;
     for (unsigned i = 0; i < count; ++i) {
-        glyphs_.push_back({font, infos[i].codepoint, static_cast<int>(infos[i].cluster)});
+        if (i == 0 || infos[i].cluster != infos[i - 1].cluster) clusterPen = pen;
+        glyphs_.push_back({font, infos[i].codepoint, static_cast<int>(infos[i].cluster),
+                           pixels(pen - clusterPen + positions[i].x_offset),
+                           -pixels(positions[i].y_offset)});
+        pen += positions[i].x_advance;
     }
 }
 

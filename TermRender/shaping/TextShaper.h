@@ -19,7 +19,9 @@ namespace TermRender {
 
 // Turns a run of text into glyphs of the four faces of one font and of the fallback faces the
 // system offers for characters those faces lack (scripts, symbols, colour emoji). A grapheme
-// cluster stays in one face. Ligatures and contextual alternates are shaped only when enabled.
+// cluster stays in one face, and neighbouring clusters stay in the fallback face of the one
+// before while it covers them, so a word of a script the font lacks is shaped as one run with
+// that face's rules. Ligatures and contextual alternates are shaped only when enabled.
 // Used by one thread at a time (its glyph atlas holds its lock).
 class TextShaper {
   public:
@@ -27,12 +29,16 @@ class TextShaper {
     // The choice of face per distinct cluster is forgotten beyond this many clusters.
     static constexpr std::size_t fallbackCacheLimit = 100'000;
 
-    // One glyph: its face, glyph number and the UTF-16 offset of the first character that
-    // produced it.
+    // One glyph: its face, glyph number, the UTF-16 offset of the first character of its
+    // cluster (the characters the shaper drew together), and where the shaper put it relative
+    // to the start of that cluster, in pixels (y downwards): a mark's place over its base, the
+    // parts of a conjunct side by side.
     struct Glyph {
         std::shared_ptr<Font> font;
         std::uint32_t glyph;
         int utf16Index;
+        float offsetX = 0;
+        float offsetY = 0;
     };
 
     TextShaper(Faces faces, bool ligatures, SystemFonts& systemFonts);
@@ -52,7 +58,11 @@ class TextShaper {
         int utf16Index;
     };
 
-    const std::shared_ptr<Font>& fontFor(std::span<const CodePoint> cluster, int variant);
+    // The face of a cluster: the variant's own when it covers it, else `previous` (the face of
+    // the cluster before) when that is a fallback face that covers it, else the system's
+    // fallback.
+    const std::shared_ptr<Font>& fontFor(std::span<const CodePoint> cluster, int variant,
+                                         const std::shared_ptr<Font>* previous);
     // One open face per fallback file and size, shared by every cluster it serves.
     std::shared_ptr<Font> openFallback(const FontSource& source, double size);
     void shapeRun(std::u16string_view text, int from, int to, const std::shared_ptr<Font>& font);

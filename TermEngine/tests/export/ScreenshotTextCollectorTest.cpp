@@ -123,7 +123,7 @@ TEST(ScreenshotTextCollector, RendersEachCaseInAllThreeForms) {
             std::vector<std::uint32_t> codepoints(cell.text.begin(), cell.text.end());
             collector.visitCell(cell.column, RowDescriptor{cell.row, false, false, false},
                                 codepoints.empty() ? nullptr : codepoints.data(), codepoints.size(),
-                                cell.fg, cell.bg, CellFlags{cell.flags});
+                                cell.fg, cell.bg, CellFlags{cell.flags}, std::nullopt);
         }
         EXPECT_EQ(collector.plainText(), c.plain) << c.name;
         EXPECT_EQ(collector.markdown(), "```console\n" + c.plain + "\n```") << c.name;
@@ -142,9 +142,9 @@ TEST(ScreenshotTextCollector, StartsEmptyAndForgetsAnEarlierFrame) {
     collector.beginFrame(header);
     const std::uint32_t a = 'a';
     collector.visitCell(0, RowDescriptor{1, false, false, false}, &a, 1, RGB{200, 201, 202},
-                        std::nullopt, {});
+                        std::nullopt, {}, std::nullopt);
     collector.visitCell(0, RowDescriptor{1, false, false, false}, &a, 1, RGB{1, 1, 1}, std::nullopt,
-                        {});
+                        {}, std::nullopt);
     EXPECT_EQ(collector.plainText(), "\na");
     EXPECT_TRUE(collector.html().starts_with("<pre style=\"background:#102030;color:#c8c9ca;"));
     EXPECT_TRUE(collector.html().ends_with("\n<span style=\"color:#010101\">a</span></pre>"));

@@ -88,10 +88,12 @@ TEST_F(FrameWalk, CellsWideOnceBlanksSkippedAndStyledCellsFlagged) {
     EXPECT_EQ(row[2].column, 3);  // the spacer column 2 is not visited
     EXPECT_EQ(row[2].text, U"b");
     EXPECT_EQ(row[3].column, 7);  // the three empty cells between are not visited
-    const std::uint16_t expected = CellFlags::bold | CellFlags::italic | CellFlags::underline |
-                                   CellFlags::strikethrough | CellFlags::overline;
-    EXPECT_EQ(row[3].flags.rawValue,
-              expected);  // curly underline is underline; blink gives nothing
+    const std::uint16_t expected =
+        CellFlags::bold | CellFlags::italic | CellFlags::underline | CellFlags::strikethrough |
+        CellFlags::overline |
+        static_cast<std::uint16_t>(static_cast<int>(TermEngine::UnderlineStyle::curly)
+                                   << CellFlags::underlineStyleShift);
+    EXPECT_EQ(row[3].flags.rawValue, expected);  // blink gives nothing
     EXPECT_EQ(row[4].column, 8);
     EXPECT_TRUE(row[4].flags.contains(CellFlags::inverse));
 
@@ -100,6 +102,51 @@ TEST_F(FrameWalk, CellsWideOnceBlanksSkippedAndStyledCellsFlagged) {
     EXPECT_TRUE(erased[0].text.empty());
     EXPECT_TRUE(erased[0].background.has_value());
     EXPECT_TRUE(frame.cellsOfRow(2).empty());
+}
+
+TEST_F(FrameWalk, CellsCarryTheUnderlineStyleAndColourTheProgramSet) {
+    using TermEngine::RGB;
+    using TermEngine::UnderlineStyle;
+    struct Case {
+        const char* sgr;
+        UnderlineStyle style;
+        std::optional<RGB> colour;
+    };
+    // Palette 200 is set by an OSC 4 first; palette 1 is compared with red text below.
+    const Case cases[] = {
+        {"4", UnderlineStyle::single, std::nullopt},
+        {"4:1", UnderlineStyle::single, std::nullopt},
+        {"21", UnderlineStyle::doubled, std::nullopt},
+        {"4:2;58:2::1:2:3", UnderlineStyle::doubled, RGB{1, 2, 3}},
+        {"4:3;58;2;250;10;20", UnderlineStyle::curly, RGB{250, 10, 20}},
+        {"4:4;58;5;200", UnderlineStyle::dotted, RGB{0x12, 0x34, 0x56}},
+        {"4:5;58:5:1", UnderlineStyle::dashed, std::nullopt},  // palette 1: checked below
+        {"4:3;58;2;1;2;3;59", UnderlineStyle::curly, std::nullopt},
+        {"58;2;1;2;3", UnderlineStyle::none, std::nullopt},  // a colour without a line: none
+        {"4:3;24", UnderlineStyle::none, std::nullopt},
+    };
+    feed("\x1b]4;200;rgb:12/34/56\x1b\\");
+    std::string input;
+    for (const Case& c : cases) input += std::string("\x1b[") + c.sgr + "mX\x1b[0m";
+    feed(input);
+    const auto frame = walk();
+    const auto row = frame.cellsOfRow(0);
+    ASSERT_EQ(row.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].sgr);
+        EXPECT_EQ(row[i].flags.underlineStyle(), cases[i].style);
+        EXPECT_EQ(row[i].flags.contains(CellFlags::underline),
+                  cases[i].style != UnderlineStyle::none);
+        if (i != 6) {
+            EXPECT_EQ(row[i].underlineColor, cases[i].colour);
+        }
+    }
+    // The palette entry an indexed underline colour names is resolved, like the text's.
+    feed("\x1b[31mR\x1b[0m");
+    const auto again = walk(true);
+    const auto red = again.cellsOfRow(0).back();
+    ASSERT_TRUE(again.cellsOfRow(0)[6].underlineColor.has_value());
+    EXPECT_EQ(*again.cellsOfRow(0)[6].underlineColor, red.foreground);
 }
 
 TEST_F(FrameWalk, GutterMarksPromptRowsButNotTheCursorRow) {

@@ -18,6 +18,7 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
         TermEngine::RGB foreground;
         std::optional<TermEngine::RGB> background;
         TermEngine::CellFlags flags;
+        std::optional<TermEngine::RGB> underlineColor;
     };
     std::vector<std::string> calls;
     std::vector<TermEngine::FrameHeader> headers;
@@ -34,10 +35,11 @@ struct RecordingVisitor : TermEngine::FrameVisitor {
     }
     void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
                    const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB fg,
-                   std::optional<TermEngine::RGB> bg, TermEngine::CellFlags flags) override {
+                   std::optional<TermEngine::RGB> bg, TermEngine::CellFlags flags,
+                   std::optional<TermEngine::RGB> underlineColor) override {
         cells.push_back({column, row,
                          std::u32string(reinterpret_cast<const char32_t*>(codepoints), count), fg,
-                         bg, flags});
+                         bg, flags, underlineColor});
     }
     void endFrame() override { calls.push_back("endFrame"); }
     void setSearchSpans(std::span<const TermEngine::ViewportSpan>) override {

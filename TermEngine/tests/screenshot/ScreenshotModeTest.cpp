@@ -216,8 +216,9 @@ struct RacingVisitor : RecordingVisitor {
     bool fed = false;
     void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
                    const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB fg,
-                   std::optional<TermEngine::RGB> bg, CellFlags flags) override {
-        RecordingVisitor::visitCell(column, row, codepoints, count, fg, bg, flags);
+                   std::optional<TermEngine::RGB> bg, CellFlags flags,
+                   std::optional<TermEngine::RGB> underlineColor) override {
+        RecordingVisitor::visitCell(column, row, codepoints, count, fg, bg, flags, underlineColor);
         if (!fed && count == 1 && codepoints[0] == U'⋯') {
             fed = true;
             engine->feedOutputText("more");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,9 +50,10 @@ class FrameBuilderTest : public ::testing::Test {
         return c;
     }
     void cell(std::uint16_t col, std::uint16_t row, std::u32string text, RGB fg = white,
-              std::optional<RGB> bg = std::nullopt, std::uint16_t flags = 0) {
+              std::optional<RGB> bg = std::nullopt, std::uint16_t flags = 0,
+              std::optional<RGB> underlineColor = std::nullopt) {
         builder.visitCell(col, {row}, reinterpret_cast<const std::uint32_t*>(text.data()), text.size(), fg, bg,
-                          CellFlags{flags});
+                          CellFlags{flags}, underlineColor);
     }
     // One whole frame: the rows in order, each given its cells by `cells`.
     template <typename Cells>
@@ -118,7 +120,7 @@ TEST_F(FrameBuilderTest, WideCellsCoverTwoColumnsAndRunsContinueAfterThem) {
         // The underline spans both columns; glyphs are drawn in the default background colour.
         const auto& fg = builder.rowForegrounds()[0];
         ASSERT_FALSE(fg.empty());
-        EXPECT_EQ(fg.front(), solid({10, 4 + atlas.metrics().underlineY}, {2 * cw(), atlas.metrics().lineThickness},
+        EXPECT_EQ(fg.front(), solid({10, 4 + std::round(atlas.metrics().underlineY)}, {2 * cw(), atlas.metrics().lineThickness},
                                     f(black)));
         for (std::size_t i = 1; i < fg.size(); ++i) EXPECT_EQ(fg[i].color, f(black));
     });
@@ -142,6 +144,72 @@ TEST_F(FrameBuilderTest, InverseAndFaintSwapColoursAndFadeTheText) {
         EXPECT_EQ(fg[2].color, f(RGB{0, 0, 255}));
         EXPECT_EQ(fg[3].mode, Quad::solid);
         EXPECT_EQ(fg[3].origin, (Float2{10 + 3 * cw(), 4 + atlas.metrics().strikeY}));
+    });
+}
+
+// Every underline style is one quad per cell in the underline's colour (the text's when the
+// program set none, faded with faint text): the single line a rectangle at the font's underline
+// position, the others sprites of the coverage texture inside the cell; a wide cell repeats the
+// pattern once per column. Overline is a line along the cell's top.
+TEST_F(FrameBuilderTest, UnderlineStylesAreOneQuadPerCellInTheUnderlineColour) {
+    using TermEngine::UnderlineStyle;
+    const auto styled = [](UnderlineStyle style) {
+        return static_cast<std::uint16_t>(CellFlags::underline |
+                                          (static_cast<int>(style) << CellFlags::underlineStyleShift));
+    };
+    const RGB blue{0, 0, 255};
+    struct Case {
+        UnderlineStyle style;
+        std::optional<RGB> colour;
+        std::uint16_t extra;
+        Float4 expected;
+    };
+    const Case cases[] = {
+        {UnderlineStyle::single, std::nullopt, 0, f(red)},
+        {UnderlineStyle::single, blue, 0, f(blue)},
+        {UnderlineStyle::doubled, blue, 0, f(blue)},
+        {UnderlineStyle::curly, blue, CellFlags::faint, f(blue, 0.6f)},
+        {UnderlineStyle::dotted, std::nullopt, 0, f(red)},
+        {UnderlineStyle::dashed, blue, CellFlags::invisible, f(blue)},
+    };
+    const GlyphAtlas::Metrics& m = atlas.metrics();
+    atlas.withLock([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(static_cast<int>(c.style));
+            for (const bool wide : {false, true}) {
+                const std::uint16_t flags = styled(c.style) | c.extra | (wide ? CellFlags::wide : 0);
+                frame(header(6, 1), {}, [&](std::uint16_t) { cell(2, 0, U" ", red, std::nullopt, flags, c.colour); });
+                const auto& fg = builder.rowForegrounds()[0];
+                const bool patterned = c.style != UnderlineStyle::single;
+                ASSERT_EQ(fg.size(), patterned && wide ? 2u : 1u) << "wide " << wide;
+                const float x = 10 + 2 * cw();
+                if (!patterned) {
+                    EXPECT_EQ(fg[0], solid({x, 4 + std::round(m.underlineY)}, {(wide ? 2 : 1) * cw(), m.lineThickness},
+                                           c.expected));
+                    continue;
+                }
+                for (std::size_t i = 0; i < fg.size(); ++i) {
+                    EXPECT_EQ(fg[i].mode, Quad::coverage);
+                    EXPECT_EQ(fg[i].color, c.expected);
+                    EXPECT_EQ(fg[i].origin.x, x + static_cast<float>(i) * cw());
+                    EXPECT_EQ(fg[i].size.x, cw());
+                    // Inside the cell, and reaching the font's underline position.
+                    EXPECT_GE(fg[i].origin.y, 4.0f);
+                    EXPECT_LE(fg[i].origin.y + fg[i].size.y, 4 + ch());
+                    EXPECT_LE(fg[i].origin.y, 4 + m.underlineY + m.lineThickness);
+                    EXPECT_GE(fg[i].origin.y + fg[i].size.y, 4 + m.underlineY);
+                }
+            }
+        }
+        // The sprite of a style is drawn once: every cell of it shares its place in the texture.
+        frame(header(6, 1), {}, [&](std::uint16_t) {
+            cell(0, 0, U"a", red, std::nullopt, styled(UnderlineStyle::curly));
+            cell(1, 0, U"b", red, std::nullopt, styled(UnderlineStyle::curly) | CellFlags::overline);
+        });
+        const auto& fg = builder.rowForegrounds()[0];
+        ASSERT_EQ(fg.size(), 5u);  // two glyphs, two curls, the overline
+        EXPECT_EQ(fg[1].uv, fg[3].uv);
+        EXPECT_EQ(fg[4], solid({10 + cw(), 4}, {cw(), m.lineThickness}, f(red)));
     });
 }
 

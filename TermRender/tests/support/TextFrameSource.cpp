@@ -29,7 +29,7 @@ bool TextFrameSource::visitFrame(TermEngine::FrameVisitor& visitor, bool force) 
                 column < text.size() ? static_cast<unsigned char>(text[column]) : 0;
             const bool hasText = codepoint > 0x20;
             visitor.visitCell(column, descriptor, &codepoint, hasText ? 1 : 0, header.foreground,
-                              std::nullopt, {});
+                              std::nullopt, {}, std::nullopt);
         }
     }
     visitor.endFrame();

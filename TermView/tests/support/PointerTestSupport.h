@@ -49,7 +49,8 @@ class ShownRows final : public TermEngine::FrameVisitor {
     }
     void visitCell(std::uint16_t column, const TermEngine::RowDescriptor& row,
                    const std::uint32_t* codepoints, std::size_t count, TermEngine::RGB,
-                   std::optional<TermEngine::RGB>, TermEngine::CellFlags) override {
+                   std::optional<TermEngine::RGB>, TermEngine::CellFlags,
+                   std::optional<TermEngine::RGB>) override {
         if (row.row >= rows.size() || count == 0 || codepoints == nullptr) return;
         std::string& line = rows[row.row];
         if (line.size() <= column) line.resize(column + 1, ' ');

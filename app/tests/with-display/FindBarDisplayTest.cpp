@@ -22,7 +22,7 @@ struct ShownText : TermEngine::FrameVisitor {
     int row = -1;
     void visitCell(std::uint16_t, const TermEngine::RowDescriptor& at, const std::uint32_t* points,
                    std::size_t count, TermEngine::RGB, std::optional<TermEngine::RGB>,
-                   TermEngine::CellFlags) override {
+                   TermEngine::CellFlags, std::optional<TermEngine::RGB>) override {
         if (at.row != row) {
             text += '\n';
             row = at.row;
