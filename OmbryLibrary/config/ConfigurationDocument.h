@@ -1,5 +1,5 @@
 // The decoded shape of the settings file, before the settings' own checks: the schema version,
-// the key-binding entries and the typed values of the fifteen keys that the file sets, in
+// the key-binding entries and the typed values of the keys that the file sets, in
 // whichever TOML form they were written. Tables and keys not listed are ignored.
 #pragma once
 

@@ -37,7 +37,7 @@ public:
     // when any check fails. Creates the folder (0700) when missing.
     void set(const ConfigurationValue& value, ConfigurationKey key) const;
 
-    // The text of a new file: a comment, "schema_version = 1" and the fifteen keys as dotted
+    // The text of a new file: a comment, "schema_version = 1" and every key as dotted
     // top-level keys, with the given values or the defaults.
     static std::string initialText(const std::map<ConfigurationKey::Case, ConfigurationValue>& values);
     // The text with one setting changed (the same text when nothing needs to change); throws

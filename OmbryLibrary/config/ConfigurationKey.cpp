@@ -1,5 +1,6 @@
 #include "OmbryLibrary/config/ConfigurationKey.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -38,6 +39,8 @@ constexpr std::array<KeyInfo, ConfigurationKey::count> infos{{
     {"privacy.notification_content", "privacy.notificationContent", Kind::boolean},
     {"paste.risk_warnings", "paste.riskWarnings", Kind::boolean},
     {"pane.title_bar", "pane.titleBar", Kind::choice},
+    {"font.family", "fontFamily", Kind::text},
+    {"colors.theme", "colorTheme", Kind::text},
 }};
 
 const KeyInfo& infoOf(ConfigurationKey key) { return infos[static_cast<std::size_t>(key)]; }
@@ -78,7 +81,8 @@ const std::array<ConfigurationKey, ConfigurationKey::count>& ConfigurationKey::a
     static constexpr std::array<ConfigurationKey, count> keys{
         fontSize,       bidi,           copyOnSelect,      remoteClipboard,      shellIntegration,
         optionAsMeta,   historyEnabled, historyImport,     historyRetention,     predictionEnabled,
-        predictionLocalModel, predictionLocalModelFile, notificationContent, pasteRiskWarnings, paneTitleBar};
+        predictionLocalModel, predictionLocalModelFile, notificationContent, pasteRiskWarnings, paneTitleBar,
+        fontFamily, colorTheme};
     return keys;
 }
 
@@ -114,7 +118,9 @@ ConfigurationValue ConfigurationKey::defaultValue() const {
         case optionAsMeta: return ConfigurationValue::choice("both");
         case historyRetention: return ConfigurationValue::integer(90);
         case paneTitleBar: return ConfigurationValue::choice("auto");
-        case predictionLocalModelFile: return ConfigurationValue::text({});
+        case predictionLocalModelFile:
+        case fontFamily:
+        case colorTheme: return ConfigurationValue::text({});
         default: return ConfigurationValue::boolean(true);
     }
 }
@@ -126,6 +132,22 @@ const std::vector<std::string>& ConfigurationKey::choices() const {
     if (case_ == optionAsMeta) return optionWords;
     if (case_ == paneTitleBar) return titleBarWords;
     return none;
+}
+
+bool ConfigurationKey::acceptsText(std::string_view value) const {
+    const bool controls = std::any_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    switch (case_) {
+        case fontFamily:
+            return value.size() <= maximumFamilyBytes && !controls;
+        case colorTheme:
+            return value.size() <= maximumThemeNameBytes && !controls &&
+                   value.find('/') == std::string_view::npos && value != "." && value != "..";
+        default:
+            return value.size() <= maximumPathBytes && value.find('\0') == std::string_view::npos &&
+                   (value.empty() || value.front() == '/');
+    }
 }
 
 ConfigurationValue ConfigurationKey::parseValue(std::string_view text) const {
@@ -150,10 +172,7 @@ ConfigurationValue ConfigurationKey::parseValue(std::string_view text) const {
         }
         case Kind::text: {
             auto value = ConfigurationValue::readTOMLString(text);
-            const bool acceptable = value && value->size() <= maximumPathBytes &&
-                                    value->find('\0') == std::string::npos &&
-                                    (value->empty() || value->front() == '/');
-            if (!acceptable) throw refuse();
+            if (!value || !acceptsText(*value)) throw refuse();
             return ConfigurationValue::text(std::move(*value));
         }
         case Kind::boolean:

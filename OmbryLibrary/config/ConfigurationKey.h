@@ -1,4 +1,4 @@
-// The fifteen settings of the settings file: each key's TOML path (a table and a key in it),
+// The seventeen settings of the settings file: each key's TOML path (a table and a key in it),
 // its user-defaults name, its kind, its default and its allowed values, and the reading of a
 // value's text for the key.
 #pragma once
@@ -33,8 +33,10 @@ public:
         notificationContent,
         pasteRiskWarnings,
         paneTitleBar,
+        fontFamily,
+        colorTheme,
     };
-    static constexpr std::size_t count = 15;
+    static constexpr std::size_t count = 17;
 
     // fontSize: 6 to 72; historyRetention: 1 to 3650 days.
     static constexpr double minimumFontSize = 6.0;
@@ -44,6 +46,11 @@ public:
     // A text setting names a file: empty (none) or an absolute path of at most this many bytes,
     // without NUL.
     static constexpr std::size_t maximumPathBytes = 4096;
+    // fontFamily: empty (the terminal's own font) or a family name of at most this many bytes
+    // without control characters. colorTheme: empty (the built-in colours) or the name of a file
+    // in the themes folder, at most this many bytes, without "/" or control characters.
+    static constexpr std::size_t maximumFamilyBytes = 256;
+    static constexpr std::size_t maximumThemeNameBytes = 255;
 
     constexpr ConfigurationKey(Case keyCase) : case_(keyCase) {}
     constexpr operator Case() const { return case_; }
@@ -66,6 +73,8 @@ public:
     // The typed value of a text as a user types it or as tomlText writes it; throws
     // ConfigurationError::invalid naming the key's path.
     ConfigurationValue parseValue(std::string_view text) const;
+    // Whether a text key takes the text as its value (the rules above).
+    bool acceptsText(std::string_view value) const;
 
 private:
     Case case_;

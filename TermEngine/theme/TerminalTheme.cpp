@@ -131,6 +131,90 @@ bool TerminalTheme::setThemeColors(RGB foreground, RGB background, std::optional
     });
 }
 
+std::optional<TerminalTheme::BuiltIn> TerminalTheme::readBuiltIn() const {
+    const TesseltTerminal terminal = core_.terminal();
+    BuiltIn colours;
+    TesseltColorRgb value{};
+    if (tesselt_terminal_get(terminal, TESSELT_DATA_DEFAULT_FOREGROUND, &value) != 0)
+        return std::nullopt;
+    colours.foreground = rgb(value);
+    if (tesselt_terminal_get(terminal, TESSELT_DATA_DEFAULT_BACKGROUND, &value) != 0)
+        return std::nullopt;
+    colours.background = rgb(value);
+    const TesseltResult cursor =
+        tesselt_terminal_get(terminal, TESSELT_DATA_DEFAULT_CURSOR_COLOR, &value);
+    if (cursor == 0) {
+        colours.cursor = rgb(value);
+    } else if (cursor != TESSELT_NO_VALUE) {
+        return std::nullopt;
+    }
+    const auto palette = readPalette(terminal);
+    if (!palette) return std::nullopt;
+    for (const TesseltColorRgb& entry : *palette) colours.palette.push_back(rgb(entry));
+    // What an import replaced is the pane's own colour.
+    if (previousDefaultTheme_) {
+        for (const auto& saved : previousDefaultTheme_->scalars) {
+            if (saved.option == TESSELT_OPT_DEFAULT_FOREGROUND) colours.foreground = saved.color;
+            if (saved.option == TESSELT_OPT_DEFAULT_BACKGROUND) colours.background = saved.color;
+            if (saved.option == TESSELT_OPT_DEFAULT_CURSOR_COLOR)
+                colours.cursor = saved.hadNone ? std::nullopt : std::optional(saved.color);
+        }
+        if (previousDefaultTheme_->palette) colours.palette = *previousDefaultTheme_->palette;
+    }
+    return colours;
+}
+
+bool TerminalTheme::setBaseTheme(const TerminalThemeColors& base) {
+    return changeColors([&] {
+        const TesseltTerminal terminal = core_.terminal();
+        if (!builtIn_) builtIn_ = readBuiltIn();
+        if (!builtIn_ || builtIn_->palette.size() != kPaletteSize) return false;
+        const RGB foreground = base.foreground.value_or(builtIn_->foreground);
+        const RGB background = base.background.value_or(builtIn_->background);
+        const std::optional<RGB> cursor = base.cursor ? base.cursor : builtIn_->cursor;
+        std::vector<RGB> palette = builtIn_->palette;
+        for (const auto& [index, colour] : base.palette) palette[index] = colour;
+
+        // An import's colours stay; what it saved becomes the base, so undoing it lands there.
+        const auto imported = [&](TesseltTerminalOption option) -> DefaultThemeSnapshot::Saved* {
+            if (!previousDefaultTheme_) return nullptr;
+            for (auto& saved : previousDefaultTheme_->scalars)
+                if (saved.option == option) return &saved;
+            return nullptr;
+        };
+        bool set = true;
+        const std::tuple<TesseltTerminalOption, std::optional<RGB>> scalars[] = {
+            {TESSELT_OPT_DEFAULT_FOREGROUND, foreground},
+            {TESSELT_OPT_DEFAULT_BACKGROUND, background},
+            {TESSELT_OPT_DEFAULT_CURSOR_COLOR, cursor},
+        };
+        for (const auto& [option, colour] : scalars) {
+            if (auto* saved = imported(option)) {
+                saved->color = colour.value_or(RGB{});
+                saved->hadNone = !colour;
+                continue;
+            }
+            const TesseltColorRgb value = coreColor(colour.value_or(RGB{}));
+            set = tesselt_terminal_set(terminal, option, colour ? &value : nullptr) == 0 && set;
+        }
+        auto entries = readPalette(terminal);
+        if (!entries) return false;
+        for (std::size_t i = 0; i < kPaletteSize; ++i) {
+            auto* saved = previousDefaultTheme_ && previousDefaultTheme_->palette
+                              ? &(*previousDefaultTheme_->palette)[i]
+                              : nullptr;
+            // An entry the import changed keeps the import's colour.
+            if (saved && !(rgb((*entries)[i]) == *saved)) {
+                *saved = palette[i];
+                continue;
+            }
+            if (saved) *saved = palette[i];
+            (*entries)[i] = coreColor(palette[i]);
+        }
+        return tesselt_terminal_set(terminal, TESSELT_OPT_PALETTE, entries->data()) == 0 && set;
+    });
+}
+
 std::pair<RGB, RGB> TerminalTheme::currentColors() const {
     return core_.locked([&] {
         const TesseltColorRgb fg = core_.readCoreData<TesseltColorRgb>(TESSELT_DATA_FOREGROUND)

@@ -10,6 +10,7 @@
 #include "TermEngine/core/EngineCore.h"
 #include "TermEngine/theme/ColorScheme.h"
 #include "TermFrame/frame/FrameTypes.h"
+#include "TermFrame/frame/TerminalThemeColors.h"
 
 namespace TermEngine {
 
@@ -58,6 +59,10 @@ class TerminalTheme final {
     // the palette cannot be read.
     bool setThemeColors(RGB foreground, RGB background, std::optional<RGB> cursor,
                         const std::vector<RGB>& palette);
+    // The colours every pane of the application starts from (empty: the built-in colours, as the
+    // pane had them before the first call). An import made on the pane stays on top, and undoing
+    // it comes back to these. False with nothing changed when the colours cannot be read or set.
+    bool setBaseTheme(const TerminalThemeColors& base);
     // The current foreground and background; one that cannot be read counts as black.
     std::pair<RGB, RGB> currentColors() const;
 
@@ -66,8 +71,18 @@ class TerminalTheme final {
     template <typename Change>
     bool changeColors(Change&& change);
 
+    // The default colours before any base theme, read once (an import's colours taken out).
+    struct BuiltIn {
+        RGB foreground;
+        RGB background;
+        std::optional<RGB> cursor;
+        std::vector<RGB> palette;
+    };
+    std::optional<BuiltIn> readBuiltIn() const;
+
     EngineCore& core_;
     SchemeListener schemeChanged_;
+    std::optional<BuiltIn> builtIn_;
     std::optional<DefaultThemeSnapshot> previousDefaultTheme_;
 };
 

@@ -77,7 +77,9 @@ class GlyphAtlas {
     };
 
     struct ShapedGlyph {
-        int utf16Index = 0;  // offset of the first character that produced the glyph
+        // Offset of the character whose cell the glyph is placed from (entry.offset is relative
+        // to that cell): the first of its cluster, or of its word in a flowing script.
+        int utf16Index = 0;
         Entry entry;
         bool operator==(const ShapedGlyph&) const = default;
     };

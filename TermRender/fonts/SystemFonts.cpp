@@ -1,6 +1,8 @@
 #include "TermRender/fonts/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <strings.h>
 
 namespace TermRender {
@@ -123,6 +125,72 @@ std::optional<std::string> SystemFonts::monospacedFamily() {
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(family));
+}
+
+namespace {
+
+// Every installed face with the family, spacing and colour properties.
+FontSet listFaces(FcPattern* pattern) {
+    FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_COLOR, nullptr);
+    FcFontSet* faces = FcFontList(nullptr, pattern, properties);
+    FcObjectSetDestroy(properties);
+    return FontSet(faces);
+}
+
+bool isMonospaced(FcPattern* face) {
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger(face, FC_SPACING, 0, &spacing) == FcResultMatch &&
+           spacing >= FC_DUAL;
+}
+
+}  // namespace
+
+SystemFonts::FamilyKind SystemFonts::familyKind(std::string_view family) {
+    std::lock_guard guard(lock_);
+    Pattern pattern(FcPatternCreate());
+    const std::string name(family);
+    FcPatternAddString(pattern.value, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    const FontSet faces = listFaces(pattern.value);
+    if (!faces.value || faces.value->nfont == 0) return FamilyKind::missing;
+    for (int i = 0; i < faces.value->nfont; ++i) {
+        if (!isMonospaced(faces.value->fonts[i]) || isColor(faces.value->fonts[i]))
+            return FamilyKind::proportional;
+    }
+    return FamilyKind::monospaced;
+}
+
+std::vector<std::string> SystemFonts::monospacedFamilies() {
+    std::lock_guard guard(lock_);
+    Pattern pattern(FcPatternCreate());
+    FcPatternAddInteger(pattern.value, FC_SPACING, FC_MONO);
+    std::vector<std::string> families;
+    for (const int spacing : {FC_DUAL, FC_MONO, FC_CHARCELL}) {
+        FcPatternDel(pattern.value, FC_SPACING);
+        FcPatternAddInteger(pattern.value, FC_SPACING, spacing);
+        const FontSet faces = listFaces(pattern.value);
+        for (int i = 0; faces.value && i < faces.value->nfont; ++i) {
+            FcPattern* face = faces.value->fonts[i];
+            FcChar8* family = nullptr;
+            if (isColor(face) || FcPatternGetString(face, FC_FAMILY, 0, &family) != FcResultMatch)
+                continue;
+            families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+    }
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    // A family listed as monospaced may hold other faces too (a variable or a sans face).
+    std::vector<std::string> whole;
+    for (auto& family : families) {
+        Pattern named(FcPatternCreate());
+        FcPatternAddString(named.value, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.c_str()));
+        const FontSet faces = listFaces(named.value);
+        bool monospaced = faces.value && faces.value->nfont > 0;
+        for (int i = 0; monospaced && i < faces.value->nfont; ++i)
+            monospaced = isMonospaced(faces.value->fonts[i]) && !isColor(faces.value->fonts[i]);
+        if (monospaced) whole.push_back(std::move(family));
+    }
+    return whole;
 }
 
 std::optional<FontSource> SystemFonts::fallbackFace(std::span<const char32_t> codePoints,

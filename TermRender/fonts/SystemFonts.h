@@ -36,6 +36,13 @@ class SystemFonts {
     std::optional<FontSource> face(std::string_view family, Style style);
     // The family the system gives for "monospace".
     std::optional<std::string> monospacedFamily();
+    // What the system has of a family: none of it, only faces of varying width, or faces whose
+    // characters are all one width (or two, as CJK monospaced faces have).
+    enum class FamilyKind { missing, proportional, monospaced };
+    FamilyKind familyKind(std::string_view family);
+    // The installed monospaced families that draw text (colour emoji faces left out), sorted and
+    // without repeats.
+    std::vector<std::string> monospacedFamilies();
     // A face holding every one of codePoints, in or near `style`; colour faces first when
     // preferColor. Answers are remembered for the process.
     std::optional<FontSource> fallbackFace(std::span<const char32_t> codePoints, Style style,

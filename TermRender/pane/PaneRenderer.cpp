@@ -331,6 +331,12 @@ PaneRenderer::Geometry PaneRenderer::setFontSize(double pointSize) {
     return geometry();
 }
 
+PaneRenderer::Geometry PaneRenderer::setFontFamily(const std::optional<std::string>& family) {
+    const GlyphAtlas::FontConfig config = renderer_->atlas()->config();
+    renderer_->setFont(family, config.ligatures, config.pointSize, widget_.devicePixelRatioF());
+    return geometry();
+}
+
 void PaneRenderer::captureAccessibilityText() {
     renderer_->setCapturesAccessibilityText(true);
 }

@@ -132,6 +132,8 @@ class PaneRenderer final {
     Geometry update(double scale, Float2 padding);
     // The current family and ligatures at a new point size, at the widget's device pixel ratio.
     Geometry setFontSize(double pointSize);
+    // Another family (none: the terminal's own font) at the current size and ligatures.
+    Geometry setFontFamily(const std::optional<std::string>& family);
     // Turns on the capture of each frame's text (there is no call that turns it off).
     void captureAccessibilityText();
     void setLinkHighlight(const std::optional<LinkHighlight>& link);

@@ -33,6 +33,24 @@ bool isInvisibleJoiner(char32_t c) {
     return c == zeroWidthJoiner || c == zeroWidthNonJoiner || isVariationSelector(c);
 }
 
+// Scripts written left to right whose glyphs join, reorder and overlap across clusters
+// (conjuncts, vowel signs before their consonant): their words are laid out with the shaper's
+// advances rather than a cell per cluster.
+bool flowsAcrossClusters(hb_script_t script, hb_direction_t direction) {
+    if (direction != HB_DIRECTION_LTR) return false;
+    switch (script) {
+        case HB_SCRIPT_DEVANAGARI: case HB_SCRIPT_BENGALI: case HB_SCRIPT_GURMUKHI:
+        case HB_SCRIPT_GUJARATI: case HB_SCRIPT_ORIYA: case HB_SCRIPT_TAMIL:
+        case HB_SCRIPT_TELUGU: case HB_SCRIPT_KANNADA: case HB_SCRIPT_MALAYALAM:
+        case HB_SCRIPT_SINHALA: case HB_SCRIPT_THAI: case HB_SCRIPT_LAO:
+        case HB_SCRIPT_TIBETAN: case HB_SCRIPT_MYANMAR: case HB_SCRIPT_KHMER:
+        case HB_SCRIPT_PHAGS_PA: case HB_SCRIPT_JAVANESE: case HB_SCRIPT_CHAM:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TextShaper::TextShaper(Faces faces, bool ligatures, SystemFonts& systemFonts)
@@ -161,15 +179,21 @@ void TextShaper::shapeRun(std::u16string_view text, int from, int to,
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, nullptr);
-    // Glyphs come in visual order; a cluster's glyphs are placed from the pen where it starts.
     const auto pixels = [](hb_position_t units) {
         return static_cast<float>(units / Font::harfBuzzUnitsPerPixel);
     };
+    // Glyphs come in visual order. A word of a flowing script keeps the shaper's advances from
+    // its first character's cell; other text starts each cluster at its own cell.
+    const bool flowing = font != faces_[0] && font != faces_[1] && font != faces_[2] &&
+                         font != faces_[3] &&
+                         flowsAcrossClusters(hb_buffer_get_script(buffer_),
+                                             hb_buffer_get_direction(buffer_));
     hb_position_t pen = 0;
     hb_position_t clusterPen = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (i == 0 || infos[i].cluster != infos[i - 1].cluster) clusterPen = pen;
-        glyphs_.push_back({font, infos[i].codepoint, static_cast<int>(infos[i].cluster),
+        if (!flowing && (i == 0 || infos[i].cluster != infos[i - 1].cluster)) clusterPen = pen;
+        const int anchor = flowing ? from : static_cast<int>(infos[i].cluster);
+        glyphs_.push_back({font, infos[i].codepoint, anchor,
                            pixels(pen - clusterPen + positions[i].x_offset),
                            -pixels(positions[i].y_offset)});
         pen += positions[i].x_advance;

@@ -29,10 +29,12 @@ class TextShaper {
     // The choice of face per distinct cluster is forgotten beyond this many clusters.
     static constexpr std::size_t fallbackCacheLimit = 100'000;
 
-    // One glyph: its face, glyph number, the UTF-16 offset of the first character of its
-    // cluster (the characters the shaper drew together), and where the shaper put it relative
-    // to the start of that cluster, in pixels (y downwards): a mark's place over its base, the
-    // parts of a conjunct side by side.
+    // One glyph: its face, glyph number, the UTF-16 offset of the character whose cell it is
+    // placed from, and where the shaper put it relative to that cell, in pixels (y downwards).
+    // The character is the first of the glyph's cluster (the characters the shaper drew
+    // together), so marks sit over their base; in a word of a flowing script from a fallback
+    // face (Devanagari, Bengali, Tamil ...) it is the word's first, so the word keeps the
+    // shaper's advances.
     struct Glyph {
         std::shared_ptr<Font> font;
         std::uint32_t glyph;

@@ -343,6 +343,11 @@ bool TerminalSurfaceSession::applyThemeColors(const TermEngine::TerminalThemeCol
                                                  colors.cursor, colors.palette);
 }
 
+bool TerminalSurfaceSession::setBaseThemeColors(
+    const TermEngine::TerminalThemeColors& colors) const {
+    return forwardedEngine()->theme().setBaseTheme(colors);
+}
+
 bool TerminalSurfaceSession::canRestoreThemeColors() const {
     return forwardedEngine()->theme().hasDefaultThemeSnapshot();
 }

@@ -229,6 +229,9 @@ class TerminalSurfaceSession {
     // refuses them. Restoring puts the saved state back and drops it; false without one or when
     // the engine refuses it (the saved state is then kept).
     bool applyThemeColors(const TermEngine::TerminalThemeColors& colors) const;
+    // The application's colour theme for this pane (empty: the built-in colours); a colour
+    // import on the pane stays on top of it.
+    bool setBaseThemeColors(const TermEngine::TerminalThemeColors& colors) const;
     bool canRestoreThemeColors() const;
     bool restoreThemeColors() const;
 

@@ -44,6 +44,9 @@ class Drawing final : public PaneDrawing {
     PaneGeometry setFontSize(double pointSize) override {
         return geometryOf(pane_.setFontSize(pointSize));
     }
+    PaneGeometry setFontFamily(const std::optional<std::string>& family) override {
+        return geometryOf(pane_.setFontFamily(family));
+    }
     void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                 Completion completion) override {
         // The pane renderer reports the cursor just before the completions of the same pass.

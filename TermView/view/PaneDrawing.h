@@ -54,6 +54,12 @@ class PaneDrawing {
     // Sets the padding and uses the current font at the new scale; answers the new geometry.
     virtual PaneGeometry update(double scale, float paddingX, float paddingY) = 0;
     virtual PaneGeometry setFontSize(double pointSize) = 0;
+    // Another font family (none: the terminal's own font) at the current size; a drawing
+    // without fonts of its own keeps its geometry.
+    virtual PaneGeometry setFontFamily(const std::optional<std::string>& family) {
+        (void)family;
+        return geometry();
+    }
     // Queues one pass; the completion runs later on the main thread.
     virtual void render(bool force, std::optional<TermRender::ViewportSuggestion> suggestion,
                         Completion completion) = 0;

@@ -469,9 +469,19 @@ void TerminalSurfaceView::setFontSize(double pointSize) {
         std::clamp(std::round(pointSize), minimumFontPointSize, maximumFontPointSize);
     if (size == fontPointSize_) return;
     fontPointSize_ = size;
+    takeFontGeometry(drawing_->setFontSize(size));
+}
+
+void TerminalSurfaceView::setFontFamily(const std::optional<std::string>& family) {
+    if (family == fontFamily_) return;
+    fontFamily_ = family;
+    takeFontGeometry(drawing_->setFontFamily(family));
+}
+
+void TerminalSurfaceView::takeFontGeometry(const PaneGeometry& geometry) {
     const GridSize before = grid_;
     const PaneGeometry previous = geo_;
-    geo_ = drawing_->setFontSize(size);
+    geo_ = geometry;
     updateGrid();
     // A new cell size at the same grid reaches the session too: the pixel sizes it gives the
     // pseudo-terminal and the program's size queries follow the cells drawn.

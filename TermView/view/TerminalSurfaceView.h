@@ -222,8 +222,13 @@ class TerminalSurfaceView : public QWidget {
     void releaseGPUResources();
     void updateBackingScale();
     void updateGrid();
+    // A new font's geometry: the grid refitted, and a new cell size told to the session.
+    void takeFontGeometry(const PaneGeometry& geometry);
     // Rounded, clamped to 8...40; nothing when unchanged.
     void setFontSize(double pointSize);
+    // The family the pane draws text in; none: the terminal's own font.
+    void setFontFamily(const std::optional<std::string>& family);
+    const std::optional<std::string>& fontFamily() const { return fontFamily_; }
     // Visible: shown, in a window that is exposed and not minimised.
     bool isSurfaceVisible() const;
     // The pixel size the surface is drawn at; 1 by 1 while drawing resources are released.
@@ -433,6 +438,7 @@ class TerminalSurfaceView : public QWidget {
     std::unique_ptr<TermEngine::MouseReporter> mouse_;
     PaneGeometry geo_;
     double fontPointSize_ = 0;
+    std::optional<std::string> fontFamily_;
     FrameTick* frameTick_ = nullptr;
     GridSize grid_;
     bool forceFrame_ = true;

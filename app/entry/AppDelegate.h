@@ -96,6 +96,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     }
     // The local model the entry serves the system model from and the pane factory hands out.
     SharedLocalModel* localModel() const { return services_->localModel(); }
+    // The settings in effect; null: neither set nor among the services.
+    AppConfiguration* configuration() const;
     LibraryPanel* libraryPanel() const { return services_->libraryPanel(); }
     RecentClosedTab* recentClosedTab() const override { return services_->recentClosedTab(); }
     LayoutsPanel* layoutsPanel() const override { return services_->layoutsPanel(); }
@@ -124,8 +126,6 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
 
   private:
     OmbryDefaults::UserDefaults& defaults() const;
-    // Null: neither set nor among the services.
-    AppConfiguration* configuration() const;
     void record(const char* step) { steps_.emplace_back(step); }
     // The launch steps after the first frame; none once termination began.
     void finishLaunching();

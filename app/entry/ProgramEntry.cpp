@@ -72,7 +72,8 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     installTerminalPaneFactory(delegate.tabServices(), delegate.highlights(),
                                delegate.paneEffects(), delegate.sessionServices(),
                                delegate.history(), delegate.commandLibrary(), delegate.localModel(),
-                               delegate.secureState());
+                               delegate.secureState(), ProductionPasteGuard::presentModally,
+                               delegate.configuration());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "TermRender/fonts/SystemFonts.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/ConfigurationFilePath.h"
@@ -139,6 +140,19 @@ void AppConfiguration::apply(const ConfigurationValues& values) {
     applyKeyBindings(values.keyBindings);
     values_ = values;
     errorMessage_.reset();
+    const auto text = [&](ConfigurationKey key) {
+        const ConfigurationValue value = values.value(key);
+        const auto* payload = std::get_if<ConfigurationValue::Text>(&value.payload);
+        return payload ? payload->value : std::string();
+    };
+    // A setting that cannot be used leaves the panes as they are, with its sentence.
+    PaneAppearance next = PaneAppearance::resolve(
+        text(ConfigurationKey::fontFamily), text(ConfigurationKey::colorTheme),
+        file_.url().parent_path() / PaneAppearance::themesFolderName,
+        TermRender::SystemFonts::shared());
+    if (!next.fontProblem.isEmpty()) next.fontFamily = appearance_.fontFamily;
+    if (!next.themeProblem.isEmpty()) next.colors = appearance_.colors;
+    appearance_ = std::move(next);
     Q_EMIT changed();
     if (!options_.appliesNativeSettings) return;
     mirrorIntoDefaults(values);
@@ -191,6 +205,7 @@ void AppConfiguration::applyToPanes() {
         auto* surface = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
         if (!surface) continue;
         surface->setFontSize(fontSize);
+        appearance_.applyTo(*surface);
         surface->surfaceSession()->setBidiEnabled(bidi);
         surface->redrawAll();
         surface->setOptionMetaMode(optionMode);

@@ -1,7 +1,7 @@
 // A live copy of the settings of ombry.toml; the application's is its composition root's, handed
 // by reference to what reads or writes it. At start it turns the legacy user defaults into a
 // settings file when none exists (the first-run migration), reads the file and applies it: the
-// key bindings go to the menu's shortcut remapper, all fifteen settings are mirrored into the
+// key bindings go to the menu's shortcut remapper, all the settings are mirrored into the
 // user defaults, and open panes take the settings they hold themselves (font size, right-to-left
 // text, option as Meta, copy on select). It then watches the file's folder and reads and applies
 // the file again whenever it changes. Menus, panels and the settings window change a setting
@@ -24,6 +24,7 @@
 
 #include "OmbryLibrary/config/ConfigurationFile.h"
 #include "OmbryLibrary/config/ConfigurationValues.h"
+#include "app/profile/PaneAppearance.h"
 
 class QSocketNotifier;
 
@@ -71,6 +72,8 @@ class AppConfiguration final : public QObject {
     const OmbryLibrary::ConfigurationFile& file() const { return file_; }
     const ConfigurationValues& values() const { return values_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    // The font family and colour theme panes draw with, as the last apply found them.
+    const PaneAppearance& appearance() const { return appearance_; }
     const KeyBindings& activeKeyBindings() const { return activeKeyBindings_; }
     std::int64_t revision() const { return revision_; }
     bool isWatching() const { return watch_ != nullptr; }
@@ -125,6 +128,7 @@ class AppConfiguration final : public QObject {
     std::int64_t revision_ = 0;
     ConfigurationValues values_;
     std::optional<std::string> errorMessage_;
+    PaneAppearance appearance_;
 };
 
 }  // namespace Ombry

@@ -22,8 +22,8 @@ QString folded(const QString& text) {
 const std::vector<ConfigurationSection>& ConfigurationSection::all() {
     static const std::vector<ConfigurationSection> sections{
         {QStringLiteral("Terminal"),
-         {Key::fontSize, Key::bidi, Key::copyOnSelect, Key::shellIntegration, Key::optionAsMeta,
-          Key::paneTitleBar}},
+         {Key::fontSize, Key::fontFamily, Key::colorTheme, Key::bidi, Key::copyOnSelect,
+          Key::shellIntegration, Key::optionAsMeta, Key::paneTitleBar}},
         {QStringLiteral("History"),
          {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
         {QStringLiteral("Suggestions"), {Key::predictionEnabled, Key::predictionLocalModel, Key::predictionLocalModelFile}},
@@ -87,6 +87,10 @@ QString ConfigurationSection::titleOf(Key key) {
             return QStringLiteral("Review risky clipboard pastes");
         case Key::paneTitleBar:
             return QStringLiteral("Pane title bars");
+        case Key::fontFamily:
+            return QStringLiteral("Font");
+        case Key::colorTheme:
+            return QStringLiteral("Color theme");
     }
     return {};
 }

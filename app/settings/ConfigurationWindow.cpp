@@ -23,6 +23,8 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/settings/ConfigurationSection.h"
 #include "app/settings/RetentionSetting.h"
+#include "TermRender/fonts/SystemFonts.h"
+#include "app/profile/PaneAppearance.h"
 
 namespace Ombry {
 
@@ -164,6 +166,7 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
         QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size()));
     const auto current = [this, key] { return configuration_.values().value(key); };
 
+    if (key == Key::fontFamily || key == Key::colorTheme) return appearanceRow(key, title, parent);
     if (key == Key::predictionLocalModel) {
         QWidget* row = nullptr;
         auto* layout = labelledRow(title, row, parent);
@@ -279,6 +282,66 @@ ConfigurationWindow::Row ConfigurationWindow::makeRow(Key key, QWidget* parent) 
         }
     }
     return {key, new QWidget(parent), [] {}};
+}
+
+ConfigurationWindow::Row ConfigurationWindow::appearanceRow(Key key, const QString& title,
+                                                         QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* line = nullptr;
+    auto* layout = labelledRow(title, line, row);
+    column->addWidget(line);
+    auto* picker = new QComboBox(line);
+    picker->setObjectName(
+        QString::fromUtf8(key.rawValue().data(), static_cast<qsizetype>(key.rawValue().size())));
+    picker->setAccessibleName(title);
+    picker->setMinimumWidth(textFieldWidth);
+    layout->addWidget(picker);
+    auto* status = new QLabel(row);
+    status->setObjectName(picker->objectName() + QStringLiteral(".status"));
+    status->setWordWrap(true);
+    status->setTextFormat(Qt::PlainText);
+    status->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(status);
+
+    const bool font = key == Key::fontFamily;
+    const auto choices = [this, font] {
+        if (font) return TermRender::SystemFonts::shared().monospacedFamilies();
+        return PaneAppearance::themeNames(configuration_.file().url().parent_path() /
+                                          PaneAppearance::themesFolderName);
+    };
+    auto refresh = [this, key, picker, status, font, choices] {
+        const QSignalBlocker quiet(picker);
+        const Value value = configuration_.values().value(key);
+        const auto* setting = std::get_if<Value::Text>(&value.payload);
+        const QString current = setting ? QString::fromStdString(setting->value) : QString();
+        picker->clear();
+        picker->addItem(font ? configurationText("The terminal’s own font")
+                             : configurationText("Built-in colors"),
+                        QString());
+        for (const auto& choice : choices()) {
+            const QString name = QString::fromStdString(choice);
+            picker->addItem(name, name);
+        }
+        if (picker->findData(current) < 0) picker->addItem(current, current);
+        picker->setCurrentIndex(picker->findData(current));
+        const auto& appearance = configuration_.appearance();
+        QString text = font ? appearance.fontProblem : appearance.themeProblem;
+        if (!font && text.isEmpty() && picker->count() == 1) {
+            const auto folder =
+                configuration_.file().url().parent_path() / PaneAppearance::themesFolderName;
+            text = configurationText("Theme files you put in %1 are listed here.")
+                       .arg(QString::fromStdString(folder.string()));
+        }
+        status->setText(text);
+        status->setVisible(!text.isEmpty());
+    };
+    connect(picker, &QComboBox::activated, this, [this, key, picker, refresh](int index) {
+        write(Value::text(picker->itemData(index).toString().toStdString()), key);
+        refresh();
+    });
+    return {key, row, refresh};
 }
 
 void ConfigurationWindow::write(const Value& value, Key key) {

@@ -1,4 +1,4 @@
-// The settings window: the fifteen settings of ombry.toml in four sections with one control
+// The settings window: the settings of ombry.toml in four sections with one control
 // each, a search field that filters them, a link that opens the file, and a warning line while
 // the configuration reports an error. It holds no copy of the settings: every control shows the
 // configuration's values and every change goes through AppConfiguration::setValue (alert off).
@@ -71,6 +71,9 @@ class ConfigurationWindow final : public QWidget {
     };
 
     Row makeRow(OmbryLibrary::ConfigurationKey key, QWidget* parent);
+    // The font family or colour theme: a list of what is installed, the setting's own value
+    // when it is not among them, and beneath it why the setting is not in effect.
+    Row appearanceRow(OmbryLibrary::ConfigurationKey key, const QString& title, QWidget* parent);
     // The notification-content box with the reason notifications are off beneath it.
     Row notificationRow(OmbryLibrary::ConfigurationKey key, QWidget* box,
                         std::function<void()> refreshBox);

@@ -10,6 +10,8 @@
 #include "app/pane/PaneHovers.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
+#include "app/profile/PaneAppearance.h"
+#include "app/settings/AppConfiguration.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"
 #include "app/session/OmbrySession.h"
@@ -27,7 +29,8 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
                                 std::shared_ptr<const CommandStoreLoader> commandLibrary,
                                 SharedLocalModel* localModel,
                                 std::shared_ptr<const TerminalMCPSecureState> secureState,
-                                ProductionPasteGuard::Presenter pastePresenter) {
+                                ProductionPasteGuard::Presenter pastePresenter,
+                                const AppConfiguration* configuration) {
     const auto recorder = history ? history->recorder() : ApplicationHistoryFeed::Recorder();
     const auto ranker =
         history ? history->ranker() : std::shared_ptr<OmbryLibrary::PredictionRanker>();
@@ -43,6 +46,8 @@ void installTerminalPaneFactory(TabServices& tabs, const AppHighlights* highligh
             if (!session) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
             auto* surface = new PaneSurfaceView(session);
             surface->setFontSize(TabContentView::defaultFontSize());
+            (configuration ? configuration->appearance() : PaneAppearance::current())
+                .applyTo(*surface);
             auto* pane = new PaneView(made, surface);
             if (highlights) highlights->install(*pane);
             if (auto held = effects.lock()) PaneEffects::handTo(*pane, held);

@@ -20,6 +20,7 @@ class SessionServices;
 
 namespace Ombry {
 
+class AppConfiguration;
 class AppHighlights;
 class ApplicationHistoryFeed;
 class CommandStoreLoader;
@@ -34,7 +35,8 @@ struct PaneEffects;
 // without a history feed their commands are not kept and they show no ghost text, without a
 // command library nothing expands, without a local model the ghost text has only the history's,
 // without a secure state each session has its own, never on; without a presenter the production
-// question is a modal alert.
+// question is a modal alert; without a configuration the font family and colour theme come
+// from the user defaults as they stand.
 void installTerminalPaneFactory(
     TabServices& tabs, const AppHighlights* highlights = nullptr,
     std::weak_ptr<const PaneEffects> effects = {},
@@ -43,6 +45,7 @@ void installTerminalPaneFactory(
     std::shared_ptr<const CommandStoreLoader> commandLibrary = nullptr,
     SharedLocalModel* localModel = nullptr,
     std::shared_ptr<const TerminalMCPSecureState> secureState = nullptr,
-    ProductionPasteGuard::Presenter pastePresenter = ProductionPasteGuard::presentModally);
+    ProductionPasteGuard::Presenter pastePresenter = ProductionPasteGuard::presentModally,
+    const AppConfiguration* configuration = nullptr);
 
 }  // namespace Ombry

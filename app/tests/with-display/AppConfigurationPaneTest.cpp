@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "TermEngine/engine/TerminalEngine.h"
@@ -92,6 +93,116 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
     EXPECT_EQ(surfaceOf(panes[0])->optionMetaMode(), TermView::OptionMetaMode::both);
     EXPECT_EQ(surfaceOf(panes[1])->optionMetaMode(), TermView::OptionMetaMode::both);
 
+    for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
+    Ombry::Testing::spinFor(std::chrono::milliseconds(100));
+}
+
+// The font family and the colour theme of ombry.toml reach every open pane and every new one;
+// a family or a theme that cannot be used changes nothing in the panes, only the sentence; a
+// pane's own colour import stays on top of the theme.
+TEST(AppConfigurationPaneTest, FontFamilyAndColorThemeReachEveryPane) {
+    Ombry::Testing::qtApp();
+    Ombry::Testing::SettingsFolder settings;
+    settings.write("# mine\nschema_version = 1\n");
+    std::filesystem::create_directories(settings.folder / "themes");
+    std::ofstream(settings.folder / "themes" / "night")
+        << "background = #102030\nforeground = #e0d0c0\npalette = 1=#ff5555\n";
+    std::ofstream(settings.folder / "themes" / "broken") << "not a theme\n";
+    {
+        std::ofstream huge(settings.folder / "themes" / "huge");
+        for (int i = 0; i < 20'000; ++i) huge << "background = #000000\n";
+    }
+    auto configuration = settings.configuration();
+    configuration->start();
+    installTerminalPaneFactory(Ombry::Testing::testTabServices(), nullptr, {}, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, ProductionPasteGuard::presentModally,
+                               configuration.get());
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EQ(delegate.windows().size(), 1u);
+    TerminalWindow* window = delegate.windows().front();
+    PaneView* first = window->content()->focused();
+    // The default colours a frame of the pane draws with (foreground, background).
+    const auto colours = [](PaneView* pane) {
+        struct Header final : TermEngine::FrameVisitor {
+            std::pair<TermEngine::RGB, TermEngine::RGB> colours;
+            void beginFrame(const TermEngine::FrameHeader& header) override {
+                colours = {header.foreground, header.background};
+            }
+        } header;
+        Ombry::Testing::visitShownFrame(pane, header);
+        return header.colours;
+    };
+    const auto builtIn = colours(first);
+    EXPECT_EQ(surfaceOf(first)->fontFamily(), std::nullopt);
+
+    using OmbryLibrary::ConfigurationKey;
+    using OmbryLibrary::ConfigurationValue;
+    configuration->setValue(ConfigurationValue::text("DejaVu Sans Mono"),
+                            ConfigurationKey::fontFamily, false);
+    configuration->setValue(ConfigurationValue::text("night"), ConfigurationKey::colorTheme,
+                            false);
+    EXPECT_EQ(configuration->errorMessage(), std::nullopt);
+    EXPECT_EQ(surfaceOf(first)->fontFamily(), "DejaVu Sans Mono");
+    const std::pair<TermEngine::RGB, TermEngine::RGB> night{{0xe0, 0xd0, 0xc0}, {0x10, 0x20, 0x30}};
+    EXPECT_EQ(colours(first), night);
+    // Written into the file beside its comment.
+    EXPECT_NE(settings.contents().find("# mine"), std::string::npos);
+    EXPECT_NE(settings.contents().find("family = \"DejaVu Sans Mono\""), std::string::npos);
+
+    // A new pane opens with both.
+    window->splitRight();
+    auto panes = window->content()->panes();
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_EQ(surfaceOf(panes[1])->fontFamily(), "DejaVu Sans Mono");
+    EXPECT_EQ(colours(panes[1]), night);
+
+    // What cannot be used is said, and the panes stay as they were.
+    const struct {
+        ConfigurationKey key;
+        const char* value;
+        const char* said;
+    } unusable[] = {
+        {ConfigurationKey::fontFamily, "No Such Family Anywhere", "is not installed"},
+        {ConfigurationKey::fontFamily, "DejaVu Sans", "is not a monospaced font"},
+        {ConfigurationKey::colorTheme, "broken", "could not be read"},
+        {ConfigurationKey::colorTheme, "huge", "could not be read"},
+        {ConfigurationKey::colorTheme, "gone", "is not in the themes folder"},
+    };
+    for (const auto& each : unusable) {
+        SCOPED_TRACE(each.value);
+        configuration->setValue(ConfigurationValue::text(each.value), each.key, false);
+        const auto& appearance = configuration->appearance();
+        const QString said = each.key == ConfigurationKey::fontFamily ? appearance.fontProblem
+                                                                      : appearance.themeProblem;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(each.said))) << said.toStdString();
+        for (PaneView* pane : panes) {
+            EXPECT_EQ(surfaceOf(pane)->fontFamily(), "DejaVu Sans Mono");
+            EXPECT_EQ(colours(pane), night);
+        }
+    }
+    // An absurd family is not a setting at all: the file stays as it was.
+    const std::string before = settings.contents();
+    configuration->setValue(ConfigurationValue::text(std::string(300, 'x')),
+                            ConfigurationKey::fontFamily, false);
+    EXPECT_TRUE(configuration->errorMessage().has_value());
+    EXPECT_EQ(settings.contents(), before);
+
+    // A pane's own import wins over the theme, and undoing it lands on the theme in effect.
+    configuration->setValue(ConfigurationValue::text("night"), ConfigurationKey::colorTheme,
+                            false);
+    TermEngine::TerminalThemeColors imported;
+    imported.background = TermEngine::RGB{1, 2, 3};
+    ASSERT_TRUE(sessionOf(panes[0]).applyThemeColors(imported));
+    configuration->setValue(ConfigurationValue::text(""), ConfigurationKey::colorTheme, false);
+    EXPECT_EQ(colours(panes[0]).second, (TermEngine::RGB{1, 2, 3}));
+    EXPECT_EQ(colours(panes[0]).first, builtIn.first);
+    EXPECT_EQ(colours(panes[1]), builtIn);
+    ASSERT_TRUE(sessionOf(panes[0]).restoreThemeColors());
+    EXPECT_EQ(colours(panes[0]), builtIn);
+
+    configuration->setValue(ConfigurationValue::text(""), ConfigurationKey::fontFamily, false);
+    EXPECT_EQ(surfaceOf(first)->fontFamily(), std::nullopt);
     for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));
 }
