@@ -51,6 +51,8 @@ TEST(ConfigurationKeyTest, TableOfKeys) {
         {ConfigurationKey::notificationContent, "privacy.notification_content", "privacy.notificationContent", "false"},
         {ConfigurationKey::pasteRiskWarnings, "paste.risk_warnings", "paste.riskWarnings", "true"},
         {ConfigurationKey::paneTitleBar, "pane.title_bar", "pane.titleBar", "\"auto\""},
+        {ConfigurationKey::fontFamily, "font.family", "fontFamily", "\"\""},
+        {ConfigurationKey::colorTheme, "colors.theme", "colorTheme", "\"\""},
     };
     ASSERT_EQ(ConfigurationKey::allCases().size(), std::size(rows));
     for (std::size_t index = 0; index < std::size(rows); ++index) {
@@ -86,6 +88,10 @@ TEST(ConfigurationKeyTest, AcceptedTexts) {
         {ConfigurationKey::historyRetention, "+90", ConfigurationValue::integer(90)},
         {ConfigurationKey::historyRetention, "3650", ConfigurationValue::integer(3650)},
         {ConfigurationKey::bidi, "false", ConfigurationValue::boolean(false)},
+        {ConfigurationKey::fontFamily, "\"DejaVu Sans Mono\"", ConfigurationValue::text("DejaVu Sans Mono")},
+        {ConfigurationKey::fontFamily, "\"Noto Sans Mono CJK JP\"", ConfigurationValue::text("Noto Sans Mono CJK JP")},
+        {ConfigurationKey::colorTheme, "\"solarized dark.yaml\"", ConfigurationValue::text("solarized dark.yaml")},
+        {ConfigurationKey::colorTheme, "\"..theme\"", ConfigurationValue::text("..theme")},
     };
     for (const auto& row : rows) EXPECT_EQ(row.key.parseValue(row.text), row.expected) << row.text;
 }
@@ -108,8 +114,17 @@ TEST(ConfigurationKeyTest, RefusedTextsNameTheKey) {
         {ConfigurationKey::historyRetention, " 90"},  {ConfigurationKey::historyRetention, "99999999999999999999"},
         {ConfigurationKey::historyRetention, "++90"}, {ConfigurationKey::bidi, "True"},
         {ConfigurationKey::bidi, "1"},                {ConfigurationKey::bidi, "yes"},
+        // Names, not paths; no control characters; bounded.
+        {ConfigurationKey::fontFamily, "\"Mono\\u0007\""},  {ConfigurationKey::fontFamily, "\"a\\nb\""},
+        {ConfigurationKey::fontFamily, "Mono"},
+        {ConfigurationKey::colorTheme, "\"../ombry.toml\""}, {ConfigurationKey::colorTheme, "\"/etc/passwd\""},
+        {ConfigurationKey::colorTheme, "\"..\""},           {ConfigurationKey::colorTheme, "\"a\\tb\""},
     };
     for (const auto& row : rows) EXPECT_EQ(refusalOf(row.key, row.text), std::string(row.key.rawValue())) << row.text;
+    const std::string longFamily = "\"" + std::string(ConfigurationKey::maximumFamilyBytes + 1, 'x') + "\"";
+    EXPECT_EQ(refusalOf(ConfigurationKey::fontFamily, longFamily), "font.family");
+    const std::string longTheme = "\"" + std::string(ConfigurationKey::maximumThemeNameBytes + 1, 'x') + "\"";
+    EXPECT_EQ(refusalOf(ConfigurationKey::colorTheme, longTheme), "colors.theme");
     EXPECT_STREQ(ConfigurationError::invalid("terminal.option_as_meta").what(),
                  "Invalid configuration value for terminal.option_as_meta.");
 }
