@@ -14,6 +14,8 @@ constexpr char32_t zeroWidthNonJoiner = 0x200C;
 constexpr char32_t textPresentation = 0xFE0E;
 constexpr char32_t emojiPresentation = 0xFE0F;
 constexpr std::array<const char*, 4> ligatureFeatures = {"liga", "calt", "dlig", "clig"};
+// A mark's ink that starts this close to the end of its letter's advance counts as after it.
+constexpr float overlayTolerance = 0.5f;
 
 bool isVariationSelector(char32_t c) {
     return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
@@ -190,11 +192,23 @@ void TextShaper::shapeRun(std::u16string_view text, int from, int to,
                                              hb_buffer_get_direction(buffer_));
     hb_position_t pen = 0;
     hb_position_t clusterPen = 0;
+    hb_position_t clusterAdvance = 0;  // of the cluster's first glyph
     for (unsigned i = 0; i < count; ++i) {
-        if (!flowing && (i == 0 || infos[i].cluster != infos[i - 1].cluster)) clusterPen = pen;
+        const bool starts = i == 0 || infos[i].cluster != infos[i - 1].cluster;
+        if (!flowing && starts) {
+            clusterPen = pen;
+            clusterAdvance = positions[i].x_advance;
+        }
         const int anchor = flowing ? from : static_cast<int>(infos[i].cluster);
-        glyphs_.push_back({font, infos[i].codepoint, anchor,
-                           pixels(pen - clusterPen + positions[i].x_offset),
+        float offsetX = pixels(pen - clusterPen + positions[i].x_offset);
+        // Some monospaced faces draw a combining mark as a glyph of its own cell's width, meant
+        // to be drawn over the letter before it; placed after it, it would fill the next cell.
+        if (!flowing && !starts && offsetX >= pixels(clusterAdvance) - overlayTolerance) {
+            const auto bounds = font->glyphBounds(infos[i].codepoint);
+            if (bounds && offsetX + bounds->minX >= pixels(clusterAdvance) - overlayTolerance)
+                offsetX = pixels(positions[i].x_offset);
+        }
+        glyphs_.push_back({font, infos[i].codepoint, anchor, offsetX,
                            -pixels(positions[i].y_offset)});
         pen += positions[i].x_advance;
     }

@@ -83,6 +83,42 @@ TEST_F(ThemeColours, APreviewAppliesItsColours) {
     EXPECT_EQ(paletteColour(1), (RGB{0x40, 0x50, 0x60}));
 }
 
+// The application's theme under a pane's own import: the import's colours stay on top, the
+// colours it did not set follow the theme, undoing it lands on the theme, and an empty theme
+// brings back the colours the pane had before any theme.
+TEST_F(ThemeColours, ABaseThemeStaysUnderAnImportAndUndoLandsOnIt) {
+    const auto original = frameColours();
+    const RGB palette4 = paletteColour(4);
+    const RGB palette5 = paletteColour(5);
+    TermEngine::TerminalThemeColors night;
+    night.foreground = RGB{220, 210, 200};
+    night.background = RGB{16, 32, 48};
+    night.palette = {{4, RGB{1, 2, 3}}, {5, RGB{4, 5, 6}}};
+    ASSERT_TRUE(engine_->theme().setBaseTheme(night));
+    EXPECT_FALSE(engine_->theme().hasDefaultThemeSnapshot());
+    EXPECT_EQ(frameColours(), std::pair(*night.foreground, *night.background));
+    EXPECT_EQ(paletteColour(4), (RGB{1, 2, 3}));
+
+    // An import of a background and palette entry 4, then another theme.
+    ASSERT_TRUE(engine_->theme().applyTheme(std::nullopt, kBlue, std::nullopt, {{4, kRed}}));
+    TermEngine::TerminalThemeColors day;
+    day.foreground = RGB{30, 30, 30};
+    day.background = RGB{250, 250, 250};
+    day.palette = {{4, RGB{7, 7, 7}}, {5, RGB{8, 8, 8}}};
+    ASSERT_TRUE(engine_->theme().setBaseTheme(day));
+    EXPECT_EQ(frameColours(), std::pair(*day.foreground, kBlue));
+    EXPECT_EQ(paletteColour(4), kRed);
+    EXPECT_EQ(paletteColour(5), (RGB{8, 8, 8}));
+    ASSERT_TRUE(engine_->theme().restoreDefaultTheme());
+    EXPECT_EQ(frameColours(), std::pair(*day.foreground, *day.background));
+    EXPECT_EQ(paletteColour(4), (RGB{7, 7, 7}));
+
+    ASSERT_TRUE(engine_->theme().setBaseTheme({}));
+    EXPECT_EQ(frameColours(), original);
+    EXPECT_EQ(paletteColour(4), palette4);
+    EXPECT_EQ(paletteColour(5), palette5);
+}
+
 TEST(TerminalThemeColors, SetsDifferingInOnePaletteEntryAreNotEqual) {
     TermEngine::TerminalThemeColors a{kRed, kBlue, std::nullopt, {{1, kRed}, {2, kBlue}}};
     auto b = a;

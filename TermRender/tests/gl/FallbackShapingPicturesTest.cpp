@@ -236,6 +236,51 @@ TEST_F(FallbackShapingPicturesTest, FallbackClustersMatchTheShapersOwnDrawing) {
     }
 }
 
+// Combining and overlay marks sit over the letter of their cell, whichever way a face draws them
+// (zero-width marks placed by the shaper, marks as wide as a cell meant to be drawn over the
+// letter): no ink in the cells before or after the text.
+TEST_F(FallbackShapingPicturesTest, MarksStayOverTheirLettersInEveryFace) {
+    const std::vector<std::u32string> texts[] = {
+        {U"a\u0336", U"b\u0336", U"c\u0336"},
+        {U"Z\u0351\u0352\u0353"},
+        {U"q\u0301", U"e\u0301", U"x\u0308"},
+    };
+    for (const std::optional<std::string>& family :
+         {std::optional<std::string>(), std::optional<std::string>("DejaVu Sans Mono")}) {
+        SCOPED_TRACE(family.value_or("the terminal's own font"));
+        TerminalRenderer renderer(family, true, RenderContext::shared(), pointSize, 1);
+        renderer.setPadding(padding);
+        const GlyphAtlas::Metrics& m = renderer.metrics();
+        const QSize size(static_cast<int>(2 * padding.x + gridColumns * m.cellWidth),
+                         static_cast<int>(2 * padding.y + m.cellHeight));
+        int picture = 0;
+        for (const auto& cells : texts) {
+            CellsFrameSource source(cells);
+            QImage image(size, QImage::Format_RGB32);
+            ASSERT_TRUE(renderer.renderInSoftware(source, image, {}, std::nullopt));
+            Pictures::write(image, "marks-" + std::string(family ? "dejavu-" : "own-") +
+                                       std::to_string(picture++));
+            const float left = padding.x + firstColumn * m.cellWidth;
+            const float right = left + static_cast<float>(cells.size()) * m.cellWidth;
+            constexpr float slack = 2;  // smoothed edges and strokes that reach a little over
+            std::vector<int> inkPerCell(cells.size(), 0);
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (!ink(image, x, y)) continue;
+                    if (x < left - slack || x >= right + slack) {
+                        ++outside;
+                    } else if (x >= left && x < right) {
+                        ++inkPerCell[static_cast<std::size_t>((x - left) / m.cellWidth)];
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0) << "ink outside the text's cells";
+            for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_GT(inkPerCell[i], 0) << i;
+        }
+    }
+}
+
 // A character no installed face has draws nothing in its cell, marks on it included: no
 // placeholder boxes from another face, no glyph of the wrong character.
 TEST_F(FallbackShapingPicturesTest, CharactersNoFaceHasDrawNothing) {
