@@ -24,7 +24,7 @@
 
 #include "OmbryLibrary/config/ConfigurationFile.h"
 #include "OmbryLibrary/config/ConfigurationValues.h"
-#include "app/profile/PaneAppearance.h"
+#include "app/settings/PaneAppearance.h"
 
 class QSocketNotifier;
 

@@ -24,7 +24,7 @@
 #include "app/settings/ConfigurationSection.h"
 #include "app/settings/RetentionSetting.h"
 #include "TermRender/fonts/SystemFonts.h"
-#include "app/profile/PaneAppearance.h"
+#include "app/settings/PaneAppearance.h"
 
 namespace Ombry {
 

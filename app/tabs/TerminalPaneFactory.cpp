@@ -10,7 +10,7 @@
 #include "app/pane/PaneHovers.h"
 #include "app/pane/PaneLaunchContext.h"
 #include "app/pane/PaneSurfaceView.h"
-#include "app/profile/PaneAppearance.h"
+#include "app/settings/PaneAppearance.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/remote/ProductionPasteGuard.h"
 #include "app/session/ApplicationHistoryFeed.h"

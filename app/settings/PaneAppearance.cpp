@@ -1,4 +1,4 @@
-#include "app/profile/PaneAppearance.h"
+#include "app/settings/PaneAppearance.h"
 
 #include <QCoreApplication>
 #include <algorithm>
