@@ -3,11 +3,16 @@
 
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/export/ScreenshotTextCollector.h"
+#include "TermEngine/keyboard/PastedText.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermShell/integration/ShellIntegration.h"
 #include "TermShell/quote/ShellQuote.h"
 
 namespace TermSession {
+
+std::string TerminalSurfaceSession::pastedText(std::string_view text) {
+    return TermEngine::pastedText(text);
+}
 
 std::string TerminalSurfaceSession::quotedPath(const std::string& path, const std::string& home) {
     return TermShell::ShellQuote::quotePath(path, home);

@@ -92,6 +92,9 @@ class TerminalSurfaceSession {
 
     // A file's path as the shell reads it when typed: quoted, the home folder as "~".
     static std::string quotedPath(const std::string& path, const std::string& home);
+    // Pasted text as a bracketed paste sends it: the control bytes a paste never sends are
+    // spaces (ESC among them); the same length as the text.
+    static std::string pastedText(std::string_view text);
     // The folder a working-directory report names (a "file" or "kitty-shell-cwd" URL's decoded
     // path, or an absolute path); none otherwise.
     static std::optional<std::string> reportedDirectory(std::string_view report);

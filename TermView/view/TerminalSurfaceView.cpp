@@ -31,6 +31,7 @@
 #include "TermView/view/FrameTick.h"
 #include "TermView/view/GLPaneDrawing.h"
 #include "TermView/view/TerminalViewAccessible.h"
+#include "TermView/view/ToastReadingTime.h"
 #include "TermView/view/ViewPrompts.h"
 #include "common/UnseenHandOff.h"
 
@@ -588,7 +589,7 @@ void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
 
 void TerminalSurfaceView::showToast(const QString& message) {
     showLabel(message);
-    toastHide_->start(toastMilliseconds);
+    toastHide_->start(ToastReadingTime::milliseconds(message));
 }
 
 void TerminalSurfaceView::showLabel(const QString& text) {

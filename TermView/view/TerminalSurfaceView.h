@@ -109,7 +109,6 @@ class TerminalSurfaceView : public QWidget {
     static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
     // How long after the first presented frame the view asks for the driver's warm-up redraw.
     static constexpr int driverWarmFrameDelay = 250;
-    static constexpr int toastMilliseconds = 4000;
     static constexpr int failureCoalesceMilliseconds = 250;
     // Padding of cell (0, 0) in logical pixels.
     static constexpr double paddingPointsX = 14;

@@ -17,7 +17,6 @@
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
 #include "app/editor/EditorSpelling.h"
-#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/LiteralTitle.h"
 
 namespace Ombry {
@@ -65,8 +64,8 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, Editor
                                        : nullptr,
                                    this)),
       findBar_(new TextFindBar(textView_, this)),
-      // Shortened at its start when narrow: the path gives way, the line and column stay.
-      status_(new ElidedLabel(QString(), Qt::ElideLeft, this)),
+      // Narrow, the lesser parts give way first; the file name and the line and column stay.
+      status_(new PriorityStatusLabel(this)),
       encodingMenu_(new QComboBox(this)),
       closeButton_(new QPushButton(QStringLiteral("Close"), this)),
       saveAndCloseButton_(new QPushButton(this)),
@@ -117,8 +116,10 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, Editor
                                            : literalTitle(QStringLiteral("Save & Close")));
     saveAndCloseButton_->setToolTip(QStringLiteral("Ctrl+Return"));
     status_->setTextInteractionFlags(Qt::NoTextInteraction);
-    status_->setMinimumWidth(0);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Shown whole at every width: the status gives way to them.
+    recoveryToggle_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    closeButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    saveAndCloseButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
@@ -205,21 +206,28 @@ void TextEditorWindow::goTo(std::int64_t line, std::optional<std::int64_t> colum
 }
 
 void TextEditorWindow::refreshStatus() {
+    // By priority: the file and the cursor stay; what changed, then the notes give way first.
+    constexpr int always = 0, state = 1, note = 2;
     const QTextCursor cursor = textView_->textCursor();
-    QStringList parts{shownPath(path_), QStringLiteral("Ln %1, Col %2")
-                                            .arg(cursor.blockNumber() + 1)
-                                            .arg(cursor.positionInBlock() + 1)};
+    std::vector<PriorityStatusLabel::Part> parts{
+        {shownPath(path_), always},
+        {QStringLiteral("Ln %1, Col %2")
+             .arg(cursor.blockNumber() + 1)
+             .arg(cursor.positionInBlock() + 1),
+         always}};
     if (readOnly_) {
-        parts << (readOnlyReason_.isEmpty() ? QStringLiteral("read-only")
-                                            : QStringLiteral("read-only: ") + readOnlyReason_);
+        parts.push_back({readOnlyReason_.isEmpty() ? QStringLiteral("read-only")
+                                                   : QStringLiteral("read-only: ") + readOnlyReason_,
+                         state});
     } else {
         const bool edited =
             conversion_ || fileDocument_.isNew() || textView_->document()->isModified();
-        if (edited) parts << QStringLiteral("edited");
-        parts << recoveryStatus_;
+        if (edited) parts.push_back({QStringLiteral("edited"), state});
+        if (!recoveryStatus_.isEmpty()) parts.push_back({recoveryStatus_, note});
     }
-    if (!waiters_.empty()) parts << QStringLiteral("a command is waiting · Ctrl+Return when done");
-    status_->setText(parts.join(QStringLiteral("  ·  ")));
+    if (!waiters_.empty())
+        parts.push_back({QStringLiteral("a command is waiting · Ctrl+Return when done"), state});
+    status_->setParts(std::move(parts));
     setWindowModified(!readOnly_ && textView_->document()->isModified());
 }
 
@@ -286,8 +294,8 @@ void TextEditorWindow::saveCopy() {
         }
         return;
     }
-    status_->setText(QStringLiteral("Copy saved: %1").arg(QFileInfo(*destination).fileName()));
-    status_->setToolTip(*destination);
+    status_->setParts({{QStringLiteral("Copy saved: %1").arg(QFileInfo(*destination).fileName())}},
+                      *destination);
 }
 
 void TextEditorWindow::saveAndClose() {

@@ -31,6 +31,7 @@
 #include "app/editor/EditorTextView.h"
 #include "app/editor/EditorWindowServices.h"
 #include "app/editor/EditorWindows.h"
+#include "app/widgets/PriorityStatusLabel.h"
 #include "app/widgets/TextFindBar.h"
 
 namespace Ombry {
@@ -64,7 +65,9 @@ class TextEditorWindow final : public QWidget {
     bool isReadOnly() const { return readOnly_; }
     EditorTextView* textView() const { return textView_; }
     TextFindBar* findBar() const { return findBar_; }
-    QString statusText() const { return status_->text(); }
+    // The whole status line, and the part of it that shows at the window's width.
+    QString statusText() const { return status_->fullText(); }
+    QString shownStatusText() const { return status_->text(); }
     QComboBox* encodingMenu() const { return encodingMenu_; }
     QPushButton* saveAndCloseButton() const { return saveAndCloseButton_; }
     QPushButton* closeButton() const { return closeButton_; }
@@ -108,7 +111,7 @@ class TextEditorWindow final : public QWidget {
     SyntaxKind kind_;
     EditorTextView* textView_;
     TextFindBar* findBar_;
-    QLabel* status_;
+    PriorityStatusLabel* status_;
     QComboBox* encodingMenu_;
     QPushButton* closeButton_;
     QPushButton* saveAndCloseButton_;

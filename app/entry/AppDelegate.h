@@ -3,7 +3,7 @@
 // of open terminal windows (oldest first), activation, the last-window rule, the deferred
 // termination answer and the shut-down sequence. Each step is recorded in order. It answers the
 // application-wide menu actions: a new window, quitting and the five privacy and display
-// toggles. Main thread.
+// toggles, each shown with a check mark read from the setting it writes. Main thread.
 #pragma once
 
 #include <QList>
@@ -73,6 +73,8 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
 
     static std::set<std::string> menuActions();
     bool respondsTo(std::string_view action) const override;
+    // A toggle's check mark: the value now in force of the setting the toggle writes.
+    MenuItemState validate(std::string_view action) override;
     void perform(std::string_view action, int tag) override;
 
     // What the editor windows the delegate's commands open are handed.

@@ -1,10 +1,13 @@
-// The delegate's application-wide commands: new window, quit, the five toggles, and the choice of
-// the window a reopened tab returns to.
+// The delegate's application-wide commands: new window, quit, the five toggles with their check
+// marks, and the choice of the window a reopened tab returns to.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <functional>
 #include <map>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/ai/AIAnswerPanel.h"
@@ -37,6 +40,40 @@ constexpr bool explainOnHoverUnset = true;
 constexpr bool bidiUnset = true;
 constexpr bool remoteClipboardUnset = true;
 constexpr bool notificationContentUnset = false;
+
+// A toggle's setting in the user defaults, and the value it takes while the key holds no Bool.
+struct ToggleSetting {
+    std::string_view action;
+    std::string key;
+    bool unset;
+};
+
+std::string defaultsKeyOf(ConfigurationKey::Case name) {
+    return std::string(ConfigurationKey(name).defaultsKey());
+}
+
+const std::vector<ToggleSetting>& toggleSettings() {
+    static const std::vector<ToggleSetting> table = {
+        {"toggleSecureInput:", secureKeyboardEntryKey, secureKeyboardEntryUnset},
+        {"toggleExplainOnHover:", explainOnHoverKey, explainOnHoverUnset},
+        {"toggleBidi:", defaultsKeyOf(ConfigurationKey::bidi), bidiUnset},
+        {"toggleRemoteClipboard:", defaultsKeyOf(ConfigurationKey::remoteClipboard),
+         remoteClipboardUnset},
+        {"toggleNotificationContent:", defaultsKeyOf(ConfigurationKey::notificationContent),
+         notificationContentUnset},
+    };
+    return table;
+}
+
+const ToggleSetting& toggleSetting(std::string_view action) {
+    for (const auto& toggle : toggleSettings())
+        if (toggle.action == action) return toggle;
+    throw std::logic_error("no such toggle");
+}
+
+bool isOn(OmbryDefaults::UserDefaults& defaults, const ToggleSetting& toggle) {
+    return defaults.boolean(toggle.key).value_or(toggle.unset);
+}
 
 using DelegateAction = std::function<void(AppDelegate&)>;
 
@@ -112,6 +149,13 @@ bool AppDelegate::respondsTo(std::string_view action) const {
     return delegateActions().contains(action);
 }
 
+MenuItemState AppDelegate::validate(std::string_view action) {
+    MenuItemState state;
+    for (const auto& toggle : toggleSettings())
+        if (toggle.action == action) state.checked = isOn(defaults(), toggle);
+    return state;
+}
+
 void AppDelegate::perform(std::string_view action, int) {
     if (const auto found = delegateActions().find(action); found != delegateActions().end())
         found->second(*this);
@@ -132,7 +176,7 @@ AppConfiguration* AppDelegate::configuration() const {
 }
 
 void AppDelegate::toggleSecureInput() {
-    const bool on = !defaults().boolean(secureKeyboardEntryKey).value_or(secureKeyboardEntryUnset);
+    const bool on = !isOn(defaults(), toggleSetting("toggleSecureInput:"));
     try {
         defaults().set(secureKeyboardEntryKey, on);
     } catch (const std::exception&) {
@@ -148,7 +192,7 @@ void AppDelegate::toggleSecureInput() {
 }
 
 void AppDelegate::toggleExplainOnHover() {
-    const bool on = defaults().boolean(explainOnHoverKey).value_or(explainOnHoverUnset);
+    const bool on = isOn(defaults(), toggleSetting("toggleExplainOnHover:"));
     try {
         defaults().set(explainOnHoverKey, !on);
     } catch (const std::exception&) {
@@ -156,11 +200,10 @@ void AppDelegate::toggleExplainOnHover() {
 }
 
 void AppDelegate::toggleBidi() {
-    const std::string key(ConfigurationKey(ConfigurationKey::bidi).defaultsKey());
-    const bool on = defaults().boolean(key).value_or(bidiUnset);
-    writeToggle(configuration(), ConfigurationKey::bidi, !on);
+    const auto& bidi = toggleSetting("toggleBidi:");
+    writeToggle(configuration(), ConfigurationKey::bidi, !isOn(defaults(), bidi));
     // Every tracked pane takes the value now in force (the old one when the write failed).
-    const bool now = defaults().boolean(key).value_or(bidiUnset);
+    const bool now = isOn(defaults(), bidi);
     for (TerminalWindow* window : windows_)
         for (PaneView* pane : window->content()->panes())
             if (auto* surface = surfaceOf(pane)) {
@@ -170,14 +213,12 @@ void AppDelegate::toggleBidi() {
 }
 
 void AppDelegate::toggleRemoteClipboard() {
-    const std::string key(ConfigurationKey(ConfigurationKey::remoteClipboard).defaultsKey());
-    const bool on = defaults().boolean(key).value_or(remoteClipboardUnset);
+    const bool on = isOn(defaults(), toggleSetting("toggleRemoteClipboard:"));
     writeToggle(configuration(), ConfigurationKey::remoteClipboard, !on);
 }
 
 void AppDelegate::toggleNotificationContent() {
-    const std::string key(ConfigurationKey(ConfigurationKey::notificationContent).defaultsKey());
-    const bool on = defaults().boolean(key).value_or(notificationContentUnset);
+    const bool on = isOn(defaults(), toggleSetting("toggleNotificationContent:"));
     if (!on) {
         const auto& ask = confirmNotificationContent;
         if (!(ask ? ask() : askShowNotificationContent())) return;

@@ -24,6 +24,8 @@
 #include "app/library/LibraryPanel.h"
 #include "app/library/MiratCommandImportPanel.h"
 #include "app/menu/MenuDispatcher.h"
+#include "app/menu/HelpMenu.h"
+#include "app/menu/MainMenu.h"
 #include "app/menu/ShortcutsOverlay.h"
 #include "app/palette/ActionPalette.h"
 #include "app/pane/GhostTextPrediction.h"
@@ -114,6 +116,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
       mcpActivityTarget_({{"show:", [this](int) { mcpActivity().show(); }},
                           {"refresh:", [this](int) { mcpActivity().refresh(); }}}),
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
+      helpTarget_(HelpMenu::actions(*shortcutsOverlay_)),
       registrations_(MenuDispatcher::shared()) {
     library_->commandStore = commandStoreOf(commandLibrary_);
     library_->menuBar = mainMenuBar();
@@ -302,6 +305,8 @@ void ApplicationRoot::installMainMenu() {
     registrations_.add(SSHTmuxPreviewPanel::targetName, tmuxPreviewTarget_);
     registrations_.add(FilesPanel::targetName, *files_);
     registrations_.add(TimelinePanel::targetName, timelineTarget_);
+    // The Help menu: the keyboard shortcuts sheet and About Ombry.
+    registrations_.add(MainMenu::helpTarget, helpTarget_);
     // The quick terminal's panel and global shortcut.
     registrations_.add(QuickTerminalController::targetName, quickTerminal_);
     registrations_.add(QuickTerminalHotKey::targetName, quickTerminalHotKey_);

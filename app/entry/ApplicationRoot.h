@@ -311,6 +311,7 @@ class ApplicationRoot final : public AbsentAppServices {
     MenuTarget timelineTarget_;
     MenuTarget mcpActivityTarget_;
     MenuTarget tmuxPreviewTarget_;
+    MenuTarget helpTarget_;
 
     // Last: withdrawn before anything above goes.
     MenuRegistrations registrations_;

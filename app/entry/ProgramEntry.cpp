@@ -8,12 +8,15 @@
 #include <cstring>
 #include <thread>
 
+#include "OmbryLibrary/editor/DescriptorWrite.h"
 #include "TermRender/fonts/SystemFonts.h"
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/SharedGLContext.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/BuildIdentity.h"
+#include "app/entry/ProgramUsage.h"
 #include "app/entry/SessionBusAddress.h"
 #include "app/entry/TerminationSignals.h"
 #include "app/profile/AppValidationProfile.h"
@@ -29,6 +32,21 @@ std::optional<int> decideEntry(const std::vector<std::string>& arguments,
         const char* line = AppValidationProfile::refusalLine;
         [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, std::strlen(line));
         return AppValidationProfile::refusedStatus;
+    }
+    // Answered before anything reads a setting or looks for a display.
+    if (ProgramUsage::asksForHelp(arguments)) {
+        OmbryLibrary::writeAll(STDOUT_FILENO, ProgramUsage::usage());
+        return 0;
+    }
+    if (ProgramUsage::asksForVersion(arguments)) {
+        OmbryLibrary::writeAll(STDOUT_FILENO, ProgramUsage::versionLine(buildCommit()) + "\n");
+        return 0;
+    }
+    if (const auto unknown = ProgramUsage::unknownSwitch(arguments)) {
+        OmbryLibrary::writeAll(STDERR_FILENO, "Ombry: unknown option \u201C" + *unknown +
+                                                  "\u201D; the options are these.\n\n" +
+                                                  ProgramUsage::usage());
+        return ProgramUsage::unknownSwitchStatus;
     }
     if (modes.benchmark)
         if (auto status = modes.benchmark(arguments)) return status;

@@ -1,6 +1,7 @@
-// The program's entry: refuses an invalid QA profile (status 64), offers the command line to the
-// benchmark mode, then the snapshot mode (either ends the process), and otherwise runs the
-// application with its delegate.
+// The program's entry: refuses an invalid QA profile (status 64), answers --help and --version
+// (status 0) and refuses an unknown switch with the usage (status 2), all without a window;
+// offers the command line to the benchmark mode, then the snapshot mode (either ends the
+// process), and otherwise runs the application with its delegate.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,9 @@ struct CommandLineModes {
 };
 
 // The entry's decision before any interface exists: the exit status, or none to run the
-// application. Writes the refusal line to standard error for an invalid profile.
+// application. Writes the refusal line to standard error for an invalid profile, the usage or
+// the version to standard output when asked, and an unknown switch's sentence and the usage to
+// standard error.
 std::optional<int> decideEntry(const std::vector<std::string>& arguments,
                                const CommandLineModes& modes);
 

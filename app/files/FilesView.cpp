@@ -1,13 +1,13 @@
 // The Files panel's content: header, list or empty state, error overlay, transfers, menus.
 #include "app/files/FilesView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -23,6 +23,7 @@
 #include "app/files/PaneFilesPrompt.h"
 #include "app/files/TransfersView.h"
 #include "app/pane/PaneView.h"
+#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 
@@ -30,11 +31,6 @@ using OmbryLibrary::FileRow;
 using Kind = OmbryLibrary::FilesModel::Location::Kind;
 
 namespace {
-
-// The title field's room besides its text (its own margins and the cursor), and the widest it
-// insists on being.
-constexpr int titleFieldPadding = 8;
-constexpr int titleFieldMinimumCap = 280;
 
 QString localized(const char* text) {
     return QCoreApplication::translate("Files", text);
@@ -86,12 +82,17 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
                        localized("Enclosing folder"));
     up_->setObjectName("enclosingFolder");
     connect(up_, &QToolButton::clicked, this, [this] { model_->openEnclosingFolder(); });
-    title_ = new QLineEdit(this);
+    // One line, elided in its middle so both the start of the path and the folder itself stay;
+    // it gives way to the buttons. The whole path is its tool tip and what Copy Path copies.
+    title_ = new ElidedLabel(QString(), Qt::ElideMiddle, this);
     title_->setObjectName("filesTitle");
-    title_->setReadOnly(true);
-    title_->setFrame(false);
-    title_->setFocusPolicy(Qt::ClickFocus);
-    title_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* copyTitle = new QAction(localized("Copy Path"), title_);
+    connect(copyTitle, &QAction::triggered, this, [this] {
+        QApplication::clipboard()->setText(title_->text());
+    });
+    title_->addAction(copyTitle);
     QFont titleFont = title_->font();
     titleFont.setWeight(QFont::Medium);
     title_->setFont(titleFont);
@@ -190,13 +191,7 @@ void FilesView::refresh() {
     const QString title = QString::fromStdString(OmbryLibrary::displayedName(model_->title()));
     if (title_->text() != title) {
         title_->setText(title);
-        // A title up to the cap keeps its width, so it is never cut; a longer one scrolls with
-        // its end (the folder itself) visible.
-        const QMargins margins = title_->textMargins() + title_->contentsMargins();
-        const int whole = title_->fontMetrics().horizontalAdvance(title) + margins.left() +
-                          margins.right() + titleFieldPadding;
-        title_->setMinimumWidth(std::min(whole, titleFieldMinimumCap));
-        title_->setCursorPosition(static_cast<int>(title.size()));
+        title_->setToolTip(title);
     }
     busy_->setVisible(model_->loading());
     {

@@ -13,7 +13,6 @@
 #include "OmbryLibrary/files/FilesModel.h"
 
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStackedWidget;
@@ -54,7 +53,7 @@ class FilesView final : public QWidget {
     void takeDrop(std::vector<std::string> paths);
 
     QToolButton* upButton() const { return up_; }
-    QLineEdit* titleField() const { return title_; }
+    QLabel* titleField() const { return title_; }
     QProgressBar* busyIndicator() const { return busy_; }
     QToolButton* followToggle() const { return follow_; }
     QToolButton* menuButton() const { return menuButton_; }
@@ -76,7 +75,7 @@ class FilesView final : public QWidget {
     std::shared_ptr<OmbryLibrary::FilesModel> model_;
     Actions actions_;
     QToolButton* up_;
-    QLineEdit* title_;
+    QLabel* title_;
     QProgressBar* busy_;
     QToolButton* follow_;
     QToolButton* menuButton_;

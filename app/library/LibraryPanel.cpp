@@ -35,7 +35,9 @@ std::vector<LibraryContext::ShortcutGroup> shortcutsOfMenu(const Menu* bar) {
     for (const auto& group : shortcutGroups(bar)) {
         LibraryContext::ShortcutGroup converted{group.title.toStdString(), {}};
         for (const auto& entry : group.entries)
-            converted.entries.push_back({entry.title.toStdString(), entry.keys.toStdString()});
+            converted.entries.push_back(
+                {entry.title.toStdString(),
+                 (QStringList{entry.keys} + entry.alsoKeys).join(QStringLiteral(", ")).toStdString()});
         groups.push_back(std::move(converted));
     }
     return groups;

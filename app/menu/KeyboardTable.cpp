@@ -26,19 +26,12 @@ struct Row {
     const char* what;
 };
 
-// Qt's portable names, in the words the rest of the table uses.
-QString secondKeyLabel(const QKeySequence& keys) {
-    return keys.toString(QKeySequence::PortableText)
-        .replace(QStringLiteral("PgDown"), QStringLiteral("Page Down"))
-        .replace(QStringLiteral("PgUp"), QStringLiteral("Page Up"));
-}
-
 QStringList labels(const Keys& keys) {
     if (const auto* written = std::get_if<Written>(&keys)) return {QString::fromUtf8(written->keys)};
     const char* action = std::get<MenuRow>(keys).action;
     QStringList all;
     if (const QString label = MainMenu::shortcutLabelOf(action); !label.isEmpty()) all << label;
-    for (const auto& second : linuxSecondKeys(action)) all << secondKeyLabel(second);
+    all << linuxSecondKeyLabels(action);
     return all;
 }
 
@@ -83,6 +76,20 @@ const std::vector<Row>& rows() {
 }
 
 }  // namespace
+
+std::vector<ShortcutEntry> keysOffTheMenus() {
+    std::vector<ShortcutEntry> entries;
+    for (const auto& row : rows()) {
+        QStringList keys;
+        for (const auto& each : row.keys)
+            if (std::holds_alternative<Written>(each)) keys << labels(each);
+        if (keys.isEmpty()) continue;
+        QString what = QString::fromUtf8(row.what);
+        what[0] = what[0].toUpper();
+        entries.push_back({QUuid::createUuid(), what, keys.join(QStringLiteral(", ")), {}});
+    }
+    return entries;
+}
 
 std::string markdown() {
     std::string table = "| keys | what they do |\n| --- | --- |\n";

@@ -5,8 +5,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/menu/ShortcutGroups.h"
 
 namespace Ombry::KeyboardTable {
+
+// The rows whose keys are no menu row's, as the table writes them: title the row's text (its
+// first letter upper-case), keys the written keys. The shortcuts sheet shows them under the
+// menus' groups, so it lists every key of the table.
+std::vector<ShortcutEntry> keysOffTheMenus();
 
 // The Markdown table, its header row first, one line per row, each ending in a line feed.
 std::string markdown();

@@ -265,6 +265,14 @@ void fillWindowMenu(Menu& menu) {
         item->identifier = MainMenu::menuBarActivityIdentifier;
 }
 
+// The Linux desktop's last menu: where a person looks for the keys and the version.
+void fillHelpMenu(Menu& menu) {
+    addRows(menu, {
+                      {"Keyboard Shortcuts", "showShortcutsOverlay:", "", 0, MainMenu::helpTarget},
+                      {"About Ombry", "showAbout:", "", 0, MainMenu::helpTarget},
+                  });
+}
+
 }  // namespace
 
 std::shared_ptr<Menu> MainMenu::make(bool isolatedQA) {
@@ -279,6 +287,7 @@ std::shared_ptr<Menu> MainMenu::make(bool isolatedQA) {
     TimelineMenu::install(*library);
     auto window = submenu(*bar, "Window");
     fillWindowMenu(*window);
+    fillHelpMenu(*submenu(*bar, "Help"));
     RemoteMenu::install(*bar, window);
     return bar;
 }

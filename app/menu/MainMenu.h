@@ -1,5 +1,5 @@
-// The main menu bar, built in code from the tables of its eight menus: the application menu
-// "Ombry", then "Shell", "Edit", "View", "Pane", "Library", "Remote" and "Window". Items with
+// The main menu bar, built in code from the tables of its nine menus: the application menu
+// "Ombry", then "Shell", "Edit", "View", "Pane", "Library", "Remote", "Window" and "Help". Items with
 // no target travel the responder chain (MenuDispatcher); the others name a shared target.
 // Items that other features make themselves (quick terminal, persistent terminals, highlight
 // patterns, pane colours, moving a pane to a tab) are placed by those features.
@@ -21,6 +21,8 @@ struct MainMenu {
     static constexpr const char* paneColourIdentifier = "ombry.menu.pane.colour";
     // The Window menu's "Menu Bar Activity" item (its title is translated).
     static constexpr const char* menuBarActivityIdentifier = "menuBarActivity";
+    // The Help menu's target: the keyboard shortcuts sheet and the About window.
+    static constexpr const char* helpTarget = "HelpMenu.Target";
 
     // The bar. isolatedQA leaves out the quick terminal's shortcut item.
     static std::shared_ptr<Menu> make(bool isolatedQA);

@@ -152,6 +152,16 @@ QList<QKeySequence> linuxSecondKeys(std::string_view action) {
     return {};
 }
 
+QStringList linuxSecondKeyLabels(std::string_view action) {
+    QStringList labels;
+    // Qt's portable names, in the words the labels use.
+    for (const auto& keys : linuxSecondKeys(action))
+        labels << keys.toString(QKeySequence::PortableText)
+                      .replace(QStringLiteral("PgDown"), QStringLiteral("Page Down"))
+                      .replace(QStringLiteral("PgUp"), QStringLiteral("Page Up"));
+    return labels;
+}
+
 QString shortcutKeyGlyph(const std::string& key) {
     const char32_t scalar = firstScalar(key);
     if (scalar == 0) return {};

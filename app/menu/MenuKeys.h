@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,8 @@ QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent);
 // The keys an action's row answers besides its equivalent's: the Linux desktop's own keys for it
 // (Ctrl+PageDown and Ctrl+PageUp for the next and previous tab). They follow no remapping.
 QList<QKeySequence> linuxSecondKeys(std::string_view action);
+// Their labels, in the words every label uses ("Ctrl+Page Down").
+QStringList linuxSecondKeyLabels(std::string_view action);
 // The key part of a label: "Up", "Return", "Space", "Backspace", "Tab", "Esc" or the key
 // upper-cased; empty for an empty key.
 QString shortcutKeyGlyph(const std::string& key);

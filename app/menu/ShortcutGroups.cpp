@@ -14,7 +14,8 @@ std::vector<ShortcutGroup> shortcutGroups(const Menu* bar) {
             if (item->separator || item->hidden || item->keyEquivalent.key.empty()) continue;
             group.entries.push_back(
                 {QUuid::createUuid(), item->title,
-                 shortcutLabel(item->keyEquivalent.key, item->keyEquivalent.modifiers)});
+                 shortcutLabel(item->keyEquivalent.key, item->keyEquivalent.modifiers),
+                 linuxSecondKeyLabels(item->action)});
         }
         if (!group.entries.empty()) groups.push_back(std::move(group));
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct ShortcutEntry {
     QUuid id = QUuid::createUuid();
     QString title;
     QString keys;  // shortcutLabel() of the item's key equivalent
+    // The other keys of its action, beside the equivalent ("Ctrl+Page Down").
+    QStringList alsoKeys;
     bool operator==(const ShortcutEntry& other) const {
         return title == other.title && keys == other.keys;
     }
@@ -29,8 +32,9 @@ struct ShortcutGroup {
 };
 
 // For each top-level item with a submenu, its own visible items with a key equivalent (deeper
-// submenus are not visited, disabled items are listed); a group is titled with the submenu's
-// title, or the top-level item's when that is empty. Nothing is sorted or merged.
+// submenus are not visited, disabled items are listed), each with its action's other keys; a
+// group is titled with the submenu's title, or the top-level item's when that is empty. Nothing
+// is sorted or merged.
 std::vector<ShortcutGroup> shortcutGroups(const Menu* bar);
 
 }  // namespace Ombry

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/menu/KeyboardTable.h"
 #include "app/menu/ShortcutGroups.h"
 #include "app/menu/ShortcutsSheet.h"
 #include "app/menu/WindowResponders.h"
@@ -92,6 +93,13 @@ bool ShortcutsOverlay::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
             // A window's events reach the widget below it again; each is looked at once.
             if (!watched->isWindowType()) break;
+            // The release of the key or click that chose the command does not count.
+            if (shownByCommand_ && event->type() != QEvent::KeyRelease) {
+                hide();
+                if (event->type() == QEvent::KeyPress &&
+                    static_cast<QKeyEvent*>(event)->key() == escapeKey)
+                    return true;
+            }
             if (event->type() == QEvent::KeyPress &&
                 static_cast<QKeyEvent*>(event)->key() == escapeKey && isShown()) {
                 shownByHold_ = false;
@@ -157,7 +165,8 @@ void ShortcutsOverlay::show() {
         delete old->widget();
         delete old;
     }
-    auto* sheet = new ShortcutsSheet(shortcutGroups(menu_ ? menu_() : nullptr), panel_);
+    auto* sheet = new ShortcutsSheet(shortcutGroups(menu_ ? menu_() : nullptr),
+                                     KeyboardTable::keysOffTheMenus(), panel_);
     layout->addWidget(sheet);
     const QSize size = sheet->sizeHint().expandedTo(sheet->size());
     QRect frame(QPoint(0, 0), size);
@@ -172,7 +181,14 @@ void ShortcutsOverlay::show() {
     panel_->raise();
 }
 
+void ShortcutsOverlay::showUntilInput() {
+    show();
+    shownByHold_ = false;
+    shownByCommand_ = isShown();
+}
+
 void ShortcutsOverlay::hide() {
+    shownByCommand_ = false;
     if (panel_) panel_->hide();
 }
 

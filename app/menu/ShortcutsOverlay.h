@@ -1,9 +1,10 @@
-// The sheet of every main-menu shortcut shown while the Command combination (Ctrl+Shift, nothing
-// else) is held for 0.8 seconds over a terminal window; releasing it, any other key or a click
-// hides it again, Escape hides it and is swallowed. It also goes when the application becomes
-// inactive or its window closes or stops being active. The panel is made once and reused; its
-// content is rebuilt at every showing, so remapped shortcuts show as they stand. It lets clicks
-// through to the window below. Main thread only.
+// The sheet of every main-menu shortcut and the keyboard table's other keys, shown while the
+// Command combination (Ctrl+Shift, nothing else) is held for 0.8 seconds over a terminal window;
+// releasing it, any other key or a click hides it again, Escape hides it and is swallowed. It
+// also goes when the application becomes inactive or its window closes or stops being active.
+// The panel is made once and reused; its content is rebuilt at every showing, so remapped
+// shortcuts show as they stand. It lets clicks through to the window below. Help ▸ Keyboard
+// Shortcuts shows it too, until the next key press or click. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -48,6 +49,9 @@ class ShortcutsOverlay final : public QObject {
     // Over the key window when it takes part in the menu's chain (a terminal window); nothing
     // otherwise.
     void show();
+    // Shown by a command (Help ▸ Keyboard Shortcuts): the next key press or click hides it.
+    void showUntilInput();
+    bool shownByCommand() const { return shownByCommand_; }
     void hide();
     // Hides it when shown and window is none or its parent window.
     void dismiss(TabGroupWindow* window);
@@ -67,6 +71,7 @@ class ShortcutsOverlay final : public QObject {
     QPointer<QWidget> panel_;
     QTimer holdTimer_;
     bool shownByHold_ = false;
+    bool shownByCommand_ = false;
     bool installed_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Laying out and drawing the shortcuts sheet.
 #include "app/menu/ShortcutsSheet.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,82 +11,103 @@
 
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
-#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 
 namespace {
 
-constexpr int entryPixelSize = 12;
 constexpr int rowSpacing = 10;
 constexpr int keysGap = 8;
-constexpr int keysPadding = 6;
-constexpr int keysFrame = 28;  // the key plate's frame, its font's wider digits, the row's margins
+constexpr int plateSpacing = 4;
 constexpr int columnSpacing = 16;
+constexpr int groupSpacing = 18;
+// The keys outside the menus: their plate column and the text beside it.
+constexpr int offMenuKeysWidth = 250;
+
+QLabel* keyPlate(const QString& keys, QWidget* parent) {
+    auto* plate = new QLabel(keys, parent);
+    plate->setObjectName(QStringLiteral("entryKeys"));
+    plate->setTextFormat(Qt::PlainText);
+    plate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return plate;
+}
+
+QLabel* groupTitle(const QString& title, QWidget* parent) {
+    auto* label = new QLabel(title.toUpper(), parent);
+    label->setObjectName(QStringLiteral("groupTitle"));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
 
 QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto* title = new QLabel(group.title.toUpper(), cell);
-    title->setObjectName(QStringLiteral("groupTitle"));
-    column->addWidget(title);
+    column->addWidget(groupTitle(group.title, cell));
     for (const auto& entry : group.entries) {
         auto* row = new QHBoxLayout();
         row->setSpacing(rowSpacing);
-        // A long title gives way, with an ellipsis; the keys are always shown whole.
-        auto* name = new ElidedLabel(entry.title, Qt::ElideRight, cell);
+        // Whole: the column is made as wide as this row needs.
+        auto* name = new QLabel(entry.title, cell);
         name->setObjectName(QStringLiteral("entryTitle"));
-        name->setMinimumWidth(1);
-        auto* keys = new QLabel(entry.keys, cell);
-        keys->setObjectName(QStringLiteral("entryKeys"));
-        keys->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        name->setTextFormat(Qt::PlainText);
         row->addWidget(name);
         row->addStretch(1);
         row->addSpacing(keysGap);
-        row->addWidget(keys);
+        auto* plates = new QHBoxLayout();
+        plates->setSpacing(plateSpacing);
+        for (const QString& keys : QStringList{entry.keys} + entry.alsoKeys)
+            plates->addWidget(keyPlate(keys, cell));
+        row->addLayout(plates);
         column->addLayout(row);
     }
     column->addStretch(1);
     return cell;
 }
 
-// The width a group's widest row needs, title and keys whole: Linux key names ("Ctrl+Alt+Shift+
-// Left") are words, far wider than the glyphs the sheet's width was chosen for.
-int widestRow(const std::vector<ShortcutGroup>& groups, const QFont& base) {
-    QFont font = base;
-    font.setPixelSize(entryPixelSize);
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const auto& group : groups)
-        for (const auto& entry : group.entries)
-            widest =
-                std::max(widest, metrics.horizontalAdvance(entry.title) + rowSpacing + keysGap +
-                                     metrics.horizontalAdvance(entry.keys) + 2 * keysPadding);
-    return widest;
+// The keys that are no menu row's: their keys left, what they do beside them, wrapped.
+QWidget* offMenuCell(const std::vector<ShortcutEntry>& entries, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(groupTitle(localizedTitle("Menu", "Other Keys"), cell));
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(rowSpacing);
+    grid->setVerticalSpacing(3);
+    grid->setColumnMinimumWidth(0, offMenuKeysWidth);
+    grid->setColumnStretch(1, 1);
+    int line = 0;
+    for (const auto& entry : entries) {
+        grid->addWidget(keyPlate(entry.keys, cell), line, 0, Qt::AlignLeft | Qt::AlignTop);
+        auto* what = new QLabel(entry.title, cell);
+        what->setObjectName(QStringLiteral("entryTitle"));
+        what->setTextFormat(Qt::PlainText);
+        what->setWordWrap(true);
+        grid->addWidget(what, line++, 1, Qt::AlignTop);
+    }
+    column->addLayout(grid);
+    return cell;
 }
 
 }  // namespace
 
-ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget* parent)
+ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
+                               const std::vector<ShortcutEntry>& keysOffTheMenus, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(localizedTitle("Menu", "Keyboard shortcuts"));
-    // Columns as the sheet's width gives them; each as wide as the widest row needs.
-    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
-    const int columnWidth = std::max(minimumColumnWidth, widestRow(groups, font()));
-    setFixedWidth(
-        std::max(width, columnCount * columnWidth + (columnCount - 1) * columnSpacing + 2 * inset));
     setStyleSheet(
         QStringLiteral("QLabel { color: #f2f2f2; background: transparent; }"
                        "QLabel#headline { font-weight: 600; font-size: 14px; }"
-                       "QLabel#caption { color: #9a9a9a; font-size: 11px; }"
-                       "QLabel#groupTitle { color: #9a9a9a; font-size: 10px; font-weight: 600; "
+                       "QLabel#caption { color: %1; font-size: 12px; }"
+                       "QLabel#groupTitle { color: %1; font-size: 11px; font-weight: 600; "
                        "letter-spacing: 0.6px; }"
                        "QLabel#entryTitle { font-size: 12px; }"
                        "QLabel#entryKeys { font-size: 12px; padding: 1px 6px; border-radius: 5px; "
-                       "background: rgba(255, 255, 255, 0.12); }"));
+                       "background: rgba(255, 255, 255, 0.12); }")
+            .arg(secondaryText.name()));
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(inset, inset, inset, inset);
@@ -104,6 +126,16 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget
     header->addWidget(caption);
     stack->addLayout(header);
 
+    // Columns as the sheet's width gives them; each as wide as its widest group needs, so every
+    // row shows whole (Linux key names are words, wider than the glyphs the width was made for).
+    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
+    std::vector<QWidget*> cells;
+    int columnWidth = minimumColumnWidth;
+    for (const auto& group : groups) {
+        cells.push_back(groupCell(group, this));
+        cells.back()->ensurePolished();
+        columnWidth = std::max(columnWidth, cells.back()->sizeHint().width());
+    }
     // Groups go in order to the shorter column, so the sheet stays as short as it can.
     auto* columns = new QHBoxLayout();
     columns->setSpacing(columnSpacing);
@@ -111,18 +143,30 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups, QWidget
     std::vector<std::size_t> heights(static_cast<std::size_t>(columnCount), 0);
     for (int index = 0; index < columnCount; ++index) {
         stacks.push_back(new QVBoxLayout());
-        stacks.back()->setSpacing(18);
+        stacks.back()->setSpacing(groupSpacing);
         columns->addLayout(stacks.back(), 1);
     }
-    for (const auto& group : groups) {
+    for (std::size_t index = 0; index < groups.size(); ++index) {
         const auto shortest = static_cast<std::size_t>(
             std::min_element(heights.begin(), heights.end()) - heights.begin());
-        stacks[shortest]->addWidget(groupCell(group, this));
-        heights[shortest] += group.entries.size() + 2;  // the title and the gap count too
+        stacks[shortest]->addWidget(cells[index]);
+        heights[shortest] += groups[index].entries.size() + 2;  // the title and the gap count too
     }
     for (auto* each : stacks) each->addStretch(1);
     stack->addLayout(columns);
-    adjustSize();
+    if (!keysOffTheMenus.empty()) {
+        stack->addSpacing(groupSpacing - stack->spacing());
+        stack->addWidget(offMenuCell(keysOffTheMenus, this));
+    }
+
+    const int sheetWidth =
+        std::max(width, columnCount * columnWidth + (columnCount - 1) * columnSpacing + 2 * inset);
+    setFixedWidth(sheetWidth);
+    // The wrapped texts make the height depend on the width.
+    ensurePolished();
+    const int height = stack->hasHeightForWidth() ? stack->totalHeightForWidth(sheetWidth)
+                                                  : stack->totalSizeHint().height();
+    setFixedHeight(std::max(height, stack->totalMinimumSize().height()));
 }
 
 void ShortcutsSheet::paintEvent(QPaintEvent*) {
@@ -130,7 +174,7 @@ void ShortcutsSheet::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(path, QColor::fromRgbF(0.14f, 0.14f, 0.14f, 1.0f));
+    painter.fillPath(path, fill);
 }
 
 }  // namespace Ombry

@@ -12,6 +12,7 @@
 #include "app/pane/PaneTab.h"
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
+#include "app/widgets/ElidedLabel.h"
 
 namespace Ombry {
 namespace {
@@ -20,14 +21,17 @@ constexpr int dotSize = 8;
 constexpr QColor secondaryText(160, 160, 160);
 constexpr QColor primaryText(235, 235, 235);
 
-QLabel* makeLabel(QWidget* parent, int pointSize, bool bold) {
-    auto* label = new QLabel(parent);
+// Narrow panes shorten the texts that give way at their end, with an ellipsis.
+QLabel* makeLabel(QWidget* parent, int pointSize, bool bold, bool givesWay = true) {
+    QLabel* label = givesWay ? new ElidedLabel(QString(), Qt::ElideRight, parent)
+                             : new QLabel(parent);
     QFont font = label->font();
     font.setPointSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Whole while there is room, shortened (down to nothing) when there is not.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 
@@ -52,7 +56,8 @@ PaneTitleBar::PaneTitleBar(PaneView* pane) : pane_(pane) {
     nameLabel_ = makeLabel(this, 10, true);
     branchLabel_ = makeLabel(this, 9, false);
     hostLabel_ = makeLabel(this, 8, true);
-    statusLabel_ = makeLabel(this, 9, false);
+    // The status is short and always whole.
+    statusLabel_ = makeLabel(this, 9, false, false);
     statusLabel_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     for (QLabel* label : {branchLabel_, hostLabel_}) label->hide();
     menuButton_ = new QToolButton(this);
@@ -66,9 +71,9 @@ PaneTitleBar::PaneTitleBar(PaneView* pane) : pane_(pane) {
     row->setContentsMargins(9, 0, 3, 0);
     row->setSpacing(7);
     row->addWidget(dot_, 0, Qt::AlignVCenter);
-    row->addWidget(nameLabel_, 3);
-    row->addWidget(branchLabel_, 2);
-    row->addWidget(hostLabel_, 1);
+    row->addWidget(nameLabel_);
+    row->addWidget(branchLabel_);
+    row->addWidget(hostLabel_);
     row->addStretch(1);
     row->addWidget(statusLabel_);
     row->addWidget(menuButton_);

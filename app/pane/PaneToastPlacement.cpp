@@ -1,4 +1,4 @@
-// The toast's place and time.
+// The toast's place.
 #include "app/pane/PaneToastPlacement.h"
 
 #include <algorithm>
@@ -9,11 +9,6 @@ QPoint place(QSize toast, QSize pane, int cursorBottom, int headerBottom) {
     const int bottomTop = pane.height() - margin - toast.height();
     if (bottomTop >= cursorBottom + margin) return {margin, bottomTop};
     return {margin, std::max(0, headerBottom) + margin};
-}
-
-int milliseconds(const QString& text) {
-    return std::clamp(int(text.size()) * millisecondsPerCharacter, shortestMilliseconds,
-                      longestMilliseconds);
 }
 
 }  // namespace Ombry::PaneToastPlacement

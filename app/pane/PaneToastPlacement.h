@@ -1,6 +1,7 @@
 // Where a pane's toast goes and how long it stays. It covers nothing the person is reading: in
 // the empty rows under the cursor's line when they have room (under the command that failed and
-// its error), else at the top, under the sticky header. It stays as long as its text takes to read.
+// its error), else at the top, under the sticky header. It stays as long as its text takes to read
+// (TermView's ToastReadingTime), longer while the pointer rests on it; a click dismisses it.
 #pragma once
 
 #include <QPoint>
@@ -10,16 +11,10 @@
 namespace Ombry::PaneToastPlacement {
 
 inline constexpr int margin = 8;
-inline constexpr int shortestMilliseconds = 2500;
-inline constexpr int longestMilliseconds = 12000;
-inline constexpr int millisecondsPerCharacter = 60;
 
 // The toast's top-left corner in a pane of the size, whose cursor line ends at cursorBottom
 // (pixels from the pane's top) and whose sticky header, when shown, ends at headerBottom (0
 // without one).
 QPoint place(QSize toast, QSize pane, int cursorBottom, int headerBottom);
-
-// How long a toast with the text stays.
-int milliseconds(const QString& text);
 
 }  // namespace Ombry::PaneToastPlacement

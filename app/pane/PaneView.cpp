@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "TermView/view/ToastReadingTime.h"
 #include "app/pane/ClipboardPaste.h"
 #include "app/pane/ExitBanner.h"
 #include "app/pane/LocalAIActions.h"
@@ -38,7 +39,10 @@ PaneView::PaneView(std::shared_ptr<TermMux::WorkspacePane> pane, QWidget* surfac
     dim_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 72);"));
     dim_->hide();
     toast_ = new QLabel(this);
-    toast_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    toast_->setObjectName(QStringLiteral("paneToast"));
+    // A click dismisses it; the pointer resting on it keeps it.
+    toast_->setCursor(Qt::ArrowCursor);
+    toast_->installEventFilter(this);
     toast_->setWordWrap(true);
     toast_->setStyleSheet(QStringLiteral(
         "background: rgba(40, 40, 40, 220); color: white; padding: 4px 8px; border-radius: 6px;"));
@@ -161,11 +165,15 @@ void PaneView::showToast(const QString& text) {
     placeOverlays();
     toast_->show();
     toast_->raise();
-    toastTimer_->start(PaneToastPlacement::milliseconds(text));
+    toastTimer_->start(TermView::ToastReadingTime::milliseconds(text));
 }
 
 QString PaneView::toastText() const {
     return toast_->isHidden() ? QString() : toast_->text();
+}
+
+int PaneView::toastMillisecondsLeft() const {
+    return !toast_->isHidden() && toastTimer_->isActive() ? toastTimer_->remainingTime() : 0;
 }
 
 void PaneView::beep() const {
@@ -215,6 +223,16 @@ void PaneView::placeOverlays() {
 }
 
 bool PaneView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toast_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            toastTimer_->stop();
+            toast_->hide();
+            return true;
+        }
+        if (event->type() == QEvent::Enter) toastTimer_->stop();
+        if (event->type() == QEvent::Leave && toast_->isVisible())
+            toastTimer_->start(TermView::ToastReadingTime::shortestMilliseconds);
+    }
     if (watched == surface_ && event->type() == QEvent::FocusIn && onFocus) onFocus(this);
     // Over an ended program, Return in the pane's own surface restarts it, as in the banner.
     if (watched == surface_ && event->type() == QEvent::KeyPress && banner_ &&

@@ -179,6 +179,9 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     bool surfaceHasFocus() const override;
     void showToast(const QString& text) override;
     QString toastText() const;
+    // How long the shown toast stays yet; 0 while it waits for the pointer to leave it, or when
+    // none shows.
+    int toastMillisecondsLeft() const;
     void beep() const override;
 
     // ---- The pane in its tab ----

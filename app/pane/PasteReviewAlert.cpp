@@ -4,12 +4,14 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/menu/MenuModel.h"
 
 namespace Ombry {
@@ -39,6 +41,30 @@ QString fromUtf8(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// Bytes of a text the paste sends as spaces; read in pieces, so a long text is never copied
+// whole.
+std::size_t bytesSentAsSpaces(std::string_view text) {
+    constexpr std::size_t piece = 64 * 1024;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string_view part = text.substr(at, piece);
+        const std::string sent = TermSession::TerminalSurfaceSession::pastedText(part);
+        for (std::size_t index = 0; index < part.size(); ++index)
+            count += sent[index] != part[index];
+    }
+    return count;
+}
+
+// What the preview shows of a text: the beginning of the bytes the paste sends, so a control
+// byte the paste turns into a space shows as that space. Enough bytes for the preview's
+// scalars and for it to see that there are more.
+std::string sentPreview(std::string_view text) {
+    constexpr std::size_t bytesPerScalar = 4;
+    const std::size_t shown = (PasteReview::previewLimit + 1) * bytesPerScalar;
+    return PasteReview::preview(TermSession::TerminalSurfaceSession::pastedText(text.substr(0, shown)),
+                                PasteReviewAlert::truncationMarker);
+}
+
 }  // namespace
 
 QString PasteReviewAlert::explanation(const PasteReview& review) {
@@ -55,6 +81,12 @@ QString PasteReviewAlert::explanation(const PasteReview& review) {
         sentences
             << text("Changes in the cleaned version: %1.").arg(names.join(QStringLiteral(", ")));
     }
+    // Both choices send these as spaces; the previews show them so.
+    if (const std::size_t spaces = bytesSentAsSpaces(review.original); spaces == 1)
+        sentences << text("Pasting sends 1 control character as a space.");
+    else if (spaces > 1)
+        sentences << text("Pasting sends %1 control characters as spaces.")
+                         .arg(QLocale().toString(qulonglong(spaces)));
     if (review.notices.contains(Notice::lineBreak))
         sentences << text("Line breaks can submit terminal input.");
     if (review.notices.contains(Notice::control))
@@ -155,7 +187,7 @@ QWidget* PasteReviewAlert::previewBox(const QString& label, const QString& acces
     preview->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     preview->document()->setDocumentMargin(8);
-    preview->setPlainText(fromUtf8(PasteReview::preview(shown, truncationMarker)));
+    preview->setPlainText(fromUtf8(sentPreview(shown)));
     preview->moveCursor(QTextCursor::Start);
     preview->verticalScrollBar()->setValue(0);
     preview->setFixedHeight(height);

@@ -2,6 +2,7 @@
 // placement and the window's find commands, and the tab-wide font size.
 #include "app/tabs/TabTools.h"
 
+#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -117,12 +118,15 @@ void TabTools::findNext(bool next) {
         makeFindBar();
         positionFindBar();
         findBar_->present(tab_.focused());
-        return;
+        if (lastQuery_.isEmpty()) return;
+        // The last search again: a new query selects the newest match first, as typing it does.
+        findBar_->field()->setText(lastQuery_);
+    } else {
+        findBar_->present(tab_.focused());
+        findBar_->dropFirstMatchSelection();
+        // Find Next walks towards older output: the search's "backwards".
+        if (findBar_->hasSearch()) findBar_->move(next);
     }
-    findBar_->present(tab_.focused());
-    findBar_->dropFirstMatchSelection();
-    // Find Next walks towards older output: the search's "backwards".
-    if (findBar_->hasSearch()) findBar_->move(next);
     keepFindOnFocus_ = true;
     tab_.focused()->focusSurface();
     keepFindOnFocus_ = false;
@@ -136,6 +140,7 @@ void TabTools::closeFindBar(bool refocus) {
     if (findBar_) {
         FindBar* bar = findBar_;
         findBar_ = nullptr;
+        if (!bar->field()->text().isEmpty()) lastQuery_ = bar->field()->text();
         bar->endSearch();
         bar->hide();
         bar->deleteLater();

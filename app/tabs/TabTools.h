@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 namespace Ombry {
@@ -27,9 +28,12 @@ class TabTools final {
     FindBar* makeFindBar();
     // Over the focused pane's top-right corner (also on every layout pass).
     void positionFindBar();
-    // next: Find Next (towards older output); false: Find Previous. Opens the bar when none is
-    // open, else moves and hands the keyboard back to the pane with the bar left open.
+    // next: Find Next (towards older output); false: Find Previous. Moves and hands the keyboard
+    // back to the pane with the bar left open. With the bar closed it searches the last query
+    // again (the newest match first) the same way; with no query yet it opens the bar.
     void findNext(bool next);
+    // The text the bar held when it last closed; empty before.
+    const QString& lastQuery() const { return lastQuery_; }
     void closeFindBar(bool refocus);
     // While Find Next hands the keyboard back, focusing the pane keeps the bar open.
     bool keepFindOnFocus() const { return keepFindOnFocus_; }
@@ -46,6 +50,7 @@ class TabTools final {
     bool broadcast_ = false;
     QPointer<FindBar> findBar_;
     bool keepFindOnFocus_ = false;
+    QString lastQuery_;
 };
 
 }  // namespace Ombry

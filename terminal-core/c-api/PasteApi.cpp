@@ -180,3 +180,8 @@ extern "C" int tesselt_paste_is_safe(const uint8_t* bytes, size_t length) noexce
                ? 1
                : 0;
 }
+
+extern "C" void tesselt_paste_encode_text(uint8_t* bytes, size_t length) noexcept {
+    if (bytes == nullptr) return;
+    zaririrovi::sanitizePasteBytes(bytes, length, true);
+}

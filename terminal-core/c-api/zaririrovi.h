@@ -1397,6 +1397,11 @@ TesseltResult tesselt_terminal_paste(TesseltTerminal terminal, const TesseltPast
 /* 1 safe, 0 unsafe: a line feed, a carriage return or ESC [201~ makes text unsafe. */
 int tesselt_paste_is_safe(const uint8_t* bytes, size_t length) TESSELT_NOEXCEPT;
 
+/* Encodes text in place as a bracketed paste sends it, without the markers: the control bytes a
+ * paste never sends become spaces (ESC among them); line feeds and every other byte stay. What a
+ * host shows as the text a paste will send. A null bytes pointer does nothing. */
+void tesselt_paste_encode_text(uint8_t* bytes, size_t length) TESSELT_NOEXCEPT;
+
 /* ==== End of paste ============================================================================ */
 
 /* ==== Snapshots ===============================================================================

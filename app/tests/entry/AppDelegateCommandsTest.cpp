@@ -57,3 +57,45 @@ TEST(AppDelegateCommandsTest, TogglesFromUnsetValues) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(defaults.boolean("privacy.notificationContent"), false);
 }
+
+// Each toggle's check mark is the user default it writes: the unset value at first, then what
+// the toggle wrote, and whatever else changes the setting (a file edit mirrored into the
+// defaults) shows too; a value that is no Bool reads as unset, as the toggle reads it.
+TEST(AppDelegateCommandsTest, EachToggleShowsTheSettingItWrites) {
+    Ombry::Testing::qtApp();
+    Ombry::Testing::SettingsFolder settings;
+    auto configuration = settings.configuration();
+    configuration->start();
+    AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
+    delegate.setSettings(configuration.get(), settings.defaults.get());
+    delegate.confirmNotificationContent = [] { return true; };
+    auto& defaults = *settings.defaults;
+
+    const struct {
+        const char* action;
+        const char* key;
+        bool unset;
+    } toggles[] = {
+        {"toggleSecureInput:", "secureKeyboardEntry", false},
+        {"toggleExplainOnHover:", "explainOnHover", true},
+        {"toggleBidi:", "bidi", true},
+        {"toggleRemoteClipboard:", "remoteClipboardWrites", true},
+        {"toggleNotificationContent:", "privacy.notificationContent", false},
+    };
+    for (const auto& each : toggles) {
+        SCOPED_TRACE(each.action);
+        EXPECT_EQ(delegate.validate(each.action).checked, each.unset);
+        delegate.perform(each.action, 0);
+        ASSERT_EQ(defaults.boolean(each.key), !each.unset);
+        EXPECT_EQ(delegate.validate(each.action).checked, !each.unset);
+        delegate.perform(each.action, 0);
+        EXPECT_EQ(delegate.validate(each.action).checked, each.unset);
+        defaults.set(each.key, !each.unset);
+        EXPECT_EQ(delegate.validate(each.action).checked, !each.unset);
+        defaults.set(each.key, std::string("yes"));
+        EXPECT_EQ(delegate.validate(each.action).checked, each.unset);
+        EXPECT_TRUE(delegate.validate(each.action).enabled);
+    }
+    // Commands that are no switch carry no check mark.
+    EXPECT_EQ(delegate.validate("newWindow:").checked, std::nullopt);
+}

@@ -32,7 +32,7 @@ TEST(MainMenuTest, MenusInOrderWithIdentifiers) {
     Ombry::Testing::qtApp();
     auto bar = MainMenu::make(false);
     EXPECT_EQ(topTitles(*bar), (QStringList{"Ombry", "Shell", "Edit", "View", "Pane", "Library",
-                                            "Remote", "Window"}));
+                                            "Remote", "Window", "Help"}));
     ASSERT_TRUE(MainMenu::windowsMenu(*bar));
     EXPECT_EQ(MainMenu::windowsMenu(*bar)->title, "Window");
     EXPECT_EQ(bar->items[6]->identifier, MainMenu::remoteIdentifier);

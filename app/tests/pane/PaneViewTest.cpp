@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QTest>
 
+#include "app/pane/LocalAIActions.h"
 #include "app/pane/PaneView.h"
 #include "app/tests/support/BashPane.h"
 #include "app/tests/support/QtApp.h"
@@ -97,4 +100,40 @@ TEST(PaneViewTest, PrivateToggleTitleToastAndMenuState) {
     EXPECT_FALSE(pane->isPrivate());
     EXPECT_EQ(pane->toastText(), PaneView::privateOffToast);
     EXPECT_EQ(titles, (QStringList{"Private Session", "Ombry"}));
+}
+
+// A toast stays as long as its text takes to read: at least two seconds to find it plus a
+// reading pace of 200 words a minute (60 ms a character), so the two- to four-line "no model"
+// sentence stays long enough; the pointer resting on it keeps it, a click dismisses it.
+TEST(PaneViewTest, ToastsStayAsLongAsTheyTakeToRead) {
+    Ombry::Testing::qtApp();
+    auto pane = makePane();
+    pane->resize(420, 300);
+    pane->show();
+    const QString noModel = QCoreApplication::translate("LocalAIActions", LocalAIActions::noModelBlock);
+    const QString longReason =
+        QCoreApplication::translate("LocalAIActions", LocalAIActions::noModelBecause)
+            .arg(QString(QStringLiteral("the model file could not be read; check that it is a "
+                                        "GGUF file of the family the panel names and that the "
+                                        "disk holds it whole. ")).repeated(2));
+    for (const QString& text : {QStringLiteral("14 pt"), noModel, longReason}) {
+        SCOPED_TRACE(text.toStdString());
+        pane->showToast(text);
+        const int readable = 2000 + 60 * int(text.size());
+        EXPECT_GE(pane->toastMillisecondsLeft(), std::min(readable, 30000) - 100);
+        EXPECT_LE(pane->toastMillisecondsLeft(), 30000);
+    }
+    EXPECT_GE(pane->toastMillisecondsLeft(), 12000);  // the long reason, once 12 s at most
+
+    auto* toast = pane->findChild<QLabel*>(QStringLiteral("paneToast"));
+    ASSERT_NE(toast, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(toast, &enter);
+    EXPECT_EQ(pane->toastMillisecondsLeft(), 0);
+    EXPECT_EQ(pane->toastText(), longReason);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(toast, &leave);
+    EXPECT_GT(pane->toastMillisecondsLeft(), 0);
+    QTest::mouseClick(toast, Qt::LeftButton);
+    EXPECT_EQ(pane->toastText(), QString());
 }

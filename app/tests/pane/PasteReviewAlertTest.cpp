@@ -128,3 +128,28 @@ TEST(PasteReviewAlertTest, ExplanationSentencesInOrder) {
     const PasteReviewAlert alert(longText, false, false, {1000, 800});
     EXPECT_TRUE(alert.originalPreview()->toPlainText().endsWith("\n\u2026 Preview truncated"));
 }
+
+// Each preview is what its button sends: the control bytes a paste sends as spaces show as
+// spaces (ESC, DEL), the ones it sends as they are show as their code point (BEL), and the
+// explanation names that change beside the cleaner's.
+TEST(PasteReviewAlertTest, PreviewsShowTheBytesEachChoiceSends) {
+    Ombry::Testing::qtApp();
+    const PasteReview review("printf '\x1b[31mred\x1b[0m\x07\x7f'\n", true);
+    const PasteReviewAlert alert(review, false, false, {1000, 800});
+    ASSERT_TRUE(alert.hasCleanedText());
+    EXPECT_EQ(alert.originalPreview()->toPlainText(),
+              QString::fromUtf8("printf ' [31mred [0m\u27E6U+7\u27E7 '\n"));
+    EXPECT_EQ(alert.cleanedPreview()->toPlainText(),
+              QString::fromUtf8("printf ' [31mred [0m\u27E6U+7\u27E7 '"));
+    const QString explanation = alert.explanationShown();
+    EXPECT_TRUE(explanation.contains("Changes in the cleaned version: final line break."))
+        << explanation.toStdString();
+    EXPECT_TRUE(explanation.contains("Pasting sends 3 control characters as spaces."))
+        << explanation.toStdString();
+    // What the buttons hand on is the text itself; the terminal's paste makes the spaces.
+    EXPECT_EQ(alert.chosenText(PasteReviewAlert::primaryTag), "printf '\x1b[31mred\x1b[0m\x07\x7f'");
+
+    const PasteReview one("a\x1b" "b\nc", true);
+    EXPECT_TRUE(PasteReviewAlert::explanation(one).contains(
+        "Pasting sends 1 control character as a space."));
+}

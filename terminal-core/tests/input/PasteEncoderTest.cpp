@@ -102,6 +102,25 @@ TEST_F(Paste, TextIsSentByteForByte) {
     }
 }
 
+// What a host shows as the text a paste sends is what a bracketed paste does send, byte for
+// byte, and a text of every byte value comes back the same length.
+TEST_F(Paste, EncodedTextIsWhatABracketedPasteSends) {
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
+    for (const std::string& text : {std::string("a\x1b[201~b\tc\x07\n"), everyByte,
+                                    std::string("\xe2\x80\x9cquoted\xe2\x80\x9d\x1b"), std::string()}) {
+        bracketed(true);
+        ASSERT_EQ(paste(text, true), TESSELT_SUCCESS);
+        std::string encoded = text;
+        tesselt_paste_encode_text(reinterpret_cast<uint8_t*>(encoded.data()), encoded.size());
+        EXPECT_EQ(encoded.size(), text.size());
+        if (!text.empty()) {
+            EXPECT_EQ("\x1b[200~" + encoded + "\x1b[201~", written);
+        }
+    }
+    tesselt_paste_encode_text(nullptr, 4);  // nothing to encode, nothing happens
+}
+
 TEST_F(Paste, UnsafeTextIsRefusedUnlessAllowed) {
     struct Case {
         bool bracketed;

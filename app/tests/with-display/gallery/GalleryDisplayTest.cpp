@@ -39,7 +39,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowManager.h"
-#include "app/tests/with-display/gallery/WindowInspection.h"
+#include "app/tests/with-display/support/WindowInspection.h"
 #include "app/window/MainMenuController.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"

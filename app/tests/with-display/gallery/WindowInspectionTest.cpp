@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/tests/support/QtApp.h"
-#include "app/tests/with-display/gallery/WindowInspection.h"
+#include "app/tests/with-display/support/WindowInspection.h"
 
 using namespace Ombry::Testing;
 

@@ -1,4 +1,4 @@
-#include "app/tests/with-display/gallery/WindowInspection.h"
+#include "app/tests/with-display/support/WindowInspection.h"
 
 #include <xcb/xcb.h>
 

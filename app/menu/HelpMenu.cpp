@@ -1,0 +1,18 @@
+// The Help menu's actions.
+#include "app/menu/HelpMenu.h"
+
+#include <QApplication>
+
+#include "app/entry/AboutOmbry.h"
+#include "app/menu/ShortcutsOverlay.h"
+
+namespace Ombry {
+
+MenuTarget::Actions HelpMenu::actions(ShortcutsOverlay& overlay) {
+    return {
+        {"showShortcutsOverlay:", [&overlay](int) { overlay.showUntilInput(); }},
+        {"showAbout:", [](int) { AboutOmbry::show(QApplication::activeWindow()); }},
+    };
+}
+
+}  // namespace Ombry
