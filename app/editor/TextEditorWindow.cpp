@@ -6,13 +6,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/editor/EditorColors.h"
 #include "app/editor/EditorDialogs.h"
@@ -30,6 +30,9 @@ using FailureCase = EditorDocument::Failure::Case;
 constexpr int cascadeOffset = 40;
 constexpr QSize initialSize(760, 560);
 constexpr QSize smallestSize(420, 240);
+constexpr int controlSpacing = 8;
+// The room the status keeps for its file name and "Ln, Col" beside the controls on one row.
+constexpr int statusKeptWidth = 240;
 
 bool mayWrite(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
@@ -121,20 +124,18 @@ TextEditorWindow::TextEditorWindow(QString path, EditorDocument document, Editor
     closeButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     saveAndCloseButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto* controls = new QHBoxLayout;
-    controls->setSpacing(8);
-    controls->setContentsMargins(12, 8, 12, 8);
-    controls->addWidget(status_, 1);
-    controls->addWidget(recoveryToggle_);
-    controls->addWidget(encodingMenu_);
-    controls->addWidget(closeButton_);
-    controls->addWidget(saveAndCloseButton_);
+    controls_ = new QGridLayout;
+    controls_->setHorizontalSpacing(controlSpacing);
+    controls_->setVerticalSpacing(controlSpacing);
+    controls_->setContentsMargins(12, 8, 12, 8);
+    controls_->setColumnStretch(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(findBar_);
     layout->addWidget(textView_, 1);
-    layout->addLayout(controls);
+    layout->addLayout(controls_);
+    arrangeControls();
 
     recoveryToggle_->setEnabled(!readOnly_ && recovery_);
     connect(recoveryToggle_, &QCheckBox::clicked, this, [this](bool on) { toggleRecovery(on); });
@@ -229,6 +230,42 @@ void TextEditorWindow::refreshStatus() {
         parts.push_back({QStringLiteral("a command is waiting · Ctrl+Return when done"), state});
     status_->setParts(std::move(parts));
     setWindowModified(!readOnly_ && textView_->document()->isModified());
+}
+
+void TextEditorWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeControls();
+}
+
+void TextEditorWindow::arrangeControls() {
+    int controlsWidth = 0;
+    for (QWidget* control : std::initializer_list<QWidget*>{recoveryToggle_, encodingMenu_,
+                                                            closeButton_, saveAndCloseButton_})
+        controlsWidth += control->sizeHint().width() + controlSpacing;
+    const QMargins margins = controls_->contentsMargins();
+    const bool twoRows =
+        statusKeptWidth + controlsWidth + margins.left() + margins.right() > width();
+    if (twoRows == controlsOnTwoRows_ && controls_->count() > 0) return;
+    controlsOnTwoRows_ = twoRows;
+    for (QWidget* control : std::initializer_list<QWidget*>{status_, recoveryToggle_,
+                                                            encodingMenu_, closeButton_,
+                                                            saveAndCloseButton_})
+        controls_->removeWidget(control);
+    if (twoRows) {
+        // The status over the whole row but the box; the encoding and the buttons below, to the
+        // right, the last one under the box.
+        controls_->addWidget(status_, 0, 0, 1, 3);
+        controls_->addWidget(recoveryToggle_, 0, 3);
+        controls_->addWidget(encodingMenu_, 1, 1);
+        controls_->addWidget(closeButton_, 1, 2);
+        controls_->addWidget(saveAndCloseButton_, 1, 3, Qt::AlignRight);
+    } else {
+        controls_->addWidget(status_, 0, 0);
+        controls_->addWidget(recoveryToggle_, 0, 1);
+        controls_->addWidget(encodingMenu_, 0, 2);
+        controls_->addWidget(closeButton_, 0, 3);
+        controls_->addWidget(saveAndCloseButton_, 0, 4);
+    }
 }
 
 void TextEditorWindow::changeEncoding(int index) {

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +85,7 @@ class TextEditorWindow final : public QWidget {
     QString statusToolTip() const { return status_->toolTip(); }
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // Opens, recovers into, asks about and closes its windows.
@@ -112,6 +114,11 @@ class TextEditorWindow final : public QWidget {
     EditorTextView* textView_;
     TextFindBar* findBar_;
     PriorityStatusLabel* status_;
+    // The status and the controls on one row when they fit beside the status's must-keep
+    // parts, else the encoding and the buttons on a second row.
+    QGridLayout* controls_ = nullptr;
+    bool controlsOnTwoRows_ = false;
+    void arrangeControls();
     QComboBox* encodingMenu_;
     QPushButton* closeButton_;
     QPushButton* saveAndCloseButton_;

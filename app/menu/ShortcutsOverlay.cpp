@@ -165,8 +165,10 @@ void ShortcutsOverlay::show() {
         delete old->widget();
         delete old;
     }
+    const int availableWidth =
+        window->screen() ? window->screen()->availableGeometry().width() : ShortcutsSheet::width;
     auto* sheet = new ShortcutsSheet(shortcutGroups(menu_ ? menu_() : nullptr),
-                                     KeyboardTable::keysOffTheMenus(), panel_);
+                                     KeyboardTable::keysOffTheMenus(), availableWidth, panel_);
     layout->addWidget(sheet);
     const QSize size = sheet->sizeHint().expandedTo(sheet->size());
     QRect frame(QPoint(0, 0), size);

@@ -1,7 +1,6 @@
 // Laying out and drawing the shortcuts sheet.
 #include "app/menu/ShortcutsSheet.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,8 +20,10 @@ constexpr int keysGap = 8;
 constexpr int plateSpacing = 4;
 constexpr int columnSpacing = 16;
 constexpr int groupSpacing = 18;
-// The keys outside the menus: their plate column and the text beside it.
-constexpr int offMenuKeysWidth = 250;
+// Between two of the keys outside the menus.
+constexpr int offMenuEntrySpacing = 4;
+// The most columns a wide screen gets.
+constexpr int mostColumns = 4;
 
 QLabel* keyPlate(const QString& keys, QWidget* parent) {
     auto* plate = new QLabel(keys, parent);
@@ -66,35 +67,32 @@ QWidget* groupCell(const ShortcutGroup& group, QWidget* parent) {
     return cell;
 }
 
-// The keys that are no menu row's: their keys left, what they do beside them, wrapped.
+// The keys that are no menu row's: each entry its keys, then what they do below them, wrapped
+// to the column's width.
 QWidget* offMenuCell(const std::vector<ShortcutEntry>& entries, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     column->addWidget(groupTitle(localizedTitle("Menu", "Other Keys"), cell));
-    auto* grid = new QGridLayout();
-    grid->setHorizontalSpacing(rowSpacing);
-    grid->setVerticalSpacing(3);
-    grid->setColumnMinimumWidth(0, offMenuKeysWidth);
-    grid->setColumnStretch(1, 1);
-    int line = 0;
     for (const auto& entry : entries) {
-        grid->addWidget(keyPlate(entry.keys, cell), line, 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(keyPlate(entry.keys, cell), 0, Qt::AlignLeft);
         auto* what = new QLabel(entry.title, cell);
         what->setObjectName(QStringLiteral("entryTitle"));
         what->setTextFormat(Qt::PlainText);
         what->setWordWrap(true);
-        grid->addWidget(what, line++, 1, Qt::AlignTop);
+        column->addWidget(what);
+        column->addSpacing(offMenuEntrySpacing);
     }
-    column->addLayout(grid);
+    column->addStretch(1);
     return cell;
 }
 
 }  // namespace
 
 ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
-                               const std::vector<ShortcutEntry>& keysOffTheMenus, QWidget* parent)
+                               const std::vector<ShortcutEntry>& keysOffTheMenus,
+                               int availableWidth, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(localizedTitle("Menu", "Keyboard shortcuts"));
@@ -126,17 +124,28 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
     header->addWidget(caption);
     stack->addLayout(header);
 
-    // Columns as the sheet's width gives them; each as wide as its widest group needs, so every
-    // row shows whole (Linux key names are words, wider than the glyphs the width was made for).
-    const int columnCount = std::max(1, (width - 2 * inset) / minimumColumnWidth);
+    // Each column as wide as its widest group needs, so every row shows whole (Linux key names
+    // are words, wider than the glyphs the width was made for); as many columns as the screen
+    // has room for, so the sheet stays as short as it can.
     std::vector<QWidget*> cells;
+    std::vector<std::size_t> lines;
     int columnWidth = minimumColumnWidth;
     for (const auto& group : groups) {
         cells.push_back(groupCell(group, this));
-        cells.back()->ensurePolished();
-        columnWidth = std::max(columnWidth, cells.back()->sizeHint().width());
+        lines.push_back(group.entries.size() + 2);  // the title and the gap count too
     }
-    // Groups go in order to the shorter column, so the sheet stays as short as it can.
+    for (QWidget* cell : cells) {
+        cell->ensurePolished();
+        columnWidth = std::max(columnWidth, cell->sizeHint().width());
+    }
+    if (!keysOffTheMenus.empty()) {
+        cells.push_back(offMenuCell(keysOffTheMenus, this));
+        lines.push_back(3 * keysOffTheMenus.size() + 2);  // keys, a line or two of text
+    }
+    const int fitting = (availableWidth - 2 * inset + columnSpacing) / (columnWidth + columnSpacing);
+    const int columnCount =
+        std::clamp(fitting, std::max(1, (width - 2 * inset) / minimumColumnWidth), mostColumns);
+    // Cells go in order to the shorter column.
     auto* columns = new QHBoxLayout();
     columns->setSpacing(columnSpacing);
     std::vector<QVBoxLayout*> stacks;
@@ -146,18 +155,14 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
         stacks.back()->setSpacing(groupSpacing);
         columns->addLayout(stacks.back(), 1);
     }
-    for (std::size_t index = 0; index < groups.size(); ++index) {
+    for (std::size_t index = 0; index < cells.size(); ++index) {
         const auto shortest = static_cast<std::size_t>(
             std::min_element(heights.begin(), heights.end()) - heights.begin());
         stacks[shortest]->addWidget(cells[index]);
-        heights[shortest] += groups[index].entries.size() + 2;  // the title and the gap count too
+        heights[shortest] += lines[index];
     }
     for (auto* each : stacks) each->addStretch(1);
     stack->addLayout(columns);
-    if (!keysOffTheMenus.empty()) {
-        stack->addSpacing(groupSpacing - stack->spacing());
-        stack->addWidget(offMenuCell(keysOffTheMenus, this));
-    }
 
     const int sheetWidth =
         std::max(width, columnCount * columnWidth + (columnCount - 1) * columnSpacing + 2 * inset);

@@ -1,8 +1,9 @@
-// The sheet listing shortcut groups: a header naming both ways to it, then one cell per group
-// in columns at least 250 points wide, each group in the shorter column, then the keys that are
-// no menu row's across the whole width, inside a dark rounded panel 600 points wide, or wider
-// when a row needs it. Every row is shown whole: a column is as wide as its widest row, and the
-// texts of the keys outside the menus wrap. The hints read at 4.5:1 or more on the panel.
+// The sheet listing shortcut groups: a header naming both ways to it, then one cell per group,
+// and one for the keys that are no menu row's, each cell in the shorter column, inside a dark
+// rounded panel at least 600 points wide. Every row is shown whole: a column is as wide as its
+// widest row, the texts of the keys outside the menus wrap, and there are as many columns (two
+// to four) as the screen's width has room for, so the sheet stays short. The hints read at 4.5:1
+// or more on the panel.
 #pragma once
 
 #include <QColor>
@@ -24,8 +25,10 @@ class ShortcutsSheet final : public QWidget {
     static constexpr QColor fill{36, 36, 36};
     static constexpr QColor secondaryText{184, 184, 184};
 
+    // availableWidth: the screen's, which sets how many columns there are.
     ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
-                   const std::vector<ShortcutEntry>& keysOffTheMenus, QWidget* parent);
+                   const std::vector<ShortcutEntry>& keysOffTheMenus, int availableWidth,
+                   QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <optional>
 
 namespace Ombry {
 namespace {
@@ -53,9 +54,33 @@ void PriorityStatusLabel::resizeEvent(QResizeEvent* event) {
 void PriorityStatusLabel::fit() {
     const QFontMetrics metrics = fontMetrics();
     const int room = contentsRect().width();
-    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= room; };
+    const auto fits = [&](const std::vector<Part>& parts) {
+        return metrics.horizontalAdvance(joined(parts)) <= room;
+    };
+    const QString separatorText = QString::fromUtf8(separator);
+    // The first part in the room the others leave: its folders shortened in their middle, its
+    // last component whole; none when not even "…/name" fits.
+    const auto shortenedPath = [&](const std::vector<Part>& parts) -> std::optional<QString> {
+        const QString& path = parts.front().text;
+        const QString kept = lastComponent(path);
+        int others = 0;
+        for (std::size_t index = 1; index < parts.size(); ++index)
+            others += metrics.horizontalAdvance(separatorText + parts[index].text);
+        const int pathRoom = room - others;
+        if (metrics.horizontalAdvance(kept) > pathRoom) return std::nullopt;
+        const auto slash = path.lastIndexOf(QLatin1Char('/'));
+        if (kept == path || slash <= 0) return kept;
+        const QString name = path.mid(slash);
+        const QString folders = metrics.elidedText(path.left(slash), Qt::ElideMiddle,
+                                                   pathRoom - metrics.horizontalAdvance(name));
+        return folders.isEmpty() ? kept : folders + name;
+    };
     std::vector<Part> shown = parts_;
-    while (!fits(joined(shown))) {
+    while (!shown.empty() && !fits(shown)) {
+        if (const auto path = shortenedPath(shown)) {
+            shown.front().text = *path;
+            if (fits(shown)) break;
+        }
         // The lowest priority, the later one of equals.
         auto drop = shown.end();
         for (auto part = shown.begin(); part != shown.end(); ++part)
@@ -63,20 +88,14 @@ void PriorityStatusLabel::fit() {
                 drop = part;
         if (drop == shown.end()) break;
         shown.erase(drop);
+        shown.front().text = parts_.front().text;
     }
-    if (!shown.empty() && !fits(joined(shown))) shown.front().text = lastComponent(shown.front().text);
-    if (!shown.empty() && !fits(joined(shown))) {
-        auto rest = shown;
-        rest.erase(rest.begin());
-        const int others = rest.empty() ? 0
-                                        : metrics.horizontalAdvance(joined(rest) +
-                                                                    QString::fromUtf8(separator));
-        shown.front().text =
-            metrics.elidedText(shown.front().text, Qt::ElideMiddle, std::max(0, room - others));
+    if (!shown.empty() && !fits(shown)) {
+        if (const auto path = shortenedPath(shown)) shown.front().text = *path;
     }
     QString text = joined(shown);
     // Narrower than the parts that must stay: the end goes, with an ellipsis, never cut.
-    if (!fits(text)) text = metrics.elidedText(text, Qt::ElideRight, room);
+    if (metrics.horizontalAdvance(text) > room) text = metrics.elidedText(text, Qt::ElideRight, room);
     if (QLabel::text() != text) setText(text);
     setToolTip(!toolTip_.isEmpty() ? toolTip_ : text == fullText() ? QString() : fullText());
 }

@@ -320,6 +320,34 @@ TEST_F(ClipboardPastePane, CleanedChoiceSendsExactlyTheCleanedBytes) {
     ASSERT_TRUE(spinUntil([&] { return contentsOf(out) == expected; })) << contentsOf(out);
 }
 
+// A copied text with escape sequences: the preview of the cleaned choice is exactly what the
+// shell then reads, byte for byte (the ESC as the space the paste sends), and the explanation
+// names that change beside the cleaner's.
+TEST_F(ClipboardPastePane, ThePreviewIsWhatTheShellReads) {
+    const char* copied = "\x1b[31mred\x1b[0m tail\n";
+    ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8(copied));
+    ASSERT_TRUE(owner.served());
+    const fs::path out = folder / "escapes";
+    readLineInto(out);
+    pane->paste();
+    PasteReviewAlert* alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(alert->primaryButton()->text(), "Paste Cleaned");
+    const QString preview = alert->cleanedPreview()->toPlainText();
+    EXPECT_EQ(preview, " [31mred [0m tail");
+    EXPECT_TRUE(alert->explanationShown().contains("final line break"));
+    EXPECT_TRUE(alert->explanationShown().contains("Pasting sends 2 control characters as spaces."))
+        << alert->explanationShown().toStdString();
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    keepPicture(onScreen(alert), "paste-review-escapes");
+    alert->primaryButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return visibleAlerts() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return viewportShows(pane, "[0m tail"); })) << viewportOf(pane);
+    returnKey();
+    ASSERT_TRUE(spinUntil([&] { return contentsOf(out) == preview.toStdString(); }))
+        << contentsOf(out);
+}
+
 TEST_F(ClipboardPastePane, DirectionOverrideShowsAsItsEscape) {
     ClipboardOwner owner(folder, "UTF8_STRING", "text/plain", utf8("ls \u202Etxt.exe"));
     ASSERT_TRUE(owner.served());

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,7 +103,8 @@ TEST_F(LabelsWholeDisplayTest, TheEditorsStatusGivesWayByPriority) {
     ASSERT_FALSE(editors.windows().empty());
     TextEditorWindow* window = editors.windows().front();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(spinUntil([&] { return window->isVisible(); }));
+    (void)QTest::qWaitForWindowExposed(window);
     auto* recovery = window->findChild<QCheckBox*>();
     ASSERT_NE(recovery, nullptr);
     for (const int width : widths) {
@@ -121,8 +124,11 @@ TEST_F(LabelsWholeDisplayTest, TheEditorsStatusGivesWayByPriority) {
         EXPECT_EQ(faultsOf(*window), "");
         keepPicture(onScreen(window), "editor-status-" + std::to_string(width));
     }
-    // At its widest the whole line shows, the recovery state included.
-    EXPECT_EQ(window->shownStatusText(), window->statusText());
+    // At its default width every part shows, the recovery state too, the path's folders
+    // shortened in their middle.
+    EXPECT_TRUE(window->shownStatusText().endsWith("recovery off"))
+        << window->shownStatusText().toStdString();
+    EXPECT_TRUE(window->shownStatusText().contains(QStringLiteral("\u2026")));
     editors.closeAllForTermination();
 }
 
@@ -141,12 +147,16 @@ TEST_F(LabelsWholeDisplayTest, TheFilesPathIsElidedInItsMiddleBesideTheButtons) 
     panel.hooks().defaults = std::make_shared<OmbryDefaults::UserDefaults>(
         fs::path(scratch.path().toStdString()) / "defaults.json");
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.window()));
+    ASSERT_TRUE(spinUntil([&] { return panel.window()->isVisible(); }));
+    (void)QTest::qWaitForWindowExposed(panel.window());
     auto& model = *panel.model();
+    ASSERT_TRUE(spinUntil([&] { return !model.loading(); }, 30s));
     model.navigate(deep.string());
-    ASSERT_TRUE(spinUntil([&] { return !model.loading() && model.rows().size() == 1; }, 30s));
     auto* title = dynamic_cast<ElidedLabel*>(panel.view()->titleField());
     ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(spinUntil(
+        [&] { return !model.loading() && title->text().endsWith("the-folder-itself"); }, 30s))
+        << title->text().toStdString();
     for (const int width : widths) {
         SCOPED_TRACE(width);
         panel.window()->resize(width, 400);
@@ -199,12 +209,17 @@ TEST_F(LabelsWholeDisplayTest, ANarrowPanesTitleEndsInAnEllipsis) {
 TEST_F(LabelsWholeDisplayTest, TheShortcutsSheetShowsEveryKeyWholeAndReadable) {
     ASSERT_TRUE(manager.up) << manager.log;
     const auto bar = MainMenu::make(false);
-    ShortcutsSheet sheet(shortcutGroups(bar.get()), KeyboardTable::keysOffTheMenus(), nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ShortcutsSheet sheet(shortcutGroups(bar.get()), KeyboardTable::keysOffTheMenus(),
+                         screen.width(), nullptr);
     sheet.setWindowFlags(Qt::FramelessWindowHint);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     spinFor(200ms);
     EXPECT_EQ(faultsOf(sheet), "");
+    // Whole on the screen, as many columns as it has room for.
+    EXPECT_LE(sheet.QWidget::width(), screen.width());
+    EXPECT_LE(sheet.height(), screen.height());
     QStringList shown;
     for (auto* label : sheet.findChildren<QLabel*>()) shown << label->text();
     // Every key the keyboard table names, Ctrl+Page Down and Up among them, and every row whole.

@@ -72,6 +72,7 @@ const std::set<std::string> opensWithoutEllipsis = {
     "showLayoutOverview:",
     "toggleScreenshotMode:",
     "toggleBroadcast:",
+    "showAbout:",
 };
 
 QPalette darkPalette() {
