@@ -14,7 +14,7 @@
 namespace Ombry::AboutOmbry {
 namespace {
 
-QString tr(const char* text) {
+QString aboutText(const char* text) {
     return QCoreApplication::translate("About", text);
 }
 
@@ -23,16 +23,16 @@ QString tr(const char* text) {
 QString text() {
     return QStringList{
         QString::fromUtf8(ProgramUsage::versionLine().c_str()),
-        tr("A GPU-drawn terminal for Linux."),
-        tr("Licence: %1").arg(QString::fromUtf8(OMBRY_LICENCE)),
-        tr("Built from commit %1").arg(QString::fromUtf8(buildCommit())),
+        aboutText("A GPU-drawn terminal for Linux."),
+        aboutText("Licence: %1").arg(QString::fromUtf8(OMBRY_LICENCE)),
+        aboutText("Built from commit %1").arg(QString::fromUtf8(buildCommit())),
     }
         .join(QLatin1Char('\n'));
 }
 
 void show(QWidget* parent) {
     QMessageBox about(parent);
-    about.setWindowTitle(tr("About Ombry"));
+    about.setWindowTitle(aboutText("About Ombry"));
     about.setIcon(QMessageBox::Information);
     about.setText(QString::fromUtf8(ProgramUsage::versionLine().c_str()));
     about.setInformativeText(text().section(QLatin1Char('\n'), 1));

@@ -20,8 +20,9 @@ constexpr std::array<std::string_view, 5> qtFlagSwitches = {"reverse", "widgetco
                                                             "dograb", "sync"};
 // Where the switches end and the snapshot's command begins.
 constexpr std::string_view endOfSwitches = "--";
-// Where the text of a switch's sentence starts in the usage.
+// Where the text of a switch's sentence starts in the usage, and the usage's width.
 constexpr std::size_t usageColumn = 26;
+constexpr std::size_t usageWidth = 79;
 
 std::string_view withoutDashes(std::string_view argument) {
     argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
@@ -75,24 +76,46 @@ bool hasSwitch(const std::vector<std::string>& arguments,
     return false;
 }
 
+// The words of a text in lines of at most usageWidth columns, each after indent spaces (the
+// first after firstIndent).
+std::string wrapped(std::string_view words, std::size_t indent, std::size_t firstIndent) {
+    std::string text;
+    std::string line(firstIndent, ' ');
+    bool lineHasWord = false;
+    while (!words.empty()) {
+        const auto space = words.find(' ');
+        const std::string_view word = words.substr(0, space);
+        words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+        if (word.empty()) continue;
+        if (lineHasWord && line.size() + 1 + word.size() > usageWidth) {
+            text += line + "\n";
+            line.assign(indent, ' ');
+            lineHasWord = false;
+        }
+        if (lineHasWord) line += ' ';
+        line += word;
+        lineHasWord = true;
+    }
+    return text + line + "\n";
+}
+
+// "  --switch VALUE" and its sentence from usageColumn on, wrapped under itself; a switch too
+// long for its column has the sentence on the next line.
 void appendLine(std::string& text, std::string_view left, std::string_view right) {
-    std::string line = "  ";
-    line += left;
+    std::string line = "  " + std::string(left);
     if (line.size() + 2 > usageColumn) {
         text += line + "\n";
         line.clear();
     }
     line.resize(usageColumn, ' ');
-    text += line;
-    text += right;
-    text += '\n';
+    text += line + wrapped(right, usageColumn, usageColumn).substr(usageColumn);
 }
 
 }  // namespace
 
 const std::vector<Section>& sections() {
     static const std::vector<Section> table = {
-        {"Options",
+        {"Application",
          "",
          {
              {"--help", "", "Prints this text and exits."},
@@ -150,7 +173,7 @@ const std::vector<Section>& sections() {
              {"--redact-all", "", "Hides every secret, name and address screenshot mode finds."},
              {"--redact-words", "WORD,...", "Hides these words too."},
              {"--hide-matching", "TEXT", "Hides the commands whose text holds TEXT."},
-             {"--style", "NAME,...", "frame, shadow and a background such as ocean."},
+             {"--style", "NAME,...", "Adds a frame, a shadow or a background such as ocean."},
              {"--text", "FILE", "Also writes the drawn text to FILE."},
              {"--", "COMMAND...", "The command to run, last (echo hello)."},
          }},
@@ -176,18 +199,19 @@ std::string versionLine(std::string_view commit) {
 
 std::string usage() {
     std::string text = "Usage: " + std::string(programName) + " " + std::string(synopsis) + "\n";
-    text += std::string(programName) + ", " + std::string(summary) + ". " +
-            std::string(description) + "\n";
+    text += wrapped(std::string(programName) + ", " + std::string(summary) + ". " +
+                        std::string(description),
+                    0, 0);
     for (const auto& section : sections()) {
         text += "\n" + std::string(section.title) + ":\n";
-        if (!section.lead.empty()) text += "  " + std::string(section.lead) + "\n";
+        if (!section.lead.empty()) text += wrapped(section.lead, 2, 2);
         for (const auto& each : section.switches) {
             std::string left(each.name);
             if (!each.value.empty()) left += " " + std::string(each.value);
             appendLine(text, left, each.what);
         }
     }
-    text += "\n" + std::string(qtOptions) + "\n\nExit status:\n";
+    text += "\n" + wrapped(qtOptions, 0, 0) + "\nExit status:\n";
     for (const auto& each : exitStatuses()) appendLine(text, std::to_string(each.status), each.when);
     return text;
 }

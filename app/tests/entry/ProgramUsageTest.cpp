@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/tests/support/QtApp.h"
 
@@ -66,6 +67,9 @@ TEST(ProgramUsageTest, HelpAndVersionPrintWithoutAWindow) {
                               "--cols N", "--version", "Exit status:"})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
     EXPECT_EQ(runWithoutDisplay({QStringLiteral("-h")}).out, help.out);
+    // It reads in a terminal of 80 columns.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 
     const Finished version = runWithoutDisplay({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0) << version.err;

@@ -139,8 +139,13 @@ TEST_F(LabelsWholeDisplayTest, TheFilesPathIsElidedInItsMiddleBesideTheButtons) 
                           "projects" / "a-long-folder-name" / "the-folder-itself";
     fs::create_directories(deep);
     std::ofstream(deep / "notes.txt") << "notes\n";
+    // The panel shows the focused pane's folder first.
+    IntegratedBashTab tab;
+    ASSERT_TRUE(tab.ready());
+    std::ofstream(tab.home.path().toStdString() + "/README") << "read me\n";
     TerminalWindowPanes openPanes{testWorkspace()};
     FilesPanel panel{openPanes};
+    panel.hooks().focusedPane = [&] { return tab.pane; };
     panel.hooks().adjustModel = [&](OmbryLibrary::FilesModel::Dependencies& dependencies) {
         dependencies.cacheParent = scratch.path().toStdString();
     };
@@ -150,7 +155,7 @@ TEST_F(LabelsWholeDisplayTest, TheFilesPathIsElidedInItsMiddleBesideTheButtons) 
     ASSERT_TRUE(spinUntil([&] { return panel.window()->isVisible(); }));
     (void)QTest::qWaitForWindowExposed(panel.window());
     auto& model = *panel.model();
-    ASSERT_TRUE(spinUntil([&] { return !model.loading(); }, 30s));
+    ASSERT_TRUE(spinUntil([&] { return !model.loading() && !model.rows().empty(); }, 30s));
     model.navigate(deep.string());
     auto* title = dynamic_cast<ElidedLabel*>(panel.view()->titleField());
     ASSERT_NE(title, nullptr);
