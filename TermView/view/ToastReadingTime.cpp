@@ -8,8 +8,8 @@ namespace TermView::ToastReadingTime {
 int milliseconds(const QString& text) {
     const auto characters = static_cast<long long>(text.trimmed().size());
     const long long reading = noticeMilliseconds + characters * millisecondsPerCharacter;
-    return static_cast<int>(std::clamp<long long>(reading, shortestMilliseconds,
-                                                  longestMilliseconds));
+    return static_cast<int>(
+        std::clamp<long long>(reading, shortestMilliseconds, longestMilliseconds));
 }
 
 }  // namespace TermView::ToastReadingTime

@@ -210,15 +210,15 @@ void TextEditorWindow::refreshStatus() {
     // By priority: the file and the cursor stay; what changed, then the notes give way first.
     constexpr int always = 0, state = 1, note = 2;
     const QTextCursor cursor = textView_->textCursor();
-    std::vector<PriorityStatusLabel::Part> parts{
-        {shownPath(path_), always},
-        {QStringLiteral("Ln %1, Col %2")
-             .arg(cursor.blockNumber() + 1)
-             .arg(cursor.positionInBlock() + 1),
-         always}};
+    std::vector<PriorityStatusLabel::Part> parts{{shownPath(path_), always},
+                                                 {QStringLiteral("Ln %1, Col %2")
+                                                      .arg(cursor.blockNumber() + 1)
+                                                      .arg(cursor.positionInBlock() + 1),
+                                                  always}};
     if (readOnly_) {
-        parts.push_back({readOnlyReason_.isEmpty() ? QStringLiteral("read-only")
-                                                   : QStringLiteral("read-only: ") + readOnlyReason_,
+        parts.push_back({readOnlyReason_.isEmpty()
+                             ? QStringLiteral("read-only")
+                             : QStringLiteral("read-only: ") + readOnlyReason_,
                          state});
     } else {
         const bool edited =
@@ -247,9 +247,8 @@ void TextEditorWindow::arrangeControls() {
         statusKeptWidth + controlsWidth + margins.left() + margins.right() > width();
     if (twoRows == controlsOnTwoRows_ && controls_->count() > 0) return;
     controlsOnTwoRows_ = twoRows;
-    for (QWidget* control : std::initializer_list<QWidget*>{status_, recoveryToggle_,
-                                                            encodingMenu_, closeButton_,
-                                                            saveAndCloseButton_})
+    for (QWidget* control : std::initializer_list<QWidget*>{status_, recoveryToggle_, encodingMenu_,
+                                                            closeButton_, saveAndCloseButton_})
         controls_->removeWidget(control);
     if (twoRows) {
         // The status over the whole row but the box; the encoding and the buttons below, to the

@@ -38,7 +38,8 @@ std::string page() {
         if (!section.lead.empty()) text += roff(section.lead) + "\n";
         for (const auto& each : section.switches) {
             text += ".TP\n.B " + roff(each.name) + "\n";
-            if (!each.value.empty()) text.insert(text.size() - 1, " \\fI" + roff(each.value) + "\\fR");
+            if (!each.value.empty())
+                text.insert(text.size() - 1, " \\fI" + roff(each.value) + "\\fR");
             text += roff(each.what) + "\n";
         }
     }

@@ -14,8 +14,9 @@ namespace {
 // Qt's own switches, written with one dash or two; those that take a value (also as
 // "-name=value").
 constexpr std::array<std::string_view, 12> qtValueSwitches = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "style", "stylesheet", "qmljsdebugger"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "style",
+    "stylesheet",  "qmljsdebugger"};
 constexpr std::array<std::string_view, 5> qtFlagSwitches = {"reverse", "widgetcount", "nograb",
                                                             "dograb", "sync"};
 // Where the switches end and the snapshot's command begins.
@@ -70,8 +71,7 @@ bool hasSwitch(const std::vector<std::string>& arguments,
     // A value that happens to read "--help" (a file named so) is a value, not the switch.
     for (std::size_t index = 0; index < part.size(); ++index) {
         if (std::find(names.begin(), names.end(), part[index]) != names.end()) return true;
-        if (const Switch* known = tableSwitch(part[index]); known && !known->value.empty())
-            ++index;
+        if (const Switch* known = tableSwitch(part[index]); known && !known->value.empty()) ++index;
     }
     return false;
 }
@@ -199,9 +199,9 @@ std::string versionLine(std::string_view commit) {
 
 std::string usage() {
     std::string text = "Usage: " + std::string(programName) + " " + std::string(synopsis) + "\n";
-    text += wrapped(std::string(programName) + ", " + std::string(summary) + ". " +
-                        std::string(description),
-                    0, 0);
+    text += wrapped(
+        std::string(programName) + ", " + std::string(summary) + ". " + std::string(description), 0,
+        0);
     for (const auto& section : sections()) {
         text += "\n" + std::string(section.title) + ":\n";
         if (!section.lead.empty()) text += wrapped(section.lead, 2, 2);
@@ -212,7 +212,8 @@ std::string usage() {
         }
     }
     text += "\n" + wrapped(qtOptions, 0, 0) + "\nExit status:\n";
-    for (const auto& each : exitStatuses()) appendLine(text, std::to_string(each.status), each.when);
+    for (const auto& each : exitStatuses())
+        appendLine(text, std::to_string(each.status), each.when);
     return text;
 }
 

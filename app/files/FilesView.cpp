@@ -89,9 +89,8 @@ FilesView::FilesView(std::shared_ptr<OmbryLibrary::FilesModel> model, Actions ac
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* copyTitle = new QAction(localized("Copy Path"), title_);
-    connect(copyTitle, &QAction::triggered, this, [this] {
-        QApplication::clipboard()->setText(title_->text());
-    });
+    connect(copyTitle, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(title_->text()); });
     title_->addAction(copyTitle);
     QFont titleFont = title_->font();
     titleFont.setWeight(QFont::Medium);

@@ -36,8 +36,9 @@ std::vector<LibraryContext::ShortcutGroup> shortcutsOfMenu(const Menu* bar) {
         LibraryContext::ShortcutGroup converted{group.title.toStdString(), {}};
         for (const auto& entry : group.entries)
             converted.entries.push_back(
-                {entry.title.toStdString(),
-                 (QStringList{entry.keys} + entry.alsoKeys).join(QStringLiteral(", ")).toStdString()});
+                {entry.title.toStdString(), (QStringList{entry.keys} + entry.alsoKeys)
+                                                .join(QStringLiteral(", "))
+                                                .toStdString()});
         groups.push_back(std::move(converted));
     }
     return groups;

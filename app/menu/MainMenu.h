@@ -1,6 +1,6 @@
 // The main menu bar, built in code from the tables of its nine menus: the application menu
-// "Ombry", then "Shell", "Edit", "View", "Pane", "Library", "Remote", "Window" and "Help". Items with
-// no target travel the responder chain (MenuDispatcher); the others name a shared target.
+// "Ombry", then "Shell", "Edit", "View", "Pane", "Library", "Remote", "Window" and "Help". Items
+// with no target travel the responder chain (MenuDispatcher); the others name a shared target.
 // Items that other features make themselves (quick terminal, persistent terminals, highlight
 // patterns, pane colours, moving a pane to a tab) are placed by those features.
 #pragma once

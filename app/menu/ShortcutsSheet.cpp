@@ -142,7 +142,8 @@ ShortcutsSheet::ShortcutsSheet(const std::vector<ShortcutGroup>& groups,
         cells.push_back(offMenuCell(keysOffTheMenus, this));
         lines.push_back(3 * keysOffTheMenus.size() + 2);  // keys, a line or two of text
     }
-    const int fitting = (availableWidth - 2 * inset + columnSpacing) / (columnWidth + columnSpacing);
+    const int fitting =
+        (availableWidth - 2 * inset + columnSpacing) / (columnWidth + columnSpacing);
     const int columnCount =
         std::clamp(fitting, std::max(1, (width - 2 * inset) / minimumColumnWidth), mostColumns);
     // Cells go in order to the shorter column.

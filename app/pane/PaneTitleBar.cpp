@@ -23,8 +23,8 @@ constexpr QColor primaryText(235, 235, 235);
 
 // Narrow panes shorten the texts that give way at their end, with an ellipsis.
 QLabel* makeLabel(QWidget* parent, int pointSize, bool bold, bool givesWay = true) {
-    QLabel* label = givesWay ? new ElidedLabel(QString(), Qt::ElideRight, parent)
-                             : new QLabel(parent);
+    QLabel* label =
+        givesWay ? new ElidedLabel(QString(), Qt::ElideRight, parent) : new QLabel(parent);
     QFont font = label->font();
     font.setPointSize(pointSize);
     font.setBold(bold);

@@ -40,6 +40,8 @@ PaneView::PaneView(std::shared_ptr<TermMux::WorkspacePane> pane, QWidget* surfac
     dim_->hide();
     toast_ = new QLabel(this);
     toast_->setObjectName(QStringLiteral("paneToast"));
+    // Over the pane on purpose, for the window checks.
+    toast_->setProperty("ombry.overlay", true);
     // A click dismisses it; the pointer resting on it keeps it.
     toast_->setCursor(Qt::ArrowCursor);
     toast_->installEventFilter(this);

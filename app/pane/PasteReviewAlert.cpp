@@ -61,8 +61,9 @@ std::size_t bytesSentAsSpaces(std::string_view text) {
 std::string sentPreview(std::string_view text) {
     constexpr std::size_t bytesPerScalar = 4;
     const std::size_t shown = (PasteReview::previewLimit + 1) * bytesPerScalar;
-    return PasteReview::preview(TermSession::TerminalSurfaceSession::pastedText(text.substr(0, shown)),
-                                PasteReviewAlert::truncationMarker);
+    return PasteReview::preview(
+        TermSession::TerminalSurfaceSession::pastedText(text.substr(0, shown)),
+        PasteReviewAlert::truncationMarker);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // its cleaned version, each shown as the bytes its button sends (a control byte the paste turns
 // into a space shows as that space), one paragraph on what was found and on every change, and
 // Cancel, "Paste Original" and "Paste Cleaned" (or "Paste at Prompt" for a lone use of
-// administrator privileges where the caller may put it on the command line). Shown window-modal over the pane's window; it answers
-// with the text to paste, or none. Cancel is the default unless the privileges hint shows, so
-// Return and Escape paste nothing. Main thread only.
+// administrator privileges where the caller may put it on the command line). Shown window-modal
+// over the pane's window; it answers with the text to paste, or none. Cancel is the default unless
+// the privileges hint shows, so Return and Escape paste nothing. Main thread only.
 #pragma once
 
 #include <QDialog>

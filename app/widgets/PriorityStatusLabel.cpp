@@ -95,7 +95,8 @@ void PriorityStatusLabel::fit() {
     }
     QString text = joined(shown);
     // Narrower than the parts that must stay: the end goes, with an ellipsis, never cut.
-    if (metrics.horizontalAdvance(text) > room) text = metrics.elidedText(text, Qt::ElideRight, room);
+    if (metrics.horizontalAdvance(text) > room)
+        text = metrics.elidedText(text, Qt::ElideRight, room);
     if (QLabel::text() != text) setText(text);
     setToolTip(!toolTip_.isEmpty() ? toolTip_ : text == fullText() ? QString() : fullText());
 }

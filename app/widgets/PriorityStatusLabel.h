@@ -1,7 +1,8 @@
 // A one-line status made of parts joined by "  ·  " that gives way instead of being cut: when
 // the whole line does not fit, the first part (a path) shortens its folders in their middle,
 // keeping its last component whole; when that is not enough, the parts of the lowest priority go
-// (the later of two equal ones first). What shows always fits. Its tool tip is the one given, else the whole line while a part is left out.
+// (the later of two equal ones first). What shows always fits. Its tool tip is the one given, else
+// the whole line while a part is left out.
 #pragma once
 
 #include <QLabel>

@@ -1,8 +1,6 @@
 // The command line as a person types it: --help, --version and an unknown switch run the real
 // program without a display and with a broken settings file; the check itself over a table of
 // command lines; the manual page built from the same table, rendered by groff.
-#include "app/entry/ProgramUsage.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/entry/ProgramUsage.h"
 #include "app/tests/support/QtApp.h"
 
 using namespace Ombry;
@@ -63,8 +62,8 @@ TEST(ProgramUsageTest, HelpAndVersionPrintWithoutAWindow) {
     EXPECT_EQ(help.out, ProgramUsage::usage());
     EXPECT_EQ(help.err, "");
     // The modes a person would look for, and their options.
-    for (const char* shown : {"Usage: Ombry", "--bench-pty FILE", "--bench-memory", "--snapshot FILE",
-                              "--cols N", "--version", "Exit status:"})
+    for (const char* shown : {"Usage: Ombry", "--bench-pty FILE", "--bench-memory",
+                              "--snapshot FILE", "--cols N", "--version", "Exit status:"})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
     EXPECT_EQ(runWithoutDisplay({QStringLiteral("-h")}).out, help.out);
     // It reads in a terminal of 80 columns.
@@ -106,7 +105,8 @@ TEST(ProgramUsageTest, TheCheckKnowsValuesQtAndTheSnapshotCommand) {
         {{"Ombry", "--bench-engine", "--weird-name", "--runs", "2"}, std::nullopt, false},
         {{"Ombry", "--bench-engine", "--help"}, std::nullopt, false},
         // After "--" comes the snapshot's command and its own options.
-        {{"Ombry", "--snapshot", "a.png", "--", "ls", "--color=always", "--help"}, std::nullopt,
+        {{"Ombry", "--snapshot", "a.png", "--", "ls", "--color=always", "--help"},
+         std::nullopt,
          false},
         // Qt's own, with one dash or two, a value apart or after "=".
         {{"Ombry", "-platform", "offscreen", "--style=Fusion", "-reverse"}, std::nullopt, false},

@@ -110,12 +110,14 @@ TEST(PaneViewTest, ToastsStayAsLongAsTheyTakeToRead) {
     auto pane = makePane();
     pane->resize(420, 300);
     pane->show();
-    const QString noModel = QCoreApplication::translate("LocalAIActions", LocalAIActions::noModelBlock);
+    const QString noModel =
+        QCoreApplication::translate("LocalAIActions", LocalAIActions::noModelBlock);
     const QString longReason =
         QCoreApplication::translate("LocalAIActions", LocalAIActions::noModelBecause)
             .arg(QString(QStringLiteral("the model file could not be read; check that it is a "
                                         "GGUF file of the family the panel names and that the "
-                                        "disk holds it whole. ")).repeated(2));
+                                        "disk holds it whole. "))
+                     .repeated(2));
     for (const QString& text : {QStringLiteral("14 pt"), noModel, longReason}) {
         SCOPED_TRACE(text.toStdString());
         pane->showToast(text);

@@ -147,9 +147,13 @@ TEST(PasteReviewAlertTest, PreviewsShowTheBytesEachChoiceSends) {
     EXPECT_TRUE(explanation.contains("Pasting sends 3 control characters as spaces."))
         << explanation.toStdString();
     // What the buttons hand on is the text itself; the terminal's paste makes the spaces.
-    EXPECT_EQ(alert.chosenText(PasteReviewAlert::primaryTag), "printf '\x1b[31mred\x1b[0m\x07\x7f'");
+    EXPECT_EQ(alert.chosenText(PasteReviewAlert::primaryTag),
+              "printf '\x1b[31mred\x1b[0m\x07\x7f'");
 
-    const PasteReview one("a\x1b" "b\nc", true);
+    const PasteReview one(
+        "a\x1b"
+        "b\nc",
+        true);
     EXPECT_TRUE(PasteReviewAlert::explanation(one).contains(
         "Pasting sends 1 control character as a space."));
 }

@@ -9,8 +9,8 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -90,8 +90,8 @@ class LabelsWholeDisplayTest : public ::testing::Test {
 TEST_F(LabelsWholeDisplayTest, TheEditorsStatusGivesWayByPriority) {
     ASSERT_TRUE(manager.up) << manager.log;
     QTemporaryDir folder;
-    const fs::path deep = fs::path(folder.path().toStdString()) / "projects" / "a-long-folder-name" /
-                          "and-another-one-below-it";
+    const fs::path deep = fs::path(folder.path().toStdString()) / "projects" /
+                          "a-long-folder-name" / "and-another-one-below-it";
     fs::create_directories(deep);
     const std::string path = (deep / "release-notes.md").string();
     std::ofstream(path) << "first\nsecond line\n";
@@ -135,8 +135,8 @@ TEST_F(LabelsWholeDisplayTest, TheEditorsStatusGivesWayByPriority) {
 TEST_F(LabelsWholeDisplayTest, TheFilesPathIsElidedInItsMiddleBesideTheButtons) {
     ASSERT_TRUE(manager.up) << manager.log;
     QTemporaryDir scratch;
-    const fs::path deep = fs::path(scratch.path().toStdString()) / "home" / "someone" /
-                          "projects" / "a-long-folder-name" / "the-folder-itself";
+    const fs::path deep = fs::path(scratch.path().toStdString()) / "home" / "someone" / "projects" /
+                          "a-long-folder-name" / "the-folder-itself";
     fs::create_directories(deep);
     std::ofstream(deep / "notes.txt") << "notes\n";
     // The panel shows the focused pane's folder first.

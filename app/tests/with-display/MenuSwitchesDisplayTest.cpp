@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "app/entry/AboutOmbry.h"
-#include "app/menu/HelpMenu.h"
+#include "app/entry/HelpMenu.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuBarView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -110,14 +110,16 @@ TEST_F(MenuSwitchesDisplayTest, TheOmbryMenuShowsEachSwitchsState) {
     EXPECT_FALSE(content->isChecked());
     keepPicture(onScreen(ombry), "ombry-menu-switches");
     choose(ombry, secure);
-    ASSERT_TRUE(spinUntil([&] { return settings.defaults->boolean("secureKeyboardEntry") == true; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return settings.defaults->boolean("secureKeyboardEntry") == true; }));
 
     ombry = openMenu("Ombry");
     ASSERT_NE(ombry, nullptr);
     EXPECT_TRUE(row(ombry, "Secure Keyboard Entry")->isChecked());
     keepPicture(onScreen(ombry), "ombry-menu-secure-on");
     choose(ombry, row(ombry, "Secure Keyboard Entry"));
-    ASSERT_TRUE(spinUntil([&] { return settings.defaults->boolean("secureKeyboardEntry") == false; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return settings.defaults->boolean("secureKeyboardEntry") == false; }));
 
     QMenu* view = openMenu("View");
     ASSERT_NE(view, nullptr);
@@ -178,7 +180,8 @@ TEST_F(MenuSwitchesDisplayTest, TheHelpMenuShowsTheKeysAndTheVersion) {
 // search for the last query again, select its newest match and leave the keys in the pane.
 TEST_F(MenuSwitchesDisplayTest, FindNextWithTheBarClosedFindsTheLastSearchAgain) {
     ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
-    Ombry::Testing::sessionOf(pane).sendText("printf 'mark%s\\n' er-OLD; seq 1 5; printf 'mark%s\\n' er-NEW\r");
+    Ombry::Testing::sessionOf(pane).sendText(
+        "printf 'mark%s\\n' er-OLD; seq 1 5; printf 'mark%s\\n' er-NEW\r");
     ASSERT_TRUE(spinUntil([&] { return Ombry::Testing::viewportShows(pane, "marker-NEW"); }, 30s));
     TabContentView* tab = window->content();
 

@@ -61,9 +61,11 @@ bool isControl(QWidget* widget) {
            qobject_cast<QTabBar*>(widget);
 }
 
-// Drawn over other widgets on purpose (overlays that let clicks through).
+// Drawn over other widgets on purpose: overlays that let clicks through, and those that say so
+// (a toast, which a click dismisses).
 bool isOverlay(QWidget* widget) {
-    return widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+    return widget->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+           widget->property("ombry.overlay").toBool();
 }
 
 std::vector<QWidget*> shownChildren(QWidget& parent) {

@@ -1,5 +1,5 @@
 // The Help menu's actions.
-#include "app/menu/HelpMenu.h"
+#include "app/entry/HelpMenu.h"
 
 #include <QApplication>
 
