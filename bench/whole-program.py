@@ -47,6 +47,7 @@ Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs
 """
 import argparse
 import contextlib
+import fcntl
 import glob
 import json
 import mmap
@@ -61,6 +62,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 try:
@@ -153,6 +155,7 @@ def one_colour(pixels):
 
 class XServer:
     """A private Xvfb: windows are top-levels, keys go through XTest and lines through xdotool."""
+    has_keyboard = True
 
     def __init__(self, env):
         # Xvfb picks a free display number and writes it once it accepts connections.
@@ -326,7 +329,7 @@ class Wayland:
     KEYMAP = ('xkb_keymap { xkb_keycodes { include "evdev+aliases(qwerty)" }; xkb_types { include "complete" }; '
               'xkb_compat { include "complete" }; xkb_symbols { include "pc+us+inet(evdev)" }; };')
 
-    def __init__(self, path):
+    def __init__(self, path, keyboard=True):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.connect(path)
         self.last_id = self.DISPLAY
@@ -340,6 +343,8 @@ class Wayland:
         self.output = self.bind("wl_output", 1)
         self.shm = self.bind("wl_shm", 1)
         self.copier = self.bind("zwlr_screencopy_manager_v1", 1)
+        if not keyboard:
+            return
         manager = self.bind("zwp_virtual_keyboard_manager_v1", 1)
         self.keyboard = self.new_id()
         self.send(manager, 0, self.seat, self.keyboard)  # create_virtual_keyboard
@@ -481,6 +486,7 @@ class View:
 
 class Sway:
     """A private headless sway for Wayland-only terminals: windows float at their own size, top left."""
+    has_keyboard = True
     CONFIG = ("xwayland disable\n"
               "output HEADLESS-1 mode 2560x1600@60Hz\n"
               "default_border none\n"
@@ -583,6 +589,130 @@ class Sway:
             self.wayland.tap(char)
             time.sleep(0.002)
         self.wayland.roundtrip()
+
+
+class CageView:
+    """cage's one window: the whole output, the newest client shown full-screen."""
+    rect = None
+
+
+class Cage:
+    """A private headless cage for foot beside sway: a kiosk compositor with no window manager,
+    its one 1280x720 output showing the newest window full-screen without decorations, so foot's
+    8x14-pixel cells (below) make a grid of 160x51. cage offers screen copies but no virtual
+    keyboard: the shell in foot reads the lines this script types from a FIFO instead, so foot is
+    timed here for start-up, memory and `cat` only."""
+    SIZE = (1280, 720)
+    has_keyboard = False
+
+    def __init__(self, env):
+        runtime = os.path.join(env["HOME"], "cage-run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.fifo = os.path.join(env["HOME"], "cage-input")
+        if not os.path.exists(self.fifo):
+            os.mkfifo(self.fifo, 0o600)
+        with open(os.path.join(env["HOME"], "cage-loop.sh"), "w") as out:
+            out.write(f'while :; do printf "$ "; IFS= read -r line < {self.fifo} || continue; eval "$line"; done\n')
+        # The compositor's own client only keeps it running; terminals connect beside it.
+        command = ["cage", "-d", "--", "sleep", "2147483647"]
+        if os.geteuid() == 0:
+            # As root in a user namespace, as sway; with a network namespace of its own, so the
+            # X display its Xwayland binds cannot meet another server's.
+            command = ["unshare", "--user", "--net", "--map-user=1000", "--map-group=1000"] + command
+        server_env = {k: v for k, v in env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        server_env["XDG_RUNTIME_DIR"] = runtime
+        self.server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=dict(server_env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                                                WLR_LIBINPUT_NO_DEVICES="1"))
+        deadline = time.monotonic() + 10
+        while not glob.glob(f"{runtime}/wayland-[0-9]"):
+            if time.monotonic() > deadline or self.server.poll() is not None:
+                self.close()
+                raise ServerFailed("cage did not start")
+            time.sleep(0.05)
+        socket_path = glob.glob(f"{runtime}/wayland-[0-9]")[0]
+        self.env = dict(server_env, WAYLAND_DISPLAY=os.path.basename(socket_path))
+        try:
+            self.wayland = Wayland(socket_path, keyboard=False)
+        except (RuntimeError, ConnectionError) as failure:
+            self.close()
+            raise ServerFailed(f"cage: {failure}")
+        self.launches = 0
+
+    def close(self):
+        if hasattr(self, "wayland"):
+            self.wayland.close()
+        self.server.terminate()
+        self.server.wait()
+
+    def windows(self):
+        return set()
+
+    def new_windows(self, known):
+        return [CageView()]
+
+    def image(self, window, height=None):
+        h = self.SIZE[1] if height is None else min(height, self.SIZE[1])
+        return self.wayland.capture(0, 0, self.SIZE[0], h)
+
+    def size(self, window):
+        return self.SIZE
+
+    def focus(self, window):
+        pass
+
+    def type_line(self, text):
+        """Hands the line to the shell's FIFO loop (it reads one line each time it opens it)."""
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:  # no reader yet: the shell is still starting or running a command
+                if time.monotonic() > deadline:
+                    raise TimeoutError("the shell under cage does not read its FIFO")
+                time.sleep(0.01)
+        try:
+            os.set_blocking(fd, True)
+            os.write(fd, (text + "\n").encode())
+        finally:
+            os.close(fd)
+
+
+def pty_ceiling(folder, workload, grid):
+    """MB/s of `cat` of the workload on a new pseudo-terminal of the grid's size read back by one
+    thread in 64 KiB reads (into one buffer) and thrown away: what the kernel's terminal path
+    gives any terminal on this machine, measured beside the terminals in the same run."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", grid[1], grid[0], 0, 0))
+    buffer = bytearray(65536)
+    started = time.monotonic()
+    cat = subprocess.Popen(["cat", os.path.join(folder, workload)], stdin=slave, stdout=slave,
+                           stderr=slave, start_new_session=True)
+    os.close(slave)
+    total = 0
+    try:
+        while True:
+            try:
+                got = os.readv(master, [buffer])
+            except OSError:  # EIO once cat has closed the terminal
+                break
+            if got == 0:
+                break
+            total += got
+    finally:
+        ended = time.monotonic()
+        cat.wait()
+        os.close(master)
+    return total / (ended - started) / 1e6
+
+
+def run_ceiling(folder):
+    result = {}
+    for workload in ("ascii", "colour"):
+        result[f"cat {workload} MB/s"] = pty_ceiling(folder, workload, LARGE)
+    result["cat ascii 4th MB/s"] = pty_ceiling(folder, "ascii", LARGE)
+    return result
 
 
 def first_frame(display, known, started):
@@ -703,7 +833,7 @@ def probe_keys(display, folder, window, keys):
     return echo_figures(samples)
 
 
-def terminals(ombry, before):
+def terminals(ombry, before, folder):
     """Name → (display server, command for a grid) of each terminal that is installed."""
     found = {"ombry": (XServer, lambda grid: [ombry])}
     if before:
@@ -717,6 +847,11 @@ def terminals(ombry, before):
         ("foot", ["foot", "sway"], Sway,
          lambda grid: ["foot", f"--window-size-chars={grid[0]}x{grid[1]}", "--font=monospace:size=11.25",
                        "bash", "-l"]),
+        # Under cage, full-screen in its 1280x720 output: 8x14-pixel cells give 160x51 (foot's
+        # line height is in points of the output's 75 dpi fallback).
+        ("foot-cage", ["foot", "cage"], Cage,
+         lambda grid: ["foot", "--font=monospace:pixelsize=13", "-o", "pad=0x0", "-o", "line-height=10.2",
+                       "bash", "--norc", os.path.join(folder, "cage-loop.sh")]),
     ]
     for name, packages, server, command in peers:
         missing = " ".join(p for p in packages if shutil.which(p) is None)
@@ -728,9 +863,10 @@ def terminals(ombry, before):
 
 
 @contextlib.contextmanager
-def launched(display, folder, command):
-    """A terminal started in a session of its own, its first frame awaited and its window focused;
-    yields (process, window, start-up seconds) and ends the whole session afterwards."""
+def launched(display, folder, command, settle=1.0):
+    """A terminal started in a session of its own, its first frame awaited and its window focused
+    (then `settle` seconds left to it); yields (process, window, start-up seconds) and ends the
+    whole session afterwards."""
     known = display.windows()
     started = time.monotonic()
     process = subprocess.Popen(command, env=display.env, cwd=folder, stdout=subprocess.DEVNULL,
@@ -738,7 +874,7 @@ def launched(display, folder, command):
     try:
         seconds, window = first_frame(display, known, started)
         display.focus(window)
-        time.sleep(1)
+        time.sleep(settle)
         yield process, window, seconds
     finally:
         os.killpg(process.pid, signal.SIGTERM)
@@ -754,24 +890,39 @@ def put_echo(result, label, figures):
         result[f"key {name} ms {label}"] = value
 
 
+def timed_cat(display, folder, workload):
+    """MB/s of one `cat` of the workload typed into the terminal's shell."""
+    done = os.path.join(folder, workload + ".ns")
+    if os.path.exists(done):
+        os.unlink(done)
+    display.type_line(f"sh {folder}/t.sh {folder} {workload}")
+    wait_for(done, WORKLOAD_LIMIT)
+    seconds = int(open(done).read()) / 1e9
+    return os.path.getsize(os.path.join(folder, workload)) / 1e6 / seconds
+
+
+# The ASCII `cat`s in a row into one window: the first fills an empty history, the last a full one.
+CATS_IN_A_ROW = 4
+
+
 def run_one(display, folder, name, command, grid, keys):
     result = {}
     with launched(display, folder, command(grid)) as (process, window, seconds):
         result["start-up s"] = seconds
-        result["first key ms"] = first_key(display, window)
+        if display.has_keyboard:
+            result["first key ms"] = first_key(display, window)
         ours = name.startswith("ombry")
         actual = set_grid(display, folder, window, grid, not ours)
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
         result["idle PSS MB"], result["idle USS MB"], result["idle anon MB"] = memory_mb(process.pid)
-        for workload in ("ascii", "colour"):
-            done = os.path.join(folder, workload + ".ns")
-            if os.path.exists(done):
-                os.unlink(done)
-            display.type_line(f"sh {folder}/t.sh {folder} {workload}")
-            wait_for(done, WORKLOAD_LIMIT)
-            seconds = int(open(done).read()) / 1e9
-            result[f"cat {workload} MB/s"] = os.path.getsize(os.path.join(folder, workload)) / 1e6 / seconds
+        result["cat ascii MB/s"] = timed_cat(display, folder, "ascii")
+        for _ in range(CATS_IN_A_ROW - 1):
+            result["cat ascii 4th MB/s"] = timed_cat(display, folder, "ascii")
+        result["first / 4th cat"] = result["cat ascii MB/s"] / result["cat ascii 4th MB/s"]
+        result["cat colour MB/s"] = timed_cat(display, folder, "colour")
+        if not display.has_keyboard:
+            return result
         put_echo(result, f"{grid[0]}x{grid[1]}", probe_keys(display, folder, window, keys))
         if ours:
             set_grid(display, folder, window, SMALL, False)
@@ -782,6 +933,92 @@ def run_one(display, folder, name, command, grid, keys):
         small = grid_of(display, folder)
         put_echo(result, f"{SMALL[0]}x{SMALL[1]}", probe_keys(display, folder, window, keys))
         result["small grid"] = f"{small[0]}x{small[1]}"
+    return result
+
+
+# The first keys of a new window: this many, typed from EARLY_FROM to EARLY_UNTIL seconds after
+# its first frame, evenly spread.
+EARLY_KEYS = 10
+EARLY_FROM = 0.5
+EARLY_UNTIL = 6.0
+
+
+def run_early_keys(display, folder, command, launches):
+    """ms from each of the first keys typed into a new window until the shell's echo of it is on
+    screen, over several launches: whatever a window readies in its first seconds (its drawing's
+    switch-over, first allocations) meets the keys typed meanwhile."""
+    samples, worst = [], []
+    for _ in range(launches):
+        with launched(display, folder, command(LARGE), settle=0) as (process, window, _):
+            shown = time.monotonic()
+            picture = lambda: display.image(window, 160)
+            mine = []
+            display.watch(window)
+            try:
+                for i in range(EARLY_KEYS):
+                    due = shown + EARLY_FROM + i * (EARLY_UNTIL - EARLY_FROM) / (EARLY_KEYS - 1)
+                    time.sleep(max(0.0, due - time.monotonic()))
+                    display.rearm(window)
+                    before = picture()
+                    pressed = time.monotonic()
+                    display.key("a")
+                    mine.append((display.wait_change(window, picture, before, 2) - pressed) * 1000)
+            finally:
+                display.unwatch(window)
+            samples += mine
+            worst.append(max(mine))
+    return {"early key p50 ms": statistics.median(samples), "early key max ms": max(samples),
+            "launches": launches, "worst key of each launch ms": " ".join(f"{w:.1f}" for w in worst)}
+
+
+# Seconds without input or output after which a blinking cursor stops (TerminalSurfaceView's
+# cursorBlinkIdleLimit), and the pictures taken to see it blink.
+BLINK_IDLE_LIMIT = 10
+BLINK_PICTURES = 16
+BLINK_PICTURE_SECONDS = 0.2
+CPU_SECONDS = 5
+
+
+def cpu_seconds(pid):
+    """CPU time of every thread of the process so far (the scheduler's nanoseconds)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (OSError, IndexError, ValueError):  # a thread that ended meanwhile
+            continue
+    return total / 1e9
+
+
+def cpu_percent(pid, seconds):
+    used, started = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - used) / (time.monotonic() - started) * 100
+
+
+def distinct_pictures(display, window):
+    seen = set()
+    for _ in range(BLINK_PICTURES):
+        seen.add(display.image(window, 160))
+        time.sleep(BLINK_PICTURE_SECONDS)
+    return len(seen)
+
+
+def run_blink(display, folder, command):
+    """A window whose program asked for a blinking cursor (DECSCUSR 1), left alone: the pictures
+    of its top rows while it blinks and after the blink stopped, and the process's CPU in each."""
+    result = {}
+    with launched(display, folder, command(LARGE)) as (process, window, _):
+        grid_of(display, folder)
+        display.type_line("printf '\\033[1 q'")
+        typed = time.monotonic()
+        time.sleep(1)
+        result["pictures while blinking"] = distinct_pictures(display, window)
+        result["CPU % while blinking"] = cpu_percent(process.pid, CPU_SECONDS)
+        time.sleep(max(0.0, typed + BLINK_IDLE_LIMIT + 1 - time.monotonic()))
+        result["pictures after it stopped"] = distinct_pictures(display, window)
+        result["CPU % after it stopped"] = cpu_percent(process.pid, CPU_SECONDS)
     return result
 
 
@@ -872,6 +1109,9 @@ def flood_offset(folder, count):
     return None
 
 
+# The pseudo-terminal read back by one thread: the ceiling of `cat` for every terminal.
+CEILING = "pty ceiling"
+
 # The raw key-echo samples of a 4-pane run, pooled over the runs; not printed run by run.
 SAMPLES = "samples"
 
@@ -936,6 +1176,8 @@ def main():
     parser.add_argument("--mib", type=int, default=64)
     parser.add_argument("--keys", type=int, default=40)
     parser.add_argument("--tabs", type=int, default=10)
+    parser.add_argument("--launches", type=int, default=10,
+                        help="launches of each terminal whose first keys are timed, spread over the runs")
     parser.add_argument("--only", nargs="*", help="terminals to run (default: all found)")
     parser.add_argument("--no-panes", action="store_true", help="leave out Ombry's 4-pane and tab cases")
     parser.add_argument("--panes-only", action="store_true",
@@ -965,7 +1207,7 @@ def main():
                    XDG_RUNTIME_DIR=f"{folder}/run", LIBGL_ALWAYS_SOFTWARE="1", SHELL="/bin/bash")
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         env.pop("WAYLAND_DISPLAY", None)
-        found = terminals(args.ombry, args.before)
+        found = terminals(args.ombry, args.before, folder)
         if args.only:
             found = {k: v for k, v in found.items() if k in args.only}
         displays = {}
@@ -983,6 +1225,16 @@ def main():
         found = {name: entry for name, entry in found.items() if entry[0] in displays}
         # Ombry's own cases: 4 panes with one flooding, and tabs; each Ombry build measured alike.
         cases = []
+        if not args.panes_only:
+            launches = -(-args.launches // args.runs)
+            for name, (server, command) in found.items():
+                if server.has_keyboard:
+                    cases.append((f"{name} first keys", server,
+                                  lambda display, command=command: run_early_keys(display, folder, command, launches)))
+            for name in (n for n in found if n.startswith("ombry")):
+                server, command = found[name]
+                cases.append((f"{name} blinking cursor", server,
+                              lambda display, command=command: run_blink(display, folder, command)))
         if not args.no_panes:
             for name in (n for n in found if n.startswith("ombry")):
                 server, command = found[name]
@@ -994,17 +1246,21 @@ def main():
                                   lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
         load_before = os.getloadavg()
         results = {name: [] for name in found}
+        if not args.panes_only:
+            results[CEILING] = []
         case_results = {name: [] for name, _, _ in cases}
         for run in range(args.runs):
             jobs = [(name, server, lambda display, command=command, name=name:
                      run_one(display, folder, name, command, LARGE, args.keys), results)
                     for name, (server, command) in found.items() if not args.panes_only]
+            if not args.panes_only:
+                jobs.insert(0, (CEILING, None, lambda display: run_ceiling(folder), results))
             # Every other run takes the builds' cases in the other order, so neither always goes first.
             ordered = cases if run % 2 == 0 else list(reversed(cases))
             jobs += [(name, server, case, case_results) for name, server, case in ordered]
             for name, server, job, into in jobs:
                 try:
-                    result = job(displays[server])
+                    result = job(displays.get(server))
                     into[name].append(result)
                 except Exception as failure:  # a failed run is reported and the others go on
                     result = f"failed: {failure!r}"
@@ -1016,9 +1272,10 @@ def main():
             print(f"whole-program: {late} echoes were seen by a read that no damage report woke, up to 20 ms late")
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
-        keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s", "cat colour MB/s"]
+        keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s",
+                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
-        peers = [n for n in ("alacritty", "foot") if n in results and results[n]]
+        peers = [n for n in ("alacritty", "foot", "foot-cage", CEILING) if n in results and results[n]]
         print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
               f"after {load_after[0]:.2f} {load_after[1]:.2f}")
         print("| measure | " + " | ".join(results) + "".join(f" | ombry / {p}" for p in peers) + " |")
@@ -1032,15 +1289,24 @@ def main():
             print(f"| {key} | " + " | ".join(cell(values[n]) for n in results)
                   + "".join(f" | {r}" for r in ratios) + " |")
         grids = [f"{name} {results[name][0].get('grid')}/{results[name][0].get('small grid')}"
-                 for name in results if results[name]]
+                 for name in results if results[name] and name != CEILING]
         print("grids (large/small): " + ", ".join(grids))
         for name, runs in case_results.items():
             if not runs:
                 continue
             print(f"\n| {name} | median of {len(runs)} |\n| --- | --- |")
             for key, value in runs[0].items():
-                if key != SAMPLES:
-                    print(f"| {key} | {value if isinstance(value, str) else cell(medians(runs, key))} |")
+                if key == SAMPLES:
+                    continue
+                if isinstance(value, str):
+                    value = " / ".join(r[key] for r in runs) if key.startswith("worst") else value
+                elif key.endswith("max ms"):  # the worst over every run
+                    value = f"{max(r[key] for r in runs):.3g} (the worst of {len(runs)} runs)"
+                elif key == "launches":
+                    value = sum(r[key] for r in runs)
+                else:
+                    value = cell(medians(runs, key))
+                print(f"| {key} | {value} |")
             if SAMPLES in runs[0]:
                 rows = pooled_flood(runs)
                 for label, (p50, p95, count) in rows.items():
