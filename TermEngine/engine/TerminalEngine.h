@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -156,6 +158,7 @@ class TerminalEngine final : public FrameSource,
     bool visitFrame(FrameVisitor& visitor, bool force, ViewportSearch* search) override;
     // The walk without a search.
     bool visitFrame(FrameVisitor& visitor, bool force = false) override;
+    void redrawCursor() override { cursorRedraw_.store(true, std::memory_order_relaxed); }
     // The frame source's view of the folds and captures below.
     std::optional<StickyCommand> stickyCommand() override { return folds_.stickyCommand(); }
     std::optional<CaptureResult> captureFrame(FrameVisitor& visitor, std::int64_t maxRows) override {
@@ -291,12 +294,13 @@ class TerminalEngine final : public FrameSource,
     std::optional<InputCapture> inputCapture_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
-    // The last frame's cursor: visible, column, row, core style.
+    // The last frame's cursor: visible, column, row, core style, blinking.
     struct CursorKey {
         bool visible = false;
         std::uint16_t x = 0;
         std::uint16_t y = 0;
         std::uint32_t style = 0;
+        bool blinking = false;
         friend bool operator==(const CursorKey&, const CursorKey&) = default;
     };
     bool lastFrameFolded_ = false;
@@ -311,6 +315,8 @@ class TerminalEngine final : public FrameSource,
     FoldViewKey lastFoldViewKey_;
     std::uint64_t lastRenderedOutputMaskRevision_ = 0;
     std::optional<CursorKey> lastCursor_;
+    // Set by redrawCursor: the next walk is at least a partial frame.
+    std::atomic<bool> cursorRedraw_{false};
     std::optional<std::pair<RGB, RGB>> lastFrameColors_;
     RowCapture capture_;
     std::vector<std::optional<BidiRowMap>> bidiMaps_;

@@ -142,9 +142,11 @@ bool TerminalEngine::visitFrame(FrameVisitor& visitor, bool force, ViewportSearc
         level = TESSELT_RENDER_STATE_DIRTY_FULL;
     }
     const bool cursorVisible = cursor.in_viewport != 0 && cursor.visible != 0;
-    const CursorKey key{cursorVisible, cursor.viewport_x, cursor.viewport_y, cursor.visual_style};
+    const CursorKey key{cursorVisible, cursor.viewport_x, cursor.viewport_y, cursor.visual_style,
+                        cursor.blinking != 0};
 
-    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && lastCursor_ != key)
+    const bool cursorRedraw = cursorRedraw_.exchange(false, std::memory_order_relaxed);
+    if (level == TESSELT_RENDER_STATE_DIRTY_NONE && (lastCursor_ != key || cursorRedraw))
         level = TESSELT_RENDER_STATE_DIRTY_PARTIAL;
     const bool bidiChanged = bidiSettingChanged_.exchange(false);
     if (bidiChanged || prepared.maskRevision != lastRenderedOutputMaskRevision_ ||

@@ -26,6 +26,9 @@ class FrameSource {
         (void)search;
         return visitFrame(visitor, force);
     }
+    // The next walk visits the cursor's rows (a partial frame) even when nothing else changed:
+    // the renderer draws the cursor differently (a blink's phase, the keyboard focus).
+    virtual void redrawCursor() {}
     // The command whose output fills the top row of the viewport; none by default.
     virtual std::optional<StickyCommand> stickyCommand() { return std::nullopt; }
     // Walks the newest at most maxRows rows of the whole history into the visitor as one frame;

@@ -41,7 +41,10 @@ void FrameBuilder::beginFrame(const TermEngine::FrameHeader& header) {
     const bool visible = header.cursor.visible;
     backgroundColor_ = floatColor(header.background);
     defaultFG_ = floatColor(header.foreground);
-    cursor_ = visible ? std::optional(header.cursor) : std::nullopt;
+    cursorBlinks_ = visible && header.cursor.blinking && cursorLook.focused;
+    cursor_ = visible && !(cursorBlinks_ && cursorLook.blinkOff) ? std::optional(header.cursor)
+                                                                : std::nullopt;
+    if (cursor_ && !cursorLook.focused) cursor_->style = TermEngine::CursorInfo::Style::hollowBlock;
     positionedCursor_ = header.cursor.inViewport ? std::optional(header.cursor) : std::nullopt;
     cursorColor_ = header.cursor.color ? floatColor(*header.cursor.color) : defaultFG_;
     cursorDrawn_ = false;

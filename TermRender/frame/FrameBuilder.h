@@ -11,6 +11,7 @@
 #include "TermRender/frame/RedrawRegion.h"
 #include "TermRender/overlay/ViewportHighlight.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/CursorLook.h"
 #include "TermRender/records/LinkHighlight.h"
 #include "TermRender/records/Quad.h"
 #include "TermRender/records/Theme.h"
@@ -56,6 +57,7 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     Float2 padding;
     Theme theme;
     std::optional<LinkHighlight> link;
+    CursorLook cursorLook;
     // When present, receives every visit too (the frame's text).
     std::optional<TerminalTextCollector> accessibilityCollector;
 
@@ -108,7 +110,10 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     const std::vector<std::optional<TermEngine::BidiRowMap>>& rowMaps() const { return rowMaps_; }
     Float4 backgroundColor() const { return backgroundColor_; }
     Float4 defaultForeground() const { return defaultFG_; }
+    // The cursor as drawn (hollow without the keyboard; none in a blink's off phase).
     const std::optional<TermEngine::CursorInfo>& cursor() const { return cursor_; }
+    // The frame's cursor is visible and asks to blink, and the pane has the keyboard.
+    bool cursorBlinks() const { return cursorBlinks_; }
     const std::optional<TermEngine::CursorInfo>& positionedCursor() const { return positionedCursor_; }
     bool cacheValid() const { return cacheValid_; }
     std::uint64_t frameGeneration() const { return frameGeneration_; }
@@ -157,6 +162,7 @@ class FrameBuilder final : public TermEngine::FrameVisitor {
     std::optional<TermEngine::CursorInfo> cursor_;
     std::optional<TermEngine::CursorInfo> positionedCursor_;
     bool cursorDrawn_ = false;
+    bool cursorBlinks_ = false;
     Float4 cursorColor_;
     bool cacheValid_ = false;
     std::uint64_t cachedGeneration_ = 0;

@@ -16,6 +16,7 @@
 #include "TermRender/frame/FrameBuilder.h"
 #include "TermRender/overlay/ViewportHighlight.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/CursorLook.h"
 #include "TermRender/records/LinkHighlight.h"
 #include "TermRender/records/Theme.h"
 #include "TermRender/records/Vectors.h"
@@ -130,6 +131,9 @@ class TerminalRenderer final {
     void setLinkHighlight(const std::optional<LinkHighlight>& link) { linkHighlight_ = link; }
     Float2 padding() const { return padding_; }
     void setPadding(Float2 padding) { padding_ = padding; }
+    // How the cursor is drawn from the next frame on; a change redraws the cursor's rows.
+    const CursorLook& cursorLook() const { return cursorLook_; }
+    void setCursorLook(const CursorLook& look) { cursorLook_ = look; }
     // A new atlas from the context unless family, ligatures, point size and scale are unchanged.
     void setFont(const std::optional<std::string>& family, bool ligatures, double pointSize,
                  double scale);
@@ -170,6 +174,8 @@ class TerminalRenderer final {
     // The positioned cursor, its column mapped through the row's bidirectional map.
     std::optional<TerminalCursorPosition> cursorPosition() const;
     bool presentedSuggestion() const { return presentedSuggestion_; }
+    // The last walked frame's cursor asks to blink (FrameBuilder::cursorBlinks).
+    bool cursorBlinks() const { return frame_->cursorBlinks(); }
     double lastFrameCPUTime() const { return lastFrameCPUTime_; }
     // The last walk's fullFrame and rebuilt row count.
     std::pair<bool, int> frameStatistics() const;
@@ -236,6 +242,7 @@ class TerminalRenderer final {
     std::shared_ptr<GlyphAtlas> atlas_;
     Theme theme_;
     std::optional<LinkHighlight> linkHighlight_;
+    CursorLook cursorLook_;
     Float2 padding_ = defaultPadding;
     Float4 background_{0, 0, 0, 1};
     std::unique_ptr<FrameBuilder> frame_;

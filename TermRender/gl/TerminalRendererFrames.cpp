@@ -75,6 +75,10 @@ bool TerminalRenderer::prepareFrame(TermEngine::FrameSource& source, bool force,
     frame.padding = padding_;
     frame.theme = theme_;
     frame.link = linkHighlight_;
+    if (frame.cursorLook != cursorLook_) {
+        frame.cursorLook = cursorLook_;
+        source.redrawCursor();
+    }
     bool changed = source.visitFrame(frame, force, search);
     frame.setSuggestion(suggestion);
     if (atlas_->generation() != frame.frameGeneration() && (changed || suggestion)) {

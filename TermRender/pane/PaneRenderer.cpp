@@ -180,6 +180,7 @@ void PaneRenderer::runPass() {
     }
     if (outcome.drawn()) {
         outcome.suggestionPresented = renderer_->presentedSuggestion();
+        outcome.cursorBlinks = renderer_->cursorBlinks();
         outcome.stickyCommand = source_->stickyCommand();
     }
     deliver(std::move(pass), std::move(outcome), revision);

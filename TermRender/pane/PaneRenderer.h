@@ -82,6 +82,8 @@ class PaneRenderer final {
         bool suggestionPresented = false;
         std::optional<TermEngine::StickyCommand> stickyCommand;
         std::chrono::microseconds passTime{0};
+        // A presented frame's cursor asks to blink (TerminalRenderer::cursorBlinks).
+        bool cursorBlinks = false;
         bool drawn() const { return result == FrameResult::presented; }
         bool operator==(const FrameOutcome&) const = default;
     };
@@ -139,6 +141,8 @@ class PaneRenderer final {
     void setLinkHighlight(const std::optional<LinkHighlight>& link);
     void setTextHighlighter(TerminalRenderer::TextHighlighter highlighter);
     void setTheme(const Theme& theme);
+    // How later passes draw the cursor (a change redraws its rows in the next pass).
+    void setCursorLook(const CursorLook& look) { renderer_->setCursorLook(look); }
     // The search whose matches in the viewport every following pass highlights (none: no
     // search). The next pass draws when the matches it finds differ from those on screen.
     void setViewportSearch(std::shared_ptr<TermEngine::ViewportSearch> search);

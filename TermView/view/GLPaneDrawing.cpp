@@ -55,7 +55,8 @@ class Drawing final : public PaneDrawing {
             [this, completion = std::move(completion)](const PaneRenderer::FrameOutcome& outcome) {
                 completion(FrameResult{outcome.drawn(), outcome.suggestionPresented,
                                        outcome.drawn() ? cursor_ : std::nullopt,
-                                       outcome.stickyCommand, outcome.passTime});
+                                       outcome.stickyCommand, outcome.passTime,
+                                       outcome.cursorBlinks});
             });
     }
     void expectEcho() override { pane_.expectEcho(); }
@@ -77,6 +78,7 @@ class Drawing final : public PaneDrawing {
     void setLinkHighlight(const std::optional<TermRender::LinkHighlight>& link) override {
         pane_.setLinkHighlight(link);
     }
+    void setCursorLook(const TermRender::CursorLook& look) override { pane_.setCursorLook(look); }
     void setTextHighlighter(TermRender::TerminalRenderer::TextHighlighter highlighter) override {
         pane_.setTextHighlighter(std::move(highlighter));
     }

@@ -18,6 +18,7 @@
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
+#include "TermRender/records/CursorLook.h"
 #include "TermRender/records/LinkHighlight.h"
 #include "TermRender/text/TerminalCursorPosition.h"
 #include "TermRender/text/TerminalTextSnapshot.h"
@@ -43,6 +44,8 @@ class PaneDrawing {
         std::optional<TermEngine::StickyCommand> stickyCommand;
         // How long the pass held the main thread (drawing, read-back, repaint).
         std::chrono::microseconds passTime{0};
+        // The presented frame's cursor asks to blink.
+        bool cursorBlinks = false;
     };
     using Completion = std::function<void(const FrameResult&)>;
     using AccessibilityTextHandler = std::function<void(const TermRender::TerminalTextSnapshot&)>;
@@ -81,6 +84,8 @@ class PaneDrawing {
     // From now on every presented frame's text reaches the handler on the main thread (there is
     // no way back: collection stays on).
     virtual void captureAccessibilityText(AccessibilityTextHandler handler) = 0;
+    // How later frames draw the cursor (hollow, or left out in a blink's off phase).
+    virtual void setCursorLook(const TermRender::CursorLook& look) { (void)look; }
     // The hovered link to underline in later frames; none removes it.
     virtual void setLinkHighlight(const std::optional<TermRender::LinkHighlight>& link) = 0;
     // Decoration highlights computed from each frame's text.

@@ -138,6 +138,9 @@ void TerminalSurfaceView::construct() {
     drawSoonTimer_->setSingleShot(true);
     drawSoonTimer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(drawSoonTimer_, &QTimer::timeout, this, [this] { renderTick(); });
+    cursorBlinkTimer_ = new QTimer(this);
+    cursorBlinkTimer_->setSingleShot(true);
+    QObject::connect(cursorBlinkTimer_, &QTimer::timeout, this, [this] { updateCursorLook(); });
     autoscrollTimer_ = new QTimer(this);
     QObject::connect(autoscrollTimer_, &QTimer::timeout, this, [this] { autoscrollTick(); });
 
@@ -215,7 +218,31 @@ void TerminalSurfaceView::resumeDisplayLink() {
     }
 }
 
+bool TerminalSurfaceView::cursorBlinkPending() const { return cursorBlinkTimer_->isActive(); }
+
+void TerminalSurfaceView::updateCursorLook() {
+    const auto now = cursorClock();
+    const TermRender::CursorLook look{cursorBlink_.focused(), cursorBlink_.off(now)};
+    if (look != cursorLook_) {
+        cursorLook_ = look;
+        drawing_->setCursorLook(look);
+        cursorFrameDue_ = true;
+        resumeDisplayLink();
+        drawSoon();
+    }
+    // A pane nobody sees keeps its phase and draws no blink.
+    const auto next = isSurfaceVisible() ? cursorBlink_.nextChange(now) : std::nullopt;
+    if (!next) {
+        cursorBlinkTimer_->stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+    cursorBlinkTimer_->start(static_cast<int>(std::max<std::int64_t>(wait, 1)));
+}
+
 void TerminalSurfaceView::engineChanged() {
+    cursorBlink_.noteOutput(cursorClock());
+    updateCursorLook();
     resumeDisplayLink();
     // Draw rather than wait for the next tick (a key's echo reaches the screen in the next
     // frame the pacing allows).
@@ -223,6 +250,8 @@ void TerminalSurfaceView::engineChanged() {
 }
 
 void TerminalSurfaceView::expectEcho() {
+    cursorBlink_.noteInput(cursorClock());
+    updateCursorLook();
     drawing_->expectEcho();
     sinceInput_.start();
     resumeDisplayLink();
@@ -274,7 +303,8 @@ void TerminalSurfaceView::renderTick() {
     }
     if (frameInFlight_) return;
     const bool force = forceFrame_;
-    const bool needs = session_->needsRender().consume();
+    const bool lookChanged = std::exchange(cursorFrameDue_, false);
+    const bool needs = session_->needsRender().consume() || lookChanged;
     if (!force && !needs) {
         if (++idleTicks_ >= idleTicksBeforePause && frameTick_) frameTick_->pause();
         return;
@@ -312,6 +342,8 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
     }
     if (result.presented) {
         lastPassTime_ = result.passTime;
+        cursorBlink_.setRequested(result.cursorBlinks, cursorClock());
+        updateCursorLook();
         renderedCursorDidChange(result.cursor);
         if (onViewportSuggestionPresented) {
             onViewportSuggestionPresented(result.suggestionPresented ? suggestionID : std::nullopt);
@@ -330,6 +362,8 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
         overtakenPassTime_ += result.passTime;
         drawSoon();
     }
+    // A new cursor look asked for while the pass ran.
+    if (cursorFrameDue_) drawSoon();
 }
 
 // ---- Window, visibility and drawing resources ----
@@ -390,6 +424,7 @@ void TerminalSurfaceView::changeEvent(QEvent* event) {
 
 void TerminalSurfaceView::updateVisibility() {
     gpuRelease_->stop();
+    updateCursorLook();
     if (isSurfaceVisible()) {
         if (gpuReleased_) {
             gpuReleased_ = false;
@@ -560,6 +595,8 @@ bool TerminalSurfaceView::admitUserInput() {
 void TerminalSurfaceView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     session_->setKeyboardFocus(true);
+    cursorBlink_.setFocused(true, cursorClock());
+    updateCursorLook();
     // A screen reader is about to read the focused view: start collecting its text.
     if (QAccessible::isActive()) requestAccessibilityText();
     if (onSurfaceFocus) onSurfaceFocus(*this);
@@ -582,6 +619,9 @@ void TerminalSurfaceView::focusOutEvent(QFocusEvent* event) {
     // The pane stays its window's typed-into pane while another window or a menu has the keys.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         session_->setKeyboardFocus(false);
+    // Without the keys (another window or a menu has them too) the cursor is hollow and still.
+    cursorBlink_.setFocused(false, cursorClock());
+    updateCursorLook();
     discardComposition();
 }
 

@@ -40,6 +40,7 @@
 #include "TermSession/session/TerminalSurfaceSession.h"
 #include "TermView/input/InputComposition.h"
 #include "TermView/keyboard/OptionMetaMode.h"
+#include "TermView/view/CursorBlink.h"
 #include "TermView/view/PaneDrawing.h"
 #include "common/CaseFailure.h"
 
@@ -193,6 +194,18 @@ class TerminalSurfaceView : public QWidget {
     ViewPrompts& prompts() const { return *prompts_; }
 
     // ---- Frames and lifecycle ----
+    // The clock of the cursor's blink (tests install their own).
+    std::function<CursorBlink::Clock::time_point()> cursorClock = [] {
+        return CursorBlink::Clock::now();
+    };
+    // How frames draw the cursor now; whether it blinks at the clock's time (asked for, focused,
+    // not idle), and whether the blink's timer waits for its next change.
+    const TermRender::CursorLook& cursorLook() const { return cursorLook_; }
+    bool isCursorBlinking() const { return cursorBlink_.blinking(cursorClock()); }
+    bool cursorBlinkPending() const;
+    // Brings the cursor's look to the clock's time (drawing a frame when it changed) and sets the
+    // blink's timer, which calls this, for its next change.
+    void updateCursorLook();
     void requestRender();
     void redrawAll();
     // Decoration highlights from each frame's text; redraws everything.
@@ -474,6 +487,11 @@ class TerminalSurfaceView : public QWidget {
     std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;
     QTimer* drawSoonTimer_ = nullptr;
+    // The cursor: its blink, the look frames draw it with, and a frame owed to a new look.
+    CursorBlink cursorBlink_;
+    QTimer* cursorBlinkTimer_ = nullptr;
+    TermRender::CursorLook cursorLook_;
+    bool cursorFrameDue_ = false;
 
     // Pointer.
     std::unique_ptr<TermEngine::SelectionController> selection_;

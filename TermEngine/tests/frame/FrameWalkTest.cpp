@@ -46,6 +46,22 @@ TEST_F(FrameWalk, DamageFollowsWhatChanged) {
     EXPECT_EQ(moved.headers.at(0).cursor.row, 4);
     EXPECT_EQ(moved.headers.at(0).cursor.col, 4);
 
+    // A redraw of the cursor asked for (its look changed): partial once, then nothing again.
+    walk();
+    engine_->redrawCursor();
+    auto redrawn = walk();
+    EXPECT_TRUE(walked_);
+    EXPECT_EQ(redrawn.headers.at(0).damage, FrameDamage::partial);
+    EXPECT_TRUE(redrawn.dirtyRows.empty());
+    walk();
+    EXPECT_FALSE(walked_);
+
+    // DECSCUSR 1 asks for a blinking block, 2 for a steady one.
+    feed("\x1b[1 q");
+    EXPECT_TRUE(walk().headers.at(0).cursor.blinking);
+    feed("\x1b[2 q");
+    EXPECT_FALSE(walk().headers.at(0).cursor.blinking);
+
     // Output on one row: partial, that row dirty.
     feed("x");
     auto typed = walk();

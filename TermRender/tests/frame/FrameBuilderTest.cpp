@@ -245,6 +245,56 @@ TEST_F(FrameBuilderTest, CursorShapesAreOverlaysAndAnUnreportedBlockGoesBehindTh
     });
 }
 
+// The pane's look of the cursor: without the keyboard a still hollow block whatever its shape;
+// in a blink's off phase no cursor at all, unless it does not blink; the text under a block
+// cursor takes the cursor's colours only while the block is drawn.
+TEST_F(FrameBuilderTest, TheCursorLookHollowsAnUnfocusedCursorAndHidesABlinkingOneInItsOffPhase) {
+    atlas.withLock([&] {
+        struct Case {
+            CursorInfo::Style style;
+            bool blinking;
+            CursorLook look;
+            std::optional<CursorInfo::Style> drawn;  // none: no cursor drawn
+            bool blinks;
+        };
+        using S = CursorInfo::Style;
+        const std::vector<Case> cases = {
+            {S::block, true, {true, false}, S::block, true},
+            {S::block, true, {true, true}, std::nullopt, true},
+            {S::bar, true, {true, true}, std::nullopt, true},
+            {S::block, false, {true, true}, S::block, false},
+            {S::block, true, {false, false}, S::hollowBlock, false},
+            {S::bar, true, {false, true}, S::hollowBlock, false},
+            {S::underline, false, {false, false}, S::hollowBlock, false},
+        };
+        for (const Case& test : cases) {
+            builder.cursorLook = test.look;
+            auto h = header(5, 2);
+            h.cursor = cursor(2, 1, test.style);
+            h.cursor.blinking = test.blinking;
+            frame(h, {}, [&](std::uint16_t r) {
+                if (r == 1) cell(2, 1, U"x");
+            });
+            const auto label = ::testing::Message() << int(test.style) << " blinking " << test.blinking
+                                                    << " focused " << test.look.focused << " off "
+                                                    << test.look.blinkOff;
+            EXPECT_EQ(builder.cursorBlinks(), test.blinks) << label;
+            ASSERT_EQ(builder.cursor().has_value(), test.drawn.has_value()) << label;
+            if (test.drawn) {
+                EXPECT_EQ(builder.cursor()->style, *test.drawn) << label;
+            }
+            // The block is drawn in the cell (behind the glyph), the other shapes as overlays.
+            const bool block = test.drawn == S::block;
+            EXPECT_EQ(builder.rowBackgrounds()[1].size(), block ? 1u : 0u) << label;
+            EXPECT_EQ(builder.overlayForegrounds().size(),
+                      !test.drawn || block ? 0u : test.drawn == S::hollowBlock ? 4u : 1u)
+                << label;
+            // The positioned cursor stays, for the caret and suggestions.
+            EXPECT_TRUE(builder.positionedCursor().has_value()) << label;
+        }
+    });
+}
+
 TEST_F(FrameBuilderTest, PartialFramesRebuildOnlyDirtyAndCursorRows) {
     atlas.withLock([&] {
         auto h = header(4, 10);
