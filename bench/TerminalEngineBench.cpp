@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ constexpr std::uint16_t kRows = 50;
 constexpr std::uint64_t kScrollbackBytes = 10'000ull * kCols * 8;
 constexpr std::size_t kCorpusSize = 64 << 20;
 constexpr std::size_t kWriteSize = 64 << 10;
+// A pane's scrollback (TermSession::TerminalSession::scrollbackBytes).
+constexpr std::int64_t kPaneScrollbackBytes = 64ll << 20;
 
 const std::string& corpus(ombry::corpus::Kind kind) {
     static std::map<ombry::corpus::Kind, std::string> cache;
@@ -116,6 +119,46 @@ void BM_EngineFeed(benchmark::State& state, ombry::corpus::Kind kind) {
     state.counters["hold_max_us"] = percentile(engine.holdSeconds, 1.0) * 1e6;
 }
 
+// The history's first fill against a later one: a fresh engine with a pane's scrollback (64 MiB)
+// fed the same 64 MiB four times; each iteration reports the first feed's and the fourth's rate,
+// their ratio, and the minor faults of each.
+void BM_EngineFirstFill(benchmark::State& state, ombry::corpus::Kind kind) {
+    const std::string& bytes = corpus(kind);
+    constexpr int feeds = 4;
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return static_cast<double>(usage.ru_minflt);
+    };
+    double first = 0, fourth = 0, firstFaults = 0, fourthFaults = 0;
+    for (auto _ : state) {
+        TermEngine::TerminalEngine engine{kCols, kRows, kPaneScrollbackBytes};
+        engine.writeToPTY = [](TermEngine::TerminalEngine::Bytes) {};
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (int feed = 0; feed < feeds; ++feed) {
+            const double faultsBefore = faults();
+            const double start = threadSeconds();
+            for (std::size_t i = 0; i < bytes.size(); i += kWriteSize)
+                engine.feedOutput({data + i, std::min(kWriteSize, bytes.size() - i)});
+            const double seconds = threadSeconds() - start;
+            if (feed == 0) {
+                first += seconds;
+                firstFaults += faults() - faultsBefore;
+                state.SetIterationTime(seconds);
+            } else if (feed == feeds - 1) {
+                fourth += seconds;
+                fourthFaults += faults() - faultsBefore;
+            }
+        }
+    }
+    const double megabytes = static_cast<double>(bytes.size()) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["first_MBps"] = megabytes / first;
+    state.counters["fourth_MBps"] = megabytes / fourth;
+    state.counters["first_over_fourth"] = fourth / first;
+    state.counters["first_faults"] = firstFaults / static_cast<double>(state.iterations());
+    state.counters["fourth_faults"] = fourthFaults / static_cast<double>(state.iterations());
+}
+
 // The screen-clear scanner alone over the same corpora.
 void BM_ScreenClearScan(benchmark::State& state, ombry::corpus::Kind kind) {
     const std::string& bytes = corpus(kind);
@@ -135,6 +178,11 @@ int registerEngineBenchmarks() {
         benchmark::RegisterBenchmark(name.c_str(), BM_EngineFeed, kind)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime();
+        benchmark::RegisterBenchmark(("BM_EngineFirstFill/" + std::string(ombry::corpus::kindName(kind))).c_str(),
+                                     BM_EngineFirstFill, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("BM_ScreenClearScan/" + std::string(ombry::corpus::kindName(kind))).c_str(),
                                      BM_ScreenClearScan, kind)
             ->Unit(benchmark::kMillisecond);

@@ -1176,6 +1176,8 @@ def main():
     parser.add_argument("--mib", type=int, default=64)
     parser.add_argument("--keys", type=int, default=40)
     parser.add_argument("--tabs", type=int, default=10)
+    parser.add_argument("--skip", nargs="*", default=[], choices=["first-keys", "blink", "ceiling"],
+                        help="cases left out of the run")
     parser.add_argument("--launches", type=int, default=10,
                         help="launches of each terminal whose first keys are timed, spread over the runs")
     parser.add_argument("--only", nargs="*", help="terminals to run (default: all found)")
@@ -1228,10 +1230,10 @@ def main():
         if not args.panes_only:
             launches = -(-args.launches // args.runs)
             for name, (server, command) in found.items():
-                if server.has_keyboard:
+                if server.has_keyboard and "first-keys" not in args.skip:
                     cases.append((f"{name} first keys", server,
                                   lambda display, command=command: run_early_keys(display, folder, command, launches)))
-            for name in (n for n in found if n.startswith("ombry")):
+            for name in (n for n in found if n.startswith("ombry") and "blink" not in args.skip):
                 server, command = found[name]
                 cases.append((f"{name} blinking cursor", server,
                               lambda display, command=command: run_blink(display, folder, command)))
@@ -1246,14 +1248,14 @@ def main():
                                   lambda display, command=command: run_tabs(display, folder, command, args.tabs)))
         load_before = os.getloadavg()
         results = {name: [] for name in found}
-        if not args.panes_only:
+        if not args.panes_only and "ceiling" not in args.skip:
             results[CEILING] = []
         case_results = {name: [] for name, _, _ in cases}
         for run in range(args.runs):
             jobs = [(name, server, lambda display, command=command, name=name:
                      run_one(display, folder, name, command, LARGE, args.keys), results)
                     for name, (server, command) in found.items() if not args.panes_only]
-            if not args.panes_only:
+            if CEILING in results:
                 jobs.insert(0, (CEILING, None, lambda display: run_ceiling(folder), results))
             # Every other run takes the builds' cases in the other order, so neither always goes first.
             ordered = cases if run % 2 == 0 else list(reversed(cases))
