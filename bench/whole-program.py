@@ -40,8 +40,9 @@ named with the reason and left out. Each server takes a display number that is f
 -displayfd), and the run stops if its own server is not the one answering.
 Every program of the run (the servers, the terminals and what they run) is pinned to the
 measurement cores (--cores, 0-3 by default), so builds elsewhere on the machine do not share them.
---key-log FILE writes each timed key of the 4-pane case as a line: the monotonic time of the press,
-the build, the phase, and its ms to the screen, for lining keys up with a trace.
+--key-log FILE writes each timed key of the 4-pane case and of the first keys of new windows as a
+line: the monotonic time of the press, the build, the phase (or the key's place and time after the
+window's first frame), and its ms to the screen, for lining keys up with a trace.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
        [--panes-only] [--cores 0-3] [--key-log FILE]
 """
@@ -943,7 +944,7 @@ EARLY_FROM = 0.5
 EARLY_UNTIL = 6.0
 
 
-def run_early_keys(display, folder, command, launches):
+def run_early_keys(display, folder, command, launches, key_log=None, name="ombry"):
     """ms from each of the first keys typed into a new window until the shell's echo of it is on
     screen, over several launches: whatever a window readies in its first seconds (its drawing's
     switch-over, first allocations) meets the keys typed meanwhile."""
@@ -963,6 +964,9 @@ def run_early_keys(display, folder, command, launches):
                     pressed = time.monotonic()
                     display.key("a")
                     mine.append((display.wait_change(window, picture, before, 2) - pressed) * 1000)
+                    if key_log:
+                        print(f"{pressed:.6f} {name} first-key-{i}-at-{pressed - shown:.2f}s {mine[-1]:.3f}",
+                              file=key_log, flush=True)
             finally:
                 display.unwatch(window)
             samples += mine
@@ -1232,7 +1236,8 @@ def main():
             for name, (server, command) in found.items():
                 if server.has_keyboard and "first-keys" not in args.skip:
                     cases.append((f"{name} first keys", server,
-                                  lambda display, command=command: run_early_keys(display, folder, command, launches)))
+                                  lambda display, command=command, name=name: run_early_keys(
+                                      display, folder, command, launches, args.key_log, name)))
             for name in (n for n in found if n.startswith("ombry") and "blink" not in args.skip):
                 server, command = found[name]
                 cases.append((f"{name} blinking cursor", server,
