@@ -9,10 +9,20 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
   idle USS   its private memory (private clean and dirty pages, MB); a library's pages count as
              private only while no other process maps them, so USS moves with what else runs
   idle anon  its anonymous memory (heap, stacks, GL buffers, relocated data: MB), which does not
-  cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text
+  cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text; the ASCII one four
+             times in a row into the same window (the first fills an empty history, the fourth
+             a full one: "first / 4th cat")
   key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
+  first keys ms from each of the first ten keys typed into a new window, 0.5-6 s after its first
+             frame, until the shell's echo of it is on screen, over --launches launches (spread
+             over the runs): their median, and the worst of them all
+The pty ceiling, in the same runs: `cat` of the same files on a pseudo-terminal of 160x50 read back
+by one thread in 64 KiB reads ("pty ceiling"), what the kernel's terminal path gives any terminal.
 Ombry alone (the peers have neither panes nor tabs), in the same interleaved runs:
+  blinking   a window whose program asked for a blinking cursor (DECSCUSR 1), left alone: how many
+             different pictures 16 reads 0.2 s apart saw while it blinks and after it stopped,
+             and the process's CPU (all its threads) in each
   4 panes    key echo in one of four panes, idle, then while another pane floods (`cat` of the
              colour-dense file in a loop), and the flooded figures over the idle ones, also with
              every run's keys pooled; and the MB/s of the flood's first `cat`, while nobody types,
@@ -32,9 +42,14 @@ into shared memory. Its keys come from a virtual keyboard and its pictures from 
 spoken by this script on one Wayland connection. A screen copy shows the compositor's next frame
 (so its reads are paced by the frames, as the X ones by the damage), and foot's start-up and key
 echo count whole 60 Hz frames, as a user would see them, where Xvfb has no frames to wait for. sway
-refuses to run as root, so as root it runs in a user namespace of its own. Neither server's memory is in any terminal's PSS.
+refuses to run as root, so as root it runs in a user namespace of its own. foot runs a second time
+as "foot-cage", under a private headless cage (a kiosk compositor: its one 1280x720 output shows foot
+full-screen with 8x14-pixel cells, 160x51); cage has no virtual keyboard, so there the shell reads
+the typed lines from a FIFO and foot is timed for start-up, memory and `cat` only. No server's
+memory is in any terminal's PSS.
 
-Needs Debian's xvfb, xdotool and python3-xlib, and sway for foot (`scripts/install-deps --bench`
+Needs Debian's xvfb, xdotool and python3-xlib, sway for foot and cage (with xwayland) for foot-cage
+(`scripts/install-deps --bench`
 installs them and the peers); a peer that is not installed, or whose server does not start, is
 named with the reason and left out. Each server takes a display number that is free (Xvfb's
 -displayfd), and the run stops if its own server is not the one answering.
@@ -44,7 +59,8 @@ measurement cores (--cores, 0-3 by default), so builds elsewhere on the machine 
 line: the monotonic time of the press, the build, the phase (or the key's place and time after the
 window's first frame), and its ms to the screen, for lining keys up with a trace.
 Usage: bench/whole-program.py [--ombry build/app/Ombry] [--before OTHER] [--runs 3] [--mib 64] [--keys 40]
-       [--panes-only] [--cores 0-3] [--key-log FILE]
+       [--launches 10] [--panes-only] [--no-panes] [--skip first-keys blink ceiling] [--cores 0-3]
+       [--key-log FILE]
 """
 import argparse
 import contextlib
