@@ -72,7 +72,6 @@ void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
         tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
     folds_.state().dirty = true;
     folds_.trackCommands();
-    pageWarmer_.noteFeed();
 }
 
 void TerminalEngine::writeCore(std::string_view bytes) {

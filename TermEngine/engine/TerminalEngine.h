@@ -28,7 +28,6 @@
 #include "TermEngine/keyboard/KeyInput.h"
 #include "TermEngine/links/TerminalLink.h"
 #include "TermEngine/memory/MemoryUsage.h"
-#include "TermEngine/memory/PageMemoryWarmer.h"
 #include "TermEngine/output/OutputText.h"
 #include "TermEngine/paths/PathDetector.h"
 #include "TermEngine/paths/TerminalPath.h"
@@ -290,8 +289,6 @@ class TerminalEngine final : public FrameSource,
     ScreenText screenText_{core_, folds_, exclusions_};
     PromptCommandLine commandLine_{core_, folds_, *this,
                                    &TerminalEngine::receiveUnrecognizedSequence};
-    // Readies the page memory of a fast-growing history off the feeding thread.
-    PageMemoryWarmer pageWarmer_;
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;

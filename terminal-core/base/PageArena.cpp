@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -41,25 +40,6 @@ void setRange(uint64_t* bits, size_t first, size_t end, bool value) noexcept {
 }
 
 // The first run of `units` clear bits in [0, limit), as its start; limit when there is none.
-// The set bits among [first, end), both multiples of 64.
-size_t countSetWords(const uint64_t* bits, size_t first, size_t end) noexcept {
-    size_t count = 0;
-    for (size_t word = first / 64; word < end / 64; ++word) {
-        count += static_cast<size_t>(std::popcount(bits[word]));
-    }
-    return count;
-}
-
-// Backs the range with memory now, in one call, writing no byte; only a hint.
-void populate(std::byte* memory, size_t length) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    (void)madvise(memory, length, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)length;
-#endif
-}
-
 size_t findClearRun(const uint64_t* bits, size_t units, size_t limit) noexcept {
     size_t start = nextWith(bits, 0, limit, false);
     while (start + units <= limit) {
@@ -214,63 +194,6 @@ bool PageArena::resident(const void* memory, size_t length) noexcept {
     return std::all_of(pages.begin(), pages.end(), [](unsigned char page) { return page & 1; });
 }
 
-uint64_t PageArena::readyAhead(uint64_t bytes) noexcept {
-    // At most one region's worth a call: a caller asks again as blocks are taken.
-    std::array<std::byte*, hugePagesPerRegion> stretches{};
-    size_t populating = 0;
-    uint64_t ready = 0;
-    {
-        std::lock_guard guard(lock_);
-        const auto readyIn = [&](Region& region) {
-            for (size_t huge = 0; huge < hugePagesPerRegion && ready < bytes &&
-                                  populating < stretches.size();
-                 ++huge) {
-                const size_t from = huge * unitsPerHugePage;
-                const size_t free = unitsPerHugePage - countSetWords(region.used, from, from + unitsPerHugePage);
-                if (free == 0) {
-                    continue;
-                }
-                ready += free * systemPageSize;
-                if (region.touched[huge] && !region.released[huge]) {
-                    continue;
-                }
-                region.touched[huge] = region.readied[huge] = true;
-                region.released[huge] = false;
-                stretches[populating++] = region.base + from * systemPageSize;
-            }
-        };
-        for (const auto& region : regions_) {
-            readyIn(*region);
-        }
-        // The regions are nearly full (an empty one would hold more): the next one is mapped now.
-        if (ready < bytes && empty_ == nullptr) {
-            if (Region* added = mapRegion()) {
-                empty_ = added;
-                readyIn(*added);
-            }
-        }
-    }
-    // Outside the lock, so blocks are taken meanwhile: populating changes no byte, and a stretch
-    // taken or given back in between is only made resident a little early.
-    for (size_t i = 0; i < populating; ++i) {
-        populate(stretches[i], hugePageSize);
-    }
-    return ready;
-}
-
-void PageArena::releaseReadied() noexcept {
-    std::lock_guard guard(lock_);
-    for (const auto& region : regions_) {
-        for (size_t huge = 0; huge < hugePagesPerRegion; ++huge) {
-            if (region->readied[huge]) {
-                region->readied[huge] = false;
-                const size_t from = huge * unitsPerHugePage;
-                releaseIdleHugePages(*region, from, from + unitsPerHugePage);
-            }
-        }
-    }
-}
-
 PageArena::Counts PageArena::counts() const noexcept {
     std::lock_guard guard(lock_);
     return counts_;
@@ -385,8 +308,6 @@ void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) n
 void PageArena::markTouched(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
         region.released[huge] = false;
-        region.touched[huge] = true;
-        region.readied[huge] = false;
     }
 }
 

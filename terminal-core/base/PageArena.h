@@ -70,16 +70,6 @@ public:
     // Marks the units needed again, before the block is written; nothing for other memory.
     void recommit(void* memory, size_t length) noexcept;
 
-    // Makes the free memory the next blocks would be carved from resident ahead of them, up to
-    // `bytes` of it (mapping a region when the regions have less room), so that a history
-    // growing fast finds its new pages backed: the system's zeroing (and, in a virtual machine,
-    // the host's faults) is paid by the caller's thread instead. The contents stay zero; the
-    // readied stretches stay resident until taken or handed back by releaseReadied. Answers
-    // the free bytes readied ahead now. Safe beside blocks being taken and freed.
-    uint64_t readyAhead(uint64_t bytes) noexcept;
-    // Hands back every readied stretch that holds no needed unit.
-    void releaseReadied() noexcept;
-
     Counts counts() const noexcept;
     // True when every whole unit of the range is resident (mincore); for tests and figures.
     static bool resident(const void* memory, size_t length) noexcept;
@@ -97,8 +87,6 @@ private:
         uint64_t reclaimable[unitsPerRegion / 64] = {};  // of the used units
         uint64_t dirty[unitsPerRegion / 64] = {};        // of the free units
         bool released[hugePagesPerRegion] = {};  // handed back and untouched since
-        bool touched[hugePagesPerRegion] = {};   // written or populated since mapped or released
-        bool readied[hugePagesPerRegion] = {};   // populated ahead and not taken since
         size_t freeUnits = unitsPerRegion;
     };
 

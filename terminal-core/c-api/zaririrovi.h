@@ -1543,20 +1543,6 @@ TesseltResult tesselt_formatter_format_cb(TesseltFormatter formatter,
 
 /* ==== End of formatter ======================================================================== */
 
-/* ==== Page memory =========================================================================== */
-
-/* The memory every terminal of the process takes its pages from. ready_ahead makes up to
- * `bytes` of the memory the next pages will be carved from resident now (its contents stay
- * zero), so a history that grows fast does not wait for the system to back each new page; the
- * call takes as long as that backing and is meant for a thread other than the one feeding the
- * terminal. *out_ready: the free bytes ready now. release_readied hands back what was readied
- * and not taken since. in_use: the bytes of page memory handed out. Any thread. */
-TesseltResult tesselt_page_memory_ready_ahead(uint64_t bytes, uint64_t* out_ready) TESSELT_NOEXCEPT;
-void tesselt_page_memory_release_readied(void) TESSELT_NOEXCEPT;
-TesseltResult tesselt_page_memory_in_use(uint64_t* out_bytes) TESSELT_NOEXCEPT;
-
-/* ==== End of page memory ==================================================================== */
-
 #ifdef __cplusplus
 }
 #endif

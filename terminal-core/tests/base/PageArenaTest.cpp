@@ -153,46 +153,6 @@ TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeHugePagesOnly) {
     EXPECT_EQ(arena.counts().bytesInUse, 0u);
 }
 
-// Memory readied ahead is resident before the blocks carved from it are taken, reads zero, and
-// goes back to the system when released untaken; a taken block keeps its stretch.
-TEST(PageArena, MemoryReadiedAheadIsResidentUntilReleasedAndBlocksTakeIt) {
-    PageArena arena;
-    std::byte* first = take(arena, standardPageSize);
-    ASSERT_NE(first, nullptr);
-    std::memset(first, 0x11, standardPageSize);
-    const std::byte* region = first;
-    const long stretchPages = PageArena::hugePageSize / unit;
-
-    // Two stretches' worth: the rest of the first stretch and the whole second one.
-    const uint64_t ready = arena.readyAhead(2 * PageArena::hugePageSize);
-    EXPECT_GE(ready, 2 * PageArena::hugePageSize - standardPageSize);
-    // The untouched second stretch is populated whole (the first was touched by its block).
-    EXPECT_EQ(residentPages(region + PageArena::hugePageSize, PageArena::hugePageSize), stretchPages);
-    // Asked again, nothing more is populated: what is ready counts.
-    EXPECT_GE(arena.readyAhead(2 * PageArena::hugePageSize), ready);
-
-    // Blocks taken now land in the readied memory, zero.
-    std::vector<std::byte*> blocks{first};
-    while (blocks.back() + standardPageSize < region + PageArena::hugePageSize + standardPageSize) {
-        blocks.push_back(take(arena, standardPageSize));
-        ASSERT_NE(blocks.back(), nullptr);
-        EXPECT_TRUE(allZero(blocks.back(), standardPageSize));
-    }
-    // The first two stretches hold needed blocks now; a third readied one is handed back whole.
-    arena.readyAhead(3 * PageArena::hugePageSize);
-    const std::byte* third = region + 2 * PageArena::hugePageSize;
-    EXPECT_EQ(residentPages(third, PageArena::hugePageSize), stretchPages);
-    const uint64_t freedBefore = arena.counts().hugePagesFreed;
-    arena.releaseReadied();
-    EXPECT_EQ(residentPages(third, PageArena::hugePageSize), 0);
-    EXPECT_GT(arena.counts().hugePagesFreed, freedBefore);
-    EXPECT_EQ(residentPages(region + PageArena::hugePageSize, PageArena::hugePageSize), stretchPages);
-    EXPECT_EQ(first[0], std::byte{0x11});
-
-    for (std::byte* block : blocks) arena.deallocate(block, standardPageSize, unit);
-    EXPECT_EQ(arena.counts().bytesInUse, 0u);
-}
-
 TEST(PageArena, ThreadsTakeAndFreeBlocksOfTheirOwn) {
     PageArena arena;
     constexpr int threads = 4;
