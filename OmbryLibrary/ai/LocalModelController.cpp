@@ -3,10 +3,15 @@
 
 #include <unicode/locid.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "OmbryLibrary/ai/DownloadProgressGate.h"
 #include "OmbryLibrary/ai/InlineCompletionGate.h"
 #include "OmbryLibrary/ai/InlineCompletionPrompt.h"
 #include "OmbryLibrary/ai/StructuredAnswerRequest.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/ModelDownloadError.h"
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "OmbryLibrary/completion/SpecIndex.h"
 #include "privacy/redaction/Redactor.h"
@@ -32,6 +37,30 @@ OmbryAsync::Awaitable<void> warmUp(std::shared_ptr<VarekAICore::AITextModel> mod
     } catch (...) {
         // A failed warm-up only means the first real request loads the model.
     }
+}
+
+// The sentence that says why an installation failed: the installer's or the fetcher's own, the
+// disk's error with the folder it concerns, or the general one when nothing more is known.
+std::string failureSentence(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalModelError& error) {
+        return error.errorDescription();
+    } catch (const ModelDownloadError& error) {
+        return error.what();
+    } catch (const std::filesystem::filesystem_error& error) {
+        const int number = error.code().value();
+        if (error.code().category() == std::generic_category() &&
+            (number == ENOSPC || number == EDQUOT || number == EFBIG))
+            return LocalModelError::diskFull().errorDescription();
+        std::string sentence = LocalModelController::installFailure;
+        sentence.pop_back();  // the full stop, before the cause
+        sentence += ": " + error.code().message();
+        if (!error.path1().empty()) sentence += " (" + error.path1().string() + ")";
+        return sentence + ".";
+    } catch (...) {
+    }
+    return LocalModelController::installFailure;
 }
 
 }  // namespace
@@ -92,8 +121,11 @@ void LocalModelController::install() {
                    std::shared_ptr<Installation> installation,
                    Post post) -> OmbryAsync::Awaitable<void> {
         std::exception_ptr failure;
+        // Only reports that change what is shown, at most every interval, reach the owner.
+        auto gate = std::make_shared<DownloadProgressGate>();
         try {
-            auto installing = installation->install([weak, post](const auto& progress) {
+            auto installing = installation->install([weak, post, gate](const auto& progress) {
+                if (!gate->admits(progress.receivedBytes, progress.totalBytes)) return;
                 post([weak, progress] {
                     if (auto self = weak.lock()) self->progressed(progress);
                 });
@@ -128,10 +160,8 @@ void LocalModelController::ended(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const OmbryAsync::CancellationError&) {
         assign(State::of(Case::notInstalled));
-    } catch (const LocalModelError& error) {
-        assign(State::failed(error.errorDescription()));
     } catch (...) {
-        assign(State::failed(installFailure));
+        assign(State::failed(failureSentence(failure)));
     }
 }
 

@@ -65,31 +65,49 @@ void writeMarker(const std::filesystem::path& path, const std::string& text) {
     if (::close(file) != 0) throw systemError("cannot write the marker", path, errno);
 }
 
-// An exclusive lock on a file, held until destruction; none when another holder has it.
+// An exclusive lock on a file, held until destruction, which deletes the file: nothing of a
+// finished or failed installation stays in the models folder. None when another holder has it.
+// A holder deletes the file before it lets go, so a taker that locked a file already deleted
+// (opened just before) finds its inode no longer at the path and tries again.
 class InstallationLock {
   public:
+    static constexpr int attempts = 8;
+
     static std::optional<InstallationLock> take(const std::filesystem::path& file) {
-        const int descriptor =
-            ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (descriptor < 0) throw systemError("cannot open the installation lock", file, errno);
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const int number = errno;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const int descriptor =
+                ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (descriptor < 0) throw systemError("cannot open the installation lock", file, errno);
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+                const int number = errno;
+                ::close(descriptor);
+                if (number == EWOULDBLOCK) return std::nullopt;
+                throw systemError("cannot lock the installation", file, number);
+            }
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(descriptor, &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                return InstallationLock(descriptor, file);
+            }
             ::close(descriptor);
-            if (number == EWOULDBLOCK) return std::nullopt;
-            throw systemError("cannot lock the installation", file, number);
         }
-        return InstallationLock(descriptor);
+        return std::nullopt;
     }
     InstallationLock(InstallationLock&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)) {}
+        : descriptor_(std::exchange(other.descriptor_, -1)), file_(std::move(other.file_)) {}
     InstallationLock& operator=(InstallationLock&&) = delete;
     ~InstallationLock() {
-        if (descriptor_ >= 0) ::close(descriptor_);
+        if (descriptor_ < 0) return;
+        ::unlink(file_.c_str());
+        ::close(descriptor_);
     }
 
   private:
-    explicit InstallationLock(int descriptor) : descriptor_(descriptor) {}
+    InstallationLock(int descriptor, std::filesystem::path file)
+        : descriptor_(descriptor), file_(std::move(file)) {}
     int descriptor_;
+    std::filesystem::path file_;
 };
 
 }  // namespace
@@ -198,6 +216,8 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
     if (::mkdir(staging.c_str(), 0700) != 0)
         throw systemError("cannot create the staging folder", staging, errno);
 
+    // What became of each fetched file is told once the installation's end is known.
+    std::vector<FetchReceipt> receipts;
     std::exception_ptr failure;
     try {
         std::int64_t completed = 0;
@@ -210,7 +230,7 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
             };
             // g++ 12 mishandles temporaries inside a co_await expression: await a local.
             auto fetching = fetcher_->fetch(spec_.url(file), destination, report, file.size);
-            co_await std::move(fetching);
+            receipts.push_back(co_await std::move(fetching));
             co_await OmbryAsync::checkCancellation();
             verify(destination, file);
             completed += *file.size;
@@ -226,7 +246,21 @@ OmbryAsync::Awaitable<void> LocalModelInstaller::install(
     }
     if (failure) {
         std::filesystem::remove_all(staging, ignored);
+        settle(receipts, failure);
         std::rethrow_exception(failure);
+    }
+    for (auto& receipt : receipts) receipt.installed();
+}
+
+void LocalModelInstaller::settle(std::vector<FetchReceipt>& receipts, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OmbryAsync::CancellationError&) {
+        for (auto& receipt : receipts) receipt.cancelled();
+    } catch (const std::exception& error) {
+        for (auto& receipt : receipts) receipt.refused(error.what());
+    } catch (...) {
+        for (auto& receipt : receipts) receipt.refused(FetchReceipt::unfinished);
     }
 }
 

@@ -3,7 +3,9 @@
 // staging folder, checks every file's size and digest, and makes the model visible with one rename
 // at the end, marked by a marker file.
 // One installation at a time per models folder, across processes: an installation holds an
-// exclusive lock on a file beside the staging folder for as long as it runs.
+// exclusive lock on a file beside the staging folder for as long as it runs, and deletes it at
+// its end. Each fetched file's record in the network ledger ends with the installation: in use
+// only when the model was installed, refused with the reason otherwise.
 // Invariant: modelDirectory holds the marker only if every listed file in it passed verification
 // in the installation that wrote it; the staging folder belongs to the lock's holder alone.
 #pragma once
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
 #include "OmbryLibrary/ai/localmodel/ModelFileFetcher.h"
@@ -82,6 +85,8 @@ class LocalModelInstaller {
     static void verify(const std::filesystem::path& file, const LocalModelSpec::File& entry);
 
   private:
+    // Tells every fetched file's receipt why the installation ended without it.
+    static void settle(std::vector<FetchReceipt>& receipts, std::exception_ptr failure);
     void checkPrivateRoot() const;
     void checkSpace() const;
 

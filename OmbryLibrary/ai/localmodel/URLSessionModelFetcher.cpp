@@ -33,6 +33,10 @@ void startCurlOnce() {
 // One transfer's state, shared by the waiting task and the transfer thread.
 struct Transfer {
     std::atomic<bool> cancelRequested{false};
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::milliseconds averageRateGrace{0};
+    std::int64_t minimumAverageBytesPerSecond = 0;
+    bool tooSlow = false;  // ended by the average-rate rule
     int file = -1;
     std::int64_t written = 0;
     std::optional<std::int64_t> maximumBytes;
@@ -63,8 +67,21 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return size * count;
 }
 
-int checkCancel(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancelRequested.load() ? 1 : 0;
+// Ends the transfer when it is cancelled, or when past the grace period its average rate since
+// the start is below the floor.
+int checkProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.cancelRequested.load()) return 1;
+    const auto elapsed = std::chrono::steady_clock::now() - transfer.started;
+    if (elapsed >= transfer.averageRateGrace && transfer.minimumAverageBytesPerSecond > 0) {
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        if (static_cast<double>(received) / seconds <
+            static_cast<double>(transfer.minimumAverageBytesPerSecond)) {
+            transfer.tooSlow = true;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 struct CurlResult {
@@ -91,7 +108,7 @@ CurlResult perform(const std::string& url, Transfer& transfer,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     // Idle limit: connecting, and then any stretch without progress, may last at most this long.
     const auto idle = std::max<long>(1, static_cast<long>(options.idleLimit.count()));
@@ -135,7 +152,7 @@ URLSessionModelFetcher::URLSessionModelFetcher(NetworkLedger& ledger, Options op
     startCurlOnce();
 }
 
-OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
+OmbryAsync::Awaitable<FetchReceipt> URLSessionModelFetcher::fetch(
     std::string url, std::filesystem::path destination, Progress progress,
     std::optional<std::int64_t> maximumBytes) {
     startCurlOnce();
@@ -143,6 +160,8 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
     const auto entry = ledger->begin(ledgerModule, url, "GET", ledgerReason);
     auto transfer = std::make_shared<Transfer>();
     transfer->maximumBytes = maximumBytes;
+    transfer->averageRateGrace = options_.averageRateGrace;
+    transfer->minimumAverageBytesPerSecond = options_.minimumAverageBytesPerSecond;
     transfer->progress = [ledger, entry, progress](std::int64_t bytes) {
         ledger->update(entry, bytes);
         if (progress) progress(bytes);
@@ -181,7 +200,12 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
     std::exception_ptr failure;
     auto outcome = Outcome::failed;
     std::optional<std::string> detail;
-    if (transfer->cancelRequested || result.code == CURLE_ABORTED_BY_CALLBACK) {
+    const auto clientCode = static_cast<int>(result.code);
+    if (transfer->tooSlow) {
+        detail = fmt::format("URL error {}", clientCode);
+        failure = std::make_exception_ptr(
+            ModelDownloadError(ModelDownloadFailureCase::tooSlow, clientCode));
+    } else if (transfer->cancelRequested || result.code == CURLE_ABORTED_BY_CALLBACK) {
         outcome = Outcome::cancelled;
         failure = std::make_exception_ptr(OmbryAsync::CancellationError());
     } else if (transfer->exceeded || result.code == CURLE_FILESIZE_EXCEEDED) {
@@ -194,12 +218,9 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
             "cannot write the download file", temporary,
             std::error_code(transfer->writeError, std::generic_category())));
     } else if (result.code != CURLE_OK && result.code != CURLE_HTTP_RETURNED_ERROR) {
-        const auto code = result.code == CURLE_OPERATION_TIMEDOUT
-                              ? VarekAICore::URLLoadingErrorCode::timedOut
-                              : VarekAICore::URLLoadingErrorCode::other;
-        detail = fmt::format("URL error {}", static_cast<int>(result.code));
-        failure = std::make_exception_ptr(ModelDownloadError(code, static_cast<int>(result.code),
-                                                             curl_easy_strerror(result.code)));
+        detail = fmt::format("URL error {}", clientCode);
+        failure = std::make_exception_ptr(
+            ModelDownloadError::fromClientCode(clientCode, curl_easy_strerror(result.code)));
     } else if (result.status != 200) {
         failure = std::make_exception_ptr(LocalModelError::http(result.status));
     }
@@ -224,9 +245,24 @@ OmbryAsync::Awaitable<void> URLSessionModelFetcher::fetch(
     }
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(destination, sizeError);
-    ledger->finish(
-        entry, Outcome::ok,
-        sizeError ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(size)));
+    const auto bytes =
+        sizeError ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(size));
+    // The entry stays running until the caller tells what became of the file: a whole body that
+    // the installer then refuses is a failed download, not a good one.
+    co_return FetchReceipt([ledger, entry, bytes](FetchReceipt::Fate fate,
+                                                  const std::string& reason) {
+        switch (fate) {
+            case FetchReceipt::Fate::installed:
+                ledger->finish(entry, Outcome::ok, bytes);
+                break;
+            case FetchReceipt::Fate::refused:
+                ledger->finish(entry, Outcome::failed, bytes, reason);
+                break;
+            case FetchReceipt::Fate::cancelled:
+                ledger->finish(entry, Outcome::cancelled, bytes);
+                break;
+        }
+    });
 }
 
 }  // namespace OmbryLibrary

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "OmbryLibrary/ai/LocalModelController.h"
+#include "OmbryLibrary/ai/DownloadProgressGate.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/ModelDownloadError.h"
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/PostedWork.h"
@@ -202,10 +204,93 @@ TEST_F(LocalModelControllerTest, CancelGivesNotInstalledAndFailuresTheirMessage)
     ASSERT_TRUE(deliverUntil([&] { return controller->state().kind == Case::failed; }));
     EXPECT_EQ(controller->state().message, LocalModelController::installFailure);
 
+    // The installer's and the fetcher's own sentences, and the disk's cause with its folder.
+    const struct {
+        std::exception_ptr failure;
+        std::string message;
+    } failures[] = {
+        {std::make_exception_ptr(
+             ModelDownloadError(ModelDownloadFailureCase::nameNotResolved, 6)),
+         ModelDownloadError(ModelDownloadFailureCase::nameNotResolved, 6).what()},
+        {std::make_exception_ptr(std::filesystem::filesystem_error(
+             "cannot create the staging folder", "/data/Models/x.partial",
+             std::make_error_code(std::errc::permission_denied))),
+         "The model could not be installed: Permission denied (/data/Models/x.partial)."},
+        {std::make_exception_ptr(std::filesystem::filesystem_error(
+             "cannot write the marker", "/data/Models/x.partial/.ombry-verified",
+             std::make_error_code(std::errc::no_space_on_device))),
+         LocalModelError::diskFull().errorDescription()},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.message);
+        installation->outcome = OmbryAsync::OneShot<bool>::make();
+        controller->install();
+        installation->outcome->fail(c.failure);
+        ASSERT_TRUE(deliverUntil([&] { return controller->state().kind == Case::failed; }));
+        EXPECT_EQ(controller->state().message, c.message);
+    }
+
     // Installed already: ready at once.
     installation->installed = true;
     controller->install();
     EXPECT_EQ(controller->state().kind, Case::ready);
+}
+
+// A download that reports every few kilobytes reaches the owner only when the shown value moves
+// and at most every gate interval: the posts of a flood of reports are bounded by the time it
+// took, and the completing report always gets through.
+TEST_F(LocalModelControllerTest, AFloodOfProgressReportsIsCoalesced) {
+    int posts = 0;
+    Testing::PostedWork counted;
+    auto poster = counted.poster();
+    auto counting = LocalModelController::make(
+        installation, {[this] { return setting; }, [this](bool on) { setting = on; }},
+        [&posts, poster](std::function<void()> work) {
+            ++posts;
+            poster(std::move(work));
+        });
+    counting->install();
+    ASSERT_TRUE(counted.deliverUntil(
+        [&] { return installation->progress.withLock([](auto& p) { return bool(p); }); }));
+    const int before = posts;
+    constexpr std::int64_t total = 50'000'000;
+    constexpr std::int64_t chunk = 16384;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::int64_t received = chunk; received < total; received += chunk)
+        installation->report(received, total);
+    const auto took = std::chrono::steady_clock::now() - started;
+    installation->report(total, total);
+    const auto intervals = took / DownloadProgressGate::defaultInterval;
+    EXPECT_LE(posts - before, intervals + 2) << "reports: " << total / chunk;
+    ASSERT_TRUE(counted.deliverUntil([&] { return counting->state().kind == Case::verifying; }));
+    installation->outcome->resolve(true);
+    ASSERT_TRUE(counted.deliverUntil([&] { return counting->state().kind == Case::ready; }));
+}
+
+TEST(DownloadProgressGateTest, PassesChangesOfTheShownValueAtMostEveryInterval) {
+    auto now = std::chrono::steady_clock::time_point();
+    DownloadProgressGate gate(100ms, [&] { return now; });
+    const struct {
+        std::chrono::milliseconds at;
+        std::int64_t received;
+        bool admitted;
+    } reports[] = {
+        {0ms, 0, true},          // the first report shows the start
+        {50ms, 5000, false},     // too soon
+        {120ms, 5000, true},     // 5 per mille, an interval later
+        {300ms, 5001, false},    // the same per mille
+        {301ms, 6000, true},
+        {350ms, 999999, false},  // too soon, and not yet complete
+        {351ms, 1000000, true},  // the completing report always passes
+        {900ms, 1000000, false}, // once
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.at.count());
+        now = std::chrono::steady_clock::time_point(r.at);
+        EXPECT_EQ(gate.admits(r.received, 1000000), r.admitted);
+    }
+    EXPECT_EQ(DownloadProgressGate::stepOf(491'400'000 - 1, 491'400'000), 999);
+    EXPECT_EQ(DownloadProgressGate::stepOf(5, 0), 0);
 }
 
 TEST_F(LocalModelControllerTest, TurnOffAndARemovalFailureThatStaysVisible) {

@@ -10,6 +10,7 @@
 #include "OmbryLibrary/ai/LocalModelController.h"
 #include "OmbryLibrary/ai/LocalModelInstallation.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "OmbryLibrary/ai/localmodel/ModelDownloadError.h"
 #include "OmbryLibrary/ai/localmodel/URLSessionModelFetcher.h"
 #include "OmbryLibrary/safety/NetworkLedger.h"
 #include "OmbryLibrary/tests/support/LoopbackHTTPS.h"
@@ -39,7 +40,8 @@ class LocalModelDownloadTest : public ::testing::Test {
         LocalModelInstaller::SpaceQuery space = {}, char revision = 'a') {
         LocalModelSpec spec{"test-owner/tiny-model", std::string(40, revision), {file}};
         fetcher = std::make_shared<Testing::AddressTableFetcher>(real);
-        fetcher->table = {{spec.url(file), server.url(path)}};
+        // "unlisted": the fetcher's closed loopback port, as if no server were there.
+        if (path != "unlisted") fetcher->table = {{spec.url(file), server.url(path)}};
         LocalModelInstaller installer(spec, root, fetcher, std::move(space));
         installer_ = std::make_unique<LocalModelInstaller>(installer);
         auto installation = std::make_shared<LocalModelInstallation>(
@@ -67,9 +69,10 @@ class LocalModelDownloadTest : public ::testing::Test {
         EXPECT_TRUE(ended);
         return controller.state();
     }
-    // Neither a staging folder nor a temporary download is left in the models folder.
+    // Neither a staging folder, a temporary download nor the lock is left in the models folder.
     void expectNothingPartial() {
         EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
+        EXPECT_FALSE(fs::exists(installer_->lockFile()));
         for (const auto& entry : fs::recursive_directory_iterator(root))
             EXPECT_EQ(entry.path().string().find(".download-"), std::string::npos) << entry.path();
     }
@@ -85,7 +88,11 @@ class LocalModelDownloadTest : public ::testing::Test {
     }();
     Testing::LoopbackHTTPS server{folder.path, served};
     NetworkLedger ledger{50};
-    URLSessionModelFetcher real{ledger, {std::chrono::seconds(60), server.certificate}};
+    URLSessionModelFetcher real{ledger, [this] {
+                                    URLSessionModelFetcher::Options options;
+                                    options.certificateAuthorities = server.certificate;
+                                    return options;
+                                }()};
     std::shared_ptr<Testing::AddressTableFetcher> fetcher;
     std::unique_ptr<LocalModelInstaller> installer_;
     LocalModelSpec::File model;
@@ -141,6 +148,10 @@ TEST_F(LocalModelDownloadTest, CancelLeavesNothingAndABadDigestFails) {
     failing->install();
     ASSERT_TRUE(deliverUntil([&] { return failing->state().kind == Case::failed; }));
     EXPECT_EQ(failing->state().message, LocalModelError::integrity(modelName).errorDescription());
+    // The file arrived whole and was refused: the ledger says so, with the reason.
+    EXPECT_EQ(ledger.snapshot().back().outcome, Outcome::failed);
+    EXPECT_EQ(ledger.snapshot().back().detail,
+              LocalModelError::integrity(modelName).errorDescription());
     EXPECT_FALSE(installer_->isInstalled());
     EXPECT_FALSE(fs::exists(installer_->stagingDirectory()));
 }
@@ -156,6 +167,7 @@ TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
     shorter.size = size - 1;
     const std::string file = std::string("/file/") + modelName;
     const auto sizeMessage = LocalModelError::size(modelName).errorDescription();
+    const std::string cutOff = ModelDownloadError(ModelDownloadFailureCase::cutOff, 0).what();
     const struct {
         const char* name;
         LocalModelSpec::File file;
@@ -163,21 +175,35 @@ TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
         std::optional<std::int64_t> space;
         std::string message;
         // The ledger's entry for the transfer; none when nothing was fetched. A whole body that
-        // fails verification was still fetched as asked.
+        // the installer refuses is a failed download, with the reason.
         std::optional<Outcome> ledger;
+        std::optional<std::string> detail = std::nullopt;
     } cases[] = {
-        {"file shorter than pinned", longer, file, std::nullopt, sizeMessage, Outcome::ok},
+        {"file shorter than pinned", longer, file, std::nullopt, sizeMessage, Outcome::failed,
+         sizeMessage},
         {"file longer than pinned", shorter, file, std::nullopt, sizeMessage, Outcome::failed},
         {"more bytes than pinned, no length", model, "/flood", std::nullopt, sizeMessage,
          Outcome::failed},
         {"not found", model, "/file/missing.gguf", std::nullopt,
          LocalModelError::http(404).errorDescription(), Outcome::failed},
+        {"server error", model, "/status/503/10", std::nullopt,
+         LocalModelError::http(503).errorDescription(), Outcome::failed},
         {"partial content", model, "/status/206/" + std::to_string(size), std::nullopt,
          LocalModelError::http(206).errorDescription(), Outcome::failed},
-        {"server stops mid-file", model, "/cut/" + std::to_string(size), std::nullopt,
-         LocalModelController::installFailure, Outcome::failed},
+        {"server stops mid-file", model, "/cut/" + std::to_string(size), std::nullopt, cutOff,
+         Outcome::failed},
+        {"cut after the headers", model, "/cutfile/0/" + std::string(modelName), std::nullopt,
+         cutOff, Outcome::failed},
+        {"cut after one byte", model, "/cutfile/1/" + std::string(modelName), std::nullopt,
+         cutOff, Outcome::failed},
+        {"cut half way", model, "/cutfile/" + std::to_string(size / 2) + "/" + modelName,
+         std::nullopt, cutOff, Outcome::failed},
+        {"cut one byte short", model, "/cutfile/" + std::to_string(size - 1) + "/" + modelName,
+         std::nullopt, cutOff, Outcome::failed},
+        {"no server", model, "unlisted", std::nullopt,
+         ModelDownloadError(ModelDownloadFailureCase::noConnection, 0).what(), Outcome::failed},
         {"redirect to plain http", model, "/redirect/http", std::nullopt,
-         LocalModelController::installFailure, Outcome::failed},
+         ModelDownloadError(ModelDownloadFailureCase::notHTTPS, 0).what(), Outcome::failed},
         {"too little free space", model, file, needed - 1,
          LocalModelError::insufficientSpace(needed).errorDescription(), std::nullopt},
     };
@@ -196,7 +222,12 @@ TEST_F(LocalModelDownloadTest, FailuresSayWhyAndLeaveNothing) {
         ASSERT_EQ(entries.size(), entriesBefore + (c.ledger ? 1 : 0));
         if (c.ledger) {
             EXPECT_EQ(entries.back().outcome, *c.ledger);
+            if (c.detail) {
+                EXPECT_EQ(entries.back().detail, c.detail);
+            }
         }
+        // Try Again is offered: the same failure may be tried once more.
+        EXPECT_FALSE(controller->isDownloading());
     }
 }
 

@@ -22,14 +22,14 @@ class AddressTableFetcher final : public ModelFileFetcher {
     // hub address -> loopback address; changed only while no download runs.
     std::map<std::string, std::string> table;
 
-    OmbryAsync::Awaitable<void> fetch(std::string url, std::filesystem::path destination,
-                                      Progress progress,
-                                      std::optional<std::int64_t> maximumBytes) override {
+    OmbryAsync::Awaitable<FetchReceipt> fetch(std::string url, std::filesystem::path destination,
+                                              Progress progress,
+                                              std::optional<std::int64_t> maximumBytes) override {
         const auto found = table.find(url);
         auto fetching =
             real_.fetch(found == table.end() ? "https://127.0.0.1:1/unlisted" : found->second,
                         std::move(destination), std::move(progress), maximumBytes);
-        co_await std::move(fetching);
+        co_return co_await std::move(fetching);
     }
 
   private:

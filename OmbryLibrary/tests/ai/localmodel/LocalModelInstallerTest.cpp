@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
@@ -10,6 +14,7 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelInstaller.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
+#include "OmbryLibrary/tests/support/ChildProcess.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "platform/async/Task.h"
 
@@ -36,9 +41,17 @@ class FakeFetcher final : public ModelFileFetcher {
     std::map<std::string, std::string> bodies;  // by file name
     std::vector<std::string> fetched;
     std::function<void(const std::string& name, const std::filesystem::path& destination)> hook;
+    // What each fetched file's receipt was told last, by file name.
+    struct Told {
+        FetchReceipt::Fate fate;
+        std::string reason;
+        bool operator==(const Told&) const = default;
+    };
+    std::map<std::string, Told> told;
 
-    OmbryAsync::Awaitable<void> fetch(std::string url, std::filesystem::path destination,
-                                      Progress progress, std::optional<std::int64_t>) override {
+    OmbryAsync::Awaitable<FetchReceipt> fetch(std::string url, std::filesystem::path destination,
+                                              Progress progress,
+                                              std::optional<std::int64_t>) override {
         const auto name = url.substr(url.rfind('/') + 1);
         fetched.push_back(name);
         if (hook) hook(name, destination);
@@ -54,6 +67,9 @@ class FakeFetcher final : public ModelFileFetcher {
             progress(static_cast<std::int64_t>(body.size() / 2));
             progress(static_cast<std::int64_t>(body.size()));
         }
+        co_return FetchReceipt([this, name](FetchReceipt::Fate fate, const std::string& reason) {
+            told[name] = {fate, reason};
+        });
     }
 };
 
@@ -119,6 +135,14 @@ TEST_F(LocalModelInstallerTest, installsVerifiedFilesWithMarkerAndProgress) {
     EXPECT_EQ(reports.back().receivedBytes, spec.totalBytes());
     EXPECT_DOUBLE_EQ(reports.back().fraction(), 1.0);
     EXPECT_EQ(reports.back().file, "file9.gguf");
+    ASSERT_EQ(fetcher->told.size(), 9u);
+    for (const auto& [name, told] : fetcher->told)
+        EXPECT_EQ(told, (FakeFetcher::Told{FetchReceipt::Fate::installed, ""})) << name;
+    // The installation's lock goes with it: only the model folder is left.
+    EXPECT_FALSE(std::filesystem::exists(target.lockFile()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // Installed: nothing more is examined, even a root that became writable by others.
     fetcher->fetched.clear();
@@ -217,9 +241,18 @@ TEST_F(LocalModelInstallerTest, damagedDownloadsAreDeletedAndNothingStays) {
         const auto good = fetcher->bodies[item.file];
         item.damage(fetcher->bodies[item.file]);
         auto target = installer();
+        fetcher->told.clear();
         EXPECT_EQ(installFailure<LocalModelError>(target), item.expected);
         EXPECT_FALSE(std::filesystem::exists(target.stagingDirectory()));
         EXPECT_FALSE(target.isInstalled());
+        // Nothing at all is left in the models folder, the lock file included.
+        EXPECT_TRUE(std::filesystem::is_empty(root));
+        // The refused file and those fetched before it are recorded as refused, with the reason.
+        ASSERT_TRUE(fetcher->told.contains(item.file));
+        for (const auto& [name, told] : fetcher->told)
+            EXPECT_EQ(told, (FakeFetcher::Told{FetchReceipt::Fate::refused,
+                                               item.expected.errorDescription()}))
+                << name;
         fetcher->bodies[item.file] = good;
     }
     // Expected digests compare without regard to case.
@@ -258,6 +291,11 @@ TEST_F(LocalModelInstallerTest, cancellingDuringTheSeventhFileRemovesStaging) {
     EXPECT_EQ(fetcher->fetched.size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(target.stagingDirectory()));
     EXPECT_FALSE(target.isInstalled());
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+    // The six files fetched whole were given up with the installation.
+    ASSERT_EQ(fetcher->told.size(), 6u);
+    for (const auto& [name, told] : fetcher->told)
+        EXPECT_EQ(told.fate, FetchReceipt::Fate::cancelled) << name;
     fetcher->hook = {};
     fetcher->fetched.clear();
     runAndWait(loop, target.install({}));
@@ -277,6 +315,33 @@ TEST_F(LocalModelInstallerTest, aMarkerThatCannotBeWrittenFailsTheInstallation) 
     EXPECT_FALSE(std::filesystem::exists(target.stagingDirectory()));
     EXPECT_FALSE(std::filesystem::exists(target.modelDirectory()));
 }
+
+// The flock program holding a file's lock in a child process group until destroyed.
+class ChildLockHolder {
+  public:
+    explicit ChildLockHolder(const std::filesystem::path& file) {
+        const auto ready = file.string() + ".held";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);  // its own group, so that the holder and its command end together
+            ::execl("/usr/bin/flock", "flock", "-n", file.c_str(), "sh", "-c",
+                    ("touch '" + ready + "'; exec sleep 60").c_str(), nullptr);
+            ::_exit(127);
+        }
+        Testing::waitUntil([&] { return std::filesystem::exists(ready); });
+        std::filesystem::remove(ready);
+    }
+    ~ChildLockHolder() {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ChildLockHolder(const ChildLockHolder&) = delete;
+    ChildLockHolder& operator=(const ChildLockHolder&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
 
 // Whether another process could take the installation lock now (the flock program tries).
 bool lockIsFree(const std::filesystem::path& file) {
@@ -310,7 +375,8 @@ TEST_F(LocalModelInstallerTest, oneInstallationAtATimeAndStagingSwept) {
     EXPECT_EQ(secondFailure, LocalModelError::busy());
     EXPECT_TRUE(stagingKept);
     EXPECT_TRUE(first.isInstalled());
-    EXPECT_TRUE(lockIsFree(first.lockFile()));
+    // Let go and deleted: a later taker makes a new one.
+    EXPECT_FALSE(std::filesystem::exists(first.lockFile()));
 
     // A staging folder left by a killed process is swept; the installed model stays.
     fetcher->hook = {};
@@ -318,7 +384,14 @@ TEST_F(LocalModelInstallerTest, oneInstallationAtATimeAndStagingSwept) {
     writeFile(first.stagingDirectory() / "file1.json", "half");
     first.sweepStaging();
     EXPECT_FALSE(std::filesystem::exists(first.stagingDirectory()));
+    EXPECT_FALSE(std::filesystem::exists(first.lockFile()));
     EXPECT_TRUE(first.isInstalled());
+
+    // A lock file another holder keeps (another Ombry running) is neither taken nor deleted.
+    ChildLockHolder holder(first.lockFile());
+    first.remove();
+    EXPECT_EQ(installFailure<LocalModelError>(first), LocalModelError::busy());
+    EXPECT_TRUE(std::filesystem::exists(first.lockFile()));
 }
 
 TEST_F(LocalModelInstallerTest, anUnpinnedModelIsNeverDownloaded) {

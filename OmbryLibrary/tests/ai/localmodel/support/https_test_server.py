@@ -5,8 +5,11 @@ certificate, writes its port to a file, and ends by itself after a bounded time.
 Paths: /ok/N (200, N bytes), /status/CODE/N (that status, N bytes), /redirect/http and
 /redirect/https (302 to an http or to a localhost https address of /ok/100), /stall/N (announces
 N bytes, sends 10, then nothing), /cut/N (announces N bytes, sends 10 and closes), /drip (one byte every 100 ms), /flood (bytes without a
-length, far more than any limit), /slow/N (N bytes in 1 KiB pieces every 50 ms), /file/NAME (the
-file NAME of the served folder, when one is given).
+length, far more than any limit), /slow/N (N bytes in 1 KiB pieces every 50 ms), /trickle/RATE
+(announces 10 MB, sends RATE bytes a second in eight pieces, just enough for any idle floor below
+it), /cutat/K/N (announces N bytes, sends the first K and closes), /cutfile/K/NAME (the first K
+bytes of a served file under its whole length, then closes), /file/NAME (the file NAME of the
+served folder, when one is given).
 
 Usage: https_test_server.py CERT KEY PORT_FILE [SERVED_FOLDER]
 """
@@ -66,6 +69,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(b"x")
                     self.wfile.flush()
                     time.sleep(0.1)
+            elif parts[0] == "trickle":
+                rate = int(parts[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(10_000_000))
+                self.end_headers()
+                piece = pattern(max(1, rate // 8))
+                for _ in range(STALL_SECONDS * 8):
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                    time.sleep(0.125)
+            elif parts[0] == "cutat":
+                self.send(200, pattern(int(parts[1])), length=int(parts[2]))
+                self.close_connection = True
+            elif parts[0] == "cutfile" and self.server.served and len(parts) == 3 \
+                    and parts[2] not in ("", ".", ".."):
+                with open(os.path.join(self.server.served, parts[2]), "rb") as body:
+                    data = body.read()
+                self.send(200, data[:int(parts[1])], length=len(data))
+                self.close_connection = True
             elif parts[0] == "flood":
                 self.send_response(200)
                 self.end_headers()
