@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ class LocalModelController final : public LocalTextGenerator,
         virtual bool hasRemovableModel() const { return isInstalled(); }
         // Why the person's own model file, when one is set, cannot be used; none otherwise.
         virtual std::optional<std::string> ownFileProblem() const { return std::nullopt; }
+        // The person's own model file when one is set and usable; none otherwise.
+        virtual std::optional<std::filesystem::path> usableOwnFile() const { return std::nullopt; }
         // Why the local model runtime cannot load a model now (not built yet); none otherwise.
         virtual std::optional<std::string> runtimeProblem() const { return std::nullopt; }
     };
@@ -107,6 +110,9 @@ class LocalModelController final : public LocalTextGenerator,
     bool canDownload() const { return installation_->canDownload(); }
     bool canRemoveModel() const { return installation_->hasRemovableModel(); }
     std::optional<std::string> ownFileProblem() const { return installation_->ownFileProblem(); }
+    std::optional<std::filesystem::path> usableOwnFile() const {
+        return installation_->usableOwnFile();
+    }
     std::optional<std::string> runtimeProblem() const { return installation_->runtimeProblem(); }
 
     // The model to use in `ready`, made on first need with one warm-up; none otherwise.

@@ -22,7 +22,7 @@ class LocalModelInstallation final : public LocalModelController::Installation {
     LocalModelInstallation(LocalModelInstaller installer, OwnFile ownFile);
 
     // The own file, when the setting names one that passes the structural check.
-    std::optional<std::filesystem::path> usableOwnFile() const;
+    std::optional<std::filesystem::path> usableOwnFile() const override;
     // The file a model would load now: the usable own file, else the installed pinned model.
     std::optional<std::filesystem::path> modelFile() const;
 

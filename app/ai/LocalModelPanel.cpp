@@ -14,9 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
+#include "app/profile/AppValidationProfile.h"
 
 namespace Ombry {
 namespace {
@@ -35,12 +37,32 @@ QString ownFileHint() {
 }  // namespace
 
 QString LocalModelPanel::description() const {
-    const QString what = text(
-        "Suggests the rest of a command when your history has none, and helps fix failed "
-        "commands when no system model is available. ");
+    // Inline suggestions are drawn only under the isolated QA profile: nowhere else is that
+    // promised.
+    const QString what =
+        AppValidationProfile::active()
+            ? text("Suggests the rest of a command when your history has none, and helps fix "
+                   "failed commands when no system model is available. ")
+            : text("Explains errors, summarizes output and helps fix failed commands. ");
+    if (const auto own = controller_->usableOwnFile()) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(*own, error);
+        QString file = QString::fromStdString(own->string());
+        if (!error)
+            file += QStringLiteral(" (") +
+                    QLocale().formattedDataSize(static_cast<qint64>(bytes), 1,
+                                                QLocale::DataSizeSIFormat) +
+                    QLatin1Char(')');
+        return what + text("Runs entirely on this computer (llama.cpp) on your own model file ") +
+               file + QLatin1Char('.');
+    }
     if (!controller_->canDownload())
         return what + text("Runs entirely on this computer (llama.cpp) on a GGUF model file of "
                            "your own; no model is downloaded.");
+    // Downloaded already: turning it on downloads nothing.
+    if (controller_->canRemoveModel())
+        return what + text("Runs entirely on this computer (Qwen2.5 0.5B, llama.cpp), downloaded "
+                           "from huggingface.co and checked against published checksums.");
     const auto& spec = OmbryLibrary::LocalModelSpec::pinned();
     const QString size =
         QLocale().formattedDataSize(spec.totalBytes(), 1, QLocale::DataSizeSIFormat);
@@ -48,6 +70,11 @@ QString LocalModelPanel::description() const {
            text("Runs entirely on this computer (Qwen2.5 0.5B, llama.cpp). Turning it on downloads "
                 "about ") +
            size + text(" from huggingface.co, checked against published checksums.");
+}
+
+QString LocalModelPanel::downloadingText(double fraction) {
+    return text("Downloading… ") + QString::number(static_cast<int>(fraction * 100)) +
+           QStringLiteral(" %");
 }
 
 LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
@@ -105,6 +132,16 @@ LocalModelPanel::LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelControl
 }
 
 void LocalModelPanel::update() {
+    const auto& state = controller_->state();
+    // A running download only moves its figure and its bar: no texts, buttons or checks on disk
+    // to redo, and no new layout.
+    if (state.kind == Case::downloading && shownKind_ == Case::downloading) {
+        const QString figure = downloadingText(state.fraction);
+        if (status_->text() != figure) status_->setText(figure);
+        bar_->setValue(static_cast<int>(std::lround(state.fraction * 1000)));
+        return;
+    }
+    shownKind_ = state.kind;
     bar_->hide();
     primary_->show();
     secondary_->show();
@@ -122,7 +159,6 @@ void LocalModelPanel::update() {
     const auto withOwnFile = [&](QString status) {
         return ownFile.isEmpty() ? status : status + QLatin1Char(' ') + ownFile;
     };
-    const auto& state = controller_->state();
     switch (state.kind) {
         case Case::off:
             status_->setText(withOwnFile(text("Off.")));
@@ -141,9 +177,7 @@ void LocalModelPanel::update() {
             secondary_->setText(text("Turn Off"));
             break;
         case Case::downloading:
-            status_->setText(text("Downloading… ") +
-                             QString::number(static_cast<int>(state.fraction * 100)) +
-                             QStringLiteral(" %"));
+            status_->setText(downloadingText(state.fraction));
             bar_->setValue(static_cast<int>(std::lround(state.fraction * 1000)));
             bar_->show();
             primary_->setText(text("Cancel Download"));

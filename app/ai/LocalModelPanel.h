@@ -2,12 +2,14 @@
 // it: turn on and download, cancel, try again, turn off, remove, and choose a GGUF model file of
 // their own. Without a pinned model nothing is offered for download: the panel says how to name
 // a file and why a named one cannot be used. It redraws from the controller after every change
-// of state. Kept when closed, hidden while the application is inactive. Main thread only.
+// of state; while a download runs only its figure and bar move. Kept when closed, hidden while
+// the application is inactive. Main thread only.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "OmbryLibrary/ai/LocalModelController.h"
@@ -34,9 +36,12 @@ class LocalModelPanel final : public QWidget {
     LocalModelPanel(std::shared_ptr<OmbryLibrary::LocalModelController> controller,
                     ModelFileWriter writeModelFile, QWidget* parent = nullptr);
 
-    // What the model does and where it comes from: the download size and host of the pinned
-    // model, or the person's own file when none can be downloaded.
+    // What the model does and where it comes from: the person's own file with its size when one
+    // is in use, the pinned model (its download size and host only while turning it on would
+    // download it), or how to name a file when none can be downloaded.
     QString description() const;
+    // "Downloading… N %" for a fraction from 0 to 1.
+    static QString downloadingText(double fraction);
     void update();
     void primaryAction();
     void secondaryAction();
@@ -63,6 +68,8 @@ class LocalModelPanel final : public QWidget {
     QPushButton* primary_;
     QPushButton* secondary_;
     QPushButton* chooser_;
+    // The state last drawn in full; a download's later reports redraw only its figure and bar.
+    std::optional<OmbryLibrary::LocalModelController::State::Case> shownKind_;
 };
 
 }  // namespace Ombry

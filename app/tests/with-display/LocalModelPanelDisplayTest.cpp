@@ -250,7 +250,10 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
     EXPECT_EQ(about.indexOf("download about"), -1) << about.toStdString();
     EXPECT_EQ(about.indexOf("huggingface.co"), -1) << about.toStdString();
     EXPECT_EQ(about.indexOf("Apple"), -1) << about.toStdString();
-    EXPECT_NE(about.indexOf("when no system model is available"), -1) << about.toStdString();
+    // What the model does here, without the inline suggestions drawn only under the QA profile.
+    EXPECT_TRUE(about.startsWith("Explains errors, summarizes output and helps fix failed commands. "))
+        << about.toStdString();
+    EXPECT_EQ(about.indexOf("rest of a command"), -1) << about.toStdString();
     EXPECT_NE(about.indexOf("GGUF model file of your own"), -1) << about.toStdString();
     EXPECT_EQ(panel->status()->text(),
               "Off. Set prediction.local_model_file in ombry.toml to a GGUF file, or choose one.");
@@ -291,6 +294,16 @@ TEST_F(LocalModelPanelWithoutDownload, OffersNoDownloadAndChoosesAFileOfOnesOwn)
     EXPECT_EQ(controller->state().kind, Case::ready);
     EXPECT_EQ(panel->status()->text(), "On and ready.");
     EXPECT_EQ(shownButtons(), (QStringList{"Choose Model File…", "Close", "Turn Off"}));
+    // The description names the file in use and its size, and promises no download.
+    const QString ownAbout = panel->about()->text();
+    EXPECT_NE(ownAbout.indexOf(QString::fromStdString(OMBRY_TINY_MODEL) + " (" +
+                               QLocale().formattedDataSize(
+                                   std::int64_t(std::filesystem::file_size(OMBRY_TINY_MODEL)), 1,
+                                   QLocale::DataSizeSIFormat) +
+                               ")"),
+              -1)
+        << ownAbout.toStdString();
+    EXPECT_EQ(ownAbout.indexOf("download"), -1) << ownAbout.toStdString();
     picture("local-model-own-file-ready");
     panel->secondary()->click();  // close
     EXPECT_FALSE(panel->isVisible());
@@ -354,7 +367,11 @@ class LocalModelPanelDownload : public ::testing::Test {
     std::filesystem::path served = folder.path / "served";
     OmbryLibrary::Testing::LoopbackHTTPS server{folder.path, served};
     OmbryLibrary::NetworkLedger ledger{50};
-    OmbryLibrary::URLSessionModelFetcher real{ledger, {std::chrono::seconds(60), server.certificate}};
+    OmbryLibrary::URLSessionModelFetcher real{ledger, [this] {
+                                                  OmbryLibrary::URLSessionModelFetcher::Options o;
+                                                  o.certificateAuthorities = server.certificate;
+                                                  return o;
+                                              }()};
     std::shared_ptr<OmbryLibrary::Testing::AddressTableFetcher> fetcher =
         std::make_shared<OmbryLibrary::Testing::AddressTableFetcher>(real);
     std::string url;
@@ -367,9 +384,14 @@ class LocalModelPanelDownload : public ::testing::Test {
 };
 
 TEST_F(LocalModelPanelDownload, DownloadCancelTryAgainAndRemoveThroughTheButtons) {
-    // The description names the pinned model and its download size.
+    // The description names the pinned model and its download size, and promises no inline
+    // suggestions (they are drawn only under the isolated QA profile).
     const QString about = panel->about()->text();
     EXPECT_NE(about.indexOf("Qwen2.5 0.5B"), -1) << about.toStdString();
+    EXPECT_EQ(about.indexOf("rest of a command"), -1) << about.toStdString();
+    EXPECT_NE(about.indexOf("Explains errors, summarizes output and helps fix failed commands."),
+              -1)
+        << about.toStdString();
     EXPECT_NE(about.indexOf(QLocale().formattedDataSize(
                   OmbryLibrary::LocalModelSpec::pinned().totalBytes(), 1,
                   QLocale::DataSizeSIFormat)),
@@ -393,9 +415,32 @@ TEST_F(LocalModelPanelDownload, DownloadCancelTryAgainAndRemoveThroughTheButtons
     EXPECT_FALSE(std::filesystem::exists(modelFolder));
     picture("local-model-download-cancelled");
 
+    // The server cuts the file off half way: the cause, Try Again, and nothing at all left in
+    // the models folder (the lock file included).
+    serve("/cutfile/" + std::to_string(size / 2) + "/tiny.gguf");
+    ASSERT_EQ(panel->primary()->text(), "Download");
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs(
+        "The connection to the model server closed before the file was complete. Nothing was "
+        "installed."))
+        << panel->status()->text().toStdString();
+    EXPECT_EQ(panel->primary()->text(), "Try Again");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path / "Models"));
+    picture("local-model-download-cut");
+
+    // No server at the address: a connection that cannot be made says so.
+    fetcher->table.clear();
+    panel->primary()->click();
+    ASSERT_TRUE(statusIs(
+        "Could not connect to the model server (no network connection, or the server refused "
+        "it). Nothing was installed."))
+        << panel->status()->text().toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path / "Models"));
+    picture("local-model-download-no-server");
+
     // A file that is not there: the server's answer, nothing installed.
     serve("/file/missing.gguf");
-    ASSERT_EQ(panel->primary()->text(), "Download");
+    ASSERT_EQ(panel->primary()->text(), "Try Again");
     panel->primary()->click();
     ASSERT_TRUE(statusIs(QString::fromStdString(
         OmbryLibrary::LocalModelError::http(404).errorDescription())));
@@ -410,15 +455,20 @@ TEST_F(LocalModelPanelDownload, DownloadCancelTryAgainAndRemoveThroughTheButtons
     EXPECT_TRUE(std::filesystem::exists(modelFolder / "tiny.gguf"));
     EXPECT_FALSE(std::filesystem::exists(stagingFolder));
     EXPECT_EQ(panel->secondary()->text(), "Remove Model");
+    // Downloaded: turning it on again downloads nothing, and the description no longer says so.
+    EXPECT_EQ(panel->about()->text().indexOf("Turning it on downloads"), -1)
+        << panel->about()->text().toStdString();
     picture("local-model-download-ready");
     const auto entries = ledger.snapshot();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 5u);
     using Outcome = OmbryLibrary::NetworkLedger::Entry::Outcome;
     EXPECT_EQ(entries[0].outcome, Outcome::cancelled);
     EXPECT_EQ(entries[1].outcome, Outcome::failed);
-    EXPECT_EQ(entries[2].outcome, Outcome::ok);
-    EXPECT_EQ(entries[2].bytes, size);
-    EXPECT_EQ(entries[2].module, "Model download");
+    EXPECT_EQ(entries[2].outcome, Outcome::failed);
+    EXPECT_EQ(entries[3].outcome, Outcome::failed);
+    EXPECT_EQ(entries[4].outcome, Outcome::ok);
+    EXPECT_EQ(entries[4].bytes, size);
+    EXPECT_EQ(entries[4].module, "Model download");
 
     panel->secondary()->click();  // remove
     ASSERT_TRUE(statusIs("Off."));
