@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "app/profile/AppValidationProfile.h"
+
 namespace Ombry {
 
 namespace {
@@ -17,6 +19,16 @@ QString folded(const QString& text) {
     return result.toCaseFolded();
 }
 
+// Inline command suggestions are drawn only under the isolated QA profile: elsewhere their switch
+// would change nothing a person can see, so it is not offered (the key still reads and writes).
+std::vector<Key> suggestionKeys() {
+    std::vector<Key> keys;
+    if (AppValidationProfile::active()) keys.push_back(Key::predictionEnabled);
+    keys.push_back(Key::predictionLocalModel);
+    keys.push_back(Key::predictionLocalModelFile);
+    return keys;
+}
+
 }  // namespace
 
 const std::vector<ConfigurationSection>& ConfigurationSection::all() {
@@ -26,7 +38,7 @@ const std::vector<ConfigurationSection>& ConfigurationSection::all() {
           Key::shellIntegration, Key::optionAsMeta, Key::paneTitleBar}},
         {QStringLiteral("History"),
          {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
-        {QStringLiteral("Suggestions"), {Key::predictionEnabled, Key::predictionLocalModel, Key::predictionLocalModelFile}},
+        {QStringLiteral("Suggestions"), suggestionKeys()},
         {QStringLiteral("Privacy"),
          {Key::remoteClipboard, Key::pasteRiskWarnings, Key::notificationContent}},
     };

@@ -1,4 +1,5 @@
-// The four sections of the settings window, their keys, the keys' titles and choice names, and
+// The four sections of the settings window, their keys (the inline suggestions' switch only under
+// the isolated QA profile, the one place they are drawn), the keys' titles and choice names, and
 // the search that decides which keys a search text shows.
 #pragma once
 

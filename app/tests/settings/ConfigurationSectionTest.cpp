@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/profile/AppValidationProfile.h"
 #include "app/settings/ConfigurationSection.h"
 
 using Ombry::ConfigurationSection;
@@ -19,11 +20,20 @@ std::map<QString, std::vector<ConfigurationKey>> shownFor(const QString& search)
 
 }  // namespace
 
+// Every key once, but the inline suggestions' switch only under the isolated QA profile (the one
+// place suggestions are drawn): outside it neither the row nor a search shows it.
 TEST(ConfigurationSectionTest, SectionsHoldEveryKeyOnce) {
     std::vector<ConfigurationKey> all;
     for (const auto& section : ConfigurationSection::all())
         all.insert(all.end(), section.keys.begin(), section.keys.end());
-    EXPECT_EQ(all.size(), ConfigurationKey::count);
+    const bool profile = Ombry::AppValidationProfile::active() != nullptr;
+    EXPECT_EQ(std::count(all.begin(), all.end(), ConfigurationKey::predictionEnabled),
+              profile ? 1 : 0);
+    EXPECT_EQ(all.size(), ConfigurationKey::count - (profile ? 0 : 1));
+    if (!profile) {
+        EXPECT_TRUE(shownFor(QStringLiteral("Inline command suggestions")).empty());
+        EXPECT_TRUE(shownFor(QStringLiteral("prediction.enabled")).empty());
+    }
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
