@@ -70,18 +70,25 @@ std::string describe(const Policy::Resolution& resolution) {
     return "Memory-only storage.";
 }
 
-Check keychainCheck(const std::optional<Policy::Resolution>& keychain) {
+Check keychainCheck(const std::optional<Policy::Resolution>& keychain,
+                    const std::optional<DoctorReport::KeyringCause>& cause) {
     if (!keychain)
         return {"keychain", notRun,
                 "Not run from inside Ombry. Key access requires the installed app. Open Library > History & "
                 "Privacy for its live status."};
-    if (std::holds_alternative<Policy::MemoryOnlyReason>(*keychain)) return {"keychain", warn, describe(*keychain)};
+    if (const auto* reason = std::get_if<Policy::MemoryOnlyReason>(&*keychain)) {
+        // Not given its collection: the keyring's own state says why, and what to do.
+        if (reason->reasonCase == Policy::MemoryOnlyCase::missingEntitlement && cause)
+            return {"keychain", warn, "Memory-only storage. " + DoctorReport::keyringAdvice(*cause)};
+        return {"keychain", warn, describe(*keychain)};
+    }
     return {"keychain", pass,
             describe(*keychain) + " Key access itself is checked in the running app (Library > History & Privacy)."};
 }
 
 Check daemonCheck(const std::optional<Policy::Resolution>& keychain,
-                  const std::optional<DoctorReport::Installation>& installation) {
+                  const std::optional<DoctorReport::Installation>& installation,
+                  const std::optional<DoctorReport::KeyringCause>& cause) {
     const auto warning = [](const char* detail) { return Check{"session_daemon", warn, detail}; };
     if (!installation)
         return {"session_daemon", notRun,
@@ -105,7 +112,10 @@ Check daemonCheck(const std::optional<Policy::Resolution>& keychain,
         "The protocol-1 session daemon is present. Persistent terminals keep their reattachment tickets in the "
         "build's Secret Service collection, which this build is not given.";
     const auto* granted = keychain ? std::get_if<Policy::Keychain>(&*keychain) : nullptr;
-    if (!granted || granted->group != Policy::expectedAccessGroup(granted->environment)) return warning(noGroup);
+    if (!granted || granted->group != Policy::expectedAccessGroup(granted->environment)) {
+        if (cause) return {"session_daemon", warn, std::string(noGroup) + " " + DoctorReport::keyringAdvice(*cause)};
+        return warning(noGroup);
+    }
     return {"session_daemon", pass,
             "The session daemon " + daemon->string() +
                 " is a regular executable of protocol 1, and the reattachment tickets go in the build's own "
@@ -117,7 +127,8 @@ Check daemonCheck(const std::optional<Policy::Resolution>& keychain,
 DoctorReport DoctorReport::collect(const std::map<std::string, std::string>& environment,
                                    const std::filesystem::path& configurationURL,
                                    const std::optional<Policy::Resolution>& keychain,
-                                   const std::optional<Installation>& installation, const DoctorSystemPaths& system) {
+                                   const std::optional<Installation>& installation, const DoctorSystemPaths& system,
+                                   std::optional<KeyringCause> keyringCause) {
     const auto has = [&](const char* name) { return environment.contains(name); };
     const auto status = [](bool passed) { return passed ? pass : warn; };
     DoctorReport report;
@@ -136,12 +147,35 @@ DoctorReport DoctorReport::collect(const std::map<std::string, std::string>& env
     report.checks.push_back({"editor_environment", status(has("OMBRY_SOCKET") && has("OMBRY_TOKEN")),
                              "Ombry editor environment presence; socket liveness and token are not inspected."});
     report.checks.push_back(configurationCheck(configurationURL));
-    report.checks.push_back(keychainCheck(keychain));
-    report.checks.push_back(daemonCheck(keychain, installation));
+    report.checks.push_back(keychainCheck(keychain, keyringCause));
+    report.checks.push_back(daemonCheck(keychain, installation, keyringCause));
     report.checks.push_back({"secure_input", notRun,
                              "Secure Keyboard Entry must be checked in the running app; no other application's state "
                              "was inspected."});
     return report;
+}
+
+std::string DoctorReport::keyringAdvice(KeyringCause cause) {
+    switch (cause) {
+        case KeyringCause::none:
+            return "The keyring answers now. Start Ombry again to use it.";
+        case KeyringCause::noSessionBus:
+            return "No session bus was found (DBUS_SESSION_BUS_ADDRESS is not set or leads to none). Start "
+                   "Ombry in a desktop session, or under dbus-run-session.";
+        case KeyringCause::noProvider:
+            return "No Secret Service provider runs on the session bus. Install one (gnome-keyring, or KeePassXC "
+                   "with its Secret Service integration) and start it.";
+        case KeyringCause::noDefaultKeyring:
+            return "The Secret Service has no default keyring. Create one in the keyring manager (Seahorse) and "
+                   "make it the default.";
+        case KeyringCause::locked:
+            return "The keyring is locked. Unlock it (log in again, or open the keyring manager) and start Ombry "
+                   "again.";
+        case KeyringCause::unanswered:
+            return "The session bus or the Secret Service did not answer in time. Check that the keyring daemon "
+                   "is running and responding.";
+    }
+    return {};
 }
 
 std::string DoctorReport::json() const {

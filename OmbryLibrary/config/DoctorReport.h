@@ -41,11 +41,19 @@ struct DoctorReport {
 
     std::vector<Check> checks;
 
+    using KeyringCause = OmbryKeychain::SecretServiceKeychain::Cause;
+
+    // keyringCause: why the keyring cannot serve the build, when the tool asked; the keychain
+    // and session daemon checks then name it and what to do.
     static DoctorReport collect(const std::map<std::string, std::string>& environment,
                                 const std::filesystem::path& configurationURL,
                                 const std::optional<VarekSecurity::KeychainGroupPolicy::Resolution>& keychain,
                                 const std::optional<Installation>& installation,
-                                const DoctorSystemPaths& system = DoctorSystemPaths());
+                                const DoctorSystemPaths& system = DoctorSystemPaths(),
+                                std::optional<KeyringCause> keyringCause = std::nullopt);
+
+    // What was found of the keyring and what the person can do about it.
+    static std::string keyringAdvice(KeyringCause cause);
 
     // {"version": 1, "checks": [{"name", "status", "detail"}...]} in this key order.
     std::string json() const;

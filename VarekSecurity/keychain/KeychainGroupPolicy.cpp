@@ -22,18 +22,20 @@ Environment other(Environment environment) {
                                                    : Environment::development;
 }
 
-// The keyring's answer, or unreachable when it takes longer than the bound (a session bus that
-// never answers must not hold up the caller; the probe finishes on its own thread).
-OmbryKeychain::SecretServiceKeychain::Availability boundedProbe() {
-    using OmbryKeychain::SecretServiceKeychain::Availability;
-    auto answer = std::make_shared<std::promise<Availability>>();
+// The keyring's answer, or the fallback when it takes longer than the bound (a session bus that
+// never answers must not hold up the caller; the question finishes on its own thread).
+template <typename Answer>
+Answer withinProbeTimeout(Answer (*question)(), Answer fallback) {
+    auto answer = std::make_shared<std::promise<Answer>>();
     auto future = answer->get_future();
-    std::thread([answer] {
-        answer->set_value(OmbryKeychain::SecretServiceKeychain::probe());
-    }).detach();
-    if (future.wait_for(keyringProbeTimeout) != std::future_status::ready)
-        return Availability::unreachable;
+    std::thread([answer, question] { answer->set_value(question()); }).detach();
+    if (future.wait_for(keyringProbeTimeout) != std::future_status::ready) return fallback;
     return future.get();
+}
+
+OmbryKeychain::SecretServiceKeychain::Availability boundedProbe() {
+    return withinProbeTimeout(&OmbryKeychain::SecretServiceKeychain::probe,
+                              OmbryKeychain::SecretServiceKeychain::Availability::unreachable);
 }
 
 MemoryOnlyReason because(MemoryOnlyCase reasonCase, std::optional<Environment> environment = {}) {
@@ -95,6 +97,11 @@ Resolution configuration(const BuildSettings& settings) {
         granted.push_back(expectedAccessGroup(*named));
     }
     return resolve(settings.environment, settings.bundleIdentifier, settings.accessGroup, granted);
+}
+
+OmbryKeychain::SecretServiceKeychain::Cause keyringCause() {
+    return withinProbeTimeout(&OmbryKeychain::SecretServiceKeychain::diagnose,
+                              OmbryKeychain::SecretServiceKeychain::Cause::unanswered);
 }
 
 BuildSettings buildSettings(const std::string& applicationIdentifier) {

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/keychain/SecretServiceKeychain.h"
+
 // Whether this build may keep keys and secrets in the user's keychain, and in which access
 // group, or must run memory-only. There is never a plaintext fallback.
 namespace VarekSecurity::KeychainGroupPolicy {
@@ -62,6 +64,10 @@ Resolution configuration(const BuildSettings& settings);
 
 // How long the keyring may take to answer before the build counts as memory-only.
 inline constexpr std::chrono::milliseconds keyringProbeTimeout{2000};
+
+// Why the user's keyring cannot serve this build, within keyringProbeTimeout (unanswered past
+// it): what `ombry doctor` tells the person to act on.
+OmbryKeychain::SecretServiceKeychain::Cause keyringCause();
 
 // The build's own settings, fixed when it was made: an application identifier ending in ".dev"
 // is the development build, any other the production build; the access group is the expected

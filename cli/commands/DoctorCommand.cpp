@@ -42,11 +42,17 @@ int DoctorCommand::run(const std::vector<std::string>& arguments, ToolContext& c
     const std::filesystem::path configuration = OmbryLibrary::ConfigurationFile::defaultURL();
     std::optional<Policy::Resolution> keychain;
     std::optional<DoctorReport::Installation> installation;
+    std::optional<DoctorReport::KeyringCause> cause;
     if (const auto folder = programFolder(); folder && besideApplication(*folder)) {
         keychain = Policy::configuration(Policy::buildSettings(OMBRY_BUNDLE_IDENTIFIER));
         installation = DoctorReport::Installation{*folder, int(TermPTY::SessionDaemonWire::protocolVersion)};
+        // Not given its collection: ask the bus and the keyring why, for the person to act on.
+        const auto* memoryOnly = std::get_if<Policy::MemoryOnlyReason>(&*keychain);
+        if (memoryOnly && memoryOnly->reasonCase == Policy::MemoryOnlyCase::missingEntitlement)
+            cause = Policy::keyringCause();
     }
-    const auto report = DoctorReport::collect(context.environment, configuration, keychain, installation);
+    const auto report = DoctorReport::collect(context.environment, configuration, keychain, installation,
+                                              OmbryLibrary::DoctorSystemPaths(), cause);
     if (json) {
         context.output << report.json() << "\n";
     } else {

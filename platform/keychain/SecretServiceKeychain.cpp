@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/keychain/CreationLock.h"
@@ -317,6 +318,66 @@ Availability probe() {
     const auto [collection, status] = keyring.defaultCollection();
     if (status == Status::interactionNotAllowed) return Availability::locked;
     return collection ? Availability::reachable : Availability::unreachable;
+}
+
+namespace {
+
+constexpr const char* secretServiceName = "org.freedesktop.secrets";
+constexpr int busCallMilliseconds = 1000;
+
+// The bus daemon's answer to a call without arguments or with one name; none on an error.
+GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* arguments,
+                 const char* replyType) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        arguments, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, busCallMilliseconds,
+        nullptr, &error);
+    g_clear_error(&error);
+    return reply;
+}
+
+// Whether a program owns the Secret Service's name now, or the bus can start one that does.
+bool secretServiceProvided(GDBusConnection* bus) {
+    if (GVariant* owned =
+            askBus(bus, "NameHasOwner", g_variant_new("(s)", secretServiceName), "(b)")) {
+        gboolean has = FALSE;
+        g_variant_get(owned, "(b)", &has);
+        g_variant_unref(owned);
+        if (has) return true;
+    }
+    GVariant* names = askBus(bus, "ListActivatableNames", nullptr, "(as)");
+    if (!names) return false;
+    GVariantIter* iterator = nullptr;
+    g_variant_get(names, "(as)", &iterator);
+    bool found = false;
+    const gchar* name = nullptr;
+    while (!found && g_variant_iter_loop(iterator, "&s", &name))
+        found = std::string_view(name) == secretServiceName;
+    g_variant_iter_free(iterator);
+    g_variant_unref(names);
+    return found;
+}
+
+}  // namespace
+
+Cause diagnose() {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
+    if (!bus) return Cause::noSessionBus;
+    const bool provided = secretServiceProvided(bus);
+    g_object_unref(bus);
+    if (!provided) return Cause::noProvider;
+    switch (probe()) {
+        case Availability::reachable:
+            return Cause::none;
+        case Availability::locked:
+            return Cause::locked;
+        case Availability::unreachable:
+            break;
+    }
+    return Cause::noDefaultKeyring;
 }
 
 std::int32_t copyMatching(const ItemQuery& query, const MatchOptions& options,

@@ -32,6 +32,18 @@ enum class Availability : std::uint8_t {
 };
 Availability probe();
 
+// Why the keyring cannot serve items, for a person to act on.
+enum class Cause : std::uint8_t {
+    none,              // it can: a default keyring is there and unlocked
+    noSessionBus,      // no session bus could be reached
+    noProvider,        // nothing on the session bus provides or can start the Secret Service
+    noDefaultKeyring,  // the Secret Service runs, but has no default keyring
+    locked,            // the default keyring is locked
+    unanswered,        // the session bus or the Secret Service did not answer in time
+};
+// Asks the session bus, then the Secret Service; never unlocks or creates anything.
+Cause diagnose();
+
 // Matching items, oldest first, at most options.limit of them. itemNotFound when none match.
 std::int32_t copyMatching(const ItemQuery& query, const MatchOptions& options,
                           std::vector<ItemRecord>& results);

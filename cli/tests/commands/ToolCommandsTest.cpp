@@ -2,7 +2,12 @@
 // refusals when the socket is missing, gone or not Ombry's.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "OmbryLibrary/config/DoctorReport.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
+#include "platform/keychain/testing/TestKeyring.h"
 #include "cli/tests/support/ToolRun.h"
 
 namespace OmbryCLI {
@@ -58,6 +63,39 @@ TEST(ToolCommandsTest, DoctorPrintsTheNineChecks) {
     EXPECT_TRUE(json.output.starts_with("{\"version\":1,\"checks\":[{\"name\":\"ssh\""));
     EXPECT_NE(json.output.find("{\"name\":\"editor_environment\",\"status\":\"PASS\""), std::string::npos);
     EXPECT_EQ(json.output.find("secret-value"), std::string::npos);
+}
+
+// The doctor beside the application names what it found of the keyring and what to do, against
+// real buses: one that is not there, a private one where nothing provides the Secret Service,
+// and the test's own keyring, unlocked and then locked.
+TEST(ToolCommandsTest, DoctorNamesTheKeyringCauseItFound) {
+    using Cause = OmbryLibrary::DoctorReport::KeyringCause;
+    const auto doctor = [](const std::map<std::string, std::string>& environment) {
+        const auto result = runTool({OMBRY_CLI_PROGRAM, "doctor"}, environment);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        return result.output;
+    };
+    const auto warned = [](const std::string& output, Cause cause) {
+        const auto advice = OmbryLibrary::DoctorReport::keyringAdvice(cause);
+        EXPECT_NE(output.find("WARN  keychain: Memory-only storage. " + advice + "\n"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("which this build is not given. " + advice + "\n"), std::string::npos) << output;
+    };
+    warned(doctor({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}), Cause::noSessionBus);
+    {
+        OmbryKeychain::Testing::PrivateBusDaemon bus;
+        ASSERT_FALSE(bus.address().empty());
+        warned(doctor({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}), Cause::noProvider);
+    }
+    // The keyring of this test program (no other test here uses it): it serves, then it is locked.
+    auto& keyring = OmbryKeychain::Testing::TestKeyring::shared();
+    const std::map<std::string, std::string> session{
+        {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")},
+        {"XDG_RUNTIME_DIR", keyring.runtimeDirectory()}};
+    const auto served = doctor(session);
+    EXPECT_NE(served.find("PASS  keychain: Keys in the Secret Service"), std::string::npos) << served;
+    keyring.lock();
+    warned(doctor(session), Cause::locked);
 }
 
 // A hook with no Ombry to tell: one sentence, status 1, within the deadline.

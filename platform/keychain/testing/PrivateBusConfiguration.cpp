@@ -1,9 +1,16 @@
 // The private bus's configuration file: the session bus's rules without its service folders.
 #include "platform/keychain/testing/PrivateBusConfiguration.h"
 
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace OmbryKeychain::Testing {
 
@@ -39,6 +46,38 @@ bool PrivateBusConfiguration::offerInstalledService(const std::string& name) con
     std::filesystem::copy_file(installed, serviceFolder + "/" + name + ".service",
                                std::filesystem::copy_options::overwrite_existing, error);
     return !error;
+}
+
+PrivateBusDaemon::PrivateBusDaemon() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ombry-bus-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    const PrivateBusConfiguration configuration(folder_);
+    const std::string option = "--config-file=" + configuration.file;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::execlp("dbus-daemon", "dbus-daemon", option.c_str(), "--nofork", "--nopidfile",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Listening once its socket is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (std::filesystem::exists(folder_ + "/bus")) {
+            address_ = configuration.address;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+PrivateBusDaemon::~PrivateBusDaemon() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 }  // namespace OmbryKeychain::Testing

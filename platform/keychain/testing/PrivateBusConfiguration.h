@@ -21,4 +21,21 @@ struct PrivateBusConfiguration {
     std::string serviceFolder;  // the only folder of activatable services
 };
 
+// A running dbus-daemon with that configuration in a temporary folder of its own, starting no
+// service at all; stopped and removed when destroyed. The address is empty when it did not start.
+class PrivateBusDaemon final {
+  public:
+    PrivateBusDaemon();
+    ~PrivateBusDaemon();
+    PrivateBusDaemon(const PrivateBusDaemon&) = delete;
+    PrivateBusDaemon& operator=(const PrivateBusDaemon&) = delete;
+
+    const std::string& address() const { return address_; }
+
+  private:
+    std::string folder_;
+    std::string address_;
+    int pid_ = -1;
+};
+
 }  // namespace OmbryKeychain::Testing

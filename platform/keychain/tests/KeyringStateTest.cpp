@@ -5,6 +5,7 @@
 
 #include "platform/keychain/KeychainStatus.h"
 #include "platform/keychain/SecretServiceKeychain.h"
+#include "platform/keychain/testing/PrivateBusConfiguration.h"
 #include "platform/keychain/testing/TestKeyring.h"
 
 // A locked keyring, an unreachable one, and several processes creating one item at once. Each
@@ -31,8 +32,10 @@ TEST(KeyringState, InChildLocked) {
     if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.LockedKeyringRefusesEveryCall";
     auto& keyring = Testing::TestKeyring::shared();
     ASSERT_EQ(Keychain::add(contested, bytesOf("x"), {"a"}), Status::success);
+    EXPECT_EQ(Keychain::diagnose(), Keychain::Cause::none);
     keyring.lock();
     EXPECT_EQ(Keychain::probe(), Keychain::Availability::locked);
+    EXPECT_EQ(Keychain::diagnose(), Keychain::Cause::locked);
     std::vector<ItemRecord> records;
     EXPECT_EQ(Keychain::copyMatching(contested, {}, records), Status::interactionNotAllowed);
     EXPECT_EQ(Keychain::add(contested, bytesOf("y"), {"a"}), Status::interactionNotAllowed);
@@ -42,9 +45,27 @@ TEST(KeyringState, InChildLocked) {
 TEST(KeyringState, InChildUnreachable) {
     if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.UnreachableServiceIsNotAvailable";
     EXPECT_EQ(Keychain::probe(), Keychain::Availability::unreachable);
+    // The bus named by the address is not there: no session bus.
+    EXPECT_EQ(Keychain::diagnose(), Keychain::Cause::noSessionBus);
     std::vector<ItemRecord> records;
     EXPECT_EQ(Keychain::copyMatching(contested, {}, records), Status::notAvailable);
     EXPECT_EQ(Keychain::add(contested, bytesOf("y"), {"a"}), Status::notAvailable);
+}
+
+TEST(KeyringState, InChildWithoutProvider) {
+    if (!isChild()) GTEST_SKIP() << "runs as a child of KeyringState.ABusWithoutSecretServiceHasNoProvider";
+    EXPECT_EQ(Keychain::probe(), Keychain::Availability::unreachable);
+    EXPECT_EQ(Keychain::diagnose(), Keychain::Cause::noProvider);
+}
+
+// A session bus of the test's own on which nothing provides or can start the Secret Service.
+TEST(KeyringState, ABusWithoutSecretServiceHasNoProvider) {
+    Testing::PrivateBusDaemon bus;
+    ASSERT_FALSE(bus.address().empty());
+    const auto run = Testing::runSelf("KeyringState.InChildWithoutProvider",
+                                      {{childSetting, "1"}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}},
+                                      false);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 }
 
 TEST(KeyringState, InChildRacer) {
