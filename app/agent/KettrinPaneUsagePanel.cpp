@@ -149,10 +149,14 @@ void KettrinPaneUsagePanel::finish(const Lookup& lookup, const Outcome& outcome)
 
 KettrinPaneUsagePanel::Alert KettrinPaneUsagePanel::alert(const Outcome& outcome) {
     const auto* success = std::get_if<std::optional<Usage>>(&outcome);
+    // A build that trusts no metering program (every Linux build unless one is named at build
+    // time) can never read usage: it says so rather than send the person after a program.
     if (!success)
         return {text("Agent Usage Unavailable"),
-                text("Check that the signed Kettrin app is running with its local agent API "
-                     "enabled.")};
+                Transport::defaultConfiguration().trustedDigest
+                    ? text("The agent usage program did not answer. Check that it is running "
+                           "with its local agent API enabled.")
+                    : text("Per-pane agent usage is not available on Linux.")};
     if (!*success)
         return {text("No Matched Agent Usage"),
                 text("Kettrin has no usage for an agent verified in this pane.")};

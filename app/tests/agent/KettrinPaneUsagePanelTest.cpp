@@ -143,9 +143,13 @@ TEST_F(KettrinPaneUsagePanelTest, AlertTable) {
         Panel::Outcome outcome;
         Panel::Alert alert;
     } cases[] = {
+        // A build that trusts no metering program (the default) can never read usage.
         {Panel::Failed{},
          {"Agent Usage Unavailable",
-          "Check that the signed Kettrin app is running with its local agent API enabled."}},
+          OmbryLibrary::KettrinPaneUsageTransport::defaultConfiguration().trustedDigest
+              ? "The agent usage program did not answer. Check that it is running with its "
+                "local agent API enabled."
+              : "Per-pane agent usage is not available on Linux."}},
         {std::optional<Panel::Usage>(),
          {"No Matched Agent Usage", "Kettrin has no usage for an agent verified in this pane."}},
         {claude, {"Claude Code", "950 tokens\nEstimated API-equivalent cost €1.50"}},
