@@ -162,7 +162,10 @@ void LocalModelPanel::update() {
     switch (state.kind) {
         case Case::off:
             status_->setText(withOwnFile(text("Off.")));
-            primary_->setText(downloadable ? text("Turn On and Download") : text("Turn On"));
+            // Only a model that is not there yet is downloaded by turning it on.
+            primary_->setText(downloadable && !controller_->isInstalled()
+                                  ? text("Turn On and Download")
+                                  : text("Turn On"));
             primary_->setEnabled(downloadable || controller_->isInstalled());
             secondary_->setText(removable ? text("Remove Model") : text("Close"));
             break;

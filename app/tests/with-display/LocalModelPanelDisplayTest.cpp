@@ -173,7 +173,8 @@ TEST_F(LocalModelPanelDisplayTest, EveryStateWithItsTextsAndButtons) {
     expectShown("On and ready.", "Turn Off", "Remove Model", "local-model-ready");
 
     panel->primary()->click();  // turn off, model still on disk
-    expectShown("Off.", "Turn On and Download", "Remove Model", "local-model-off-installed");
+    // Installed: turning it on again downloads nothing, and the button says so.
+    expectShown("Off.", "Turn On", "Remove Model", "local-model-off-installed");
 
     installation->removalFails = true;
     panel->secondary()->click();  // remove, which fails and stays visible
