@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "TermSession/session/AutoFoldSettings.h"
+#include "app/profile/AppValidationProfile.h"
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RetentionSetting.h"
@@ -54,7 +55,14 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     window.showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "Settings");
-    EXPECT_EQ(window.visibleKeys().size(), ConfigurationKey::count);
+    // Every key has its row but the inline suggestions' switch, which only the isolated QA
+    // profile (the one place suggestions are drawn) offers.
+    const std::size_t rows =
+        ConfigurationKey::count - (Ombry::AppValidationProfile::active() ? 0 : 1);
+    EXPECT_EQ(window.visibleKeys().size(), rows);
+    if (!Ombry::AppValidationProfile::active()) {
+        EXPECT_EQ(window.control(ConfigurationKey::predictionEnabled), nullptr);
+    }
     EXPECT_TRUE(window.warningLine()->isHidden());
     screenshot(window, "settings-window");
 
@@ -69,7 +77,7 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     window.searchField()->setText("history");
     EXPECT_EQ(window.visibleSectionTitles(), QStringList{"History"});
     window.searchField()->setText("   ");
-    EXPECT_EQ(window.visibleKeys().size(), ConfigurationKey::count);
+    EXPECT_EQ(window.visibleKeys().size(), rows);
 
     // Each kind of row writes through the configuration, keeping the file's comments.
     controlOf<QCheckBox>(window, ConfigurationKey::bidi)->click();
