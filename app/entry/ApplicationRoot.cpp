@@ -231,6 +231,7 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
         auto services = SSHTmuxPreviewPanel::machineServices();
         services.openHosts = [hosts = sshHosts_.get()] { hosts->show(); };
         services.workspace = &workspace();
+        services.configuration = &configuration_;
         return std::make_unique<SSHTmuxPreviewPanel>(std::move(services));
     });
 }

@@ -17,6 +17,7 @@
 #include "app/remote/SSHTmuxPreviewAlert.h"
 #include "app/remote/SSHTmuxPreviewForm.h"
 #include "app/remote/SSHTmuxPreviewTexts.h"
+#include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tmux/TmuxNativeRendererFactory.h"
@@ -221,10 +222,19 @@ void SSHTmuxPreviewPanel::resolved(const SSHTmuxPreviewSelection& selection,
 void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
     using Renderer = TmuxNativeRendererFactory::Renderer;
     auto transport = TermMux::TmuxPreviewOpening::transport(plan);
+    QPointer<SSHTmuxPreviewPanel> self(this);
     auto coordinator = TmuxNativeWindowHosts::attach<Renderer>(
         transport, TermMux::TmuxNativeAttachmentCoordinator::Framing::terminal, plan.session,
-        TmuxNativeRendererFactory::forOpening());
-    QPointer<SSHTmuxPreviewPanel> self(this);
+        TmuxNativeRendererFactory::forOpening(),
+        [self](const TmuxNativeSurfaceCache::Session& session) {
+            auto view = std::make_unique<TmuxReadOnlyPaneView>(session);
+            if (self) self->applyAppearance(*view);
+            return view;
+        });
+    if (services_.configuration) {
+        connect(services_.configuration, &AppConfiguration::changed, this,
+                &SSHTmuxPreviewPanel::applyAppearanceToPanes, Qt::UniqueConnection);
+    }
     auto* presenter = new TmuxNativeAttachmentPresenter(
         [transport] { return transport; },
         [coordinator](TmuxNativeAttachmentPresenter::Transport) { return coordinator; },
@@ -254,6 +264,21 @@ void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
         if (presenterHandler) presenterHandler();
         presentationDidChange(self, watch);
     };
+}
+
+void SSHTmuxPreviewPanel::applyAppearance(TermView::TerminalSurfaceView& view) const {
+    if (services_.configuration) services_.configuration->appearance().applyTo(view);
+}
+
+void SSHTmuxPreviewPanel::applyAppearanceToPanes() {
+    for (const auto& [attachment, presenter] : attachments_) {
+        const auto* hosts =
+            presenter && presenter->coordinator()
+                ? TmuxNativeWindowHosts::of(*presenter->coordinator())
+                : nullptr;
+        if (!hosts) continue;
+        for (auto* view : hosts->cache().views()) applyAppearance(*view);
+    }
 }
 
 void SSHTmuxPreviewPanel::presentationDidChange(const QPointer<SSHTmuxPreviewPanel>& panel,

@@ -145,12 +145,13 @@ void AppConfiguration::apply(const ConfigurationValues& values) {
         const auto* payload = std::get_if<ConfigurationValue::Text>(&value.payload);
         return payload ? payload->value : std::string();
     };
-    // A setting that cannot be used leaves the panes as they are, with its sentence.
+    // A family that cannot be used falls back to the terminal's own font, so the file draws the
+    // same before and after a restart; a theme that cannot be used leaves the colours as they
+    // are. Either way its sentence says so.
     PaneAppearance next = PaneAppearance::resolve(
         text(ConfigurationKey::fontFamily), text(ConfigurationKey::colorTheme),
         file_.url().parent_path() / PaneAppearance::themesFolderName,
         TermRender::SystemFonts::shared());
-    if (!next.fontProblem.isEmpty()) next.fontFamily = appearance_.fontFamily;
     if (!next.themeProblem.isEmpty()) next.colors = appearance_.colors;
     appearance_ = std::move(next);
     Q_EMIT changed();

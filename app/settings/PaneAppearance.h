@@ -2,7 +2,8 @@
 // ("colorTheme", a file in the themes folder beside ombry.toml). A setting that cannot be used as
 // it stands (a family that is not installed or not monospaced, a theme file that is missing,
 // unreadable or too large) is not taken: resolve leaves the terminal's own font or the built-in
-// colours, with the sentence that says so, and the configuration keeps what the panes had.
+// colours, with the sentence that says so. The panes then draw with the terminal's own font, as
+// a fresh start does, while the configuration keeps the colours the panes had.
 // Main thread (it reads fonts and a small file).
 #pragma once
 

@@ -58,6 +58,14 @@ TmuxReadOnlyPaneView* TmuxNativeSurfaceCache::view(const PaneID& pane) const {
     return found == views_.end() ? nullptr : found->second.data();
 }
 
+std::vector<TmuxReadOnlyPaneView*> TmuxNativeSurfaceCache::views() const {
+    std::vector<TmuxReadOnlyPaneView*> out;
+    for (const auto& [pane, view] : views_) {
+        if (view) out.push_back(view.data());
+    }
+    return out;
+}
+
 void TmuxNativeSurfaceCache::removeAll() {
     for (auto& [pane, view] : views_) discard(view);
     views_.clear();

@@ -70,6 +70,8 @@ class TmuxNativeSurfaceCache final {
     void prepare(const TermMux::TmuxNativeProjection& projection, const SessionLookup& sessions);
 
     TmuxReadOnlyPaneView* view(const PaneID& pane) const;
+    // Every view the cache holds (those of the panes last prepared as visible).
+    std::vector<TmuxReadOnlyPaneView*> views() const;
     // Hides every view, takes it out of its host, and empties the cache.
     void removeAll();
 

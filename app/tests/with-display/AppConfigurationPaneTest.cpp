@@ -98,8 +98,9 @@ TEST(AppConfigurationPaneTest, FontSizeFromTheFileReachesTheShell) {
 }
 
 // The font family and the colour theme of ombry.toml reach every open pane and every new one;
-// a family or a theme that cannot be used changes nothing in the panes, only the sentence; a
-// pane's own colour import stays on top of the theme.
+// a family that cannot be used puts the terminal's own font on the panes, as a fresh start with
+// the same file does, and a theme that cannot be used changes nothing in the panes, each with its
+// sentence; a pane's own colour import stays on top of the theme.
 TEST(AppConfigurationPaneTest, FontFamilyAndColorThemeReachEveryPane) {
     Ombry::Testing::qtApp();
     Ombry::Testing::SettingsFolder settings;
@@ -157,7 +158,8 @@ TEST(AppConfigurationPaneTest, FontFamilyAndColorThemeReachEveryPane) {
     EXPECT_EQ(surfaceOf(panes[1])->fontFamily(), "DejaVu Sans Mono");
     EXPECT_EQ(colours(panes[1]), night);
 
-    // What cannot be used is said, and the panes stay as they were.
+    // What cannot be used is said; a family falls back to the terminal's own font, a theme
+    // leaves the colours as they were.
     const struct {
         ConfigurationKey key;
         const char* value;
@@ -171,15 +173,30 @@ TEST(AppConfigurationPaneTest, FontFamilyAndColorThemeReachEveryPane) {
     };
     for (const auto& each : unusable) {
         SCOPED_TRACE(each.value);
+        configuration->setValue(ConfigurationValue::text("DejaVu Sans Mono"),
+                                ConfigurationKey::fontFamily, false);
         configuration->setValue(ConfigurationValue::text(each.value), each.key, false);
         const auto& appearance = configuration->appearance();
-        const QString said = each.key == ConfigurationKey::fontFamily ? appearance.fontProblem
-                                                                      : appearance.themeProblem;
+        const bool font = each.key == ConfigurationKey::fontFamily;
+        const QString said = font ? appearance.fontProblem : appearance.themeProblem;
         EXPECT_TRUE(said.contains(QString::fromUtf8(each.said))) << said.toStdString();
+        if (font) {
+            EXPECT_TRUE(said.contains(u"The panes use the terminal’s own font."))
+                << said.toStdString();
+        }
         for (PaneView* pane : panes) {
-            EXPECT_EQ(surfaceOf(pane)->fontFamily(), "DejaVu Sans Mono");
+            EXPECT_EQ(surfaceOf(pane)->fontFamily(),
+                      font ? std::nullopt : std::optional<std::string>("DejaVu Sans Mono"));
             EXPECT_EQ(colours(pane), night);
         }
+        // The same file read afresh, as at the next start, draws in the same font.
+        AppConfiguration::Options readOnly;
+        readOnly.appliesNativeSettings = false;
+        AppConfiguration restarted(OmbryLibrary::ConfigurationFile(settings.file), readOnly);
+        restarted.start();
+        EXPECT_EQ(restarted.appearance().fontFamily, appearance.fontFamily);
+        EXPECT_EQ(restarted.appearance().fontProblem, appearance.fontProblem);
+        restarted.stopWatching();
     }
     // An absurd family is not a setting at all: the file stays as it was.
     const std::string before = settings.contents();

@@ -2,7 +2,8 @@
 // and types a session name, the preview runs the hardened plan through ssh to a real tmux on the
 // host, and the session's windows appear as read-only native tabs with tmux's titles, splits and
 // pane text (kept as a picture); typing, pasting and dropping reach nothing on the host, and
-// closing a tab asks before it detaches, leaving the session running.
+// closing a tab asks before it detaches, leaving the session running. The panes draw with the
+// settings' font family and colour theme, live.
 #include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
 // (keep)
 #include <gtest/gtest.h>
@@ -15,9 +16,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <filesystem>
+#include <fstream>
 
+#include "TermFrame/frame/FrameVisitor.h"
+#include "TermSession/session/TerminalSurfaceSession.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/TmuxPreviewHost.h"
 #include "app/tests/support/WindowManager.h"  // xdotool
 #include "app/tmux/TmuxNativeRendererFactory.h"
@@ -64,7 +70,49 @@ struct SSHTmuxPreviewDisplay : Ombry::Testing::TmuxPreviewHost {
         return text;
     }
     std::string hostPane() { return tmux("capture-pane -p -t work:0.0"); }
+    // Picks the loopback host in the form, types the session name and presses "Preview".
+    void choosePreview(const char* session) {
+        panel.show();
+        ASSERT_EQ(alerts.size(), 1u);
+        alerts.front()->findChild<QComboBox*>()->setCurrentIndex(1);
+        alerts.front()->findChild<QLineEdit*>()->setText(session);
+        alerts.front()->secondButton()->click();
+    }
+    Ombry::TmuxReadOnlyPaneView* view(const TermMux::TmuxNativeProjection::PaneID& pane) const {
+        return Ombry::TmuxNativeWindowHosts::of(*presenter()->coordinator())->cache().view(pane);
+    }
+    // Closes the preview's first tab and answers "Detach".
+    void detach() {
+        presenter()->orderedWindows().front()->performClose();
+        ASSERT_FALSE(alerts.empty());
+        alerts.back()->secondButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return panel.attachments().empty(); }));
+    }
 };
+
+// The pane's bottom-right corner, where no text is drawn: its background.
+QColor drawnBackground(QWidget* view) {
+    const QImage image = Ombry::Testing::onScreen(view);
+    return QColor(image.pixel(image.width() - 4, image.height() - 4));
+}
+bool drawsColour(QWidget* view, const QColor& colour) {
+    const QImage image = Ombry::Testing::onScreen(view);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
+}
+// The default colours the pane's frame draws with (foreground, background).
+std::pair<TermEngine::RGB, TermEngine::RGB> frameColours(Ombry::TmuxReadOnlyPaneView* view) {
+    struct Header final : TermEngine::FrameVisitor {
+        std::pair<TermEngine::RGB, TermEngine::RGB> colours;
+        void beginFrame(const TermEngine::FrameHeader& header) override {
+            colours = {header.foreground, header.background};
+        }
+    } header;
+    view->surfaceSession()->frameSource()->visitFrame(header, true, nullptr);
+    return header.colours;
+}
 
 // A hosts file written by hand in the wrong shape: the form says what is wrong with it before
 // the way to SSH Hosts.
@@ -87,11 +135,7 @@ TEST_F(SSHTmuxPreviewDisplay, AHostsFileInTheWrongShapeIsNamedInTheForm) {
 
 TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     ASSERT_TRUE(spinUntil([&] { return hostPane().find("preview-marker") != std::string::npos; }));
-    panel.show();
-    ASSERT_EQ(alerts.size(), 1u);
-    alerts.front()->findChild<QComboBox*>()->setCurrentIndex(1);
-    alerts.front()->findChild<QLineEdit*>()->setText("work");
-    alerts.front()->secondButton()->click();
+    ASSERT_NO_FATAL_FAILURE(choosePreview("work"));
 
     ASSERT_TRUE(spinUntil([&] { return titles().size() == 2; }, std::chrono::seconds(30)))
         << (alerts.size() > 1 && alerts.back() ? alerts.back()->informativeText().toStdString()
@@ -159,6 +203,90 @@ TEST_F(SSHTmuxPreviewDisplay, PreviewsTheSessionReadOnlyAndDetachesOnRequest) {
     Ombry::Testing::spinFor(std::chrono::milliseconds(100));
     EXPECT_EQ(alerts.size(), asked + 2);  // no failure alert
     EXPECT_EQ(tmux("display-message -p -t work #{session_name}"), "work\n");
+}
+
+// The preview's panes draw with the font family and the colour theme of ombry.toml from the
+// start, follow a change of either at once, and a pane tmux adds later opens with what is set
+// then.
+TEST_F(SSHTmuxPreviewDisplay, PanesDrawWithTheSettingsFontAndThemeAndFollowAChange) {
+    using OmbryLibrary::ConfigurationKey;
+    using OmbryLibrary::ConfigurationValue;
+    Ombry::Testing::SettingsFolder settings;
+    settings.write("schema_version = 1\n");
+    std::filesystem::create_directories(settings.folder / "themes");
+    std::ofstream(settings.folder / "themes" / "night")
+        << "background = #102030\nforeground = #e0d0c0\n";
+    std::ofstream(settings.folder / "themes" / "dawn")
+        << "background = #f4ecd8\nforeground = #5a2a0a\n";
+    const QColor nightBackground(0x10, 0x20, 0x30), nightText(0xe0, 0xd0, 0xc0);
+    const QColor dawnBackground(0xf4, 0xec, 0xd8), dawnText(0x5a, 0x2a, 0x0a);
+    const std::optional<std::string> dejaVu = "DejaVu Sans Mono";
+    auto configuration = settings.configuration();
+    configuration->start();
+    configuration->setValue(ConfigurationValue::text("DejaVu Sans Mono"),
+                            ConfigurationKey::fontFamily, false);
+    configuration->setValue(ConfigurationValue::text("night"), ConfigurationKey::colorTheme,
+                            false);
+    ASSERT_EQ(configuration->errorMessage(), std::nullopt);
+    // The panel lets go of the configuration before it goes.
+    struct Forget {
+        Ombry::SSHTmuxPreviewPanel& panel;
+        ~Forget() { panel.services().configuration = nullptr; }
+    } forget{panel};
+    panel.services().configuration = configuration.get();
+
+    ASSERT_NO_FATAL_FAILURE(choosePreview("work"));
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 2; }, std::chrono::seconds(30)));
+    auto* host = presenter()->orderedWindows().front()->host();
+    ASSERT_EQ(host->visiblePaneIDs().size(), 2u);
+    auto* left = view(host->visiblePaneIDs()[0]);
+    auto* right = view(host->visiblePaneIDs()[1]);
+    server.run({"send-keys", "-t", "work:0.0", "echo night-marker", "Enter"});
+    ASSERT_TRUE(spinUntil([&] {
+        return previewedText(host->visiblePaneIDs()[0]).find("night-marker") != std::string::npos;
+    }));
+    for (auto* pane : {left, right}) {
+        EXPECT_EQ(pane->fontFamily(), dejaVu);
+        EXPECT_TRUE(spinUntil([&] { return drawnBackground(pane) == nightBackground; }))
+            << drawnBackground(pane).name().toStdString();
+    }
+    EXPECT_TRUE(spinUntil([&] { return drawsColour(left, nightText); }));
+    const auto dejaVuGrid = left->grid();
+    QWidget* group = presenter()->orderedWindows().front()->tabGroup();
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group), "tmux-preview-night-dejavu");
+
+    // Both settings changed while the preview runs: the open panes follow at once.
+    configuration->setValue(ConfigurationValue::text(""), ConfigurationKey::fontFamily, false);
+    configuration->setValue(ConfigurationValue::text("dawn"), ConfigurationKey::colorTheme,
+                            false);
+    server.run({"send-keys", "-t", "work:0.0", "echo dawn-marker", "Enter"});
+    for (auto* pane : {left, right}) {
+        EXPECT_EQ(pane->fontFamily(), std::nullopt);
+        EXPECT_TRUE(spinUntil([&] { return drawnBackground(pane) == dawnBackground; }))
+            << drawnBackground(pane).name().toStdString();
+    }
+    EXPECT_TRUE(spinUntil([&] { return drawsColour(left, dawnText); }));
+    // The terminal's own font has other cells than DejaVu Sans Mono: the grid is refitted.
+    EXPECT_NE(left->grid(), dejaVuGrid);
+    Ombry::Testing::spinFor(std::chrono::milliseconds(300));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group), "tmux-preview-dawn-own-font");
+
+    // A window tmux opens now: its pane is made with the settings in effect.
+    configuration->setValue(ConfigurationValue::text("DejaVu Sans Mono"),
+                            ConfigurationKey::fontFamily, false);
+    tmux("new-window -t work: /bin/sh");
+    ASSERT_TRUE(spinUntil([&] { return titles().size() == 3; }));
+    auto* added = presenter()->orderedWindows().back()->host();
+    ASSERT_EQ(added->visiblePaneIDs().size(), 1u);
+    auto* made = view(added->visiblePaneIDs()[0]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fontFamily(), dejaVu);
+    const std::pair<TermEngine::RGB, TermEngine::RGB> dawn{{0x5a, 0x2a, 0x0a}, {0xf4, 0xec, 0xd8}};
+    EXPECT_EQ(frameColours(made), dawn);
+    EXPECT_EQ(left->fontFamily(), dejaVu);
+
+    ASSERT_NO_FATAL_FAILURE(detach());
 }
 
 // Return typed in the session field presses "Preview" once the profile and the name make a
