@@ -272,10 +272,9 @@ void SSHTmuxPreviewPanel::applyAppearance(TermView::TerminalSurfaceView& view) c
 
 void SSHTmuxPreviewPanel::applyAppearanceToPanes() {
     for (const auto& [attachment, presenter] : attachments_) {
-        const auto* hosts =
-            presenter && presenter->coordinator()
-                ? TmuxNativeWindowHosts::of(*presenter->coordinator())
-                : nullptr;
+        const auto* hosts = presenter && presenter->coordinator()
+                                ? TmuxNativeWindowHosts::of(*presenter->coordinator())
+                                : nullptr;
         if (!hosts) continue;
         for (auto* view : hosts->cache().views()) applyAppearance(*view);
     }

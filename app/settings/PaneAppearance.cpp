@@ -44,12 +44,14 @@ PaneAppearance PaneAppearance::resolve(const std::string& family, const std::str
                 break;
             case TermRender::SystemFonts::FamilyKind::proportional:
                 appearance.fontProblem =
-                    appearanceText("“%1” is not a monospaced font. The panes use the terminal’s own font.")
+                    appearanceText(
+                        "“%1” is not a monospaced font. The panes use the terminal’s own font.")
                         .arg(name);
                 break;
             case TermRender::SystemFonts::FamilyKind::missing:
                 appearance.fontProblem =
-                    appearanceText("The font “%1” is not installed. The panes use the terminal’s own font.")
+                    appearanceText(
+                        "The font “%1” is not installed. The panes use the terminal’s own font.")
                         .arg(name);
                 break;
         }

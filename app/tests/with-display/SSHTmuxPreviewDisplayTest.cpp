@@ -225,8 +225,7 @@ TEST_F(SSHTmuxPreviewDisplay, PanesDrawWithTheSettingsFontAndThemeAndFollowAChan
     configuration->start();
     configuration->setValue(ConfigurationValue::text("DejaVu Sans Mono"),
                             ConfigurationKey::fontFamily, false);
-    configuration->setValue(ConfigurationValue::text("night"), ConfigurationKey::colorTheme,
-                            false);
+    configuration->setValue(ConfigurationValue::text("night"), ConfigurationKey::colorTheme, false);
     ASSERT_EQ(configuration->errorMessage(), std::nullopt);
     // The panel lets go of the configuration before it goes.
     struct Forget {
@@ -258,8 +257,7 @@ TEST_F(SSHTmuxPreviewDisplay, PanesDrawWithTheSettingsFontAndThemeAndFollowAChan
 
     // Both settings changed while the preview runs: the open panes follow at once.
     configuration->setValue(ConfigurationValue::text(""), ConfigurationKey::fontFamily, false);
-    configuration->setValue(ConfigurationValue::text("dawn"), ConfigurationKey::colorTheme,
-                            false);
+    configuration->setValue(ConfigurationValue::text("dawn"), ConfigurationKey::colorTheme, false);
     server.run({"send-keys", "-t", "work:0.0", "echo dawn-marker", "Enter"});
     for (auto* pane : {left, right}) {
         EXPECT_EQ(pane->fontFamily(), std::nullopt);
