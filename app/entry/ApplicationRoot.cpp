@@ -42,6 +42,7 @@
 #include "app/settings/AutoFoldSettingsPanel.h"
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
+#include "app/settings/TmuxPreviewAppearance.h"
 #include "app/tabs/TabContentView.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/window/LayoutsPanel.h"
@@ -231,8 +232,9 @@ SSHTmuxPreviewPanel& ApplicationRoot::tmuxPreview() {
         auto services = SSHTmuxPreviewPanel::machineServices();
         services.openHosts = [hosts = sshHosts_.get()] { hosts->show(); };
         services.workspace = &workspace();
-        services.configuration = &configuration_;
-        return std::make_unique<SSHTmuxPreviewPanel>(std::move(services));
+        auto panel = std::make_unique<SSHTmuxPreviewPanel>(std::move(services));
+        dressTmuxPreviewPanes(*panel, configuration_);
+        return panel;
     });
 }
 

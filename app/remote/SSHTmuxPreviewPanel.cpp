@@ -17,7 +17,6 @@
 #include "app/remote/SSHTmuxPreviewAlert.h"
 #include "app/remote/SSHTmuxPreviewForm.h"
 #include "app/remote/SSHTmuxPreviewTexts.h"
-#include "app/settings/AppConfiguration.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tmux/TmuxNativeRendererFactory.h"
@@ -77,6 +76,8 @@ SSHTmuxPreviewPanel::Services SSHTmuxPreviewPanel::machineServices() {
         resolvePreviewHostOffMainThread,
         OmbryLibrary::SSHLaunchPlan::sshExecutable,
         std::nullopt,
+        {},
+        nullptr,
         {},
     };
 }
@@ -228,13 +229,9 @@ void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
         TmuxNativeRendererFactory::forOpening(),
         [self](const TmuxNativeSurfaceCache::Session& session) {
             auto view = std::make_unique<TmuxReadOnlyPaneView>(session);
-            if (self) self->applyAppearance(*view);
+            if (self && self->services_.dressPane) self->services_.dressPane(*view);
             return view;
         });
-    if (services_.configuration) {
-        connect(services_.configuration, &AppConfiguration::changed, this,
-                &SSHTmuxPreviewPanel::applyAppearanceToPanes, Qt::UniqueConnection);
-    }
     auto* presenter = new TmuxNativeAttachmentPresenter(
         [transport] { return transport; },
         [coordinator](TmuxNativeAttachmentPresenter::Transport) { return coordinator; },
@@ -266,17 +263,14 @@ void SSHTmuxPreviewPanel::launch(const OmbryLibrary::SSHTmuxPreviewPlan& plan) {
     };
 }
 
-void SSHTmuxPreviewPanel::applyAppearance(TermView::TerminalSurfaceView& view) const {
-    if (services_.configuration) services_.configuration->appearance().applyTo(view);
-}
-
-void SSHTmuxPreviewPanel::applyAppearanceToPanes() {
+void SSHTmuxPreviewPanel::redressPanes() {
+    if (!services_.dressPane) return;
     for (const auto& [attachment, presenter] : attachments_) {
         const auto* hosts = presenter && presenter->coordinator()
                                 ? TmuxNativeWindowHosts::of(*presenter->coordinator())
                                 : nullptr;
         if (!hosts) continue;
-        for (auto* view : hosts->cache().views()) applyAppearance(*view);
+        for (auto* view : hosts->cache().views()) services_.dressPane(*view);
     }
 }
 

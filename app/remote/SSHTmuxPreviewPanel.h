@@ -4,8 +4,8 @@
 // preview plan, the preview transport, and the native attachment's coordinator and presenter,
 // kept in `attachments` while they run. Every failure before a window is shown gives exactly one
 // "Could Not Open tmux Preview" alert; a preview that has shown windows ends without one. Closing
-// a preview window asks before detaching. The preview's panes draw with the settings' font family
-// and colour theme, and follow a change of either. Main thread only.
+// a preview window asks before detaching. The preview's panes are dressed in the settings' font
+// family and colour theme by the services' dressPane. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -36,7 +36,6 @@ class TerminalSurfaceView;
 
 namespace Ombry {
 
-class AppConfiguration;
 class SSHTmuxPreviewForm;
 class TabbedWindow;
 
@@ -65,10 +64,10 @@ class SSHTmuxPreviewPanel final : public QObject {
         // The workspace whose key window the form and alerts go over, which outlives the panel
         // (none: only the preview's own windows).
         const TermMux::Workspace* workspace = nullptr;
-        // The settings whose font family and colour theme the preview's panes draw with, from
-        // when they are made and as the settings change (none: the terminal's own font and the
-        // built-in colours).
-        const AppConfiguration* configuration = nullptr;
+        // Puts the settings' font family and colour theme on a pane view of a preview, when it
+        // is made and again by redressPanes() (none: the terminal's own font and the built-in
+        // colours).
+        std::function<void(TermView::TerminalSurfaceView&)> dressPane;
     };
     // The application's host profile store, ssh -G off the main thread, the system's ssh and the
     // user's home; no SSH Hosts window.
@@ -98,6 +97,8 @@ class SSHTmuxPreviewPanel final : public QObject {
     }
     // What it asks of the machine (a test may change it between previews).
     Services& services() { return services_; }
+    // Dresses every pane view of every running preview again (the settings changed).
+    void redressPanes();
 
   private:
     struct Watch;
@@ -112,10 +113,6 @@ class SSHTmuxPreviewPanel final : public QObject {
     TabbedWindow* keyWindowWithoutSheet() const;
     static void presentationDidChange(const QPointer<SSHTmuxPreviewPanel>& panel,
                                       const std::shared_ptr<Watch>& watch);
-    // The settings' font family and colour theme on one pane view of a preview.
-    void applyAppearance(TermView::TerminalSurfaceView& view) const;
-    // ... and on every pane view of every running preview.
-    void applyAppearanceToPanes();
 
     Services services_;
     std::map<AttachmentID, QPointer<TmuxNativeAttachmentPresenter>> attachments_;

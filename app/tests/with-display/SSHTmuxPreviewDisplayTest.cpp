@@ -21,6 +21,7 @@
 
 #include "TermFrame/frame/FrameVisitor.h"
 #include "TermSession/session/TerminalSurfaceSession.h"
+#include "app/settings/TmuxPreviewAppearance.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/SettingsFolder.h"
@@ -230,9 +231,9 @@ TEST_F(SSHTmuxPreviewDisplay, PanesDrawWithTheSettingsFontAndThemeAndFollowAChan
     // The panel lets go of the configuration before it goes.
     struct Forget {
         Ombry::SSHTmuxPreviewPanel& panel;
-        ~Forget() { panel.services().configuration = nullptr; }
+        ~Forget() { panel.services().dressPane = nullptr; }
     } forget{panel};
-    panel.services().configuration = configuration.get();
+    Ombry::dressTmuxPreviewPanes(panel, *configuration);
 
     ASSERT_NO_FATAL_FAILURE(choosePreview("work"));
     ASSERT_TRUE(spinUntil([&] { return titles().size() == 2; }, std::chrono::seconds(30)));
