@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
-#include "platform/local_lm/GgufFileCheck.h"
-#include "platform/local_lm/LocalRuntimeModule.h"
+#include "platform/local_runtime/GgufFileCheck.h"
+#include "platform/local_runtime/loader/LocalRuntimeModule.h"
 
 namespace OmbryLibrary {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/local_runtime/LlamaLanguageModel.h"
+#include "platform/local_runtime/module/LlamaLanguageModel.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/foundation_models/LanguageModelBackend.h"
-#include "platform/local_lm/LanguageModel.h"
+#include "platform/local_runtime/LanguageModel.h"
 
 namespace OmbryDispatch {
 class SerialQueue;

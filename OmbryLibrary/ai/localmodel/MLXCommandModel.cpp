@@ -6,8 +6,8 @@
 
 #include "platform/async/Offloaded.h"
 #include "platform/dispatch/SerialQueue.h"
-#include "platform/local_lm/LocalRuntimeModule.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
+#include "platform/local_runtime/loader/LocalRuntimeModule.h"
 
 namespace OmbryLibrary {
 

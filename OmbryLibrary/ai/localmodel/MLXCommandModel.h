@@ -16,7 +16,7 @@
 #include "OmbryLibrary/ai/localmodel/RawTextContinuing.h"
 #include "ai-core/model/AITextModel.h"
 #include "common/Locked.h"
-#include "platform/local_lm/LanguageModel.h"
+#include "platform/local_runtime/LanguageModel.h"
 
 namespace OmbryDispatch {
 class SerialQueue;

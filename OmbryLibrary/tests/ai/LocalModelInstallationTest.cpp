@@ -12,7 +12,7 @@
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/PostedWork.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace OmbryLibrary {
 namespace {

@@ -10,7 +10,7 @@
 #include "ai-on-device/tests/support/StreamCollector.h"
 #include "ai-on-device/tests/support/TinyModel.h"
 #include "platform/async/ManualRunLoop.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace VarekAIFoundationModels {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/async/ManualRunLoop.h"
 #include "platform/foundation_models/LanguageModelSession.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace VarekAIFoundationModels {
 namespace {

@@ -24,7 +24,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/ScriptedLocalAI.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 using namespace Ombry;
 using namespace std::chrono_literals;

@@ -26,7 +26,7 @@
 #include "app/tests/support/ScreenPictures.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
 #include "platform/foundation_models/SystemLanguageModel.h"
-#include "platform/local_lm/LocalRuntimeModule.h"
+#include "platform/local_runtime/loader/LocalRuntimeModule.h"
 
 namespace Ombry {
 namespace {

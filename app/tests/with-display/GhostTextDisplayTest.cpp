@@ -28,7 +28,7 @@
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 using namespace Ombry;
 using Ombry::Testing::sessionOf;

@@ -12,7 +12,7 @@
 #include "app/settings/AppConfiguration.h"
 #include "app/tests/support/QtApp.h"
 #include "platform/foundation_models/SystemLanguageModel.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace Ombry {
 namespace {

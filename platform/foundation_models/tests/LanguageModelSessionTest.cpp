@@ -6,9 +6,9 @@
 #include "platform/foundation_models/LanguageModelSession.h"
 #include "platform/foundation_models/LocalLanguageModelBackend.h"
 #include "platform/foundation_models/ScriptedLanguageModelBackend.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/ProcessorSupport.h"
-#include "platform/local_lm/ScriptedLanguageModel.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/ProcessorSupport.h"
+#include "platform/local_runtime/ScriptedLanguageModel.h"
 
 namespace OmbryFoundationModels {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <random>
 
-#include "platform/local_lm/GgufFileCheck.h"
-#include "platform/local_runtime/LlamaLanguageModel.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/tests/support/TinyModel.h"
+#include "platform/local_runtime/GgufFileCheck.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/module/LlamaLanguageModel.h"
+#include "platform/local_runtime/tests/support/TinyModel.h"
 
 namespace OmbryLocalLM {
 namespace {

@@ -1,7 +1,7 @@
 #include <ggml.h>
 #include <gtest/gtest.h>
 
-#include "platform/local_lm/GgufTensorTypes.h"
+#include "platform/local_runtime/GgufTensorTypes.h"
 
 namespace OmbryLocalLM {
 namespace {

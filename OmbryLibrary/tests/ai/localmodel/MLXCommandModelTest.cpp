@@ -4,9 +4,9 @@
 #include "OmbryLibrary/ai/localmodel/MLXCommandModel.h"
 #include "OmbryLibrary/tests/support/AsyncWait.h"
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/ProcessorSupport.h"
-#include "platform/local_lm/ScriptedLanguageModel.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/ProcessorSupport.h"
+#include "platform/local_runtime/ScriptedLanguageModel.h"
 
 namespace OmbryLibrary {
 namespace {

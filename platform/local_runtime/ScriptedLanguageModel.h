@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_lm/LanguageModel.h"
+#include "platform/local_runtime/LanguageModel.h"
 
 namespace OmbryLocalLM {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/local_lm/LanguageModel.h"
-#include "platform/local_runtime/LlamaWeights.h"
+#include "platform/local_runtime/LanguageModel.h"
+#include "platform/local_runtime/module/LlamaWeights.h"
 
 struct llama_context;
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "platform/local_lm/LocalRuntimeABI.h"
-#include "platform/local_runtime/LlamaLanguageModel.h"
+#include "platform/local_runtime/LocalRuntimeABI.h"
+#include "platform/local_runtime/module/LlamaLanguageModel.h"
 
 namespace {
 

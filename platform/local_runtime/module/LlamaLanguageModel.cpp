@@ -1,4 +1,4 @@
-#include "platform/local_runtime/LlamaLanguageModel.h"
+#include "platform/local_runtime/module/LlamaLanguageModel.h"
 
 #include <llama.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/StopStrings.h"
 #include "common/ThreadSanitizer.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/StopStrings.h"
 
 namespace OmbryLocalLM {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/LocalRuntimeABI.h"
-#include "platform/local_lm/LocalRuntimeModule.h"
-#include "platform/local_lm/ProcessorSupport.h"
-#include "platform/local_lm/tests/support/TinyModel.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/LocalRuntimeABI.h"
+#include "platform/local_runtime/ProcessorSupport.h"
+#include "platform/local_runtime/loader/LocalRuntimeModule.h"
+#include "platform/local_runtime/tests/support/TinyModel.h"
 
 namespace OmbryLocalLM {
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/local_lm/ScriptedLanguageModel.h"
+#include "platform/local_runtime/ScriptedLanguageModel.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/StopStrings.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/StopStrings.h"
 
 namespace OmbryLocalLM {
 

@@ -1,4 +1,4 @@
-#include "platform/local_lm/GgufFileCheck.h"
+#include "platform/local_runtime/GgufFileCheck.h"
 
 #include <array>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_lm/GgufTensorTypes.h"
-#include "platform/local_lm/LocalLMFailure.h"
+#include "platform/local_runtime/GgufTensorTypes.h"
+#include "platform/local_runtime/LocalLMFailure.h"
 
 namespace OmbryLocalLM {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/local_lm/LanguageModel.h"
+#include "platform/local_runtime/LanguageModel.h"
 
 namespace OmbryLocalLM::LocalRuntimeModule {
 

@@ -1,6 +1,6 @@
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
-#include "platform/local_lm/LocalLMFailure.h"
+#include "platform/local_runtime/LocalLMFailure.h"
 
 namespace OmbryLocalLM {
 

@@ -1,4 +1,4 @@
-#include "platform/local_lm/LocalLMFailure.h"
+#include "platform/local_runtime/LocalLMFailure.h"
 
 #include <utility>
 

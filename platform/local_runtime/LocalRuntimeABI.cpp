@@ -1,4 +1,4 @@
-#include "platform/local_lm/LocalRuntimeABI.h"
+#include "platform/local_runtime/LocalRuntimeABI.h"
 
 namespace OmbryLocalLM::LocalRuntimeABI {
 

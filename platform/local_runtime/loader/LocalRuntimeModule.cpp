@@ -1,4 +1,4 @@
-#include "platform/local_lm/LocalRuntimeModule.h"
+#include "platform/local_runtime/loader/LocalRuntimeModule.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/LocalRuntimeABI.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/LocalRuntimeABI.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace OmbryLocalLM::LocalRuntimeModule {
 

@@ -1,13 +1,13 @@
-#include "platform/local_runtime/LlamaWeights.h"
+#include "platform/local_runtime/module/LlamaWeights.h"
 
 #include <llama.h>
 
 #include <map>
 #include <mutex>
 
-#include "platform/local_lm/GgufFileCheck.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/ProcessorSupport.h"
+#include "platform/local_runtime/GgufFileCheck.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/ProcessorSupport.h"
 
 namespace OmbryLocalLM {
 

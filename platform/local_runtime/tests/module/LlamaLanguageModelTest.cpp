@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/local_runtime/LlamaLanguageModel.h"
-#include "platform/local_lm/LocalLMFailure.h"
-#include "platform/local_lm/ProcessorSupport.h"
-#include "platform/local_lm/tests/support/TinyModel.h"
+#include "platform/local_runtime/LocalLMFailure.h"
+#include "platform/local_runtime/ProcessorSupport.h"
+#include "platform/local_runtime/module/LlamaLanguageModel.h"
+#include "platform/local_runtime/tests/support/TinyModel.h"
 
 namespace OmbryLocalLM {
 namespace {

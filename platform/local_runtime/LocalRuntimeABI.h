@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "platform/local_lm/LanguageModel.h"
-#include "platform/local_lm/LocalLMFailure.h"
+#include "platform/local_runtime/LanguageModel.h"
+#include "platform/local_runtime/LocalLMFailure.h"
 
 namespace OmbryLocalLM::LocalRuntimeABI {
 

@@ -1,4 +1,4 @@
-#include "platform/local_lm/GgufTensorTypes.h"
+#include "platform/local_runtime/GgufTensorTypes.h"
 
 #include <array>
 
