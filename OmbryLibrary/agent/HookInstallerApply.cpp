@@ -14,6 +14,7 @@
 #include "OmbryLibrary/agent/HookInstaller.h"
 #include "OmbryLibrary/config/UserFile.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/PrivateFile.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -79,20 +80,10 @@ fs::path backUp(const fs::path& file, std::string_view bytes,
     return backup;
 }
 
-// A 0600 temporary sibling, given the mode, synced and renamed over the file.
+// A private temporary sibling, given the file's mode, synced and renamed over the file.
 void writeAtomically(const fs::path& file, std::string_view bytes, mode_t mode) {
-    std::string pattern =
-        (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor < 0) throwSystem("cannot write", file);
-    const bool written = writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    const int failure = errno;
-    (void)::fchmod(descriptor, mode);
-    ::close(descriptor);
-    if (!written || ::rename(pattern.c_str(), file.c_str()) != 0) {
-        const int renameFailure = written ? errno : failure;
-        (void)::unlink(pattern.c_str());
-        errno = renameFailure;
+    if (const int error = OmbryCommon::writePrivateFile(file, bytes, {.mode = mode})) {
+        errno = error;
         throwSystem("cannot write", file);
     }
 }

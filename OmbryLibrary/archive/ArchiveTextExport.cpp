@@ -5,6 +5,7 @@
 
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/remote/RemoteFileURL.h"
+#include "common/HtmlEscape.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -27,31 +28,16 @@ std::optional<std::filesystem::path> localFilePath(std::string_view url) {
     return std::filesystem::path(parsed->path);
 }
 
+// HTML's escapes, and a carriage return as a reference: a parser reads a bare one as a line feed.
 void appendEscaped(std::string& out, std::string_view text) {
-    for (const char character : text) {
-        switch (character) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += character;
-        }
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', from)) {
+        OmbryCommon::appendHtmlEscaped(out, text.substr(from, at - from));
+        out += "&#13;";
+        from = at + 1;
     }
+    OmbryCommon::appendHtmlEscaped(out, text.substr(from));
 }
 
 }  // namespace

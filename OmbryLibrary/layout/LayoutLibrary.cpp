@@ -18,6 +18,7 @@
 #include "OmbryLibrary/layout/LayoutTOML.h"
 #include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/PrivateFile.h"
 
 namespace OmbryLibrary {
 namespace fs = std::filesystem;
@@ -75,29 +76,10 @@ void createFolder(const fs::path& folder) {
     if (!S_ISDIR(status.st_mode)) failWith(ENOTDIR, folder);
 }
 
-// The text whole in a new 0600 sibling, then renamed over the file.
+// The text whole in a new private sibling, then renamed over the file.
 void writeAtomically(const fs::path& file, const std::string& text) {
-    std::string temporary =
-        (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    OwnedDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!out) failWith(errno, file);
-    int error = ::fchmod(out.get(), fileMode) == 0 ? 0 : errno;
-    std::size_t written = 0;
-    while (error == 0 && written < text.size()) {
-        const ssize_t put = ::write(out.get(), text.data() + written, text.size() - written);
-        if (put < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        written += std::size_t(put);
-    }
-    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-    out.reset();
-    if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
+    if (const int error = OmbryCommon::writePrivateFile(file, text, {.mode = fileMode}))
         failWith(error, file);
-    }
 }
 
 bool isTrimmedSpace(char32_t scalar) {

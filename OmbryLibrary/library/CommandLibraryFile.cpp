@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "ai-core/base/UnicodeText.h"
+#include "common/PrivateFile.h"
 
 namespace OmbryLibrary::CommandLibraryFile {
 namespace {
@@ -19,15 +20,6 @@ using Json = nlohmann::json;
 
 [[noreturn]] void fail(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    for (std::size_t offset = 0; offset < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : EIO, "write");
-        offset += static_cast<std::size_t>(n);
-    }
 }
 
 // Parses with the nesting limit, which the plain parser does not have.
@@ -190,25 +182,9 @@ std::optional<OwnedDescriptor> lock(const std::filesystem::path& file) {
 }
 
 void replace(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path folder = file.parent_path();
-    std::string temporary = file.string() + ".XXXXXX";
-    OwnedDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd) fail(errno, temporary);
-    try {
-        if (::fchmod(fd.get(), 0600) != 0) fail(errno, temporary);
-        writeAll(fd.get(), bytes);
-        if (::fsync(fd.get()) != 0) fail(errno, temporary);
-        fd.reset();
-        if (::rename(temporary.c_str(), file.c_str()) != 0) fail(errno, file.string());
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    // The rename is durable once the folder is synced; the file is in place either way, so a
-    // failed folder sync is not reported.
-    OwnedDescriptor folderFD(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFD) ::fsync(folderFD.get());
+    // The rename is durable once the folder is flushed too.
+    if (const int error = OmbryCommon::writePrivateFile(file, bytes, {.syncFolder = true}))
+        fail(error, file.string());
 }
 
 }  // namespace OmbryLibrary::CommandLibraryFile

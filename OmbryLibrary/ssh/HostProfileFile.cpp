@@ -4,6 +4,7 @@
 #include "OmbryLibrary/ssh/HostProfileCoding.h"
 #include "OmbryLibrary/ssh/PrettyJSON.h"
 #include "OmbryLibrary/ssh/WholeSecondDate.h"
+#include "common/PrivateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,8 +38,6 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    // Closes now, reporting the result.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     int fd_;
@@ -149,25 +148,9 @@ HostProfileFile::Stamp HostProfileFile::write(std::string_view bytes) const {
                        fmt::format("The SSH hosts could not be saved to {}: {}.", path_.string(), reason(error)));
     };
     createFolders(path_.parent_path());
-    std::string temporary = path_.string() + ".XXXXXX";
-    Descriptor fd(::mkstemp(temporary.data()));
-    if (fd.get() < 0) throw notWritten(errno);
-    int error = ::fchmod(fd.get(), 0600) == 0 ? 0 : errno;
-    for (std::size_t offset = 0; error == 0 && offset < bytes.size();) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + offset, bytes.size() - offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : EIO;
-        else offset += static_cast<std::size_t>(n);
-    }
     struct stat info {};
-    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-    if (error == 0 && ::fstat(fd.get(), &info) != 0) error = errno;
-    if (!fd.close() && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path_.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
+    if (const int error = OmbryCommon::writePrivateFile(path_, bytes, {}, &info))
         throw notWritten(error);
-    }
     return stampOf(info);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TermText/text/Utf8Encoding.h"
+#include "common/HtmlEscape.h"
 
 namespace TermEngine {
 namespace {
@@ -53,27 +54,6 @@ std::vector<Line> layOut(const ScreenshotTextCollector& collector) {
         while (!line.empty() && line.back().text == " " && !line.back().bg) line.pop_back();
     }
     return lines;
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
 }
 
 std::string styleOf(const Cell& cell, RGB defaultForeground, RGB defaultBackground) {
@@ -161,10 +141,13 @@ std::string ScreenshotTextCollector::html() const {
         std::string runStyle;
         auto flush = [&] {
             if (runText.empty()) return;
+            // Text between tags: the quotes stay as they are.
+            const std::string text =
+                OmbryCommon::htmlEscaped(runText, OmbryCommon::HtmlQuotes::kept);
             if (runStyle.empty()) {
-                body += escaped(runText);
+                body += text;
             } else {
-                body += "<span style=\"" + runStyle + "\">" + escaped(runText) + "</span>";
+                body += "<span style=\"" + runStyle + "\">" + text + "</span>";
             }
             runText.clear();
         };

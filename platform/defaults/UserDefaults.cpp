@@ -1,15 +1,14 @@
 // User defaults: loading the JSON file, typed reads, and atomic rewrites.
 #include "platform/defaults/UserDefaults.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "common/PrivateFile.h"
 #include "platform/crypto/Base64.h"
 
 namespace OmbryDefaults {
@@ -181,24 +180,7 @@ void UserDefaults::write(State& state) {
     for (const auto& [key, value] : state.stored) json[key] = jsonOf(value);
     const std::string text = json.dump(2) + "\n";
 
-    std::string temporary = file_.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw Failure(Failure::Case::writeFailed);
-    bool written = ::fchmod(fd, 0600) == 0;
-    for (std::size_t offset = 0; written && offset < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + offset, text.size() - offset);
-        if (n <= 0) {
-            written = false;
-        } else {
-            offset += static_cast<std::size_t>(n);
-        }
-    }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw Failure(Failure::Case::writeFailed);
-    }
+    if (OmbryCommon::writePrivateFile(file_, text) != 0) throw Failure(Failure::Case::writeFailed);
 }
 
 }  // namespace OmbryDefaults

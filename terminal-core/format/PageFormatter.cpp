@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "HtmlEscape.h"
 #include "format/FormatText.h"
 #include "page/Page.h"
 
@@ -184,13 +185,9 @@ void PageWriter::writeBlankSpaces(uint16_t x, uint16_t y) noexcept {
 
 void PageWriter::writeCodepoint(uint32_t cp, CellCoordinate at) noexcept {
     if (format_ == FormatKind::html) {
-        switch (cp) {
-            case '"': emit("&quot;", at); return;
-            case '&': emit("&amp;", at); return;
-            case '\'': emit("&#39;", at); return;
-            case '<': emit("&lt;", at); return;
-            case '>': emit("&gt;", at); return;
-            default: break;
+        if (const std::string_view entity = OmbryCommon::htmlEntity(cp); !entity.empty()) {
+            emit(entity, at);
+            return;
         }
         if (cp < 0x80) {
             emitByte(static_cast<uint8_t>(cp), at);
@@ -399,13 +396,9 @@ void PageWriter::htmlOpenLink(uint16_t id, CellCoordinate at) noexcept {
     emit("<a href=\"", at);
     for (char c : page_.uri(page_.hyperlink(id))) {
         const auto byte = static_cast<uint8_t>(c);
-        switch (byte) {
-            case '"': emit("&quot;", at); continue;
-            case '&': emit("&amp;", at); continue;
-            case '\'': emit("&#39;", at); continue;
-            case '<': emit("&lt;", at); continue;
-            case '>': emit("&gt;", at); continue;
-            default: break;
+        if (const std::string_view entity = OmbryCommon::htmlEntity(byte); !entity.empty()) {
+            emit(entity, at);
+            continue;
         }
         if (byte >= 0x20 && byte < 0x7F) {
             emitByte(byte, at);

@@ -17,6 +17,7 @@
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
 #include "OmbryLibrary/ai/localmodel/ModelDownloadError.h"
 #include "OmbryLibrary/safety/NetworkLedger.h"
+#include "common/PrivateFile.h"
 #include "platform/async/OneShot.h"
 
 namespace OmbryLibrary {
@@ -129,17 +130,6 @@ CurlResult perform(const std::string& url, Transfer& transfer,
     return result;
 }
 
-// A private temporary file beside the destination, so the final rename stays on one volume.
-std::pair<int, std::filesystem::path> makeTemporary(const std::filesystem::path& destination) {
-    auto pattern = destination.string() + ".download-XXXXXX";
-    const int file = ::mkostemp(pattern.data(), O_CLOEXEC);  // created 0600
-    if (file < 0) {
-        throw std::filesystem::filesystem_error("cannot create the download file", destination,
-                                                std::error_code(errno, std::generic_category()));
-    }
-    return {file, std::filesystem::path(pattern)};
-}
-
 }  // namespace
 
 URLSessionModelFetcher::URLSessionModelFetcher()
@@ -166,15 +156,16 @@ OmbryAsync::Awaitable<FetchReceipt> URLSessionModelFetcher::fetch(
         ledger->update(entry, bytes);
         if (progress) progress(bytes);
     };
-    std::filesystem::path temporary;
-    try {
-        auto [file, path] = makeTemporary(destination);
-        transfer->file = file;
-        temporary = path;
-    } catch (...) {
+    // A private temporary file beside the destination, so the final rename stays on one volume.
+    OmbryCommon::PrivateFileWriter download(destination, {.mark = "download-"});
+    if (download.error() != 0) {
         ledger->finish(entry, Outcome::failed);
-        throw;
+        throw std::filesystem::filesystem_error(
+            "cannot create the download file", destination,
+            std::error_code(download.error(), std::generic_category()));
     }
+    transfer->file = download.descriptor();
+    const std::filesystem::path temporary = download.temporary();
 
     auto done = OmbryAsync::OneShot<CurlResult>::make();
     std::thread worker([transfer, done, url, options = options_] {
@@ -189,13 +180,11 @@ OmbryAsync::Awaitable<FetchReceipt> URLSessionModelFetcher::fetch(
     } catch (...) {
         transfer->cancelRequested = true;
         worker.join();
-        ::close(transfer->file);
-        std::filesystem::remove(temporary);
+        download.discard();
         ledger->finish(entry, Outcome::failed);
         throw;
     }
     worker.join();
-    ::close(transfer->file);
 
     std::exception_ptr failure;
     auto outcome = Outcome::failed;
@@ -225,23 +214,15 @@ OmbryAsync::Awaitable<FetchReceipt> URLSessionModelFetcher::fetch(
         failure = std::make_exception_ptr(LocalModelError::http(result.status));
     }
     if (failure) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        download.discard();
         ledger->finish(entry, outcome, std::nullopt, detail);
         std::rethrow_exception(failure);
     }
 
-    std::error_code error;
-    std::filesystem::rename(temporary, destination, error);
-    if (!error && ::chmod(destination.c_str(), 0600) != 0) {
-        error = std::error_code(errno, std::generic_category());
-    }
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (const int error = download.commit()) {
         ledger->finish(entry, Outcome::failed);
         throw std::filesystem::filesystem_error("cannot put the download in place", destination,
-                                                error);
+                                                std::error_code(error, std::generic_category()));
     }
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(destination, sizeError);
