@@ -17,22 +17,13 @@ AICitationValidator::AICitationValidator(std::string_view pattern, bool requires
 }
 
 std::vector<std::string> AICitationValidator::citationIDs(const std::string& text) const {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString searched = icu::UnicodeString::fromUTF8(text);
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern_->regex().matcher(searched, status));
-    if (U_FAILURE(status) || !matcher) throw AIError::provider(AIProviderErrorCategory::badRequest);
-    matcher->setTimeLimit(AICompiledPattern::matchingTimeLimit, status);
+    const icu::UnicodeString searched = icu::UnicodeString::fromUTF8(text);
     std::vector<std::string> found;
-    while (matcher->find(status)) {
-        std::int32_t start = matcher->start(1, status);
-        if (U_FAILURE(status)) break;
-        if (start < 0) continue;  // the group took no part in this match
+    for (const auto& [location, length] : pattern_->matches(searched, 1)) {
         std::string identifier;
-        matcher->group(1, status).toUTF8String(identifier);
+        searched.tempSubString(location, length).toUTF8String(identifier);
         found.push_back(std::move(identifier));
     }
-    // A time-out ends find() with a failure status: the list would be incomplete.
-    if (U_FAILURE(status)) throw AIError::provider(AIProviderErrorCategory::badRequest);
     return found;
 }
 

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "privacy/redaction/CompiledPattern.h"
+
 namespace TermPrivacy {
 
 struct Redactor::Rules {
     struct Rule {
-        std::shared_ptr<const icu::RegexPattern> pattern;
+        std::shared_ptr<const CompiledPattern> pattern;
         int group = 0;
         bool caseInsensitive = false;
         // Literals one of which every match holds (lower case for a case-insensitive rule).
@@ -41,7 +43,7 @@ struct Redactor::Rules {
         Matchers matchers;
         for (const Rule& rule : list) {
             UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->matcher(status));
+            std::unique_ptr<icu::RegexMatcher> matcher(rule.pattern->regex().matcher(status));
             matchers.push_back(U_FAILURE(status) ? nullptr : std::move(matcher));
         }
         return matchers;
@@ -97,13 +99,11 @@ const PatternText kNetworkRules[] = {
 
 const PatternText kEmailRule{R"([A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,})", false, 0, "@"};
 
-std::shared_ptr<const icu::RegexPattern> compile(const icu::UnicodeString& pattern, bool caseInsensitive) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(pattern, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
-    if (U_FAILURE(status)) return nullptr;
-    return std::shared_ptr<const icu::RegexPattern>(std::move(compiled));
+std::shared_ptr<const CompiledPattern> compile(const icu::UnicodeString& pattern,
+                                               bool caseInsensitive) {
+    auto compiled = CompiledPattern::compile(pattern, caseInsensitive);
+    if (!compiled) return nullptr;
+    return std::make_shared<const CompiledPattern>(std::move(*compiled));
 }
 
 icu::UnicodeString unicode(std::u16string_view text) {
