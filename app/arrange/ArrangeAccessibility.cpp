@@ -7,6 +7,7 @@
 
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/LayoutCardView.h"
+#include "app/widgets/AccessibleFactory.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
@@ -66,11 +67,7 @@ QAccessibleInterface* arrangeFactory(const QString& className, QObject* object) 
 }  // namespace
 
 void installArrangeAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(arrangeFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<arrangeFactory>();
 }
 
 }  // namespace Ombry

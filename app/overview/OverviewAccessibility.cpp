@@ -6,6 +6,7 @@
 
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
+#include "app/widgets/AccessibleFactory.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
@@ -46,11 +47,7 @@ QAccessibleInterface* overviewFactory(const QString& className, QObject* object)
 }  // namespace
 
 void installOverviewAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(overviewFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<overviewFactory>();
 }
 
 }  // namespace Ombry

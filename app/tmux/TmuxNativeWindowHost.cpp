@@ -8,6 +8,7 @@
 
 #include "app/tmux/TmuxNativeSurfaceCache.h"
 #include "app/tmux/TmuxReadOnlyPaneView.h"
+#include "app/widgets/AccessibleFactory.h"
 
 namespace Ombry {
 namespace {
@@ -64,11 +65,7 @@ QAccessibleInterface* hostAccessibility(const QString& className, QObject* objec
 TmuxNativeWindowHost::TmuxNativeWindowHost(TermMux::TmuxNativeProjection::TabID tabID,
                                            std::shared_ptr<TmuxNativeSurfaceCache> surfaces)
     : tabID_(tabID), surfaces_(std::move(surfaces)) {
-    static const bool installed = [] {
-        QAccessible::installFactory(&hostAccessibility);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<hostAccessibility>();
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
 }
