@@ -4,7 +4,6 @@
 // patterned styles with their own colours (what a frame costs with the underlines of a spell
 // checker or a language server everywhere). Reports heap allocations per frame after warm-up.
 
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
 #include "TermEngine/engine/TerminalEngine.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,6 @@
 // text collected, as it is while a highlighter is installed). Goal: highlighting under a tenth
 // of a 60 Hz frame (1.7 ms).
 
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -6,7 +6,7 @@
 // view (key handling, engine encoding, the write), in transit (pseudo-terminal echo), and from
 // the echo's arrival to the presented frame (engine feed, render flag, tick, renderer and Qt's
 // paint of the widget). The renderer's own share is measured by its benchmarks.
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header
+#include "TermEngine/engine/TerminalEngine.h"
 #include "TermSession/session/TerminalSession.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,6 @@
 // matches) against the same frames without a search, in the same run; reports the ratio.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=SearchHighlights
 
-// Before any Qt header: Qt's `emit` keyword macro would break the engine's declarations.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

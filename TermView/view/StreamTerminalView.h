@@ -1,7 +1,7 @@
 // The surface view over a host-fed StreamTerminalSession.
 #pragma once
 
-#include "TermSession/session/StreamTerminalSession.h"  // before any Qt header
+#include "TermSession/session/StreamTerminalSession.h"
 #include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {

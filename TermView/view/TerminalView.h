@@ -2,7 +2,7 @@
 // from it.
 #pragma once
 
-#include "TermSession/session/TerminalSession.h"  // before any Qt header
+#include "TermSession/session/TerminalSession.h"
 #include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {

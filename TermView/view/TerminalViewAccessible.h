@@ -6,7 +6,7 @@
 
 #include <QAccessibleWidget>
 
-#include "TermView/view/TerminalSurfaceView.h"  // the engine before any Qt header
+#include "TermView/view/TerminalSurfaceView.h"
 
 namespace TermView {
 

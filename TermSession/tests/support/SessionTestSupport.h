@@ -2,7 +2,7 @@
 // of a real bash.
 #pragma once
 
-#include "TermEngine/engine/TerminalEngine.h"  // before any Qt header
+#include "TermEngine/engine/TerminalEngine.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

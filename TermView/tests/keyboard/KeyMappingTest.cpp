@@ -8,7 +8,7 @@
 #include "TermEngine/keyboard/MacKeyCode.h"
 #include "TermView/keyboard/KeyMapping.h"
 #include "TermView/keyboard/OptionMetaMode.h"
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 
 namespace TermView {
 namespace {

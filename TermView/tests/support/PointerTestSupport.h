@@ -11,7 +11,7 @@
 
 #include "TermSession/session/TerminalSession.h"
 #include "TermView/links/LinkOpener.h"
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 #include "TermView/view/ViewPrompts.h"
 
 namespace TermView::Testing {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TermSession/session/StreamTerminalSession.h"
-#include "TermSession/tests/support/SessionTestSupport.h"  // the engine before any Qt header
+#include "TermSession/tests/support/SessionTestSupport.h"
 #include "TermView/view/PaneDrawing.h"
 #include "TermView/view/TerminalSurfaceView.h"
 

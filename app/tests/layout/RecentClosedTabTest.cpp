@@ -13,7 +13,7 @@
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EnginePane.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine before any Qt header
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/SettingsFolder.h"
 #include "app/tests/support/StubPaneSession.h"
 #include "app/tests/support/TestPanes.h"

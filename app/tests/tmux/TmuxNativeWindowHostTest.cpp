@@ -1,6 +1,6 @@
 // The surface cache, the window host and the read-only pane view over stream sessions (which
 // record what a view would send) and drawings of the test's own, offscreen.
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 // (keep)
 #include <gtest/gtest.h>
 

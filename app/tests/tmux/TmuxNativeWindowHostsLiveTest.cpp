@@ -1,7 +1,7 @@
 // The window hosts of a native tmux attachment against a real tmux through the control client and
 // the read-only preview transport, on the application's event loop (offscreen, with drawings of
 // the test's own).
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 // (keep)
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // closes it).
 #include <gtest/gtest.h>
 
-#include "app/tests/support/PersistentTerminalInstance.h"  // first: the engine names a method emit
+#include "app/tests/support/PersistentTerminalInstance.h"
 
 #include <signal.h>
 #include <stdlib.h>

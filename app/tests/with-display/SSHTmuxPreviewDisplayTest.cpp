@@ -4,7 +4,7 @@
 // pane text (kept as a picture); typing, pasting and dropping reach nothing on the host, and
 // closing a tab asks before it detaches, leaving the session running. The panes draw with the
 // settings' font family and colour theme, live.
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 // (keep)
 #include <gtest/gtest.h>
 

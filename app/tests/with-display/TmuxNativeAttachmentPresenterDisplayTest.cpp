@@ -1,7 +1,7 @@
 // The presenter of a native tmux attachment against a real tmux through the control client and
 // the read-only preview transport, with its tabs on the tab-group layer (under a private X server,
 // with drawings of the test's own).
-#include "TermView/tests/support/ViewTestSupport.h"  // the engine before any Qt header
+#include "TermView/tests/support/ViewTestSupport.h"
 // (keep)
 #include <gtest/gtest.h>
 
