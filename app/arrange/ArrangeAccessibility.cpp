@@ -8,28 +8,22 @@
 #include "app/arrange/ArrangeModeView.h"
 #include "app/arrange/LayoutCardView.h"
 #include "app/widgets/AccessibleFactory.h"
+#include "app/widgets/CardAccessible.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {
 
-class CardAccessible final : public QAccessibleWidget {
+// A pane card: a button with the card's press and custom actions.
+class PaneCardAccessible final : public CardAccessible<LayoutCardView> {
   public:
-    explicit CardAccessible(LayoutCardView* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    explicit PaneCardAccessible(LayoutCardView* card)
+        : CardAccessible<LayoutCardView>(card, QAccessible::Button) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return card()->accessibilityLabel();
         if (kind == QAccessible::Description) return QStringLiteral("pane card");
-        return QAccessibleWidget::text(kind);
+        return CardAccessible<LayoutCardView>::text(kind);
     }
-    QAccessible::State state() const override {
-        QAccessible::State current = QAccessibleWidget::state();
-        current.selectable = true;
-        current.selected = card()->isSelected;
-        return current;
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
     QStringList actionNames() const override {
         QStringList names{pressAction()};
         for (const auto& action : card()->accessibilityActions()) names << action.name;
@@ -46,9 +40,6 @@ class CardAccessible final : public QAccessibleWidget {
                 return;
             }
     }
-
-  private:
-    LayoutCardView* card() const { return static_cast<LayoutCardView*>(widget()); }
 };
 
 QAccessibleInterface* arrangeFactory(const QString& className, QObject* object) {
@@ -57,7 +48,7 @@ QAccessibleInterface* arrangeFactory(const QString& className, QObject* object) 
             return new NamedOverlayAccessible<ArrangeModeView>(view,
                                                                QStringLiteral("Arrange panes"));
     if (className == QLatin1String("Ombry::LayoutCardView"))
-        if (auto* card = qobject_cast<LayoutCardView*>(object)) return new CardAccessible(card);
+        if (auto* card = qobject_cast<LayoutCardView*>(object)) return new PaneCardAccessible(card);
     if (auto* widget = qobject_cast<QWidget*>(object);
         widget && widget->property("ombryToolbar").toBool())
         return new QAccessibleWidget(widget, QAccessible::ToolBar);

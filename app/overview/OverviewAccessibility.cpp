@@ -7,32 +7,11 @@
 #include "app/overview/LayoutOverviewView.h"
 #include "app/overview/OverviewTabCard.h"
 #include "app/widgets/AccessibleFactory.h"
+#include "app/widgets/CardAccessible.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
 namespace Ombry {
 namespace {
-
-class CardAccessible final : public QAccessibleWidget {
-  public:
-    explicit CardAccessible(OverviewTabCard* card)
-        : QAccessibleWidget(card, QAccessible::Grouping) {}
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name) return card()->accessibilityLabel();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State current = QAccessibleWidget::state();
-        current.selectable = true;
-        current.selected = card()->isSelected;
-        return current;
-    }
-    // The pane labels are read through the card's own label.
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-
-  private:
-    OverviewTabCard* card() const { return static_cast<OverviewTabCard*>(widget()); }
-};
 
 QAccessibleInterface* overviewFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("Ombry::LayoutOverviewView"))
@@ -40,7 +19,8 @@ QAccessibleInterface* overviewFactory(const QString& className, QObject* object)
             return new NamedOverlayAccessible<LayoutOverviewView>(
                 view, QStringLiteral("Layout overview"));
     if (className == QLatin1String("Ombry::OverviewTabCard"))
-        if (auto* card = qobject_cast<OverviewTabCard*>(object)) return new CardAccessible(card);
+        if (auto* card = qobject_cast<OverviewTabCard*>(object))
+            return new CardAccessible<OverviewTabCard>(card, QAccessible::Grouping);
     return nullptr;
 }
 
