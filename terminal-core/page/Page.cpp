@@ -47,11 +47,6 @@ Map makeMap(uint64_t regionOffset, const PageLayout::Map& layout) {
     return map;
 }
 
-CoreError styleError(CoreError error) {
-    return error == CoreError::needsRehash ? CoreError::styleSetNeedsRehash
-                                           : CoreError::styleSetOutOfMemory;
-}
-
 CoreError hyperlinkError(CoreError error) {
     return error == CoreError::needsRehash ? CoreError::hyperlinkSetNeedsRehash
                                            : CoreError::hyperlinkSetOutOfMemory;
@@ -101,19 +96,19 @@ Result<Page> Page::init(std::byte* memory, uint64_t memorySize,
 Result<uint16_t> Page::addStyle(const Style& style) noexcept {
     StyleSetContext context;
     Result<uint16_t> id = styles.add(memory, context, style);
-    return id ? id : Result<uint16_t>(styleError(id.error()));
+    return id ? id : Result<uint16_t>(styleSetError(id.error()));
 }
 
 Result<uint16_t> Page::addStyleWithHint(const Style& style, uint16_t hint) noexcept {
     StyleSetContext context;
     Result<uint16_t> id = styles.addWithHint(memory, context, style, hint);
-    return id ? id : Result<uint16_t>(styleError(id.error()));
+    return id ? id : Result<uint16_t>(styleSetError(id.error()));
 }
 
 Result<uint16_t> Page::addStyleWithId(const Style& style, uint16_t preferredId) noexcept {
     StyleSetContext context;
     Result<uint16_t> id = styles.addWithId(memory, context, style, preferredId);
-    return id ? id : Result<uint16_t>(styleError(id.error()));
+    return id ? id : Result<uint16_t>(styleSetError(id.error()));
 }
 
 std::optional<uint16_t> Page::lookupStyle(const Style& style) const noexcept {

@@ -29,6 +29,12 @@ struct StyleSetContext {
     void deleted(const Style&) const noexcept {}
 };
 
+// The style set's failures as the page names them.
+inline CoreError styleSetError(CoreError error) noexcept {
+    return error == CoreError::needsRehash ? CoreError::styleSetNeedsRehash
+                                           : CoreError::styleSetOutOfMemory;
+}
+
 using StyleSet = RefCountedSet<Style, PageLayout::styleItemSize>;
 using HyperlinkSet = RefCountedSet<StoredHyperlink, PageLayout::hyperlinkItemSize>;
 static_assert(StyleSet::bucketSize == PageLayout::setBucketSize);
@@ -113,9 +119,16 @@ struct Page {
     // addStyle, trying the id `hint` first (see RefCountedSet::addWithHint).
     Result<uint16_t> addStyleWithHint(const Style& style, uint16_t hint) noexcept;
     std::optional<uint16_t> lookupStyle(const Style& style) const noexcept;
-    // Whether the style set finds style by its direct index, where a hint saves nothing.
-    bool styleIndexedDirectly(const Style& style) const noexcept {
-        return styles.indexesDirectly(StyleSetContext{}, style);
+    // The style's slot in the style set's direct index; 0 when it is not found there.
+    uint32_t styleDirectSlot(const Style& style) const noexcept {
+        return styles.directSlot(StyleSetContext{}, style);
+    }
+    // addStyle for a style of the direct index, given its slot (styleDirectSlot's answer).
+    // Inline: colour-dense output changes the cursor's style for every cell.
+    Result<uint16_t> addStyleDirect(const Style& style, uint32_t slot) noexcept {
+        StyleSetContext context;
+        const Result<uint16_t> id = styles.addDirect(memory, context, style, slot);
+        return id ? id : Result<uint16_t>(styleSetError(id.error()));
     }
     const Style& style(uint16_t id) const noexcept { return styles.get(memory, id); }
     void useStyle(uint16_t id, uint32_t count = 1) noexcept { styles.use(memory, id, count); }

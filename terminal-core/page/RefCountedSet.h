@@ -185,10 +185,38 @@ struct RefCountedSet {
         return add(base, context, value);
     }
 
-    // Whether value is found through the direct index (one read, no probe).
+    // The value's slot in the direct index (where it is found with one read, no probe); 0 when
+    // the set has none or the context gives the value none.
     template <typename Context>
-    bool indexesDirectly(const Context& context, const Value& value) const noexcept {
-        return directSlotOf(context, value) != 0;
+    uint32_t directSlot(const Context& context, const Value& value) const noexcept {
+        return directSlotOf(context, value);
+    }
+
+    // add for a value of the direct index, given its slot (directSlot's answer, not 0): the
+    // slot's live item takes the reference, else the value becomes the item of the next id.
+    // What that does not cover (no id left at the end of the range) goes add's way.
+    template <typename Context>
+    Result<uint16_t> addDirect(std::byte* base, Context& context, const Value& value,
+                               uint32_t slot) noexcept {
+        trim(base, context);
+        uint16_t& entry = directIndex(base)[slot];
+        if (entry != 0) {
+            item(base, entry).refCount += 1;
+            context.deleted(value);
+            return entry;
+        }
+        if (nextId >= itemsCapacity || probeDistanceCounts[probeDistanceLimit - 1] != 0) {
+            return addTrimmed(base, context, value);
+        }
+        const uint16_t id = nextId;
+        Item& fresh = item(base, id);
+        clear(fresh);
+        fresh.value = value;
+        fresh.refCount = 1;
+        entry = id;
+        nextId += 1;
+        liveCount += 1;
+        return id;
     }
 
     // One more reference to a live item (a dead item is never revived: add a fresh one).

@@ -98,12 +98,21 @@ struct Style {
     // not set counting as -1. Every other style, the default included, has number 0.
     static constexpr uint32_t palettePairCount = 257 * 257;
     constexpr uint32_t palettePairNumber() const noexcept {
-        const uint32_t fg = paletteOrUnset(fg_color());
-        const uint32_t bg = paletteOrUnset(bg_color());
-        if (words[1] != 0 || fg > 256 || bg > 256) {
+        // Both colours at once, one per 32-bit half: each is unset (all zero) or a palette
+        // colour (kind 1, its index in byte 1, nothing above). The kind bit plus the index is
+        // the colour's number.
+        constexpr uint64_t outsidePalette = 0xFFFF00FEFFFF00FEull;
+        constexpr uint64_t kindBits = 0x0000000100000001ull;
+        constexpr uint64_t indexBytes = 0x000000FF000000FFull;
+        const uint64_t colours = words[0];
+        const uint64_t palette = colours & kindBits;
+        const uint64_t index = (colours >> 8) & indexBytes;
+        // An index under kind 0 is a colour that is not a palette one either.
+        if (words[1] != 0 || (colours & outsidePalette) != 0 || (index & ~(palette * 0xFF)) != 0) {
             return 0;
         }
-        return fg * 257 + bg;
+        const uint64_t numbers = index + palette;
+        return static_cast<uint32_t>(numbers) * 257 + static_cast<uint32_t>(numbers >> 32);
     }
 
     // The hash the page's style set uses (its low bits pick the bucket).
@@ -124,14 +133,6 @@ struct Style {
         return a.words[0] == b.words[0] && a.words[1] == b.words[1];
     }
 
-private:
-    // 0 for an unset colour, the index + 1 for a palette colour, above 256 for anything else.
-    static constexpr uint32_t paletteOrUnset(StyleColor c) noexcept {
-        if (c.raw == 0) {
-            return 0;
-        }
-        return (c.raw & 0xFFFF00FFu) == 1u ? c.palette_index() + 1u : 0x200u;
-    }
 };
 
 static_assert(sizeof(Style) == 16);

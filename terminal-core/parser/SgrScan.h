@@ -63,6 +63,13 @@ inline uint16_t digitsValue(const uint8_t* digits, unsigned length) noexcept {
     return static_cast<uint16_t>((pairs & 0xFF) * 100 + (pairs >> 16));
 }
 
+// The count of digits that `word`'s bytes begin with (from its lowest byte; 4 when all are).
+// Exact up to the first byte that is not a digit: no borrow or carry reaches it from below.
+inline unsigned leadingDigits(uint32_t word) noexcept {
+    const uint32_t notDigits = (word | (word - 0x30303030u) | (word + 0x46464646u)) & 0x80808080u;
+    return notDigits == 0 ? 4 : static_cast<unsigned>(std::countr_zero(notDigits)) / 8;
+}
+
 }  // namespace sgr_scan
 
 // How far the scan looks for the final byte: enough for an attribute and two truecolour forms.

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,6 +59,46 @@ inline ByteClasses classify16(const uint8_t* bytes) noexcept {
 }
 
 }  // namespace short_csi_scan
+
+// The bytes that must be readable from ESC for scanTwoNumbers: two numbers of three digits, the
+// separator and the final byte, and the 4-byte loads that read each number.
+inline constexpr size_t twoNumbersReadable = 2 + 8;
+
+// The commonest short CSIs (cursor motion and positioning, erases, one SGR attribute): at most two
+// parameters of up to three digits, read by two word loads without the classification. Its
+// answer is scanShortCsi's; it declines (length 0) anything else, which scanShortCsi then reads.
+[[gnu::always_inline]] inline CsiParameterScan scanTwoNumbers(const uint8_t* p, size_t length,
+                                                              CsiParameters& parameters) noexcept {
+    using sgr_scan::digitsValue;
+    using sgr_scan::leadingDigits;
+    CsiParameterScan scan;
+    if (length < twoNumbersReadable) return scan;
+    const uint8_t* q = p + 2;
+    uint32_t word;
+    std::memcpy(&word, q, sizeof word);
+    const unsigned first = leadingDigits(word);
+    if (first == 4) return scan;
+    const uint8_t* end = q + first;
+    uint8_t count = 0;
+    if (*end == ';') {
+        parameters.values[0] = digitsValue(q, first);
+        count = 1;
+        q = end + 1;
+        std::memcpy(&word, q, sizeof word);
+        const unsigned second = leadingDigits(word);
+        if (second == 4) return scan;
+        end = q + second;
+    }
+    const uint8_t finalByte = *end;
+    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40) return scan;
+    scan.length = static_cast<size_t>(end - p) + 1;
+    scan.finalByte = finalByte;
+    scan.count = count;
+    // An empty last parameter reads as 0 and is not one.
+    scan.pending = digitsValue(q, static_cast<unsigned>(end - q));
+    scan.pendingHasDigits = end > q;
+    return scan;
+}
 
 // Reads the CSI at `p` (ESC [, then a digit or ';') as scanCsiParameters reads it, the values of
 // the parameters ended by a separator stored in `parameters.values`. Declines (length 0): a

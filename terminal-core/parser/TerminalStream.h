@@ -7,6 +7,7 @@
 
 #include "base/Allocator.h"
 #include "osc/OscCommandParser.h"
+#include "parser/PaletteSgrScan.h"
 #include "parser/Parser.h"
 #include "parser/SgrScan.h"
 #include "parser/ShortCsiScan.h"
@@ -24,6 +25,7 @@ namespace zaririrovi {
 //   ignoreDecodedC1(cp)       a UTF-8-encoded C1 control (U+0080-U+009F), dropped
 //   csiDispatch, escDispatch
 //   sgrDispatch(parameters)   optional: plain SGR from the fast paths (else csiDispatch)
+//   paletteSgrDispatch(colours)  optional: the 256-colour SGR forms of the fast paths
 //   oscDispatch(command)      the typed OSC command, or for a handler that wants the bytes only,
 //   oscDispatch(collected, terminator)  what the OSC collector gathered and the byte that ended it
 //   dcsHook, dcsPut(byte), dcsUnhook()
@@ -38,6 +40,12 @@ concept OscBytesHandler = requires(H& h, const OscCollected& collected, uint8_t 
 // A handler that takes plain SGR (final 'm', no intermediates) apart from other CSIs.
 template <class H>
 concept SgrHandler = requires(H& h, const CsiParameters& parameters) { h.sgrDispatch(parameters); };
+
+// A handler that takes the 256-colour SGR forms (PaletteSgrScan.h) as their colours alone.
+template <class H>
+concept PaletteSgrHandler = requires(H& h, PaletteColours colours) {
+    h.paletteSgrDispatch(colours);
+};
 
 // A handler that takes a CSI without intermediates or colons (other than SGR) from its final
 // byte and parameters alone, without the parser's record.
@@ -333,15 +341,24 @@ private:
     // looked for at once, without a turn of the chunk's loop. Returns the bytes taken; 0 when
     // the first is left to the parser's steps (after a later one is, the chunk's loop takes it).
     // Inline: colour-dense text is runs of two, where a call would cost more than the loop saves.
+    // A single printable character between two of them (colour-dense text: each cell after its
+    // colours) is printed in the run as well, as the chunk's loop would print it.
     [[gnu::always_inline]] size_t csiSequenceRun(const uint8_t* p, size_t n) {
         size_t k = 0;
         do {
             const size_t taken = sgrSequence(p + k, n - k);
             if (taken == 0) break;
             k += taken;
+            if (k + 3 < n && isPrintableAscii(p[k]) && startsCsi(p + k + 1) &&
+                startsParameters(p[k + 3])) {
+                printShortRun(p + k, 1, n - k);
+                ++k;
+            }
         } while (k + 2 < n && startsCsi(p + k) && startsParameters(p[k + 2]));
         return k;
     }
+
+    static bool isPrintableAscii(uint8_t b) { return b >= 0x20 && b < DEL; }
 
     // ESC [ at `p` (2 bytes readable), compared in one load.
     static bool startsCsi(const uint8_t* p) {
@@ -359,8 +376,15 @@ private:
     // CSIs go straight to the handler: after them the parser is in ground, where nothing reads
     // its record until the next ESC clears it, so only the parameters are written.
     [[gnu::always_inline]] size_t sgrSequence(const uint8_t* p, size_t n) {
+        if constexpr (PaletteSgrHandler<Handler>) {
+            if (const PaletteSgrScan palette = scanPaletteSgr(p, n); palette.length != 0) {
+                handler_.paletteSgrDispatch(palette.colours);
+                return palette.length;
+            }
+        }
         CsiSequence& sequence = parser_.sequence;
-        const CsiParameterScan scan = scanShortCsi(p, n, sequence.parameters);
+        CsiParameterScan scan = scanTwoNumbers(p, n, sequence.parameters);
+        if (scan.length == 0) scan = scanShortCsi(p, n, sequence.parameters);
         if (scan.length == 0) [[unlikely]] return windowSequence(p, n);
         // No colons and fewer than 24 parameters: completion always keeps it, and the colon
         // check of finishCsi has nothing to refuse. The last parameter's value (0 without

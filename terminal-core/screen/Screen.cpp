@@ -144,13 +144,14 @@ Status Screen::applyCursorStyle() noexcept {
     if (cursor_.style == Style{}) {
         return Status::success();
     }
-    const bool direct = page.styleIndexedDirectly(cursor_.style);
+    // A style of the direct index is found there with one read, where a hint saves nothing.
+    const uint32_t slot = page.styleDirectSlot(cursor_.style);
     Result<uint16_t> id =
-        direct ? page.addStyle(cursor_.style)
-               : page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
+        slot != 0 ? page.addStyleDirect(cursor_.style, slot)
+                  : page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
     if (id) {
         cursor_.styleId = *id;
-        if (!direct) {
+        if (slot == 0) {
             styleHints_.remember(cursor_.style, *id);
         }
         return Status::success();

@@ -203,6 +203,10 @@ void TerminalStreamHandler::sgrDispatch(const CsiParameters& parameters) noexcep
     succeeded(terminal_->setAttributes(parameters), "set_attributes");
 }
 
+void TerminalStreamHandler::paletteSgrDispatch(PaletteColours colours) noexcept {
+    succeeded(terminal_->setPaletteColours(colours), "set_attributes");
+}
+
 void TerminalStreamHandler::csiDispatch(const CsiSequence& csi) noexcept {
     // The most frequent sequences (plain SGR; cursor motion and erases of full-screen redraws)
     // straight to their operation when they pass the decoder's checks: the decoder would only

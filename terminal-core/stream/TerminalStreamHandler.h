@@ -14,6 +14,7 @@
 #include "parser/CsiCommand.h"
 #include "parser/CsiSequence.h"
 #include "parser/Mode.h"
+#include "parser/PaletteSgrScan.h"
 #include "parser/Parser.h"
 #include "screen/Charset.h"
 #include "stream/ClipboardGrants.h"
@@ -93,6 +94,8 @@ public:
     void csiDispatchDecoded(const CsiSequence& csi) noexcept;
     // Plain SGR (final 'm', no intermediates), told apart by the front end.
     void sgrDispatch(const CsiParameters& parameters) noexcept;
+    // The 256-colour SGR forms alone, read whole by the front end.
+    void paletteSgrDispatch(PaletteColours colours) noexcept;
     void escDispatch(const Parser::Esc& esc) noexcept;
     void oscDispatch(const OscCommand& command) noexcept;
     void dcsHook(const Parser::Dcs& dcs) noexcept;

@@ -10,6 +10,7 @@
 #include "osc/MouseShape.h"
 #include "parser/CsiCommandKinds.h"
 #include "parser/CsiSequence.h"
+#include "parser/PaletteSgrScan.h"
 #include "screen/CharsetTranslation.h"
 #include "screen/InputReporting.h"
 #include "screen/Screen.h"
@@ -216,6 +217,9 @@ public:
     // SGR: applies the attributes to the cursor style and commits it. On failure the previous
     // style is kept (the default when even that cannot be committed) and the error returned.
     Status setAttributes(const CsiParameters& parameters) noexcept;
+    // SGR of 256-colour forms alone (38;5;n, 48;5;n): the cursor style's palette colours, as
+    // setAttributes sets them.
+    Status setPaletteColours(PaletteColours colours) noexcept;
 
     // DECSTR: the soft-resettable modes, margins, cursor style and protection, character
     // sets, saved cursor and host-set defaults back; the screen content and cursor position
@@ -282,6 +286,8 @@ private:
     void unwrapCursorRow() noexcept;
     void fixMarginWide(const Screen::RowRef& row) noexcept;
     void moveLines(uint16_t n, bool insert) noexcept;
+    // The cursor style `next` made from `previous` committed, as setAttributes commits it.
+    Status commitCursorStyle(const Style& previous, const Style& next) noexcept;
 
     Allocator& general_;
     Allocator& pageMemory_;

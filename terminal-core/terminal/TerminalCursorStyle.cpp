@@ -33,12 +33,27 @@ void Terminal::setCursorStyle(uint8_t style) noexcept {
 }
 
 Status Terminal::setAttributes(const CsiParameters& parameters) noexcept {
-    Screen& s = screen();
-    const Style previous = s.cursor().style;
-    const Style next = applySgrAttributes(previous, parameters);
+    const Style previous = screen().cursor().style;
+    return commitCursorStyle(previous, applySgrAttributes(previous, parameters));
+}
+
+Status Terminal::setPaletteColours(PaletteColours colours) noexcept {
+    const Style previous = screen().cursor().style;
+    Style next = previous;
+    if (colours.foreground >= 0) {
+        next.set_fg_color(StyleColor::palette(static_cast<uint8_t>(colours.foreground)));
+    }
+    if (colours.background >= 0) {
+        next.set_bg_color(StyleColor::palette(static_cast<uint8_t>(colours.background)));
+    }
+    return commitCursorStyle(previous, next);
+}
+
+Status Terminal::commitCursorStyle(const Style& previous, const Style& next) noexcept {
     if (next == previous) {
         return Status::success();
     }
+    Screen& s = screen();
     Status committed = s.setCursorStyle(next);
     if (committed) {
         return committed;

@@ -97,12 +97,25 @@ bool writeBlankBlock(uint64_t, size_t, uint64_t, Cell*) noexcept { return false;
     uint32_t replaced = 0;  // cells of another style than the cursor's
     size_t n = 0;
     uint64_t block = 0;
-    const bool fits =
-        room <= blockCells && readable >= blockCells && cursor.x + blockCells <= page.cols;
+    const bool fits = room > 1 && room <= blockCells && readable >= blockCells &&
+                      cursor.x + blockCells <= page.cols;
     if (fits) {
         std::memcpy(&block, bytes, sizeof block);
     }
-    if (fits && writeBlankBlock(block, room, word.raw, cells)) {
+    if (room == 1) {
+        // One cell, as colour-dense output writes them between its colour changes.
+        const Cell old = cells[0];
+        if (bytes[0] >= 0x10 && (old.raw == 0 || overwritable(old))) {
+            if (old.style_id() != style) {
+                if (old.style_id() != 0) {
+                    page.releaseStyle(old.style_id());
+                }
+                replaced = 1;
+            }
+            cells[0].raw = word.raw | (uint64_t{bytes[0]} << Cell::codepointShift);
+            n = 1;
+        }
+    } else if (fits && writeBlankBlock(block, room, word.raw, cells)) {
         // Blank cells, of the default style.
         n = room;
         replaced = static_cast<uint32_t>(n);

@@ -368,7 +368,14 @@ TEST(Style, PalettePairNumbersAreDistinctAndOnlyForPaletteColours) {
     truecolour.set_bg_color(StyleColor::rgb(1, 2, 3));
     Style strayByte = style;
     strayByte.words[0] |= uint64_t{1} << 20;  // a palette colour with a byte past its index
-    for (const Style& other : {bold, underlined, truecolour, strayByte}) {
+    Style kindless = style;
+    kindless.words[0] = uint64_t{5} << 8;  // an index byte under kind 0, the foreground's
+    Style kindlessBackground = style;
+    kindlessBackground.words[0] = (uint64_t{1} | (uint64_t{3} << 8)) | (uint64_t{7} << 40);
+    Style rgbBlack = style;
+    rgbBlack.set_fg_color(StyleColor::rgb(0, 0, 0));
+    for (const Style& other : {bold, underlined, truecolour, strayByte, kindless,
+                               kindlessBackground, rgbBlack}) {
         EXPECT_EQ(other.palettePairNumber(), 0u);
     }
 }
