@@ -159,12 +159,14 @@ void writeSpecialKey(Key key, uint16_t combination, const KeyEncoderOptions& opt
         return out.put(control ? bs : del);
     }
     const unsigned code = key == Key::enter ? 13 : key == Key::tab ? 9 : 27;
-    if (combination == 0) return out.put(static_cast<char>(code));
-    if (!level2 && combination == KeyMods::Alt) {
-        out.put(ESC);
+    if (!level2) {
+        // As terminals send them while no program asked for more: Shift, Ctrl and Super change
+        // nothing but Shift+Tab (back tab), and Alt puts ESC before.
+        if (alt) out.put(ESC);
+        if (key == Key::tab && (combination & KeyMods::Shift)) return out.put("\x1b[Z");
         return out.put(static_cast<char>(code));
     }
-    if (!level2 && key == Key::tab && combination == KeyMods::Shift) return out.put("\x1b[Z");
+    if (combination == 0) return out.put(static_cast<char>(code));
     writeModifyOtherKeys(m, code, out);
 }
 

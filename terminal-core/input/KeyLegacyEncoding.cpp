@@ -19,18 +19,18 @@ bool isUpperAscii(char32_t c) {
     return c >= U'A' && c <= U'Z';
 }
 
-// The byte control turns a character into, for the characters that have one.
+// The byte control turns a character into, for the characters that have one. Ctrl+I, Ctrl+M and
+// Ctrl+[ are Tab, Return and Escape, as on every terminal; the extended protocols tell them apart
+// where the host gives the key's text (modifyOtherKeys) or by key (kitty).
 std::optional<char> controlByte(char32_t c) {
-    if (c >= U'a' && c <= U'z') {
-        if (c == U'i' || c == U'm') return std::nullopt;  // kept apart from tab and enter
-        return static_cast<char>(c - U'a' + 1);
-    }
+    if (c >= U'a' && c <= U'z') return static_cast<char>(c - U'a' + 1);
     switch (c) {
         case U' ':
         case U'@':
         case U'2':
             return '\x00';
         case U'3':
+        case U'[':
             return '\x1b';
         case U'4':
         case U'\\':
@@ -80,46 +80,24 @@ bool writeModifyOtherKeys(const KeyEvent& event, const KeyEncoderOptions& option
     return true;
 }
 
-enum class ControlResult { done, altPrefixOnly, altPrefixThenText };
-
-// Control held: a control byte, or the character as ESC [<c>;<p>u when it has none.
-ControlResult writeControl(const KeyEvent& event, const std::optional<char32_t>& single,
-                           KeyOutputSink& out) {
-    const uint16_t bits = event.mods & KeyMods::Combination;
-    const uint16_t others = bits & ~(KeyMods::Control | KeyMods::Alt);
+// Control held: the control byte of the character typed (the key's own without one-byte text);
+// true when it was written. Shift may be held too (Ctrl+Shift+A is ^A, as xterm sends it).
+bool writeControlByte(const KeyEvent& event, KeyOutputSink& out) {
+    const uint16_t others = event.mods & KeyMods::Combination & ~(KeyMods::Control | KeyMods::Alt);
+    if (others != 0 && others != KeyMods::Shift) return false;
     std::optional<char32_t> character;
     if (event.text.size() == 1) {
         character = static_cast<unsigned char>(event.text[0]);
-    } else if (others == 0) {
+    } else {
         character = keyCharacter(event.key);
     }
-    if (character) {
-        const char32_t c = *character;
-        const bool shiftAllowed = others == KeyMods::Shift && c != U'@' && !isUpperAscii(c);
-        if (others == 0 || shiftAllowed) {
-            const char32_t mapped = isUpperAscii(c) ? event.unshiftedCodepoint : c;
-            if (const auto byte = controlByte(mapped)) {
-                if (event.effectiveMods() & KeyMods::Alt) out.put(ESC);
-                out.put(*byte);
-                return ControlResult::done;
-            }
-        }
-    }
-    if (single) {
-        const bool shift = event.mods & KeyMods::Shift;
-        char32_t c = *single;
-        if (shift && isUpperAscii(c)) c = c - U'A' + U'a';
-        unsigned p = 5;
-        if (event.mods & KeyMods::Alt) p += 2;
-        if (shift && c == event.unshiftedCodepoint) p += 1;
-        out.put("\x1b[");
-        out.putDecimal(c);
-        out.put(';');
-        out.putDecimal(p);
-        out.put('u');
-        return ControlResult::done;
-    }
-    return event.text.empty() ? ControlResult::altPrefixOnly : ControlResult::altPrefixThenText;
+    if (!character) return false;
+    const char32_t mapped = isUpperAscii(*character) ? event.unshiftedCodepoint : *character;
+    const auto byte = controlByte(mapped);
+    if (!byte) return false;
+    if (event.effectiveMods() & KeyMods::Alt) out.put(ESC);
+    out.put(*byte);
+    return true;
 }
 
 // Alt as an ESC prefix before the character; true when it was written.
@@ -175,15 +153,13 @@ void encodeLegacyKey(const KeyEvent& event, const KeyEncoderOptions& options, Ke
         return;
     }
 
+    // A Ctrl combination without a control byte types its text (with the Alt prefix), as
+    // terminals send it; without text it is the Alt prefix alone.
     if (event.mods & KeyMods::Control) {
-        switch (writeControl(event, single, out)) {
-            case ControlResult::done:
-                return;
-            case ControlResult::altPrefixOnly:
-                writeAltPrefix(event, options, out);
-                return;
-            case ControlResult::altPrefixThenText:
-                break;
+        if (writeControlByte(event, out)) return;
+        if (event.text.empty()) {
+            writeAltPrefix(event, options, out);
+            return;
         }
     }
 

@@ -450,25 +450,8 @@ TEST(KeyKittyReference, LegacyC0Controls) {
          " ",
          {"0x20", "0x0", "0x1b 0x20", "0x20", "0x0", "0x1b 0x20", "0x1b 0x0"}},
     };
-    const std::string why =
-        "modified Enter, Escape and Tab use the modifyOtherKeys form so programs can tell them "
-        "apart";
-    KeyReferenceCheck check({
-        {"Enter/Ctrl", ESC + "[27;5;13~", why},
-        {"Enter/Shift", ESC + "[27;2;13~", why},
-        {"Enter/Ctrl + Shift", ESC + "[27;6;13~", why},
-        {"Enter/Alt + Shift", ESC + "[27;4;13~", why},
-        {"Enter/Ctrl + Alt", ESC + "[27;7;13~", why},
-        {"Escape/Ctrl", ESC + "[27;5;27~", why},
-        {"Escape/Shift", ESC + "[27;2;27~", why},
-        {"Escape/Ctrl + Shift", ESC + "[27;6;27~", why},
-        {"Escape/Alt + Shift", ESC + "[27;4;27~", why},
-        {"Escape/Ctrl + Alt", ESC + "[27;7;27~", why},
-        {"Tab/Ctrl", ESC + "[27;5;9~", why},
-        {"Tab/Ctrl + Shift", ESC + "[27;6;9~", why},
-        {"Tab/Alt + Shift", ESC + "[27;4;9~", why},
-        {"Tab/Ctrl + Alt", ESC + "[27;7;9~", why},
-    });
+    // Without modifyOtherKeys or the kitty flags, every row is sent as that table has it.
+    KeyReferenceCheck check({});
     KeyEncoderOptions options;
     options.altSendsEscape = true;
     options.optionAsAlt = OptionAsAlt::both;
@@ -514,19 +497,20 @@ TEST(KeyKittyReference, LegacyTextKeyExamples) {
          ':',
          {"; (59)", ": (58)", "ESC ;", "; (59)", "ESC :", "ESC ;", "CSI 59; 6 u"}},
     };
+    // The legacy mode sends what xterm sends, where the kitty documentation gives that
+    // terminal's own legacy forms.
+    const std::string asXterm =
+        "without modifyOtherKeys or the kitty flags a Ctrl combination sends its control byte, "
+        "else its text, as xterm sends it";
+    const std::string asCtrlMapping = "ctrl+i is Tab, as the ctrl mapping table below has it";
     KeyReferenceCheck check({
-        {"i/ctrl", ESC + "[105;5u", "ctrl+i stays apart from Tab"},
-        {"i/alt+ctrl", ESC + "[105;7u", "ctrl+alt+i stays apart from alt+Tab"},
+        {"i/ctrl", "\t", asCtrlMapping},
+        {"i/alt+ctrl", ESC + "\t", asCtrlMapping},
+        {"i/ctrl+shift", "\t", asXterm},
         {"3/ctrl", ESC, "ctrl+3 follows the ctrl mapping table (3 gives 27)"},
         {"3/alt+ctrl", ESC + ESC, "ctrl+3 follows the ctrl mapping table, alt adds ESC"},
-        {"3/ctrl+shift", ESC + "[35;5u",
-         "a shifted character without a control byte is "
-         "reported as typed, with ctrl"},
-        {";/ctrl", ESC + "[59;5u", "a character without a control byte is sent as CSI u"},
-        {";/alt+ctrl", ESC + "[59;7u", "a character without a control byte is sent as CSI u"},
-        {";/ctrl+shift", ESC + "[58;5u",
-         "a shifted character without a control byte is "
-         "reported as typed, with ctrl"},
+        {"3/ctrl+shift", "#", asXterm},
+        {";/ctrl+shift", ":", asXterm},
     });
     KeyEncoderOptions options;
     options.altSendsEscape = true;
@@ -557,11 +541,7 @@ TEST(KeyKittyReference, CtrlMapping) {
         {"n", 14},  {"o", 15}, {"p", 16},  {"q", 17}, {"r", 18},  {"s", 19}, {"t", 20}, {"u", 21},
         {"v", 22},  {"w", 23}, {"x", 24},  {"y", 25}, {"z", 26},  {"~", 30},
     };
-    KeyReferenceCheck check({
-        {"[", ESC + "[91;5u", "ctrl+[ stays apart from Escape"},
-        {"i", ESC + "[105;5u", "ctrl+i stays apart from Tab"},
-        {"m", ESC + "[109;5u", "ctrl+m stays apart from Enter"},
-    });
+    KeyReferenceCheck check({});
     for (const auto& row : rows) {
         const std::string character = std::string(row.key) == "SPC" ? " " : row.key;
         // The character as the layout's text on a key that has no character of its own.

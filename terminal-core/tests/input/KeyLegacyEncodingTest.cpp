@@ -163,24 +163,24 @@ TEST(KeyLegacyEncoding, BackspaceEnterTabEscapeTable) {
         {Key::backspace, C | A, ESC + BS, ESC + "[27;7;127~"},
         {Key::backspace, C | A | S | U, ESC + BS, ESC + "[27;16;127~"},
         {Key::enter, 0, "\r", "\r"},
-        {Key::enter, C, ESC + "[27;5;13~", ESC + "[27;5;13~"},
-        {Key::enter, S, ESC + "[27;2;13~", ESC + "[27;2;13~"},
+        {Key::enter, C, "\r", ESC + "[27;5;13~"},
+        {Key::enter, S, "\r", ESC + "[27;2;13~"},
         {Key::enter, A, ESC + "\r", ESC + "[27;3;13~"},
-        {Key::enter, C | U, ESC + "[27;13;13~", ESC + "[27;13;13~"},
-        {Key::enter, S | A, ESC + "[27;4;13~", ESC + "[27;4;13~"},
-        {Key::enter, U, ESC + "[27;9;13~", ESC + "[27;9;13~"},
+        {Key::enter, C | U, "\r", ESC + "[27;13;13~"},
+        {Key::enter, S | A, ESC + "\r", ESC + "[27;4;13~"},
+        {Key::enter, U, "\r", ESC + "[27;9;13~"},
         {Key::tab, 0, "\t", "\t"},
-        {Key::tab, C, ESC + "[27;5;9~", ESC + "[27;5;9~"},
+        {Key::tab, C, "\t", ESC + "[27;5;9~"},
         {Key::tab, S, ESC + "[Z", ESC + "[27;2;9~"},
         {Key::tab, A, ESC + "\t", ESC + "[27;3;9~"},
-        {Key::tab, C | S, ESC + "[27;6;9~", ESC + "[27;6;9~"},
-        {Key::tab, S | A, ESC + "[27;4;9~", ESC + "[27;4;9~"},
+        {Key::tab, C | S, ESC + "[Z", ESC + "[27;6;9~"},
+        {Key::tab, S | A, ESC + ESC + "[Z", ESC + "[27;4;9~"},
         {Key::escape, 0, ESC, ESC},
-        {Key::escape, C, ESC + "[27;5;27~", ESC + "[27;5;27~"},
-        {Key::escape, S, ESC + "[27;2;27~", ESC + "[27;2;27~"},
+        {Key::escape, C, ESC, ESC + "[27;5;27~"},
+        {Key::escape, S, ESC, ESC + "[27;2;27~"},
         {Key::escape, A, ESC + ESC, ESC + "[27;3;27~"},
-        {Key::escape, C | A, ESC + "[27;7;27~", ESC + "[27;7;27~"},
-        {Key::escape, C | A | S | U, ESC + "[27;16;27~", ESC + "[27;16;27~"},
+        {Key::escape, C | A, ESC + ESC, ESC + "[27;7;27~"},
+        {Key::escape, C | A | S | U, ESC + ESC, ESC + "[27;16;27~"},
     };
     for (const auto& row : rows) {
         for (bool level2 : {false, true}) {
@@ -250,6 +250,56 @@ KeyEvent composing(KeyEvent event) {
     return event;
 }
 
+// The control keys every terminal sends, as the Linux view hands them over (a control
+// character's text is left out; the key's character stands in), in the three keyboard modes a
+// program can choose: none (what a shell gets), modifyOtherKeys level 2, kitty disambiguation.
+TEST(KeyLegacyEncoding, ControlKeysInEachKeyboardMode) {
+    using namespace M;
+    struct Row {
+        const char* what;
+        KeyEvent event;
+        std::string legacy;
+        std::string level2;
+        std::string kitty;
+    };
+    const Key i = letterKey('i'), m = letterKey('m');
+    const Row rows[] = {
+        {"Ctrl+[", keyEvent(Key::bracketLeft, C, "", '['), ESC, ESC, ESC + "[91;5u"},
+        {"Ctrl+[ with the key's text", keyEvent(Key::bracketLeft, C, "[", '['), ESC,
+         ESC + "[27;5;91~", ESC + "[91;5u"},
+        {"Ctrl+I", keyEvent(i, C, "", 'i'), "\t", "\t", ESC + "[105;5u"},
+        {"Ctrl+M", keyEvent(m, C, "", 'm'), "\r", "\r", ESC + "[109;5u"},
+        {"Ctrl+Shift+I", keyEvent(i, C | S, "", 'i'), "\t", "\t", ESC + "[105;6u"},
+        {"Shift+Return", keyEvent(Key::enter, S, "", '\r'), "\r", ESC + "[27;2;13~",
+         ESC + "[13;2u"},
+        {"Ctrl+Return", keyEvent(Key::enter, C, "", '\r'), "\r", ESC + "[27;5;13~",
+         ESC + "[13;5u"},
+        {"Ctrl+Shift+Return", keyEvent(Key::enter, C | S, "", '\r'), "\r", ESC + "[27;6;13~",
+         ESC + "[13;6u"},
+        {"Alt+Return", keyEvent(Key::enter, A, "", '\r'), ESC + "\r", ESC + "[27;3;13~",
+         ESC + "[13;3u"},
+        {"Ctrl+Tab", keyEvent(Key::tab, C, "", '\t'), "\t", ESC + "[27;5;9~", ESC + "[9;5u"},
+        {"Shift+Tab", keyEvent(Key::tab, S, "", '\t'), ESC + "[Z", ESC + "[27;2;9~",
+         ESC + "[9;2u"},
+        {"Ctrl+Escape", keyEvent(Key::escape, C, "", 0x1b), ESC, ESC + "[27;5;27~",
+         ESC + "[27;5u"},
+        {"Ctrl+.", keyEvent(Key::period, C, ".", '.'), ".", ESC + "[27;5;46~", ESC + "[46;5u"},
+        {"Ctrl+Shift+. (>)", withConsumed(keyEvent(Key::period, C | S, ">", '.'), S), ">",
+         ESC + "[27;6;62~", ESC + "[46;6u"},
+        {"Ctrl+C", keyEvent(letterKey('c'), C, "", 'c'), "\x03", "\x03", ESC + "[99;5u"},
+    };
+    for (const auto& row : rows) {
+        KeyEncoderOptions legacy, level2, kitty;
+        level2.modifyOtherKeys2 = true;
+        kitty.kittyFlags = KittyKeyFlags::Disambiguate;
+        EXPECT_EQ(readable(encodeKey(row.event, legacy)), readable(row.legacy)) << row.what;
+        EXPECT_EQ(readable(encodeKey(row.event, level2)), readable(row.level2))
+            << row.what << " (modifyOtherKeys 2)";
+        EXPECT_EQ(readable(encodeKey(row.event, kitty)), readable(row.kitty))
+            << row.what << " (kitty flags 1)";
+    }
+}
+
 TEST(KeyLegacyEncoding, TypedCharactersWithModifiers) {
     using namespace M;
     const Key a = letterKey('a'), b = letterKey('b'), c = letterKey('c'), e = letterKey('e'),
@@ -262,40 +312,35 @@ TEST(KeyLegacyEncoding, TypedCharactersWithModifiers) {
         {"control c", keyEvent(c, C, "c", 'c'), {}, "\x03"},
         {"control alt c", keyEvent(c, C | A, "c", 'c'), {}, ESC + "\x03"},
         {"control alt c, alt consumed", withConsumed(keyEvent(c, C | A, "c", 'c'), A), {}, "\x03"},
-        {"control i stays apart from tab", keyEvent(i, C, "i", 'i'), {}, ESC + "[105;5u"},
-        {"control m stays apart from enter",
-         keyEvent(letterKey('m'), C, "m", 'm'),
-         {},
-         ESC + "[109;5u"},
-        {"control [ stays apart from escape",
-         keyEvent(Key::bracketLeft, C, "[", '['),
-         {},
-         ESC + "[91;5u"},
-        {"control alt i", keyEvent(i, C | A, "i", 'i'), {}, ESC + "[105;7u"},
-        {"control shift i", keyEvent(i, C | S, "I", 'i'), {}, ESC + "[105;6u"},
+        {"control i is tab", keyEvent(i, C, "i", 'i'), {}, "\t"},
+        {"control m is return", keyEvent(letterKey('m'), C, "m", 'm'), {}, "\r"},
+        {"control [ is escape", keyEvent(Key::bracketLeft, C, "[", '['), {}, ESC},
+        {"control [ without text", keyEvent(Key::bracketLeft, C, "", '['), {}, ESC},
+        {"control alt i", keyEvent(i, C | A, "i", 'i'), {}, ESC + "\t"},
+        {"control shift i", keyEvent(i, C | S, "I", 'i'), {}, "\t"},
         {"control with caps lock letter", keyEvent(c, C | KeyMods::CapsLock, "C", 'c'), {}, "\x03"},
         {"control space", keyEvent(Key::space, C, " ", ' '), {}, std::string(1, '\0')},
         {"control 2", keyEvent(digitKey(2), C, "2", '2'), {}, std::string(1, '\0')},
         {"control @ typed unshifted", keyEvent(digitKey(2), C, "@", '2'), {}, std::string(1, '\0')},
-        {"control shift @ is not mapped",
-         keyEvent(digitKey(2), C | S, "@", '2'),
-         {},
-         ESC + "[64;5u"},
+        {"control shift @", keyEvent(digitKey(2), C | S, "@", '2'), {}, std::string(1, '\0')},
         {"control 3", keyEvent(digitKey(3), C, "3", '3'), {}, ESC},
         {"control shift / gives ?", keyEvent(Key::slash, C | S, "?", '/'), {}, "\x7f"},
         {"control shift 6 gives ^", keyEvent(digitKey(6), C | S, "^", '6'), {}, "\x1e"},
         {"control 1 maps to itself", keyEvent(digitKey(1), C, "1", '1'), {}, "1"},
-        {"control ; has no mapping", keyEvent(Key::semicolon, C, ";", ';'), {}, ESC + "[59;5u"},
-        {"control shift ; (colon)", keyEvent(Key::semicolon, C | S, ":", ';'), {}, ESC + "[58;5u"},
+        {"control ; has no control byte: its text", keyEvent(Key::semicolon, C, ";", ';'), {}, ";"},
+        {"control shift ; (colon)", keyEvent(Key::semicolon, C | S, ":", ';'), {}, ":"},
+        {"control .", keyEvent(Key::period, C, ".", '.'), {}, "."},
+        {"control shift . (>)", keyEvent(Key::period, C | S, ">", '.'), {}, ">"},
+        {"control alt . with alt as ESC", keyEvent(Key::period, C | A, ".", '.'), both, ESC + "."},
         {"control without text uses the key", keyEvent(c, C), {}, "\x03"},
         {"control alt without text", keyEvent(c, C | A), {}, ESC + "\x03"},
-        {"control shift without text", keyEvent(c, C | S), {}, ""},
+        {"control shift without text uses the key", keyEvent(c, C | S), {}, "\x03"},
         {"control with two-byte text uses the key", keyEvent(e, C, "\xc3\xa9", 'e'), {}, "\x05"},
         {"control with longer text on an unknown key",
          keyEvent(Key::unidentified, C, "ab"),
          {},
          "ab"},
-        {"control super", keyEvent(c, C | U, "c", 'c'), {}, ESC + "[99;5u"},
+        {"control super sends nothing", keyEvent(c, C | U, "c", 'c'), {}, ""},
         {"alt composes when option is not alt",
          keyEvent(b, A, "\xe2\x88\xab", 'b'),
          {},
