@@ -124,6 +124,10 @@ class TerminalSurfaceView : public QWidget {
     static constexpr int accessibilityNotificationMilliseconds = 100;
     // Largest pointer movement, in device pixels, between presses of one repeated click.
     static constexpr double repeatClickDistance = 8.0;
+    // A wheel's angle delta per notch (eighths of a degree).
+    static constexpr double angleDeltaPerNotch = 120;
+    // One wheel event sends at most this many reports or arrow keys, or scrolls this many rows.
+    static constexpr std::int64_t maximumWheelSteps = 100;
 
     // A pointer event as the pointer handlers use it: where (logical pixels), the modifiers and
     // the event time in milliseconds.
@@ -299,13 +303,18 @@ class TerminalSurfaceView : public QWidget {
     void handleSelection(TermEngine::SelectionController::Phase phase, const PointerSample& sample);
     // Button numbers (0 left, 1 right, 2 middle) whose press was reported and release is due.
     const std::set<int>& reportedButtons() const { return reportedButtons_; }
+    // The wheel's remainders: logical pixels not yet a row, notches not yet a report.
     double scrollAccumulator() const { return scrollAccumulator_; }
+    double wheelNotchAccumulator() const { return wheelNotchAccumulator_; }
     bool isAutoscrolling() const;
     bool copiesOnSelect() const { return copiesOnSelect_; }
     void setCopiesOnSelect(bool copies) { copiesOnSelect_ = copies; }
-    // The wheel: rows > 0 towards earlier output. Reported, sent as arrow keys on the
-    // alternate screen, or scrolls the viewport.
-    void scrollRows(std::int64_t rows, const PointerSample& sample);
+    // The wheel, rows > 0 towards earlier output: arrow keys on the alternate screen, else the
+    // viewport scrolls.
+    void scrollRows(std::int64_t rows);
+    // The wheel to a program that reports the mouse: one press of wheel up (notches > 0) or
+    // down per notch.
+    void reportWheel(std::int64_t notches, const PointerSample& sample);
 
     // ---- Links ----
     // Looks for a link under the pointer while Ctrl is held in the active window.
@@ -497,6 +506,7 @@ class TerminalSurfaceView : public QWidget {
     std::unique_ptr<TermEngine::SelectionController> selection_;
     std::set<int> reportedButtons_;
     double scrollAccumulator_ = 0;
+    double wheelNotchAccumulator_ = 0;
     QTimer* autoscrollTimer_ = nullptr;
     std::optional<PointerSample> lastDragEvent_;
     bool pendingCursorClick_ = false;

@@ -361,47 +361,73 @@ bool TerminalSurfaceView::cursorClick(const PointerSample& sample) {
 
 // ---- Wheel ----
 
+namespace {
+
+// Adds the movement to the remainder and takes out the whole steps of stepSize it now holds,
+// toward zero, at most TerminalSurfaceView::maximumWheelSteps either way: what lies beyond is
+// dropped with the event, and a movement that is no number moves nothing.
+std::int64_t takeWholeSteps(double& remainder, double movement, double stepSize) {
+    constexpr auto bound = static_cast<double>(TerminalSurfaceView::maximumWheelSteps);
+    if (!std::isfinite(movement) || !std::isfinite(remainder + movement)) return 0;
+    remainder += movement;
+    const double whole = std::trunc(remainder / stepSize);
+    if (std::fabs(whole) > bound) {
+        remainder = std::fmod(remainder, stepSize);
+        return static_cast<std::int64_t>(std::copysign(bound, whole));
+    }
+    remainder -= whole * stepSize;
+    return static_cast<std::int64_t>(whole);
+}
+
+}  // namespace
+
 void TerminalSurfaceView::wheelEvent(QWheelEvent* event) {
     event->accept();
     const double lineHeight = geo_.metrics.cellHeight / backingScale();
     if (!(lineHeight > 0)) return;
-    double delta = 0;
-    if (!event->pixelDelta().isNull()) {
-        delta = event->pixelDelta().y();
-    } else {
-        // A wheel that counts notches: 120 eighths of a degree per notch, the desktop's lines each.
-        const double lines = event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines();
-        delta = lines * lineHeight;
-    }
-    scrollAccumulator_ += delta;
-    const double whole = std::trunc(scrollAccumulator_ / lineHeight);
-    const std::int64_t rows = cells64(whole);
-    if (rows == 0) return;
-    scrollAccumulator_ -= static_cast<double>(rows) * lineHeight;
-    scrollRows(rows, sampleOf(*event));
-}
-
-void TerminalSurfaceView::scrollRows(std::int64_t rows, const PointerSample& sample) {
-    const auto& session = *session_;
-    const std::int64_t count = std::llabs(rows);
+    const PointerSample sample = sampleOf(*event);
+    const QPoint angle = event->angleDelta();
+    const QPoint pixels = event->pixelDelta();
     if (shouldReportMouse(sample.modifiers)) {
-        if (!inputGateAdmits()) return;
-        const QPointF position = pixelPoint(sample.position);
-        const auto geometry = mouseGeometry();
-        const auto mods = KeyMapping::modifiers(sample.modifiers).rawValue;
-        for (std::int64_t step = 0; step < count; ++step) {
-            mouse_->report(Action::press, rows > 0 ? Button::wheelUp : Button::wheelDown,
-                           position.x(), position.y(), mods, false, geometry);
-        }
-        requestRender();
+        // A program that reads the mouse gets one report per notch, as from every terminal;
+        // a device that gives only pixels reports one per row.
+        const double notches = angle.y() != 0 || pixels.isNull()
+                                   ? angle.y() / angleDeltaPerNotch
+                                   : pixels.y() / lineHeight;
+        reportWheel(takeWholeSteps(wheelNotchAccumulator_, notches, 1.0), sample);
         return;
     }
+    double delta = 0;
+    if (!pixels.isNull()) {
+        delta = pixels.y();
+    } else {
+        // A wheel that counts notches: the desktop's lines per notch.
+        delta = angle.y() / angleDeltaPerNotch * QApplication::wheelScrollLines() * lineHeight;
+    }
+    if (const std::int64_t rows = takeWholeSteps(scrollAccumulator_, delta, lineHeight))
+        scrollRows(rows);
+}
+
+void TerminalSurfaceView::reportWheel(std::int64_t notches, const PointerSample& sample) {
+    if (notches == 0 || !inputGateAdmits()) return;
+    const QPointF position = pixelPoint(sample.position);
+    const auto geometry = mouseGeometry();
+    const auto mods = KeyMapping::modifiers(sample.modifiers).rawValue;
+    for (std::int64_t step = 0; step < std::llabs(notches); ++step) {
+        mouse_->report(Action::press, notches > 0 ? Button::wheelUp : Button::wheelDown,
+                       position.x(), position.y(), mods, false, geometry);
+    }
+    requestRender();
+}
+
+void TerminalSurfaceView::scrollRows(std::int64_t rows) {
+    const auto& session = *session_;
     if (session.isAlternateScreenActive()) {
         if (!inputGateAdmits()) return;
         sendArrows(
             session,
             rows > 0 ? TermEngine::TesseltKeyRaw::arrowUp : TermEngine::TesseltKeyRaw::arrowDown,
-            count);
+            std::llabs(rows));
         requestRender();
         return;
     }

@@ -118,7 +118,12 @@ class PointerSurfaceTest : public HostedSurfaceTest {
     // pixels: a trackpad's precise delta in logical pixels; else notches of a wheel.
     void wheel(QPointF at, QPoint pixels, QPoint notches = {},
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWheelEvent event(at, view->mapToGlobal(at), pixels, notches * 120, Qt::NoButton, modifiers,
+        wheelEvent(at, pixels, notches * 120, modifiers);
+    }
+    // The event as a device sends it: pixels and angle (120 a notch) as they are.
+    void wheelEvent(QPointF at, QPoint pixels, QPoint angle,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWheelEvent event(at, view->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view, &event);
     }

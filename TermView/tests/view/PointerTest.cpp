@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QtTest/QTest>
+#include <cmath>
+#include <limits>
 
 #include "TermView/tests/support/PointerTestSupport.h"
 
@@ -126,10 +128,11 @@ TEST_F(PointerTest, TheWheelSendsArrowKeysOnTheAlternateScreenAndShiftBypassesMo
     wheel(cell(3, 3), {}, {0, -1});
     EXPECT_EQ(host.take(), repeat("\x1b[B", linesPerNotch));
 
-    // A program tracking the mouse gets wheel reports; with Shift it gets arrows again.
+    // A program tracking the mouse gets one wheel report per notch; with Shift it gets arrows
+    // again.
     feed("\x1b[?1000h\x1b[?1006h");
     wheel(cell(3, 3), {}, {0, 1});
-    EXPECT_EQ(host.take(), repeat("\x1b[<64;4;4M", linesPerNotch));
+    EXPECT_EQ(host.take(), "\x1b[<64;4;4M");
     wheel(cell(3, 3), {}, {0, 1}, Qt::ShiftModifier);
     EXPECT_EQ(host.take(), repeat("\x1b[A", linesPerNotch));
 
@@ -138,6 +141,50 @@ TEST_F(PointerTest, TheWheelSendsArrowKeysOnTheAlternateScreenAndShiftBypassesMo
     wheel(cell(3, 3), {}, {0, 1});
     EXPECT_EQ(host.take(), "");
     EXPECT_NEAR(view->scrollAccumulator(), 0, 1e-9);
+}
+
+// Wheel reports count notches: a smooth wheel's fractions add up, several notches in one event
+// are as many reports, a device that gives only pixels reports a row as a notch, and no delta
+// sends more than the bound; the scrollback's rows are bounded the same way.
+TEST_F(PointerTest, TheWheelReportsOneReportPerNotchAndBoundsEveryEvent) {
+    feed("\x1b[?1000h\x1b[?1006h");
+    const std::string up = "\x1b[<64;4;4M", down = "\x1b[<65;4;4M";
+    const double lineHeight = view->geo().metrics.cellHeight / view->devicePixelRatioF();
+    const auto bound = static_cast<int>(TerminalSurfaceView::maximumWheelSteps);
+    struct Case {
+        const char* what;
+        QPoint pixels;
+        QPoint angle;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"three notches in one event", {}, {0, 360}, repeat(up, 3)},
+        {"a third of a notch", {}, {0, 40}, ""},
+        {"two more thirds make a notch", {}, {0, 80}, up},
+        {"a notch down", {}, {0, -120}, down},
+        {"a touchpad's pixels and angle: the angle counts", {0, 999}, {0, 120}, up},
+        {"pixels alone: a row is a notch", {0, static_cast<int>(2.5 * lineHeight)}, {}, repeat(up, 2)},
+        {"a huge delta sends the bound", {}, {0, 1 << 30}, repeat(up, bound)},
+        {"the most negative delta too", {}, {0, std::numeric_limits<int>::min()},
+         repeat(down, bound)},
+        {"sideways only", {}, {240, 0}, ""},
+    };
+    for (const auto& c : cases) {
+        wheelEvent(cell(3, 3), c.pixels, c.angle);
+        EXPECT_EQ(host.take(), c.sent) << c.what;
+        EXPECT_LT(std::fabs(view->wheelNotchAccumulator()), 1.0) << c.what;
+    }
+
+    // Without mouse reports the scrollback moves at most the bound's rows for one event.
+    feed("\x1b[?1000l\x1b[?1006l");
+    std::string lines;
+    for (int line = 1; line <= 400; ++line) lines += "line " + std::to_string(line) + "\r\n";
+    feed(lines);
+    const int top = std::stoi(shown()[0].substr(5));
+    wheelEvent(cell(3, 3), {}, {0, 1 << 30});
+    EXPECT_EQ(shown()[0].substr(0, shown()[0].find_last_not_of(' ') + 1),
+              "line " + std::to_string(top - bound));
+    EXPECT_EQ(host.take(), "");
 }
 
 TEST_F(PointerTest, ReportedPressesGetTheirReleasesAndSelectNothing) {
