@@ -131,6 +131,9 @@ class TerminalEngine final : public FrameSource,
     bool compressScrollback();
     // The same, but only when nothing changed since the previous call.
     bool compressScrollbackIfIdle();
+    // Tells the program (when it asked for focus reports) that its view gained or lost the
+    // keyboard; a state it already heard is not sent again, so focus that several roads
+    // report (the pane, the window) reaches it once per change.
     void reportFocus(bool focused);
     // Rows of scrollback kept at most (absent: no row limit; negative counts as 0). False when
     // the core refused the limit; the old one holds then.
@@ -292,6 +295,8 @@ class TerminalEngine final : public FrameSource,
     std::int64_t lastCompressedActivity_ = -1;
     std::int64_t lastObservedActivity_ = -1;
     std::optional<InputCapture> inputCapture_;
+    // The focus the host last told, reported or not (under the engine lock).
+    std::optional<bool> focusTold_;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
     // The last frame's cursor: visible, column, row, core style, blinking.

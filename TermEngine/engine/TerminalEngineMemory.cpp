@@ -70,7 +70,12 @@ bool TerminalEngine::compressScrollbackIfIdle() {
 }
 
 void TerminalEngine::reportFocus(bool focused) {
-    if (!locked([&] { return core_.modeValue(kFocusReportMode).value_or(false); })) return;
+    const bool report = locked([&] {
+        const bool changed = focusTold_ != focused;
+        focusTold_ = focused;
+        return changed && core_.modeValue(kFocusReportMode).value_or(false);
+    });
+    if (!report) return;
     std::uint8_t buffer[kFocusReportCapacity];
     std::size_t length = 0;
     const TesseltFocusEvent event = focused ? TESSELT_FOCUS_GAINED : TESSELT_FOCUS_LOST;

@@ -316,11 +316,14 @@ void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
     paneViews_.forget(&pane);
 }
 
-void TabContentView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible())
+bool TabContentView::event(QEvent* event) {
+    // A window's activation reaches its shown children as these two (not as ActivationChange,
+    // which only the window itself gets); a hidden tab gets neither.
+    const auto type = event->type();
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
         if (PaneView* pane = focused(); pane && pane->hasModel())
-            pane->session().reportFocus(isActiveWindow());
+            pane->session().reportFocus(type == QEvent::WindowActivate);
+    return QWidget::event(event);
 }
 
 }  // namespace Ombry

@@ -229,7 +229,8 @@ class TabContentView final : public QWidget,
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    // The window gaining or losing the desktop's focus is a focus change of the focused pane.
+    bool event(QEvent* event) override;
 
   private:
     friend class TabLayoutChanges;

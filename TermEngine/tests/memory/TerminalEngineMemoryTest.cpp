@@ -73,4 +73,26 @@ TEST_F(TerminalEngineMemory, FocusIsReportedOnlyWhileTheProgramAskedForIt) {
     EXPECT_EQ(takeWritten(), "");
 }
 
+// The pane and its window both tell a change: the program hears each change once, and a change
+// made while it did not ask is not told later.
+TEST_F(TerminalEngineMemory, EachFocusChangeIsReportedOnce) {
+    feed("\x1b[?1004h");
+    const struct {
+        bool focused;
+        const char* sent;
+    } steps[] = {{true, "\x1b[I"}, {true, ""}, {false, "\x1b[O"}, {false, ""},
+                 {false, ""},       {true, "\x1b[I"}};
+    for (const auto& step : steps) {
+        engine_->reportFocus(step.focused);
+        EXPECT_EQ(takeWritten(), step.sent) << step.focused;
+    }
+    feed("\x1b[?1004l");
+    engine_->reportFocus(false);
+    feed("\x1b[?1004h");
+    engine_->reportFocus(false);
+    EXPECT_EQ(takeWritten(), "");
+    engine_->reportFocus(true);
+    EXPECT_EQ(takeWritten(), "\x1b[I");
+}
+
 }  // namespace
