@@ -2,8 +2,11 @@
 #include "app/menu/MenuBarView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <utility>
 
 #include "app/menu/MenuDispatcher.h"
 #include "app/tabgroup/TabGroupWindow.h"
@@ -38,7 +41,35 @@ MenuBarView::MenuBarView(std::shared_ptr<Menu> bar, QMainWindow* window, PlacedM
         if (!top->submenu) continue;
         auto* menu = menuBar_->addMenu(literalTitle(top->submenu->title));
         fill(menu, *top->submenu);
+        // Queued: the bar takes the keyboard (Escape) or gives it up (a click elsewhere, a
+        // row chosen) only after the menu has hidden.
+        QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
+            QTimer::singleShot(0, this, [this] { giveBackKeyboard(); });
+        });
     }
+    menuBar_->installEventFilter(this);
+}
+
+bool MenuBarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menuBar_ && event->type() == QEvent::MouseButtonPress && !mouseOpened_) {
+        mouseOpened_ = true;
+        QWidget* focused = QApplication::focusWidget();
+        keyboardBeforeMouse_ = focused != menuBar_ ? focused : nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuBarView::giveBackKeyboard() {
+    // Another menu of the bar is open (the pointer moved along the bar): it closes in turn.
+    if (QApplication::activePopupWidget() || !std::exchange(mouseOpened_, false)) return;
+    const QPointer<QWidget> before = std::exchange(keyboardBeforeMouse_, nullptr);
+    // Only the bar's own keyboard navigation is undone: a row that gave the keyboard to a
+    // field or another window keeps it there.
+    if (!menuBar_->hasFocus()) return;
+    if (before && before->isVisible() && before->window() == menuBar_->window())
+        before->setFocus(Qt::MenuBarFocusReason);
+    else
+        menuBar_->clearFocus();
 }
 
 void MenuBarView::fill(QMenu* menu, const Menu& model) {

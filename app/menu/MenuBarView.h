@@ -2,7 +2,9 @@
 // while the menus are closed, so their shortcuts always reach the dispatcher, which checks them
 // when they run; opening a menu shows each item's current state (enabled, check mark, title).
 // Items nothing in this build answers are disabled. Hidden items become actions of the window,
-// so their shortcuts work although they are never shown.
+// so their shortcuts work although they are never shown. A menu opened with the mouse gives the
+// keyboard back to the widget that had it when it closes (Escape, a click elsewhere): the bar
+// keeps no keyboard navigation a person did not start with the keyboard.
 #pragma once
 
 #include <QObject>
@@ -44,6 +46,9 @@ class MenuBarView final : public QObject {
     // Sets each item of a menu to its state now (what opening the menu does).
     void validate(QMenu* menu);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct Entry {
         QPointer<QAction> action;
@@ -52,6 +57,8 @@ class MenuBarView final : public QObject {
     };
     void fill(QMenu* menu, const Menu& model);
     void restoreEnabled(QMenu* menu);
+    // After a top menu closed: the keyboard back where it was before the mouse opened it.
+    void giveBackKeyboard();
 
     std::shared_ptr<Menu> bar_;
     PlacedMenus placed_;
@@ -59,6 +66,9 @@ class MenuBarView final : public QObject {
     TabGroupWindow* context() const;
     QMenuBar* menuBar_;
     std::vector<Entry> entries_;
+    // A press on the bar opened its menus, and the widget that had the keyboard then.
+    bool mouseOpened_ = false;
+    QPointer<QWidget> keyboardBeforeMouse_;
 };
 
 }  // namespace Ombry
