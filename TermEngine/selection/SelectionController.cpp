@@ -42,18 +42,26 @@ TesseltSelectionGestureEvent SelectionController::eventFor(Phase phase) const {
     switch (phase) {
         case Phase::press:
             return press_;
-        case Phase::drag:
-            return drag_;
         case Phase::release:
             return release_;
+        case Phase::drag:
+        case Phase::extend:  // handle() has made it a drag or a press
+            return drag_;
     }
     return release_;
+}
+
+bool SelectionController::hasLiveAnchor() const {
+    TesseltGridRef anchor{};
+    return tesselt_selection_gesture_get(gesture_, core_.terminal(), TESSELT_GESTURE_DATA_ANCHOR,
+                                         &anchor) == 0;
 }
 
 void SelectionController::handle(Phase phase, std::int64_t column, std::int64_t viewRow, double x,
                                  double y, std::uint64_t timeNanos, const Geometry& geometry,
                                  bool rectangular) {
     core_.locked([&] {
+        if (phase == Phase::extend) phase = hasLiveAnchor() ? Phase::drag : Phase::press;
         const TesseltSelectionGestureEvent event = eventFor(phase);
         // Folded summaries, blank view rows and excluded output have no cell: the gesture gets
         // an event without a position there.

@@ -17,7 +17,10 @@ namespace TermEngine {
 // every core call happens under the core lock.
 class SelectionController final {
   public:
-    enum class Phase { press, drag, release };
+    // extend: a press that moves the far end of the current selection to the cell, by the
+    // unit the selection was made in (cell, word, line), as a drag from its anchor would; a
+    // plain press when nothing was pressed before on this screen.
+    enum class Phase { press, drag, release, extend };
 
     // Widths and heights in the unit of the event positions (the view's drawable pixels).
     struct Geometry {
@@ -50,6 +53,8 @@ class SelectionController final {
 
   private:
     TesseltSelectionGestureEvent eventFor(Phase phase) const;
+    // Whether the gesture's anchor is on the active screen, so a drag can go on from it.
+    bool hasLiveAnchor() const;
     // The events first, then the gesture under the core lock.
     void freeCoreObjects();
 

@@ -145,6 +145,9 @@ void TerminalSurfaceView::copyToPasteboard(const std::string& text, QClipboard::
 void TerminalSurfaceView::selectAll() {
     session_->selectAll();
     requestRender();
+    // The platform's selection buffer follows every selection, as it follows a drag.
+    if (const auto text = session_->selectionText(); text && !text->empty())
+        copyToPasteboard(*text, QClipboard::Selection);
 }
 
 bool TerminalSurfaceView::handleEditShortcut(const QKeyEvent& event) {

@@ -270,7 +270,11 @@ void TerminalSurfaceView::leftMouseDown(const PointerSample& sample) {
     pendingCursorClick_ = clicks == 1 && (sample.modifiers & anyModifier) == 0 && atPrompt_ &&
                           !session_->isAlternateScreenActive();
     selectionPressed_ = true;
-    handleSelection(SelectionController::Phase::press, sample);
+    // Shift+click extends the selection to the cell, by the unit it was made in.
+    handleSelection(sample.modifiers.testFlag(Qt::ShiftModifier)
+                        ? SelectionController::Phase::extend
+                        : SelectionController::Phase::press,
+                    sample);
 }
 
 bool TerminalSurfaceView::foldClick(const PointerSample& sample) {

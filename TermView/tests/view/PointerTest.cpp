@@ -63,6 +63,67 @@ TEST_F(PointerTest, DragDoubleAndTripleClickAndAltRectangleSelectText) {
     EXPECT_EQ(engine().selectionText(), std::nullopt);
 }
 
+// Shift+click (and Shift+drag) moves the selection's far end to the cell by the unit the
+// selection was made in, backwards too, and sets the primary selection; so does Select All.
+TEST_F(PointerTest, ShiftClickExtendsTheSelectionByItsUnit) {
+    feed("alpha beta gamma\r\ndelta epsilon\r\nzeta eta\r\n");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear(QClipboard::Selection);
+    const auto primary = [&] {
+        return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection).toStdString()
+                                              : std::string("(no primary selection here)");
+    };
+    const auto expectPrimary = [&](const std::string& text, const char* what) {
+        if (clipboard->supportsSelection()) {
+            EXPECT_EQ(primary(), text) << what;
+        }
+    };
+
+    // Characters: from the plain click's cell on, also past the row's end with a drag.
+    click(cell(-0.4, 0));
+    click(cell(4.4, 0), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""), "alpha");
+    expectPrimary("alpha", "characters");
+    click(cell(9.4, 0), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""), "alpha beta");
+    press(cell(9.4, 0), Qt::ShiftModifier);
+    drag(cell(3.4, 1), Qt::ShiftModifier);
+    release(cell(3.4, 1), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""), "alpha beta gamma\ndelt");
+
+    // Words after a double click, forwards and backwards.
+    pause();
+    click(cell(7, 0));
+    click(cell(7, 0));
+    ASSERT_EQ(engine().selectionText().value_or(""), "beta");
+    click(cell(2, 1), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""), "beta gamma\ndelta");
+    expectPrimary("beta gamma\ndelta", "words");
+    pause();
+    click(cell(8, 1));
+    click(cell(8, 1));
+    ASSERT_EQ(engine().selectionText().value_or(""), "epsilon");
+    click(cell(12, 0), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""), "gamma\ndelta epsilon");
+
+    // Lines after a triple click.
+    pause();
+    click(cell(1, 0));
+    click(cell(1, 0));
+    click(cell(1, 0));
+    ASSERT_EQ(engine().selectionText().value_or(""), "alpha beta gamma");
+    click(cell(1, 2), Qt::ShiftModifier);
+    EXPECT_EQ(engine().selectionText().value_or(""),
+              "alpha beta gamma\ndelta epsilon\nzeta eta");
+    expectPrimary("alpha beta gamma\ndelta epsilon\nzeta eta", "lines");
+
+    // Select All sets the primary selection too.
+    clipboard->clear(QClipboard::Selection);
+    view->selectAll();
+    ASSERT_TRUE(engine().selectionText().has_value());
+    expectPrimary(*engine().selectionText(), "select all");
+}
+
 TEST_F(PointerTest, CopyOnSelectSetsTheClipboardButAClickThatSelectsNothingLeavesIt) {
     feed("copy me\r\n");
     view->setCopiesOnSelect(true);
