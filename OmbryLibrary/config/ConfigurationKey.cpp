@@ -41,6 +41,9 @@ constexpr std::array<KeyInfo, ConfigurationKey::count> infos{{
     {"pane.title_bar", "pane.titleBar", Kind::choice},
     {"font.family", "fontFamily", Kind::text},
     {"colors.theme", "colorTheme", Kind::text},
+    // Whether closing a tab, a window or the application asks first while a program other than
+    // a waiting shell runs in one of its panes.
+    {"terminal.confirm_close", "terminal.confirmClose", Kind::boolean},
 }};
 
 const KeyInfo& infoOf(ConfigurationKey key) { return infos[static_cast<std::size_t>(key)]; }
@@ -82,7 +85,7 @@ const std::array<ConfigurationKey, ConfigurationKey::count>& ConfigurationKey::a
         fontSize,       bidi,           copyOnSelect,      remoteClipboard,      shellIntegration,
         optionAsMeta,   historyEnabled, historyImport,     historyRetention,     predictionEnabled,
         predictionLocalModel, predictionLocalModelFile, notificationContent, pasteRiskWarnings, paneTitleBar,
-        fontFamily, colorTheme};
+        fontFamily, colorTheme, confirmClose};
     return keys;
 }
 

@@ -1,4 +1,4 @@
-// The seventeen settings of the settings file: each key's TOML path (a table and a key in it),
+// The eighteen settings of the settings file: each key's TOML path (a table and a key in it),
 // its user-defaults name, its kind, its default and its allowed values, and the reading of a
 // value's text for the key.
 #pragma once
@@ -35,8 +35,9 @@ public:
         paneTitleBar,
         fontFamily,
         colorTheme,
+        confirmClose,
     };
-    static constexpr std::size_t count = 17;
+    static constexpr std::size_t count = 18;
 
     // fontSize: 6 to 72; historyRetention: 1 to 3650 days.
     static constexpr double minimumFontSize = 6.0;

@@ -9,9 +9,9 @@ namespace {
 using Action = ConfigurationKeyBinding::Action;
 using Modifier = ConfigurationKeyBinding::Modifier;
 
-constexpr std::array<std::string_view, 7> actionNames{"split.right",      "split.down",    "pane.focus.left",
+constexpr std::array<std::string_view, 8> actionNames{"split.right",      "split.down",    "pane.focus.left",
                                                       "pane.focus.right", "pane.focus.up", "pane.focus.down",
-                                                      "pane.zoom"};
+                                                      "pane.zoom",        "window.full_screen"};
 constexpr std::array<std::string_view, 4> modifierNames{"cmd", "shift", "ctrl", "opt"};
 
 std::vector<std::string_view> partsOf(std::string_view text) {
@@ -27,10 +27,10 @@ std::vector<std::string_view> partsOf(std::string_view text) {
 
 }  // namespace
 
-const std::array<Action, 7>& ConfigurationKeyBinding::allActions() {
-    static constexpr std::array<Action, 7> actions{Action::splitRight, Action::splitDown, Action::focusLeft,
+const std::array<Action, 8>& ConfigurationKeyBinding::allActions() {
+    static constexpr std::array<Action, 8> actions{Action::splitRight, Action::splitDown, Action::focusLeft,
                                                    Action::focusRight, Action::focusUp,   Action::focusDown,
-                                                   Action::zoom};
+                                                   Action::zoom,       Action::fullScreen};
     return actions;
 }
 

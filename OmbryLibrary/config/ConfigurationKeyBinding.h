@@ -1,5 +1,6 @@
-// A keyboard shortcut of the settings file for one of seven pane commands: an entry of the
-// array of tables "keybind", such as keys = "cmd+shift+d" with action = "split.down".
+// A keyboard shortcut of the settings file for one of seven pane commands or full screen: an
+// entry of the array of tables "keybind", such as keys = "cmd+shift+d" with action =
+// "split.down".
 #pragma once
 
 #include <array>
@@ -12,7 +13,16 @@
 namespace OmbryLibrary {
 
 struct ConfigurationKeyBinding {
-    enum class Action : std::uint8_t { splitRight, splitDown, focusLeft, focusRight, focusUp, focusDown, zoom };
+    enum class Action : std::uint8_t {
+        splitRight,
+        splitDown,
+        focusLeft,
+        focusRight,
+        focusUp,
+        focusDown,
+        zoom,
+        fullScreen,
+    };
     // In the order written by convention; a set, so the written order plays no part.
     enum class Modifier : std::uint8_t { command, shift, control, option };
 
@@ -26,7 +36,7 @@ struct ConfigurationKeyBinding {
     // The binding of one entry, or nothing when the entry is invalid.
     static std::optional<ConfigurationKeyBinding> make(std::string_view keys, std::string_view action);
 
-    static const std::array<Action, 7>& allActions();
+    static const std::array<Action, 8>& allActions();
     static std::string_view rawValue(Action action);
     static std::optional<Action> actionFromRawValue(std::string_view text);
     static std::string_view rawValue(Modifier modifier);

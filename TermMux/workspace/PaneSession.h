@@ -48,6 +48,8 @@ class PaneSession {
     virtual bool shellOwnsTerminal() const { return false; }
     // Seconds the program has run, up to its end.
     virtual double elapsedTime() const = 0;
+    // Whether the program was started and has not ended yet.
+    virtual bool isRunning() const { return false; }
     // A focus report towards the program, when it asked for them.
     virtual void reportFocus(bool focused) = 0;
     // The session's own bookkeeping of a host event, before the tab handles it.

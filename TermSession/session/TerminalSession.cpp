@@ -269,6 +269,11 @@ bool TerminalSession::shellOwnsTerminal() const {
     return group && *group == current->pid();
 }
 
+bool TerminalSession::isRunning() const {
+    return connection_->withLock(
+        [](Connection& state) { return state.process && !state.endedAt && !state.closed; });
+}
+
 double TerminalSession::elapsedTime() const {
     return connection_->withLock(
         [](Connection& state) { return state.endedAt.value_or(systemUptime()) - state.started; });

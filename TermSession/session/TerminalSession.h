@@ -127,6 +127,8 @@ class TerminalSession : public TerminalSurfaceSession,
     bool shellOwnsTerminal() const;
     // Seconds from the current child's start to its end, or to now while it runs.
     double elapsedTime() const;
+    // Whether the current child was started and has not ended (nor been ended).
+    bool isRunning() const;
     ShellBufferAvailability shellBufferAvailability() const;
     std::optional<TermShell::ShellBufferSnapshot> shellBufferSnapshot() const;
     TermShell::ShellEditChannel::Availability shellEditAvailability() const;

@@ -12,6 +12,7 @@
 #include "app/pane/PaneView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/CloseQuestion.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
@@ -93,6 +94,13 @@ bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const {
 void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
     // Edited editor windows are asked about first; a cancel keeps the application running.
     if (EditorWindows* editors = services_->textEditors(); editors && !editors->prepareForQuit())
+        return reply(false);
+    // Then the programs that quitting would end in the middle of their work.
+    TermMux::Workspace& workspace = services_->workspace();
+    const TerminalWindow* key = TerminalWindow::keyTerminalWindow(workspace);
+    if (!CloseQuestion::confirm(TermMux::tallyPanes(workspace),
+                                CloseQuestion::Closing::application,
+                                key ? key->content() : nullptr, quitPrompts.question))
         return reply(false);
     services_->confirmTermination(std::move(reply));
 }

@@ -18,6 +18,7 @@
 
 #include "app/entry/AppServices.h"
 #include "app/menu/ActionResponder.h"
+#include "app/window/LayoutPrompts.h"
 #include "app/window/TerminalWindowRegistry.h"
 
 namespace OmbryDefaults {
@@ -49,8 +50,11 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
     bool applicationShouldTerminateAfterLastWindowClosed() const;
-    // Answers later: the reply comes with the editor's answer (true: terminate).
+    // Answers later: the reply comes with the editor's answer, after the question about programs
+    // still running in panes (true: terminate).
     void applicationShouldTerminate(std::function<void(bool)> reply);
+    // What quitting asks when programs run in panes (CloseQuestion); a test hands its own.
+    LayoutPrompts quitPrompts;
     // Quit: ends the event loop once the editor agrees; a request while one waits is ignored.
     void terminate();
     void applicationWillTerminate();

@@ -53,6 +53,7 @@ const std::vector<Row>& rows() {
         {{MenuRow{"copy:"}, MenuRow{"paste:"}}, "copy the selection, paste"},
         {{MenuRow{"selectAll:"}}, "select all of the pane's text"},
         {{MenuRow{"toggleScreenshotMode:"}}, "screenshot mode (Escape leaves it)"},
+        {{MenuRow{"toggleFullScreen:"}}, "full screen (again: back)"},
         {{Written{"Ctrl+Super+T, anywhere on the desktop"}},
          "shows or hides the quick terminal, once turned on in the Shell menu"},
         {{Written{"Ctrl+Shift, held alone"}}, "shows the keyboard shortcuts"},

@@ -156,6 +156,8 @@ void fillViewMenu(Menu& menu) {
     holder.title = titleBars->title;
     holder.submenu = titleBars;
     menu.add(std::move(holder));
+    // Beyond the bar of a system whose windows bring their own: the window fills the screen.
+    addRows(menu, {separator(), {"Full Screen", "toggleFullScreen:", MenuKey::f11, 0}});
 }
 
 void fillPaneMenu(Menu& menu) {

@@ -53,7 +53,7 @@ struct NamedKey {
     const char* glyph;
 };
 
-constexpr std::array<NamedKey, 10> namedKeys{{
+constexpr std::array<NamedKey, 11> namedKeys{{
     {8, Qt::Key_Backspace, "Backspace"},
     {127, Qt::Key_Delete, "Backspace"},
     {9, Qt::Key_Tab, "Tab"},
@@ -64,6 +64,7 @@ constexpr std::array<NamedKey, 10> namedKeys{{
     {MenuKey::downArrow, Qt::Key_Down, "Down"},
     {MenuKey::leftArrow, Qt::Key_Left, "Left"},
     {MenuKey::rightArrow, Qt::Key_Right, "Right"},
+    {MenuKey::f11Key, Qt::Key_F11, "F11"},
 }};
 
 const NamedKey* namedKey(char32_t scalar) {
@@ -85,6 +86,7 @@ const std::string MenuKey::down = "\xEF\x9C\x81";
 const std::string MenuKey::left = "\xEF\x9C\x82";
 const std::string MenuKey::right = "\xEF\x9C\x83";
 const std::string MenuKey::returnKey = "\r";
+const std::string MenuKey::f11 = "\xEF\x9C\x8E";
 
 KeyEquivalent normalizedForKeyboard(const KeyEquivalent& equivalent) {
     KeyEquivalent result = equivalent;

@@ -44,7 +44,8 @@ struct MenuKey {
     static constexpr char32_t downArrow = 0xF701;
     static constexpr char32_t leftArrow = 0xF702;
     static constexpr char32_t rightArrow = 0xF703;
-    static const std::string up, down, left, right, returnKey;
+    static constexpr char32_t f11Key = 0xF70E;
+    static const std::string up, down, left, right, returnKey, f11;
 };
 
 struct KeyEquivalent {
@@ -70,7 +71,7 @@ QList<QKeySequence> linuxKeySequences(const KeyEquivalent& equivalent);
 QList<QKeySequence> linuxSecondKeys(std::string_view action);
 // Their labels, in the words every label uses ("Ctrl+Page Down").
 QStringList linuxSecondKeyLabels(std::string_view action);
-// The key part of a label: "Up", "Return", "Space", "Backspace", "Tab", "Esc" or the key
+// The key part of a label: "Up", "Return", "Space", "Backspace", "Tab", "Esc", "F11" or the key
 // upper-cased; empty for an empty key.
 QString shortcutKeyGlyph(const std::string& key);
 // The desktop's text form of a shortcut: "fn " for Function, then Ctrl, Alt, Shift, Super,

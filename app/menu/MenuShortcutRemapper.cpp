@@ -11,9 +11,9 @@ namespace {
 
 using Action = MenuShortcutRemapper::Action;
 
-constexpr std::array<const char*, 7> menuActions{
-    "splitRight:", "splitDown:", "focusLeft:", "focusRight:",
-    "focusUp:",    "focusDown:", "toggleZoom:"};
+constexpr std::array<const char*, 8> menuActions{
+    "splitRight:", "splitDown:", "focusLeft:",  "focusRight:",
+    "focusUp:",    "focusDown:", "toggleZoom:", "toggleFullScreen:"};
 
 std::string settingsName(Action action) {
     return std::string(OmbryLibrary::ConfigurationKeyBinding::rawValue(action));

@@ -85,6 +85,7 @@ class OmbrySession final : public TermSession::TerminalSession, public TermMux::
     bool shellOwnsTerminal() const override;
     bool isShellIntegrated() const override { return launch().integrated; }
     double elapsedTime() const override { return TermSession::TerminalSession::elapsedTime(); }
+    bool isRunning() const override { return TermSession::TerminalSession::isRunning(); }
     void reportFocus(bool focused) override;
     bool compressIdleScrollback() override;
 

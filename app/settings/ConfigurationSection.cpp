@@ -35,7 +35,7 @@ const std::vector<ConfigurationSection>& ConfigurationSection::all() {
     static const std::vector<ConfigurationSection> sections{
         {QStringLiteral("Terminal"),
          {Key::fontSize, Key::fontFamily, Key::colorTheme, Key::bidi, Key::copyOnSelect,
-          Key::shellIntegration, Key::optionAsMeta, Key::paneTitleBar}},
+          Key::shellIntegration, Key::optionAsMeta, Key::paneTitleBar, Key::confirmClose}},
         {QStringLiteral("History"),
          {Key::historyEnabled, Key::historyImport, Key::historyRetention}},
         {QStringLiteral("Suggestions"), suggestionKeys()},
@@ -103,6 +103,8 @@ QString ConfigurationSection::titleOf(Key key) {
             return QStringLiteral("Font");
         case Key::colorTheme:
             return QStringLiteral("Color theme");
+        case Key::confirmClose:
+            return QStringLiteral("Ask before closing running programs");
     }
     return {};
 }

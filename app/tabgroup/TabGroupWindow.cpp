@@ -190,9 +190,13 @@ bool TabGroupWindow::event(QEvent* event) {
 }
 
 void TabGroupWindow::closeEvent(QCloseEvent* event) {
-    // The window's close button closes every tab, each through its close protocol; a tab that
-    // refuses keeps the window open.
+    // The window's close button closes every tab, each through its close protocol, after one
+    // question for all of them; a tab that refuses keeps the window open.
     const auto tabs = windows_;
+    if (!TabbedWindow::confirmClosingTogether(tabs)) {
+        event->ignore();
+        return;
+    }
     for (auto* window : tabs) window->performClose();
     if (!windows_.isEmpty())
         event->ignore();

@@ -86,6 +86,14 @@ void TabbedWindow::miniaturize() {
     if (group_) group_->showMinimized();
 }
 
+bool TabbedWindow::isFullScreen() const {
+    return group_ && group_->windowState().testFlag(Qt::WindowFullScreen);
+}
+
+void TabbedWindow::toggleFullScreen() {
+    if (group_) group_->setWindowState(group_->windowState() ^ Qt::WindowFullScreen);
+}
+
 void TabbedWindow::moveTabToNewWindow() {
     if (!group_ || group_->windows().size() < 2) return;
     group_->remove(this);
@@ -104,6 +112,12 @@ void TabbedWindow::performClose() {
     if (closed_ || closing_) return;
     if (!shouldClose()) return;
     close();
+}
+
+bool TabbedWindow::confirmClosingTogether(const QList<TabbedWindow*>& tabs) {
+    for (auto* tab : tabs)
+        if (const auto answer = tab->askBeforeClosingWith(tabs)) return *answer;
+    return true;
 }
 
 void TabbedWindow::close() {

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace Ombry {
 
@@ -50,6 +51,11 @@ class TabbedWindow : public QObject {
     void orderFront();
     void center();
     void miniaturize();
+    // Whether its group fills the screen; toggling it leaves the group's other states
+    // (maximised) as they were. The window manager's full screen on X11, the compositor's on
+    // Wayland.
+    bool isFullScreen() const;
+    void toggleFullScreen();
     // Takes this tab out of its group into a new group of its own.
     void moveTabToNewWindow();
 
@@ -60,6 +66,10 @@ class TabbedWindow : public QObject {
 
     // The user asks to close (close button, close command): asks shouldClose, then closes.
     void performClose();
+    // Before the tabs close together (their window's close button): one question for all of
+    // them, asked by the first tab that has one for such a close (askBeforeClosingWith); false
+    // keeps every tab open. The tabs it spoke for then ask nothing more of their own.
+    static bool confirmClosingTogether(const QList<TabbedWindow*>& tabs);
     // Closes without asking: willClose runs, the tab leaves its group, closed is emitted once.
     void close();
 
@@ -71,6 +81,12 @@ class TabbedWindow : public QObject {
   protected:
     // Answer false to keep the window open.
     virtual bool shouldClose() { return true; }
+    // This tab's question before the tabs close together (this one among them); none when it
+    // has none to ask, and the next tab is asked.
+    virtual std::optional<bool> askBeforeClosingWith(const QList<TabbedWindow*>& tabs) {
+        (void)tabs;
+        return std::nullopt;
+    }
     virtual void willClose() {}
     // Its group changed: this tab joined or left it, or the group's order or selected tab
     // changed. Told to every tab of the group, and to a tab that left it.

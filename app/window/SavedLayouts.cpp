@@ -8,6 +8,7 @@
 
 #include "OmbryLibrary/paste/PasteRisk.h"
 #include "OmbryLibrary/ssh/HostProfileStore.h"
+#include "TermMux/workspace/BusyPanes.h"
 #include "TermSession/session/TerminalSession.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/PaneView.h"
@@ -131,11 +132,10 @@ void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
 
 bool replaceContent(TabContentView& tab, const StagedLayout& staged,
                     const LayoutPrompts::Question& question) {
-    const auto panes = tab.panes();
-    const auto busy = std::size_t(std::count_if(
-        panes.begin(), panes.end(), [](PaneView* pane) { return !pane->model().atPrompt; }));
-    if (busy > 0 && !question(&tab, QStringLiteral("Replace this tab?"),
-                              replaceQuestion(panes.size(), busy), QStringLiteral("Replace"))) {
+    const auto panes = TermMux::tallyPanes({&tab.model()});
+    if (panes.busy > 0 && !question(&tab, QStringLiteral("Replace this tab?"),
+                                    replaceQuestion(panes.panes, panes.busy),
+                                    QStringLiteral("Replace"))) {
         discard(staged.panes);
         return false;
     }

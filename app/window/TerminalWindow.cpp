@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuDispatcher.h"
@@ -22,6 +24,7 @@
 #include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/window/CloseQuestion.h"
 #include "app/window/LayoutToolbar.h"
 #include "app/window/RecentClosedTab.h"
 #include "app/window/TerminalWindowRegistry.h"
@@ -171,8 +174,29 @@ void TerminalWindow::showSheetMessage(const QString& text) {
 }
 
 bool TerminalWindow::shouldClose() {
+    if (!std::exchange(closeAgreed_, false) &&
+        !CloseQuestion::confirm(TermMux::tallyPanes({&content_->model()}),
+                                CloseQuestion::Closing::tab, content_, layoutPrompts.question))
+        return false;
     explicitTabClose_ = true;
     return true;
+}
+
+std::optional<bool> TerminalWindow::askBeforeClosingWith(const QList<TabbedWindow*>& tabs) {
+    std::vector<TerminalWindow*> terminals;
+    std::vector<const TermMux::TabModel*> models;
+    for (auto* tab : tabs)
+        if (auto* terminal = qobject_cast<TerminalWindow*>(tab)) {
+            terminals.push_back(terminal);
+            models.push_back(&terminal->content_->model());
+        }
+    const auto panes = TermMux::tallyPanes(models);
+    if (!CloseQuestion::needed(panes)) return std::nullopt;
+    const bool agreed = CloseQuestion::confirm(panes, CloseQuestion::Closing::window, content_,
+                                               layoutPrompts.question);
+    if (agreed)
+        for (auto* terminal : terminals) terminal->closeAgreed_ = true;
+    return agreed;
 }
 
 void TerminalWindow::willClose() {
@@ -236,6 +260,7 @@ const std::map<std::string, WindowAction, std::less<>>& windowActions() {
         {"closePane:", [](TerminalWindow& w, int) { w.closePane(); }},
         {"performClose:", [](TerminalWindow& w, int) { w.performClose(); }},
         {"performMiniaturize:", [](TerminalWindow& w, int) { w.miniaturize(); }},
+        {"toggleFullScreen:", [](TerminalWindow& w, int) { w.toggleFullScreen(); }},
         {"focusLeft:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::left); }},
         {"focusRight:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::right); }},
         {"focusUp:", [](TerminalWindow& w, int) { w.focusNeighbor(SplitDirection::up); }},
@@ -334,6 +359,8 @@ MenuItemState TerminalWindow::validate(std::string_view action) {
                         OutputSecretWarning::candidate(*content_->focused()).has_value();
     } else if (action == "toggleBroadcast:") {
         state.checked = content_ && content_->broadcasts();
+    } else if (action == "toggleFullScreen:") {
+        state.checked = isFullScreen();
     }
     return state;
 }

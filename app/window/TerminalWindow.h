@@ -134,7 +134,10 @@ class TerminalWindow final : public TabbedWindow,
     LayoutPrompts layoutPrompts;
 
   protected:
+    // Closing the tab asks first while a program works in one of its panes (CloseQuestion).
     bool shouldClose() override;
+    // The same question once for every terminal tab of a window that closes.
+    std::optional<bool> askBeforeClosingWith(const QList<TabbedWindow*>& tabs) override;
     void willClose() override;
     // The tab's model follows its group: the group's terminal tabs, in order, are one window of
     // the workspace, with its selected tab (TerminalWindowWorkspace.cpp).
@@ -150,6 +153,8 @@ class TerminalWindow final : public TabbedWindow,
 
     TabContentView* content_;
     bool explicitTabClose_ = false;
+    // A question for the whole window was answered yes: this tab's close asks nothing more.
+    bool closeAgreed_ = false;
     TerminalWindowRegistry* registry_ = nullptr;
     QPointer<QObject> registryObject_;
 };

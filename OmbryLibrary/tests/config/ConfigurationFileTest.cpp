@@ -160,7 +160,8 @@ TEST(ConfigurationFileTest, InitialText) {
     const auto text = ConfigurationFile::initialText({});
     EXPECT_TRUE(text.starts_with("# Ombry settings. Unknown keys and comments are preserved.\nschema_version = 1\n"
                                  "font.size = 13.0\n"));
-    EXPECT_TRUE(text.ends_with("pane.title_bar = \"auto\"\nfont.family = \"\"\ncolors.theme = \"\"\n"));
+    EXPECT_TRUE(text.ends_with(
+        "pane.title_bar = \"auto\"\nfont.family = \"\"\ncolors.theme = \"\"\nterminal.confirm_close = true\n"));
     EXPECT_EQ(ConfigurationValues::parse(text).values.size(), ConfigurationKey::count);
     const auto migrated = ConfigurationFile::initialText(
         {{ConfigurationKey::fontSize, ConfigurationValue::number(14)},

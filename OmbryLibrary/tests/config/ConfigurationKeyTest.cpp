@@ -53,6 +53,7 @@ TEST(ConfigurationKeyTest, TableOfKeys) {
         {ConfigurationKey::paneTitleBar, "pane.title_bar", "pane.titleBar", "\"auto\""},
         {ConfigurationKey::fontFamily, "font.family", "fontFamily", "\"\""},
         {ConfigurationKey::colorTheme, "colors.theme", "colorTheme", "\"\""},
+        {ConfigurationKey::confirmClose, "terminal.confirm_close", "terminal.confirmClose", "true"},
     };
     ASSERT_EQ(ConfigurationKey::allCases().size(), std::size(rows));
     for (std::size_t index = 0; index < std::size(rows); ++index) {

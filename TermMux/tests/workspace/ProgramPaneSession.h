@@ -54,6 +54,8 @@ class ProgramSession final : public PaneSession {
     bool isEditorPane() const override { return false; }
     SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override { return terminal_->elapsedTime(); }
+    bool isRunning() const override { return terminal_->isRunning(); }
+    bool shellOwnsTerminal() const override { return terminal_->shellOwnsTerminal(); }
     void reportFocus(bool) override {}
 
   private:

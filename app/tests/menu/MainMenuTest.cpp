@@ -55,7 +55,7 @@ TEST(MainMenuTest, DefaultBarHasNoCombinationTwiceAndTheRemapperAcceptsIt) {
     }
     EXPECT_GT(shortcuts, 70);
     MenuShortcutRemapper remapper(bar);
-    EXPECT_EQ(remapper.originals().size(), 7u);
+    EXPECT_EQ(remapper.originals().size(), 8u);
     EXPECT_FALSE(remapper.apply(
         {}, {{"t", MenuModifier::control | MenuModifier::shift | MenuModifier::command}}));
 }

@@ -34,7 +34,8 @@ std::map<Action, KeyEquivalent> builtIn() {
             {Action::focusRight, {MenuKey::right, opt | cmd}},
             {Action::focusUp, {MenuKey::up, opt | cmd}},
             {Action::focusDown, {MenuKey::down, opt | cmd}},
-            {Action::zoom, {MenuKey::returnKey, shift | cmd}}};
+            {Action::zoom, {MenuKey::returnKey, shift | cmd}},
+            {Action::fullScreen, {MenuKey::f11, 0}}};
 }
 
 }  // namespace
@@ -90,6 +91,14 @@ TEST(MenuShortcutRemapperTest, EdgeCases) {
          {bind(Action::focusUp, "j", {Modifier::command, Modifier::option}),
           bind(Action::focusDown, "j", {Modifier::command, Modifier::option})},
          "The shortcuts for pane.focus.down and pane.focus.up conflict.",
+         {}},
+        {"full screen on another key",
+         {bind(Action::fullScreen, "j", {Modifier::command, Modifier::shift})},
+         nullptr,
+         {{Action::fullScreen, {"j", shift | cmd}}}},
+        {"full screen on the find key",
+         {bind(Action::fullScreen, "f", {Modifier::command})},
+         "The shortcut for window.full_screen is already in use.",
          {}},
         {"empty key removes the shortcut",
          {bind(Action::zoom, "", {Modifier::command})},
