@@ -98,7 +98,7 @@ void AppDelegate::applicationShouldTerminate(std::function<void(bool)> reply) {
     // Then the programs that quitting would end in the middle of their work.
     TermMux::Workspace& workspace = services_->workspace();
     const TerminalWindow* key = TerminalWindow::keyTerminalWindow(workspace);
-    if (!CloseQuestion::confirm(TermMux::tallyPanes(workspace),
+    if (!CloseQuestion::confirm(TermMux::tallyPanes(workspace), defaults(),
                                 CloseQuestion::Closing::application,
                                 key ? key->content() : nullptr, quitPrompts.question))
         return reply(false);

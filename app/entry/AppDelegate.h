@@ -68,6 +68,7 @@ class AppDelegate final : public QObject, public ActionResponder, public Termina
     // usable.
     TerminalWindow* preferredTerminalWindow(TerminalWindow* excluding,
                                             const QList<TabbedWindow*>& candidates) const override;
+    const OmbryDefaults::UserDefaults& userDefaults() const override { return defaults(); }
 
     // The toggles' settings: the configuration they write through (the services' when not set)
     // and the user defaults they read (the application's own when not set).

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "OmbryLibrary/config/ConfigurationKey.h"
-#include "app/profile/AppDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace Ombry::CloseQuestion {
 
@@ -13,20 +13,20 @@ QString tr(const char* text) {
     return QCoreApplication::translate("CloseQuestion", text);
 }
 
-bool askingIsOn() {
+bool askingIsOn(const OmbryDefaults::UserDefaults& settings) {
     const auto key = OmbryLibrary::ConfigurationKey(OmbryLibrary::ConfigurationKey::confirmClose);
-    return AppDefaults::shared().boolean(std::string(key.defaultsKey())).value_or(true);
+    return settings.boolean(std::string(key.defaultsKey())).value_or(true);
 }
 
 }  // namespace
 
-bool needed(const TermMux::PaneTally& panes) {
-    return panes.busy > 0 && askingIsOn();
+bool needed(const TermMux::PaneTally& panes, const OmbryDefaults::UserDefaults& settings) {
+    return panes.busy > 0 && askingIsOn(settings);
 }
 
-bool confirm(const TermMux::PaneTally& panes, Closing closing, QWidget* parent,
-             const LayoutPrompts::Question& ask) {
-    if (!needed(panes)) return true;
+bool confirm(const TermMux::PaneTally& panes, const OmbryDefaults::UserDefaults& settings,
+             Closing closing, QWidget* parent, const LayoutPrompts::Question& ask) {
+    if (!needed(panes, settings)) return true;
     return ask(parent, message(closing), informative(panes.busy), confirmButton(closing));
 }
 

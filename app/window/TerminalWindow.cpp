@@ -175,7 +175,7 @@ void TerminalWindow::showSheetMessage(const QString& text) {
 
 bool TerminalWindow::shouldClose() {
     if (!std::exchange(closeAgreed_, false) &&
-        !CloseQuestion::confirm(TermMux::tallyPanes({&content_->model()}),
+        !CloseQuestion::confirm(TermMux::tallyPanes({&content_->model()}), userDefaults(),
                                 CloseQuestion::Closing::tab, content_, layoutPrompts.question))
         return false;
     explicitTabClose_ = true;
@@ -191,9 +191,9 @@ std::optional<bool> TerminalWindow::askBeforeClosingWith(const QList<TabbedWindo
             models.push_back(&terminal->content_->model());
         }
     const auto panes = TermMux::tallyPanes(models);
-    if (!CloseQuestion::needed(panes)) return std::nullopt;
-    const bool agreed = CloseQuestion::confirm(panes, CloseQuestion::Closing::window, content_,
-                                               layoutPrompts.question);
+    if (!CloseQuestion::needed(panes, userDefaults())) return std::nullopt;
+    const bool agreed = CloseQuestion::confirm(panes, userDefaults(), CloseQuestion::Closing::window,
+                                               content_, layoutPrompts.question);
     if (agreed)
         for (auto* terminal : terminals) terminal->closeAgreed_ = true;
     return agreed;
@@ -215,6 +215,11 @@ void TerminalWindow::willClose() {
 
 TerminalWindowRegistry* TerminalWindow::registry() const {
     return registryObject_ ? registry_ : nullptr;
+}
+
+const OmbryDefaults::UserDefaults& TerminalWindow::userDefaults() const {
+    const TerminalWindowRegistry* windows = registry();
+    return windows ? windows->userDefaults() : AppDefaults::shared();
 }
 
 DisplayAccessibility TerminalWindow::displayAccessibility() const {

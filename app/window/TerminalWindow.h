@@ -21,6 +21,10 @@
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/window/LayoutPrompts.h"
 
+namespace OmbryDefaults {
+class UserDefaults;
+}
+
 namespace Ombry {
 
 class PaneView;
@@ -78,6 +82,8 @@ class TerminalWindow final : public TabbedWindow,
     void setRegistry(TerminalWindowRegistry* registry);
     // The display accessibility settings its registry hands; both off while none keeps it.
     DisplayAccessibility displayAccessibility() const;
+    // The user defaults its registry reads settings from; the application's while none keeps it.
+    const OmbryDefaults::UserDefaults& userDefaults() const;
     bool explicitTabClose() const { return explicitTabClose_; }
     // The directory a new tab or window starts in: the focused pane's last reported directory,
     // never that of a remote pane.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/arrange/DisplayAccessibility.h"
+#include "app/profile/AppDefaults.h"
 #include "app/tabs/PaneChrome.h"
 
 namespace TermMux {
@@ -48,6 +49,8 @@ class TerminalWindowRegistry {
     // window, then the newest); null when none is usable.
     virtual TerminalWindow* preferredTerminalWindow(
         TerminalWindow* excluding, const QList<TabbedWindow*>& candidates) const = 0;
+    // The user defaults its windows read their settings from (the close question's).
+    virtual const OmbryDefaults::UserDefaults& userDefaults() const { return AppDefaults::shared(); }
 };
 
 }  // namespace Ombry

@@ -2,7 +2,10 @@
 #include <QLabel>
 #include <QtTest/QTest>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <regex>
 
 #include "TermView/tests/support/PointerTestSupport.h"
 
@@ -413,6 +416,79 @@ TEST_F(PointerProgramTest, AProgramThatTracksTheMouseReadsTheReports) {
     QCoreApplication::sendEvent(view, &wheel);
     ASSERT_TRUE(eventuallyInQt([&] { return shows("done"); })) << screenText(*session->engine());
     EXPECT_TRUE(shows("E[<0;5;3ME[<0;5;3mE[<64;5;3M")) << screenText(*session->engine());
+}
+
+// A program that switches the mouse and keyboard modes as fast as it can while keys and the
+// wheel arrive: everything it reads is a whole key or report of one of the modes, each key is
+// there exactly once, and no wheel notch sends more than one report.
+TEST_F(PointerProgramTest, AFloodOfModeSwitchesNeverMangledKeysOrWheelReports) {
+    const std::string heard = folder.path() + "/heard";
+    {
+        std::ofstream script(folder.path() + "/flood.py");
+        script << R"(import os, sys, threading, time, tty
+tty.setraw(0)
+heard = open(sys.argv[1], 'wb')
+modes = [b'\x1b[?1000h', b'\x1b[?1006h', b'\x1b[>4;2m', b'\x1b[>1u', b'\x1b[?1006l',
+         b'\x1b[<u', b'\x1b[>4;0m', b'\x1b[?1000l']
+def flood():
+    end = time.monotonic() + 3
+    i = 0
+    while time.monotonic() < end:
+        os.write(1, modes[i % len(modes)])
+        i += 1
+    os.write(1, b'\x1b[?1006l\x1b[?1000l\x1b[>4;0m\x1b[<u\x1b[<u\r\ncalm\r\n')
+threading.Thread(target=flood, daemon=True).start()
+os.write(1, b'flooding\r\n')
+while True:
+    data = os.read(0, 4096)
+    heard.write(data)
+    heard.flush()
+    if b'\x04' in data:
+        break
+)";
+    }
+    open("/usr/bin/python3 " + folder.path() + "/flood.py " + heard + "; echo done");
+    ASSERT_TRUE(eventuallyInQt([&] { return shows("flooding"); }));
+    const auto& geo = view->geo();
+    const double scale = view->devicePixelRatioF();
+    const QPointF at((geo.paddingX + 4.5 * geo.metrics.cellWidth) / scale,
+                     (geo.paddingY + 2.5 * geo.metrics.cellHeight) / scale);
+    constexpr int rounds = 300;
+    for (int round = 0; round < rounds && !shows("calm"); ++round) {
+        QTest::keyClick(view, Qt::Key_A);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ControlModifier);
+        QWheelEvent wheel(at, view->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(eventuallyInQt([&] { return shows("calm"); }));
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(eventuallyInQt([&] { return shows("done"); })) << screenText(*session->engine());
+
+    std::ifstream file(heard, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    // Each piece: a key of one mode, a wheel report in SGR or X10 form, or the closing Ctrl+D.
+    static const std::regex piece(R"(a|\r|\x1b\[27;5;13~|\x1b\[13;5u|\x1b\[<64;5;3M|\x1b\[M`%#|\x04)");
+    int keys = 0, returns = 0, wheels = 0;
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        std::smatch match;
+        const std::string rest = bytes.substr(offset);
+        ASSERT_TRUE(std::regex_search(rest, match, piece, std::regex_constants::match_continuous))
+            << "malformed at byte " << offset << " of " << bytes.size();
+        const std::string found = match.str();
+        if (found == "a") {
+            ++keys;
+        } else if (found == "\r" || found.ends_with("13~") || found.ends_with("13;5u")) {
+            ++returns;
+        } else if (found != "\x04") {
+            ++wheels;
+        }
+        offset += found.size();
+    }
+    EXPECT_GT(keys, 0);
+    EXPECT_EQ(returns, keys);
+    EXPECT_LE(wheels, keys);
 }
 
 }  // namespace
