@@ -6,7 +6,10 @@ namespace TermMux {
 
 bool isBusy(const WorkspacePane& pane) {
     const PaneSession& session = pane.session();
-    if (!session.isRunning() || pane.atPrompt) return false;
+    if (!session.isRunning()) return false;
+    // An editor pane runs the editor itself, with the document a person may not have saved.
+    if (session.isEditorPane()) return true;
+    if (pane.atPrompt) return false;
     return session.remote() || !session.shellOwnsTerminal();
 }
 

@@ -2,7 +2,8 @@
 // its shell waiting for a command. A shell waits when shell integration has marked its prompt,
 // or, in a local pane, when the shell itself owns its terminal (no other program in the
 // foreground, integrated or not). A remote pane's shell lies beyond ssh, so only its prompt mark
-// tells. An ended program, at its exit banner, interrupts nothing. The questions before replacing
+// tells. An editor pane, which runs the editor itself, is busy while it runs. An ended program,
+// at its exit banner, interrupts nothing. The questions before replacing
 // a tab and before closing tabs, windows or the application count these.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Which panes a close would interrupt, over real interactive /bin/sh shells on pseudo-terminals:
 // a waiting shell is idle with or without a prompt mark, a program it runs makes its pane busy
-// until it ends, a remote pane is busy unless its prompt is marked, and an ended shell is idle.
+// until it ends, a remote pane is busy unless its prompt is marked, an editor pane is busy, and
+// an ended shell is idle.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,6 +83,11 @@ TEST_F(BusyPanesTest, AProgramOtherThanTheWaitingShellMakesItsPaneBusy) {
     other->atPrompt = true;
     EXPECT_FALSE(isBusy(*other));
     programOf(*other).setRemote(std::nullopt);
+
+    // An editor pane runs the editor itself: busy while it runs, prompt mark or not.
+    programOf(*other).setEditor(true);
+    EXPECT_TRUE(isBusy(*other));
+    programOf(*other).setEditor(false);
 
     // An ended shell, at its banner, interrupts nothing.
     programOf(*shell).type("exit 0\n");

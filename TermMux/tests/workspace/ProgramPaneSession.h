@@ -45,13 +45,15 @@ class ProgramSession final : public PaneSession {
     }
     // The pane then counts as one reaching the target.
     void setRemote(std::optional<OmbryLibrary::SSHTarget> target) { remote_ = std::move(target); }
+    // The pane then counts as an editor pane, its program the editor.
+    void setEditor(bool editor) { editor_ = editor; }
     // Typed into the program, as keys would be.
     void type(std::string_view text) { terminal_->sendText(text); }
     // Set once the program's end was handed on (after its exit callback ran).
     const std::shared_ptr<std::atomic<bool>>& ended() const { return ended_; }
     std::optional<std::string> currentDirectory() const override { return "/"; }
     const std::optional<OmbryLibrary::SSHTarget>& remote() const override { return remote_; }
-    bool isEditorPane() const override { return false; }
+    bool isEditorPane() const override { return editor_; }
     SessionPrivacyState& privacyState() override { return privacy_; }
     double elapsedTime() const override { return terminal_->elapsedTime(); }
     bool isRunning() const override { return terminal_->isRunning(); }
@@ -71,6 +73,7 @@ class ProgramSession final : public PaneSession {
     std::shared_ptr<TermSession::TerminalSession> terminal_;
     std::shared_ptr<std::atomic<bool>> ended_ = std::make_shared<std::atomic<bool>>(false);
     std::optional<OmbryLibrary::SSHTarget> remote_;
+    bool editor_ = false;
     SessionPrivacyState privacy_;
 };
 
