@@ -80,24 +80,29 @@ bool writeModifyOtherKeys(const KeyEvent& event, const KeyEncoderOptions& option
     return true;
 }
 
-// Control held: the control byte of the character typed (the key's own without one-byte text);
-// true when it was written. Shift may be held too (Ctrl+Shift+A is ^A, as xterm sends it).
-bool writeControlByte(const KeyEvent& event, KeyOutputSink& out) {
+enum class ControlResult { written, nothing, noByte };
+
+// Control held: the control byte of the character typed (the key's own when control is the only
+// modifier apart from alt and the text is not one byte). Shift may be held with a character
+// that is no letter (Ctrl+Shift+6 is ^^, Ctrl+Shift+/ is DEL); Ctrl+Shift with a letter is the
+// application's, and the program gets nothing of it.
+ControlResult writeControlByte(const KeyEvent& event, KeyOutputSink& out) {
     const uint16_t others = event.mods & KeyMods::Combination & ~(KeyMods::Control | KeyMods::Alt);
-    if (others != 0 && others != KeyMods::Shift) return false;
     std::optional<char32_t> character;
     if (event.text.size() == 1) {
         character = static_cast<unsigned char>(event.text[0]);
-    } else {
+    } else if (others == 0) {
         character = keyCharacter(event.key);
     }
-    if (!character) return false;
+    if (!character) return ControlResult::noByte;
+    if (others == KeyMods::Shift && isUpperAscii(*character)) return ControlResult::nothing;
+    if (others != 0 && others != KeyMods::Shift) return ControlResult::noByte;
     const char32_t mapped = isUpperAscii(*character) ? event.unshiftedCodepoint : *character;
     const auto byte = controlByte(mapped);
-    if (!byte) return false;
+    if (!byte) return ControlResult::noByte;
     if (event.effectiveMods() & KeyMods::Alt) out.put(ESC);
     out.put(*byte);
-    return true;
+    return ControlResult::written;
 }
 
 // Alt as an ESC prefix before the character; true when it was written.
@@ -156,7 +161,7 @@ void encodeLegacyKey(const KeyEvent& event, const KeyEncoderOptions& options, Ke
     // A Ctrl combination without a control byte types its text (with the Alt prefix), as
     // terminals send it; without text it is the Alt prefix alone.
     if (event.mods & KeyMods::Control) {
-        if (writeControlByte(event, out)) return;
+        if (writeControlByte(event, out) != ControlResult::noByte) return;
         if (event.text.empty()) {
             writeAltPrefix(event, options, out);
             return;

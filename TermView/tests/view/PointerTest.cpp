@@ -71,54 +71,46 @@ TEST_F(PointerTest, DragDoubleAndTripleClickAndAltRectangleSelectText) {
 TEST_F(PointerTest, ShiftClickExtendsTheSelectionByItsUnit) {
     feed("alpha beta gamma\r\ndelta epsilon\r\nzeta eta\r\n");
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear(QClipboard::Selection);
-    const auto primary = [&] {
-        return clipboard->supportsSelection() ? clipboard->text(QClipboard::Selection).toStdString()
-                                              : std::string("(no primary selection here)");
-    };
     const auto expectPrimary = [&](const std::string& text, const char* what) {
         if (clipboard->supportsSelection()) {
-            EXPECT_EQ(primary(), text) << what;
+            EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), text) << what;
         }
     };
+    const auto selected = [&] { return engine().selectionText().value_or(""); };
 
-    // Characters: from the plain click's cell on, also past the row's end with a drag.
+    const struct {
+        const char* what;
+        int clicks;
+        QPointF at;
+        const char* made;  // what the clicks select
+        QPointF extendTo;
+        const char* extended;
+    } cases[] = {
+        {"characters", 1, cell(-0.4, 0), "", cell(4.4, 0), "alpha"},
+        {"words", 2, cell(7, 0), "beta", cell(2, 1), "beta gamma\ndelta"},
+        {"words backwards", 2, cell(8, 1), "epsilon", cell(12, 0), "gamma\ndelta epsilon"},
+        {"lines", 3, cell(1, 0), "alpha beta gamma", cell(1, 2),
+         "alpha beta gamma\ndelta epsilon\nzeta eta"},
+    };
+    for (const auto& c : cases) {
+        pause();
+        clipboard->clear(QClipboard::Selection);
+        for (int click = 0; click < c.clicks; ++click) this->click(c.at);
+        ASSERT_EQ(selected(), c.made) << c.what;
+        this->click(c.extendTo, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), c.extended) << c.what;
+        expectPrimary(c.extended, c.what);
+    }
+
+    // Extending again, and with a drag, keeps the first click's cell as the anchor.
+    pause();
     click(cell(-0.4, 0));
-    click(cell(4.4, 0), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""), "alpha");
-    expectPrimary("alpha", "characters");
     click(cell(9.4, 0), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""), "alpha beta");
+    EXPECT_EQ(selected(), "alpha beta");
     press(cell(9.4, 0), Qt::ShiftModifier);
     drag(cell(3.4, 1), Qt::ShiftModifier);
     release(cell(3.4, 1), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""), "alpha beta gamma\ndelt");
-
-    // Words after a double click, forwards and backwards.
-    pause();
-    click(cell(7, 0));
-    click(cell(7, 0));
-    ASSERT_EQ(engine().selectionText().value_or(""), "beta");
-    click(cell(2, 1), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""), "beta gamma\ndelta");
-    expectPrimary("beta gamma\ndelta", "words");
-    pause();
-    click(cell(8, 1));
-    click(cell(8, 1));
-    ASSERT_EQ(engine().selectionText().value_or(""), "epsilon");
-    click(cell(12, 0), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""), "gamma\ndelta epsilon");
-
-    // Lines after a triple click.
-    pause();
-    click(cell(1, 0));
-    click(cell(1, 0));
-    click(cell(1, 0));
-    ASSERT_EQ(engine().selectionText().value_or(""), "alpha beta gamma");
-    click(cell(1, 2), Qt::ShiftModifier);
-    EXPECT_EQ(engine().selectionText().value_or(""),
-              "alpha beta gamma\ndelta epsilon\nzeta eta");
-    expectPrimary("alpha beta gamma\ndelta epsilon\nzeta eta", "lines");
+    EXPECT_EQ(selected(), "alpha beta gamma\ndelt");
 
     // Select All sets the primary selection too.
     clipboard->clear(QClipboard::Selection);

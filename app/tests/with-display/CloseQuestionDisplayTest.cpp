@@ -23,25 +23,19 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TypedKeys.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinFor;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::press;
+using Ombry::Testing::typeLine;
 using Ombry::Testing::xdotool;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-void press(const QString& keys) {
-    xdotool({"key", "--clearmodifiers", keys});
-}
-
-void typeLine(const QString& line) {
-    xdotool({"type", "--clearmodifiers", "--delay", "5", line});
-    press("Return");
-}
 
 // Answers the application's modal questions as a person would, from inside their own loop:
 // Escape, or a click on the named button with the pointer. What each asked is kept as

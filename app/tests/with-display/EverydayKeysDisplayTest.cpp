@@ -23,10 +23,13 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TypedKeys.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::press;
+using Ombry::Testing::typeLine;
 using Ombry::Testing::xdotool;
 
 namespace {
@@ -45,16 +48,6 @@ bool drawsRow(PaneView* pane, const std::string& text) {
         if (row == text) return true;
     }
     return false;
-}
-
-void press(const char* keys) {
-    xdotool({"key", "--clearmodifiers", keys});
-}
-
-// Typed into whatever has the keyboard, then Return.
-void typeLine(const QString& line) {
-    xdotool({"type", "--clearmodifiers", "--delay", "5", line});
-    press("Return");
 }
 
 class EverydayKeysDisplayTest : public ::testing::Test,

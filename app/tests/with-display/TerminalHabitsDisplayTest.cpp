@@ -30,12 +30,15 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
+#include "app/tests/support/TypedKeys.h"
 #include "app/window/TerminalWindow.h"
 
 using namespace Ombry;
 using Ombry::Testing::runProgram;
 using Ombry::Testing::spinFor;
 using Ombry::Testing::spinUntil;
+using Ombry::Testing::press;
+using Ombry::Testing::typeLine;
 using Ombry::Testing::xdotool;
 
 namespace {
@@ -64,15 +67,6 @@ finally:
     os.write(1, end[mode])
     termios.tcsetattr(0, termios.TCSADRAIN, saved)
 )";
-
-void press(const QString& keys) {
-    xdotool({"key", "--clearmodifiers", keys});
-}
-
-void typeLine(const QString& line) {
-    xdotool({"type", "--clearmodifiers", "--delay", "5", line});
-    press("Return");
-}
 
 // Runs a program to its end while the application keeps answering the X server (xclip asks this
 // process for the selection it owns); its standard output.

@@ -506,7 +506,7 @@ TEST(KeyKittyReference, LegacyTextKeyExamples) {
     KeyReferenceCheck check({
         {"i/ctrl", "\t", asCtrlMapping},
         {"i/alt+ctrl", ESC + "\t", asCtrlMapping},
-        {"i/ctrl+shift", "\t", asXterm},
+        {"i/ctrl+shift", "", "Ctrl+Shift with a letter is the application's shortcuts here"},
         {"3/ctrl", ESC, "ctrl+3 follows the ctrl mapping table (3 gives 27)"},
         {"3/alt+ctrl", ESC + ESC, "ctrl+3 follows the ctrl mapping table, alt adds ESC"},
         {"3/ctrl+shift", "#", asXterm},
