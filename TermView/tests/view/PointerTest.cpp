@@ -460,13 +460,13 @@ while True:
 
     std::ifstream file(heard, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    // Each piece: a key of one mode, a wheel report in SGR or X10 form, or the closing Ctrl+D.
-    static const std::regex piece(R"(a|\r|\x1b\[27;5;13~|\x1b\[13;5u|\x1b\[<64;5;3M|\x1b\[M`%#|\x04)");
+    // Each token: a key of one mode, a wheel report in SGR or X10 form, or the closing Ctrl+D.
+    static const std::regex token(R"(a|\r|\x1b\[27;5;13~|\x1b\[13;5u|\x1b\[<64;5;3M|\x1b\[M`%#|\x04)");
     int keys = 0, returns = 0, wheels = 0;
     for (std::size_t offset = 0; offset < bytes.size();) {
         std::smatch match;
         const std::string rest = bytes.substr(offset);
-        ASSERT_TRUE(std::regex_search(rest, match, piece, std::regex_constants::match_continuous))
+        ASSERT_TRUE(std::regex_search(rest, match, token, std::regex_constants::match_continuous))
             << "malformed at byte " << offset << " of " << bytes.size();
         const std::string found = match.str();
         if (found == "a") {

@@ -168,6 +168,22 @@ class TerminalHabitsDisplayTest : public ::testing::Test,
         return runProgram("xprop", {"-id", QString::number(group()->winId()), "_NET_WM_STATE"})
             .contains("_NET_WM_STATE_FULLSCREEN");
     }
+    // Waits until the window manager has put the window back in its place: the state reached
+    // Qt too and the geometry no longer moves (a pointer aimed at the menu bar before would miss).
+    bool settledOutOfFullScreen() const {
+        if (!spinUntil([&] { return !windowManagerFullScreen() && !window->isFullScreen(); }, 10s))
+            return false;
+        QRect last;
+        return spinUntil(
+            [&] {
+                const QRect now = group()->frameGeometry();
+                spinFor(150ms);
+                const bool still = now == group()->frameGeometry() && now == last;
+                last = now;
+                return still;
+            },
+            10s);
+    }
     // Clicks a menu bar's title with the pointer; true once its menu is open.
     bool openMenuWithPointer(const QString& title) {
         QMenuBar* bar = group()->menuBar();
@@ -346,7 +362,8 @@ TEST_F(TerminalHabitsDisplayTest, FullScreenIsTheWindowManagersFullScreen) {
     EXPECT_TRUE(window->isFullScreen());
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(group()), "full-screen");
     press("F11");
-    ASSERT_TRUE(spinUntil([&] { return !windowManagerFullScreen(); }, 10s));
+    ASSERT_TRUE(settledOutOfFullScreen());
+    ASSERT_TRUE(spinUntil([&] { return keyboardInPane(); }));
 
     ASSERT_TRUE(openMenuWithPointer("View"));
     auto* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
