@@ -38,8 +38,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Answers the application's modal questions as a person would, from inside their own loop:
-// Escape, or a click on the named button with the pointer. What each asked is kept as
-// "text | informative | default button".
+// Escape, or a click on the named button with the pointer, once the box has the keyboard, and
+// again while it stays open (a loaded window manager may not have given it the keys yet). What
+// each asked is kept as "text | informative | default button".
 class QuestionAnswerer {
   public:
     QuestionAnswerer() {
@@ -54,13 +55,19 @@ class QuestionAnswerer {
   private:
     void look() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == answered_ || !box->isVisible()) return;
-        answered_ = box;
-        asked.push_back((box->text() + " | " + box->informativeText() + " | " +
-                         (box->defaultButton() ? box->defaultButton()->text() : QString()))
-                            .toStdString());
-        Ombry::Testing::keepPicture(Ombry::Testing::onScreen(box),
-                                    "close-question-" + std::to_string(asked.size()));
+        if (!box || !box->isVisible()) return;
+        if (box != answered_) {
+            answered_ = box;
+            lastTry_ = {};
+            asked.push_back((box->text() + " | " + box->informativeText() + " | " +
+                             (box->defaultButton() ? box->defaultButton()->text() : QString()))
+                                .toStdString());
+            Ombry::Testing::keepPicture(Ombry::Testing::onScreen(box),
+                                        "close-question-" + std::to_string(asked.size()));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!box->isActiveWindow() || now - lastTry_ < retryAfter) return;
+        lastTry_ = now;
         if (answer.isEmpty()) {
             press("Escape");
             return;
@@ -69,8 +76,10 @@ class QuestionAnswerer {
             if (button->text() == answer)
                 pointer_.clickAt(button->mapToGlobal(button->rect().center()), 1);
     }
+    static constexpr std::chrono::milliseconds retryAfter{1000};
     QTimer timer_;
     QPointer<QMessageBox> answered_;
+    std::chrono::steady_clock::time_point lastTry_;
     Ombry::Testing::RealPointer pointer_;
 };
 
