@@ -19,7 +19,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/MenuBarApplication.h"
-#include "app/tests/support/PaneScreen.h"  // first: the engine names a method emit
+#include "app/tests/support/PaneScreen.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/RealPointer.h"
 #include "app/tests/support/ScreenPictures.h"
