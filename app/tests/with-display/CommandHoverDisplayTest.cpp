@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,10 +69,17 @@ class CommandHoverDisplayTest : public ::testing::Test {
         bash->effects->optionsPanels = [this] { return &panels; };
         // The hovers here are events of the test's own; the server's pointer must rest outside
         // the tab, or a window opening under it (the options panel) gives the surface a real
-        // leave that ends the hover being driven.
-        ASSERT_FALSE(bash->tab->frameGeometry().contains(QCursor::pos()))
-            << "the X pointer rests on the tab at " << QCursor::pos().x() << ","
-            << QCursor::pos().y() << ": a test before this one left it there";
+        // leave that ends the hover being driven. Another test may have left it there.
+        const QRect tabFrame = bash->tab->frameGeometry();
+        if (tabFrame.contains(QCursor::pos())) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            QPoint outside = screen.bottomRight();
+            if (tabFrame.contains(outside)) outside = screen.topLeft();
+            QCursor::setPos(outside);
+        }
+        ASSERT_TRUE(spinUntil([&] { return !tabFrame.contains(QCursor::pos()); }))
+            << "the X pointer stays on the tab at " << QCursor::pos().x() << ","
+            << QCursor::pos().y();
         pane = bash->pane;
         view = qobject_cast<TermView::TerminalSurfaceView*>(pane->surface());
         hover = installPaneHovers(*pane);
