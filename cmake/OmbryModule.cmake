@@ -177,5 +177,25 @@ function(ombry_test_paths target)
     file(CONFIGURE OUTPUT "${stem}.h" CONTENT "${declarations}")
     file(GENERATE OUTPUT "${stem}.cpp" CONTENT "${definitions}")
     target_sources(${target} PRIVATE "${stem}.cpp")
-    target_compile_options(${target} PRIVATE "SHELL:-include ${stem}.h")
+    # (A deferred call reads its arguments when it runs: they are written into it now.)
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL ombry_include_test_paths [[${target}]] [[${target}-${first}.h]])")
+endfunction()
+
+# ombry_include_test_paths(<target> <header>): called once the folder's CMakeLists.txt is read:
+# every file of the target sees the declarations first, through the target's precompiled header
+# where it has one (a header given before it would keep the compiler from using the precompiled
+# one, which would then only cost its build), by its name in the folder so that the precompiled
+# header names no checkout's path; else, and for C files, given on the command line.
+function(ombry_include_test_paths target header)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/test-paths")
+    get_target_property(precompiled ${target} PRECOMPILE_HEADERS)
+    if(precompiled)
+        target_include_directories(${target} PRIVATE "${folder}")
+        target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:\"${header}\">")
+        target_compile_options(${target} PRIVATE
+                               "$<$<COMPILE_LANGUAGE:C>:SHELL:-include ${folder}/${header}>")
+    else()
+        target_compile_options(${target} PRIVATE "SHELL:-include ${folder}/${header}")
+    endif()
 endfunction()
