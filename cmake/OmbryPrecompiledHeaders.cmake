@@ -43,10 +43,16 @@ endfunction()
 # ombry_test_program(<target> [QT]): what every test program shares: line tables only (without
 # the variable tracking they do not use), no optimisation of the tests' own code (the code under
 # test is the libraries', built with theirs; a test program at -O0 compiles in well under half the
-# time of -O1, and under the sanitizers in a third), and the precompiled headers.
+# time of -O1, and under the sanitizers in a third), and the precompiled headers. Not in the
+# sanitizer builds: there a batch's instrumented code takes nearly all of its time (27 CPU-seconds
+# against 1.4 of parsing what the header holds), so a program's header of 100 to 200 MB saves
+# about what it costs to make, and the thirty of them would take a third of the build's disk.
 function(ombry_test_program target)
     cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1 -fno-var-tracking>)
+    if(OMBRY_SANITIZE OR OMBRY_TSAN)
+        return()
+    endif()
     set(options TESTS)
     if(ARG_QT)
         list(APPEND options QT)
