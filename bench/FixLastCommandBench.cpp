@@ -1,6 +1,7 @@
 // Fix Last Command's name search: reading a PATH of 20,000 names and finding the nearest one to
 // a mistyped command, beside bash's own `compgen -c` listing the same PATH in the same run (the
-// goal: no slower than bash).
+// goal: no slower than bash); and the whole rule search on hostile typed lines against those
+// names (the goal: a 64 KB line answered in milliseconds, linear in its length).
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -71,5 +72,40 @@ void BM_FixBashCompgen(benchmark::State& state) {
     state.SetLabel("bash compgen -c, " + lines.substr(0, lines.find('\n')) + " names");
 }
 BENCHMARK(BM_FixBashCompgen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The typed lines: 64 KB of `gti` words and of `gti;` commands, 8 KB of `g"t"i` words and
+// commands, and the longest line the name search still runs on (every command near a name).
+std::string hostileLine(std::int64_t which) {
+    const auto repeated = [](std::string_view piece, std::size_t bytes) {
+        std::string line;
+        while (line.size() < bytes) line += piece;
+        return line;
+    };
+    switch (which) {
+        case 0: return repeated("gti ", 64 * 1024);
+        case 1: return repeated("gti;", 64 * 1024);
+        case 2: return repeated("g\"t\"i ", 8 * 1024);
+        case 3: return repeated("g\"t\"i;", 8 * 1024);
+        default:
+            return repeated("g\"t\"i;", OmbryLibrary::FixLastCommand::longestFixableCharacters -
+                                              6);
+    }
+}
+
+void BM_FixHostileLine(benchmark::State& state) {
+    auto names = OmbryLibrary::commandNames(namedPath().path);
+    names.insert("git");
+    const std::string line = hostileLine(state.range(0));
+    bool proposed = false;
+    for (auto _ : state) {
+        const auto proposal = OmbryLibrary::FixLastCommand::proposal(
+            line, 127, "bash: gti: command not found", names, {});
+        proposed = proposal.has_value();
+        benchmark::DoNotOptimize(proposed);
+    }
+    state.SetLabel(std::to_string(line.size()) + " bytes" + (proposed ? ", proposed" : ""));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_FixHostileLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

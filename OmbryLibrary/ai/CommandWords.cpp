@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ai-core/base/UnicodeText.h"
+
 namespace OmbryLibrary {
 namespace {
 
@@ -38,8 +40,10 @@ bool isAssignment(std::string_view word) {
 
 }  // namespace
 
-CommandWords::CommandWords(std::string line, std::vector<Token> tokens)
-    : line_(std::move(line)), tokens_(std::move(tokens)) {
+CommandWords::CommandWords(std::string line, ShellTokenizer::Located located)
+    : line_(std::move(line)),
+      tokens_(std::move(located.result.tokens)),
+      spans_(std::move(located.spans)) {
     enum class Position { start, name, arguments, closed };
     auto position = Position::start;
     for (std::size_t at = 0; at < tokens_.size(); ++at) {
@@ -74,9 +78,11 @@ CommandWords::CommandWords(std::string line, std::vector<Token> tokens)
 }
 
 std::optional<CommandWords> CommandWords::split(std::string_view line) {
-    auto tokenized = ShellTokenizer::tokenize(line);
-    if (tokenized.isOpaque()) return std::nullopt;
-    CommandWords words(std::string(line), std::move(tokenized.tokens));
+    // The spans then point into the line itself.
+    if (!VarekAICore::isValidUTF8(line)) return std::nullopt;
+    auto located = ShellTokenizer::tokenizeLocated(line);
+    if (located.result.isOpaque()) return std::nullopt;
+    CommandWords words(std::string(line), std::move(located));
     if (!words.sound_) return std::nullopt;
     return words;
 }
@@ -87,14 +93,21 @@ std::optional<std::string> CommandWords::withName(std::size_t index,
     const auto word = ShellTokenizer::tokenize(shellWord);
     if (word.isOpaque() || word.tokens.size() != 1 || word.tokens[0].kind != Token::Kind::word)
         return std::nullopt;
+    const std::size_t token = nameTokens_[index];
     auto expected = tokens_;
-    expected[nameTokens_[index]] = word.tokens[0];
-    // The name as typed may be quoted or escaped: each place its text appears is tried, and
-    // only one that reads back as the expected tokens is taken.
-    const auto& name = tokens_[nameTokens_[index]].text;
-    for (auto at = line_.find(name); !name.empty() && at != std::string::npos;
-         at = line_.find(name, at + 1)) {
-        auto changed = line_.substr(0, at) + std::string(shellWord) + line_.substr(at + name.size());
+    expected[token] = word.tokens[0];
+    // The name as typed may be quoted ("gti"): its text is looked for inside the word as typed,
+    // and only a place that reads back as the expected tokens is taken.
+    const auto& name = tokens_[token].text;
+    const std::string_view typed =
+        std::string_view(line_).substr(spans_[token].begin, spans_[token].end - spans_[token].begin);
+    std::size_t tries = 0;
+    for (auto at = typed.find(name); !name.empty() && at != std::string_view::npos &&
+                                     tries < withNameTries;
+         at = typed.find(name, at + 1), ++tries) {
+        const std::size_t start = spans_[token].begin + at;
+        auto changed =
+            line_.substr(0, start) + std::string(shellWord) + line_.substr(start + name.size());
         const auto readBack = ShellTokenizer::tokenize(changed);
         if (!readBack.isOpaque() && readBack.tokens == expected) return changed;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "OmbryLibrary/ai/CommandWords.h"
 #include "OmbryLibrary/ai/FixCommandModel.h"
@@ -152,7 +153,7 @@ std::optional<std::string> nearest(std::string_view name, const NameSet& candida
     const Measured measuredName = measure(name);
     const std::size_t length = measuredName.characters;
     if (length < minimumNameCharacters || length > maximumNameCharacters) return std::nullopt;
-    const std::size_t allowed = length < shortNameCharacters ? 1 : 2;
+    const std::size_t allowed = length < shortNameCharacters ? 1 : longestEdit;
     const std::string* best = nullptr;
     std::size_t bestDistance = 0;
     std::size_t bestLength = 0;
@@ -201,16 +202,22 @@ std::optional<Proposal> upstreamFix(std::string_view output, std::string_view fa
 }
 
 // The first simple command whose name is no known command but is near one, renamed in place.
+// Each distinct name is looked up once, and only the first few near ones are renamed.
 std::optional<Proposal> commandFix(const CommandWords& line, const NameSet& knownCommands,
                                    std::string_view failedCommand) {
     const auto& commands = line.commands();
-    for (std::size_t index = 0; index < commands.size(); ++index) {
+    std::unordered_map<std::string_view, std::optional<std::string>> nearestOf;
+    std::size_t attempts = 0;
+    for (std::size_t index = 0; index < commands.size() && attempts < renameAttempts; ++index) {
         const auto& typed = commands[index].words[0].text;
         if (knownCommands.contains(typed) || contains(typed, "/")) continue;
-        const auto name = nearest(typed, knownCommands, true);
+        auto [found, isNew] = nearestOf.try_emplace(typed);
+        if (isNew) found->second = nearest(typed, knownCommands, true);
+        const auto& name = found->second;
         if (!name) continue;
         const auto word = shellWord(*name);
         if (!word) continue;
+        ++attempts;
         auto fixed = line.withName(index, *word);
         if (!fixed) continue;
         return accepted(std::move(*fixed),
@@ -228,6 +235,11 @@ std::optional<Proposal> folderFix(std::string_view path, const DirectoryLister& 
     const std::string_view parent =
         slash == std::string_view::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // No listing for a name that is never corrected, nor under a parent too long to propose.
+    const std::size_t nameCharacters = ModelText::characterCount(name);
+    if (nameCharacters < minimumNameCharacters || nameCharacters > maximumNameCharacters ||
+        ModelText::characterCount(parent) > ErrorExplanation::maxCommandCharacters)
+        return std::nullopt;
     NameSet listed;
     if (listDirectory) {
         for (auto& folder : listDirectory(parent.empty() ? "." : std::string(parent)))
@@ -265,8 +277,13 @@ std::optional<Proposal> proposal(std::string_view command, std::int32_t exitCode
         auto fix = upstreamFix(output, trimmed, applied);
         if (applied) return fix;
     }
-    if (exitCode == commandNotFoundStatus || contains(output, commandNotFoundText))
+    if (exitCode == commandNotFoundStatus || contains(output, commandNotFoundText)) {
+        // A renamed line keeps every other character: too long a line is refused unsearched.
+        if (trimmed.size() > longestFixableCharacters &&
+            ModelText::characterCount(trimmed) > longestFixableCharacters)
+            return std::nullopt;
         return commandFix(*line, knownCommands, trimmed);
+    }
     // The folder and sudo rules speak of one command: a list or pipeline gets neither.
     if (line->commands().size() != 1) return std::nullopt;
     const auto& words = line->commands()[0].words;

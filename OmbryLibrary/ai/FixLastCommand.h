@@ -10,6 +10,11 @@
 // not the failed command); a name taken from the disk or the search path holds no control
 // character and is shell-quoted unless every byte is in [A-Za-z0-9._/+-]; git's upstream line is
 // taken only as "git push --set-upstream|-u <remote> <branch>" of such plain words.
+//
+// Cost: linear in the length of the command and of the output. A typed line too long for any
+// accepted renaming gets no name search, a folder name never corrected or under too long a
+// parent no listing; names are looked up once per distinct typed name, and at most
+// renameAttempts simple commands are renamed and read back.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +25,8 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "OmbryLibrary/ai/ErrorExplanation.h"
 
 namespace OmbryLibrary::FixLastCommand {
 
@@ -44,6 +51,13 @@ inline constexpr std::size_t minimumNameCharacters = 2;
 inline constexpr std::size_t maximumNameCharacters = 64;
 // Names under shortNameCharacters characters allow one edit, longer ones two.
 inline constexpr std::size_t shortNameCharacters = 4;
+inline constexpr std::size_t longestEdit = 2;
+// A renamed line is never shorter than the typed one less the edits and a character joined at
+// either end of the name: a longer typed line can give no accepted renaming.
+inline constexpr std::size_t longestFixableCharacters =
+    ErrorExplanation::maxCommandCharacters + longestEdit + 2;
+// Simple commands of one line whose renaming is tried (each reads the line back once).
+inline constexpr std::size_t renameAttempts = 4;
 
 std::optional<Proposal> proposal(std::string_view command, std::int32_t exitCode,
                                  std::string_view output, const NameSet& knownCommands,

@@ -29,6 +29,8 @@ class LineCharacters {
     bool is(std::size_t i, char32_t c) const { return scalar(i) == c; }
     // The UTF-8 bytes of characters [from, to).
     std::string_view slice(std::size_t from, std::size_t to) const;
+    // Where character i begins in text(); the text's length for a position past the end.
+    std::size_t byteOffset(std::size_t i) const { return i < size() ? begin(i) : text_.size(); }
     // Whether the first scalar of character i has a Unicode numeric type.
     bool isNumeric(std::size_t i) const;
 

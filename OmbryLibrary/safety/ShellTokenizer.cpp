@@ -46,7 +46,8 @@ bool isNumericText(std::string_view text) {
 // One left-to-right pass over the characters of a line.
 class Scanner {
   public:
-    explicit Scanner(const LineCharacters& line) : line_(line), count_(line.size()) {}
+    Scanner(const LineCharacters& line, std::vector<ShellTokenizer::Span>* spans)
+        : line_(line), count_(line.size()), spans_(spans) {}
 
     ShellTokenizer::Result run() {
         while (i_ < count_) step();
@@ -77,6 +78,7 @@ class Scanner {
         pending_ = true;
     }
     void emitWord() {
+        if (spans_) spans_->push_back({line_.byteOffset(wordStart_), line_.byteOffset(i_)});
         result_.tokens.push_back(Token::word(std::move(word_), expands_));
         word_.clear();
         pending_ = false;
@@ -85,7 +87,10 @@ class Scanner {
     void flush() {
         if (pending_) emitWord();
     }
-    void emit(Token token) { result_.tokens.push_back(std::move(token)); }
+    void emit(Token token) {
+        if (spans_) spans_->push_back({line_.byteOffset(i_), line_.byteOffset(i_)});
+        result_.tokens.push_back(std::move(token));
+    }
     // The line ends inside a word or quoted section: the word is emitted even when empty.
     void endInside() {
         endedInside_ = true;
@@ -123,6 +128,8 @@ class Scanner {
     }
 
     void step() {
+        // A word begins with the first character read while none is pending.
+        if (!pending_) wordStart_ = i_;
         const auto c = line_.scalar(i_);
         switch (c) {
             case ' ':
@@ -352,7 +359,9 @@ class Scanner {
 
     const LineCharacters& line_;
     const std::size_t count_;
+    std::vector<ShellTokenizer::Span>* spans_;
     std::size_t i_ = 0;
+    std::size_t wordStart_ = 0;
     std::string word_;
     bool pending_ = false;
     bool expands_ = false;
@@ -362,13 +371,27 @@ class Scanner {
 
 }  // namespace
 
-ShellTokenizer::Result ShellTokenizer::tokenize(std::string_view line) {
+namespace {
+
+ShellTokenizer::Result scan(std::string_view line, std::vector<ShellTokenizer::Span>* spans) {
     const LineCharacters characters(line);
-    Scanner scanner(characters);
+    Scanner scanner(characters, spans);
     if (holdsForbiddenScalar(characters.text())) {
         scanner.addReason(OpaqueReason::controlCharacters);
     }
     return scanner.run();
+}
+
+}  // namespace
+
+ShellTokenizer::Result ShellTokenizer::tokenize(std::string_view line) {
+    return scan(line, nullptr);
+}
+
+ShellTokenizer::Located ShellTokenizer::tokenizeLocated(std::string_view line) {
+    Located located;
+    located.result = scan(line, &located.spans);
+    return located;
 }
 
 namespace {

@@ -52,6 +52,20 @@ struct ShellTokenizer {
         friend bool operator==(const Result&, const Result&) = default;
     };
 
+    // Where a token lies in the text read, in bytes: a word from its first character as typed
+    // (quote or escape included) to just past its last; an operator empty, at the character
+    // that made it (a redirection's descriptor digits come before).
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        friend bool operator==(const Span&, const Span&) = default;
+    };
+
+    struct Located {
+        Result result;
+        std::vector<Span> spans;  // one per token
+    };
+
     struct Word {
         std::string text;
         bool expands = false;
@@ -74,6 +88,9 @@ struct ShellTokenizer {
 
     // The line is not trimmed: callers trim surrounding white space where they need it.
     static Result tokenize(std::string_view line);
+    // The same tokens with their spans. Invalid UTF-8 is read as U+FFFD, so the spans of such a
+    // line are offsets into that reading, not into the line.
+    static Located tokenizeLocated(std::string_view line);
     // Every control operator separates commands; only "|" and "|&" link them.
     static std::vector<SimpleCommand> simpleCommands(const std::vector<Token>& tokens);
     // The same, taking the texts over from the tokens instead of copying them.

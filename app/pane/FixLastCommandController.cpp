@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include "OmbryLibrary/ai/CommandModelContext.h"
 #include "OmbryLibrary/ai/FixCommandModel.h"
@@ -66,6 +68,9 @@ PaneView* paneForAnswer(const QPointer<PaneView>& pane, const std::string& paneI
     if (session->publicOutputSource()->isExcluded(entry)) return nullptr;
     return pane.data();
 }
+
+// The pane's latest request: an answer for an older one is dropped.
+constexpr const char* requestProperty = "ombry.fixLastCommand.request";
 
 bool atEmptyPrompt(PaneView& pane) {
     auto* surface = pane.surfaceSession();
@@ -149,16 +154,43 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) const {
     const std::string output = failedCommandOutput(pane, entry.command);
     const std::string workingFolder =
         session->history().currentDirectory().value_or(homeFolder(*session));
-    const auto known = OmbryLibrary::commandNames(launchPath(*session));
-    const auto lister = [workingFolder](const std::string& directory) {
-        return OmbryLibrary::directoryNames(directory, workingFolder);
-    };
-    if (const auto proposal = OmbryLibrary::FixLastCommand::proposal(entry.command, *entry.exitCode,
-                                                                     output, known, lister)) {
-        confirmSuggestedFix(pane, proposal->command, proposal->reason);
-        return;
-    }
+    const auto path = launchPath(*session);
+    const auto request = pane.property(requestProperty).toULongLong() + 1;
+    pane.setProperty(requestProperty, QVariant::fromValue(request));
+    // Listing the search path and the folders, and the rules, take the pane's thread no time.
+    QThreadPool::globalInstance()->start([self = *this, view = QPointer<PaneView>(&pane),
+                                          paneID = session->paneID(), entry, output,
+                                          workingFolder, request,
+                                          path = path ? std::optional<std::string>(*path)
+                                                      : std::nullopt] {
+        const auto known = OmbryLibrary::commandNames(path);
+        const auto lister = [&workingFolder](const std::string& directory) {
+            return OmbryLibrary::directoryNames(directory, workingFolder);
+        };
+        auto proposal = OmbryLibrary::FixLastCommand::proposal(entry.command, *entry.exitCode,
+                                                               output, known, lister);
+        // The pane is looked at only on the main thread, where it is deleted.
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, view, paneID, entry, workingFolder, request, proposal = std::move(proposal)] {
+                PaneView* target = paneForAnswer(view, paneID, entry);
+                if (!target || target->property(requestProperty).toULongLong() != request) return;
+                auto* session = dynamic_cast<OmbrySession*>(&target->session());
+                const auto entries = session->history().entries();
+                // Another command ran meanwhile: the answer is about an older failure.
+                if (entries.empty() || entries.back() != entry) return;
+                if (proposal)
+                    return self.confirmSuggestedFix(*target, proposal->command, proposal->reason);
+                self.askModel(*target, workingFolder);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
+void FixLastCommandController::askModel(PaneView& pane, const std::string& workingFolder) const {
+    auto* session = dynamic_cast<OmbrySession*>(&pane.session());
+    const auto entries = session->history().entries();
+    const Entry entry = entries.back();
     const auto* models = LocalAIActions::modelsOf(pane);
     const auto backend =
         models ? models->backend(OmbryLibrary::CommandModelTask::fixLastCommand) : std::nullopt;

@@ -2,7 +2,9 @@
 // are tried on the command and its output; only when none applies, and only for the pane's last
 // public command with its output filtered, a model is asked. A proposal is shown in an alert and,
 // when the user confirms, put on the prompt line for them to check and run; nothing runs by
-// itself. A controller carries the alert it asks with. Main thread only.
+// itself. The search path and the rules run on a pool thread and their answer comes back to the
+// main thread; a newer request of the same pane wins over an older one still searching. A
+// controller carries the alert it asks with. Main thread only.
 #pragma once
 
 #include <QString>
@@ -42,6 +44,7 @@ struct FixLastCommandController {
     // insert it. The modal one unless a test puts its own.
     std::function<bool(PaneView& pane, const QString& informativeText)> confirmation = askToInsert;
 
+    // Returns once the rules' search has started; the alert, toast or model request follows.
     void fixLastCommand(PaneView& pane) const;
     // The alert; then, at a still empty prompt, the command replaces the prompt's line.
     void confirmSuggestedFix(PaneView& pane, const std::string& command,
@@ -52,6 +55,10 @@ struct FixLastCommandController {
     static std::string failedCommandOutput(PaneView& pane, const std::string& command);
     // The first line of a local model's text, trimmed of spaces and tabs; empty when none.
     static std::string localCandidate(const std::string& text);
+
+  private:
+    // No rule applied: a model is asked, when one may be.
+    void askModel(PaneView& pane, const std::string& workingFolder) const;
 };
 
 }  // namespace Ombry

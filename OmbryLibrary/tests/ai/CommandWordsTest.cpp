@@ -49,6 +49,7 @@ TEST(CommandWordsTest, SplitsAtTheShellsBoundaries) {
         {"case x in a) ls;; esac", std::nullopt},
         {"[[ -f x ]] && ls", std::nullopt},
         {"echo \x1b[2J", std::nullopt},
+        {"gti \xff", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(wordsOf(c.line), c.commands) << c.line;
 }
@@ -74,6 +75,11 @@ TEST(CommandWordsTest, ChangesOneNameInPlace) {
         {"gti x", 1, "git", std::nullopt},
         {"gti x", 0, "two words", std::nullopt},
         {"gti x", 0, "a;b", std::nullopt},
+        // Only the name's own word is looked in, however often its text comes before.
+        {"echo gti gti gti gti gti gti; gti x", 1, "git", "echo gti gti gti gti gti gti; git x"},
+        {"g\"gti\"i; gti x", 1, "git", "g\"gti\"i; git x"},
+        {"\\g\\t\\i; gti x", 0, "git", std::nullopt},
+        {"\\g\\t\\i; gti x", 1, "git", "\\g\\t\\i; git x"},
     };
     for (const auto& c : cases) {
         const auto split = CommandWords::split(c.line);

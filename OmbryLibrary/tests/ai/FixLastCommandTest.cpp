@@ -216,6 +216,47 @@ TEST(FixLastCommandTest, EveryByteInAFolderName) {
     }
 }
 
+std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string line;
+    while (line.size() < bytes) line += piece;
+    return line;
+}
+
+// Long and hostile lines: a line no accepted renaming could come from is refused before any
+// search, a folder never corrected is never listed, and only the first few near names are
+// renamed; within the limits the same fixes as ever come out.
+TEST(FixLastCommandTest, LongAndHostileLines) {
+    const auto notGit = "\u201Cgti\u201D is not a command; did you mean \u201Cgit\u201D?";
+    const std::string atLimit = "gti " + std::string(496, 'x');
+    const Case cases[] = {
+        {"64 KB of words", repeated("gti ", 64 * 1024), 127, "", std::nullopt},
+        {"64 KB of commands", repeated("gti;", 64 * 1024), 127, "", std::nullopt},
+        {"8 KB of quoted names", repeated("g\"t\"i ", 8 * 1024), 127, "", std::nullopt},
+        {"8 KB of quoted commands", repeated("g\"t\"i;", 8 * 1024), 127, "", std::nullopt},
+        {"a renaming of 500 characters", atLimit, 127, "", Proposal{"git " + atLimit.substr(4), notGit}},
+        {"one character more", atLimit + "x", 127, "", std::nullopt},
+        {"three names that cannot be renamed, then one that can", "g\\ti; g\\ti; g\\ti; gti x",
+         127, "", Proposal{"g\\ti; g\\ti; g\\ti; git x", notGit}},
+        {"four that cannot", "g\\ti; g\\ti; g\\ti; g\\ti; gti x", 127, "", std::nullopt},
+        {"a folder after many spaces", "cd" + std::string(600, ' ') + "srcc", 1,
+         "No such file or directory",
+         Proposal{"cd src", "No folder named \u201Csrcc\u201D; the closest is \u201Csrc\u201D."}},
+    };
+    for (const auto& c : cases) check(c, lister({{".", {"src"}}}));
+
+    std::size_t listings = 0;
+    const FixLastCommand::DirectoryLister counting = [&](const std::string&) {
+        ++listings;
+        return std::vector<std::string>{"src"};
+    };
+    for (const std::string& path : {std::string(600, 'p') + "/srcc", "p/" + std::string(65, 's')}) {
+        EXPECT_EQ(FixLastCommand::proposal("cd " + path, 1, "No such file or directory", {},
+                                           counting),
+                  std::nullopt);
+    }
+    EXPECT_EQ(listings, 0u);
+}
+
 TEST(FixLastCommandTest, ClosestNameBoundsAndTies) {
     struct NameCase {
         std::string name;

@@ -134,3 +134,28 @@ TEST(ShellTokenizerTest, RedirectionsTakeTheFollowingWordAsTarget) {
 }
 
 }  // namespace
+
+// Where each token was typed: a word with its quotes and escapes, an operator empty at the
+// character that made it, in bytes of the line (a character of several bytes counts whole).
+TEST(ShellTokenizerTest, SpansCoverEachWordAsTyped) {
+    using Span = ShellTokenizer::Span;
+    const struct {
+        std::string line;
+        std::vector<Span> spans;
+    } cases[] = {
+        {"ls -la", {{0, 2}, {3, 6}}},
+        {"  g\"t\"i  x", {{2, 7}, {9, 10}}},
+        {"a&&'b c'|d\\ e", {{0, 1}, {1, 1}, {3, 8}, {8, 8}, {9, 13}}},
+        {"make 2>&1 >log", {{0, 4}, {6, 6}, {8, 9}, {10, 10}, {11, 14}}},
+        {"(gti)", {{0, 0}, {1, 4}, {4, 4}}},
+        {"\u00e9t\u00e9 x\u0301y", {{0, 5}, {6, 10}}},
+        {"echo # x", {{0, 4}}},
+        {"a\\", {{0, 2}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        const auto located = ShellTokenizer::tokenizeLocated(c.line);
+        EXPECT_EQ(located.result, ShellTokenizer::tokenize(c.line)) << c.line;
+        EXPECT_EQ(located.spans, c.spans) << c.line;
+    }
+}

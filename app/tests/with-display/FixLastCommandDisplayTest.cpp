@@ -188,6 +188,32 @@ TEST_F(FixPanes, EntryConditionsAndModelPaths) {
     EXPECT_EQ(models->requests.size(), asked);
 }
 
+// The rules search on a pool thread: the action returns before any answer, a second request
+// before the first answered is the one that shows, and a long hostile line recorded by bash is
+// answered like any other.
+TEST_F(FixPanes, RulesSearchOffTheMainThreadAndTheNewestRequestWins) {
+    ASSERT_TRUE(run("gti status"));
+    fix.fixLastCommand(*pane);
+    fix.fixLastCommand(*pane);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_TRUE(spinUntil([&] { return !alerts.empty(); }, 10s));
+    Ombry::Testing::spinFor(300ms);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].substr(0, alerts[0].find("\n\n")), "git status");
+
+    models->systemAvailable = false;
+    // About as long as the shell integration's mark carries (URL-encoded, in 2,048 bytes).
+    std::string hostile;
+    while (hostile.size() < 900) hostile += "g\"t\"i;";
+    ASSERT_TRUE(run(hostile));
+    const auto entries = session().history().entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().command, hostile);
+    EXPECT_EQ(entries.back().exitCode, 127);
+    EXPECT_EQ(proposed(), "");
+    EXPECT_EQ(toast(), FixLastCommandController::noFix);
+}
+
 TEST_F(FixPanes, LeadingSpaceAndReadingSecretsNeverReachAModel) {
     ASSERT_TRUE(run(" printf 'hidden-output\\n'; false"));
     EXPECT_EQ(proposed(), "");
