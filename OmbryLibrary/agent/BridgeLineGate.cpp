@@ -68,6 +68,7 @@ void BridgeLineGate::admit(int descriptor) {
     }
     if (waiting_.size() >= limits_.maximumWaiting) {
         auto longest = waiting_.front();
+        longest->arrival.evicted = true;
         finish(longest, true);
     }
     std::weak_ptr<BridgeLineGate> weakGate = weak_from_this();
@@ -87,7 +88,8 @@ void BridgeLineGate::admit(int descriptor) {
     connection->timer.setEventHandler([weakGate, weakConnection] {
         auto gate = weakGate.lock();
         auto waiting = weakConnection.lock();
-        if (gate && waiting) gate->finish(waiting, true);
+        // A busy queue may come to the timer before the read: what arrived in time counts.
+        if (gate && waiting) gate->finish(waiting, !gate->readAvailable(*waiting));
     });
     waiting_.push_back(connection);
     connection->read.activate();

@@ -2,7 +2,7 @@
 // bridge), read on one serial queue without a thread or a serving slot of their own. At most
 // maximumWaiting connections wait for their line, each until its deadline; one more closes the
 // connection that has waited longest, so connections that send nothing never keep out a client
-// that sends its line at once.
+// that sends its line at once. A line that came by the deadline counts, however late it is read.
 //
 // Invariants: every admitted descriptor is either handed to the arrival handler exactly once or
 // closed by the gate (once it is closed); after close() nothing waits and later admissions are closed at once.
@@ -35,6 +35,9 @@ class BridgeLineGate final : public std::enable_shared_from_this<BridgeLineGate>
         // A line feed or maximumBytes came; else the peer closed, the socket failed, the
         // deadline passed or the connection was closed to make room.
         bool complete = false;
+        // Closed to make room for a newer connection: its line was never read, so serving it
+        // again is safe, and it is best answered by nothing at all.
+        bool evicted = false;
         Clock::time_point admitted;
     };
     // Runs on the gate's queue once per connection: it sent its line, or it ended without one.

@@ -287,6 +287,11 @@ void TerminalMCPBroker::serveArrival(BridgeLineGate::Arrival arrival) {
         ::close(connection);
         return;
     }
+    if (arrival.evicted) {
+        // Its line was never read: the client sends it again, no answer tells it otherwise.
+        ::close(connection);
+        return;
+    }
     if (!arrival.complete) {
         // No line in time, or the peer closed first: answered here, without a serving place.
         service_->serve(connection, std::nullopt, deadline, service_);

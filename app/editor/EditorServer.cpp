@@ -185,11 +185,12 @@ void serveRequest(const std::shared_ptr<EditorServer::Core>& core, const std::st
 }
 
 // A connection that sent its request line (or ended without one) takes a place among the
-// clients being answered; with every place taken it is dropped unread.
+// clients being answered; with every place taken, or closed to make room, it is dropped unread
+// (the client sends it again).
 void serveArrival(const std::shared_ptr<EditorServer::Core>& core,
                   OmbryLibrary::BridgeLineGate::Arrival arrival) {
     const int fd = arrival.descriptor;
-    if (!core->admission->clients.try_acquire()) {
+    if (arrival.evicted || !core->admission->clients.try_acquire()) {
         ::close(fd);
         return;
     }

@@ -47,18 +47,32 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
     }
 }
 
+// Waits out a busy peer: pauses that grow to 50 ms, until the call's deadline (busyPatience
+// without one), one limit for every try of the call.
+class BusyWait {
+  public:
+    explicit BusyWait(std::optional<Clock::time_point> deadline)
+        : giveUp_(deadline.value_or(Clock::now() + LineExchange::busyPatience)) {}
+    // Pauses before the next try; fails as busy once the pause would pass the limit.
+    void pauseOrGiveUp() {
+        using namespace std::chrono_literals;
+        if (Clock::now() + pause_ >= giveUp_) throw Failure(Failure::Case::busy, EAGAIN);
+        std::this_thread::sleep_for(pause_);
+        pause_ = std::min<std::chrono::milliseconds>(pause_ * 2, 50ms);
+    }
+
+  private:
+    Clock::time_point giveUp_;
+    std::chrono::milliseconds pause_{1};
+};
+
 // Connects the non-blocking socket. On a Unix socket EAGAIN means the listener's queue is full
-// and the connection never started (unlike EINPROGRESS): it is tried again after a pause that
-// grows, until the deadline.
-void connectWithin(int fd, const sockaddr_un& address, std::optional<Clock::time_point> deadline) {
-    using namespace std::chrono_literals;
-    const auto giveUp = deadline.value_or(Clock::now() + LineExchange::busyPatience);
-    auto pause = 1ms;
+// and the connection never started (unlike EINPROGRESS): it is tried again.
+void connectWithin(int fd, const sockaddr_un& address, std::optional<Clock::time_point> deadline,
+                   BusyWait& busy) {
     while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EAGAIN) {
-            if (Clock::now() + pause >= giveUp) throw Failure(Failure::Case::busy, EAGAIN);
-            std::this_thread::sleep_for(pause);
-            pause = std::min<std::chrono::milliseconds>(pause * 2, 50ms);
+            busy.pauseOrGiveUp();
             continue;
         }
         if (errno != EINPROGRESS) throw Failure(Failure::Case::connect, errno);
@@ -100,17 +114,22 @@ LineExchange::Failure::Failure(Case failureCase, int errorNumber)
     }
 }
 
-std::string LineExchange::exchange(const std::string& socketPath, std::string_view line,
-                                   std::size_t maximumReplyBytes,
-                                   std::optional<Clock::time_point> deadline) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() > maximumPathBytes)
-        throw Failure(Failure::Case::connect, ENAMETOOLONG);
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+namespace {
+
+// The peer closed before it read the request; it may be asked again.
+struct Dropped {};
+
+bool isDropped(int error) {
+    return error == EPIPE || error == ECONNRESET;
+}
+
+// One connection: the reply line, or Dropped when the peer let the request go unread.
+std::string exchangeOnce(const sockaddr_un& address, std::string_view line,
+                         std::size_t maximumReplyBytes, std::optional<Clock::time_point> deadline,
+                         BusyWait& busy) {
     const Closing fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (fd.get() < 0) throw Failure(Failure::Case::connect, errno);
-    connectWithin(fd.get(), address, deadline);
+    connectWithin(fd.get(), address, deadline, busy);
     std::size_t sent = 0;
     while (sent < line.size()) {
         const ssize_t wrote = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
@@ -119,6 +138,7 @@ std::string LineExchange::exchange(const std::string& socketPath, std::string_vi
             if (!waitFor(fd.get(), POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
             continue;
         }
+        if (wrote < 0 && isDropped(errno)) throw Dropped{};
         if (wrote <= 0) throw Failure(Failure::Case::transfer, wrote < 0 ? errno : EPIPE);
         sent += std::size_t(wrote);
     }
@@ -137,9 +157,31 @@ std::string LineExchange::exchange(const std::string& socketPath, std::string_vi
             if (!waitFor(fd.get(), POLLIN, deadline)) throw Failure(Failure::Case::timedOut, 0);
             continue;
         }
+        // A Unix socket resets only when its peer closed with the request still unread.
+        if (got < 0 && errno == ECONNRESET && reply.empty()) throw Dropped{};
         if (got < 0) throw Failure(Failure::Case::transfer, errno);
         if (got == 0) throw Failure(Failure::Case::noReply, 0);
         reply.append(chunk.data(), std::size_t(got));
+    }
+}
+
+}  // namespace
+
+std::string LineExchange::exchange(const std::string& socketPath, std::string_view line,
+                                   std::size_t maximumReplyBytes,
+                                   std::optional<Clock::time_point> deadline) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.empty() || socketPath.size() > maximumPathBytes)
+        throw Failure(Failure::Case::connect, ENAMETOOLONG);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    BusyWait busy(deadline);
+    while (true) {
+        try {
+            return exchangeOnce(address, line, maximumReplyBytes, deadline, busy);
+        } catch (const Dropped&) {
+            busy.pauseOrGiveUp();
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // One exchange on a local stream socket: connect, write one request line, read one reply line.
 // Every wait is bounded by the deadline when one is given; without one the reply is awaited as
 // long as the peer takes (an editor window that stays open). A connection refused because the
-// listener's queue is full is tried again until the deadline (busyPatience without one).
+// listener's queue is full, or closed by the peer before it read the request (a broken pipe
+// while writing it, a reset while waiting: a busy peer making room), is tried again until the
+// deadline (busyPatience without one), and then fails as busy.
 #pragma once
 
 #include <chrono>
@@ -14,7 +16,8 @@
 
 namespace OmbryCLI {
 
-// busy: the socket's queue of waiting connections stayed full until the deadline.
+// busy: the socket's queue of waiting connections stayed full until the deadline, or the peer
+// kept closing the connection before reading the request.
 enum class LineExchangeFailureCase { connect, busy, transfer, timedOut, noReply, replyTooLong, malformedReply };
 
 class LineExchange final {

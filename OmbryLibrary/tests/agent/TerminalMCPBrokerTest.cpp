@@ -187,6 +187,9 @@ TEST_F(TerminalMCPBrokerTest, SilentConnectionsKeepNoRequestOut) {
         client->send(readRequest());
         EXPECT_EQ(client->answer(), sharedText) << round;
     }
+    // The closed ones heard nothing, not even "Invalid request.": their line was never read,
+    // so a client sends it again.
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(silent[i].answer(1s), "") << i;
 }
 
 // The main thread is held: requests wait for their decision in the serving places.

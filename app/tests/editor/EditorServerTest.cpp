@@ -320,7 +320,22 @@ TEST(EditorServerTest, SilentClientsKeepNoRequestOut) {
         client.send(fixture.request());
         EXPECT_EQ(client.receive(), line(Result::saved)) << round;
     }
-    for (auto& client : silent) EXPECT_EQ(client->receive(), line(Result::refused, "bad request"));
+    // Those closed to make room hear nothing (their request was never read: the tool sends it
+    // again): the first eight, and one more for each request that had to wait for its line.
+    // The others are refused at their deadline.
+    std::size_t closed = 0;
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        const auto answer = silent[i]->receive();
+        if (i < 8) {
+            EXPECT_EQ(answer, "") << i;
+        }
+        if (answer.empty()) {
+            ++closed;
+        } else {
+            EXPECT_EQ(answer, line(Result::refused, "bad request")) << i;
+        }
+    }
+    EXPECT_LE(closed, 8u + 3u);
     EXPECT_TRUE(becomesIdle(fixture.server));
 }
 

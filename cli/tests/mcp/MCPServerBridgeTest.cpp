@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -310,6 +312,66 @@ TEST(MCPServerBridgeTest, ARequestClosedUnansweredIsSentAgain) {
     EXPECT_EQ(toolOutcome(refused[0]),
               toolError("The agent bridge failed: Ombry closed the connection without an answer."));
     ::close(fd);
+}
+
+// A connect flood: connections that never send a line keep the bridge's waiting room full, so
+// the bridge closes the longest waiting ones, and 160 calls of the real program come meanwhile.
+// Each call is retried within its deadline or told that the socket is busy; none hears
+// "Invalid request." or a bare broken pipe, and the one shared read reaches exactly one call.
+TEST(MCPServerBridgeTest, AConnectFloodIsRetriedOrToldBusy) {
+    AgentBridge bridge;
+    bridge.share("flood-proof");
+    std::atomic<bool> flooding{true};
+    const auto flooder = [&] {
+        std::deque<int> silent;
+        while (flooding) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", bridge.socketPath().c_str());
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                silent.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+            while (silent.size() > OmbryLibrary::TerminalMCPBroker::waitingForTheirLine) {
+                ::close(silent.front());
+                silent.pop_front();
+            }
+        }
+        for (const int fd : silent) ::close(fd);
+    };
+    std::vector<std::thread> floods;
+    for (int i = 0; i < 4; ++i) floods.emplace_back(flooder);
+    const Outcome busy = toolError(
+        "The agent bridge failed: Ombry's socket is busy: its queue of waiting connections stayed full.");
+    const Outcome refused = toolError("No approved output is available.");
+    std::map<Outcome, int> seen;
+    constexpr int calls = 160, together = 40;
+    for (int batch = 0; batch < calls / together; ++batch) {
+        std::vector<std::unique_ptr<Testing::ToolRun>> runs;
+        for (int i = 0; i < together; ++i) {
+            runs.push_back(std::make_unique<Testing::ToolRun>(std::vector<std::string>{OMBRY_MCP_PROGRAM},
+                                                               bridge.environment()));
+            runs.back()->write(call(1, "read_shared_output"));
+            runs.back()->closeInput();
+        }
+        for (auto& run : runs) {
+            EXPECT_EQ(run->finish(), 0) << run->errors;
+            const auto line = run->output.substr(0, run->output.find('\n'));
+            ++seen[line.empty() ? Outcome{"no answer: " + run->errors, true} : toolOutcome(Json::parse(line))];
+        }
+    }
+    flooding = false;
+    for (auto& flood : floods) flood.join();
+    int shared = 0;
+    for (const auto& [outcome, count] : seen) {
+        if (outcome == toolText("flood-proof")) {
+            shared += count;
+            continue;
+        }
+        EXPECT_TRUE(outcome == refused || outcome == busy) << outcome.first << " (" << count << " times)";
+    }
+    EXPECT_EQ(shared, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of zero, filled by connections nobody accepts): the call is told apart as busy, and it goes
 // through once the queue drains within its deadline.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -123,6 +124,56 @@ TEST(LineExchangeTest, ACallRefusedByAFullQueueGoesThroughOnceItDrains) {
     call.join();
     EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(reply, "pong");
+}
+
+// A listener that closes each connection before reading its request, the way a bridge makes
+// room: with the request still unread (the caller sees a reset) or before it was written (a
+// broken pipe); then answers. The call tries again and gets the answer; a listener that never
+// reads ends the call as busy at its deadline, never as a bare transfer failure.
+TEST(LineExchangeTest, AConnectionClosedBeforeItsRequestWasReadIsTriedAgain) {
+    OmbryLibrary::Testing::TemporaryFolder folder{"ombry-line-exchange"};
+    const std::string path = (folder.path / "s").string();
+    const auto address = addressOf(path);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    // Closes `unread` connections once their request arrived, `early` ones at once, then
+    // answers one; -1 answers none.
+    const auto serve = [&](int unread, int early, int answered) {
+        for (int i = 0; i < unread; ++i) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            pollfd request{peer, POLLIN, 0};
+            ::poll(&request, 1, 5000);
+            ::close(peer);
+        }
+        for (int i = 0; i < early; ++i) ::close(::accept(listener, nullptr, nullptr));
+        if (answered < 0) return;
+        const int peer = ::accept(listener, nullptr, nullptr);
+        char byte = 0;
+        while (::read(peer, &byte, 1) == 1 && byte != '\n') {
+        }
+        (void)!::write(peer, "pong\n", 5);
+        ::close(peer);
+    };
+    std::thread server([&] { serve(2, 2, 1); });
+    std::string reply;
+    EXPECT_NO_THROW(reply = LineExchange::exchange(path, "ping\n", 1024, Clock::now() + 20s));
+    server.join();
+    EXPECT_EQ(reply, "pong");
+
+    std::atomic<bool> ending{false};
+    std::thread closing([&] {
+        while (!ending) {
+            pollfd waiting{listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 10) == 1) serve(1, 0, -1);
+        }
+    });
+    const auto failure = failureOf(path, Clock::now() + 300ms);
+    ending = true;
+    closing.join();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failureCase(), LineExchange::Failure::Case::busy);
+    ::close(listener);
 }
 
 }  // namespace
