@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -355,6 +356,14 @@ std::optional<pid_t> PTYProcess::foregroundProcessGroup() {
     auto group = writer_->withOpenDescriptor([](int fd) { return ::tcgetpgrp(fd); });
     if (!group || *group <= 0) return std::nullopt;
     return *group;
+}
+
+std::optional<SessionTransportSize> PTYProcess::windowSize() {
+    return writer_->withOpenDescriptor([](int fd) -> std::optional<SessionTransportSize> {
+        winsize size{};
+        if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+        return SessionTransportSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    }).value_or(std::nullopt);
 }
 
 std::optional<bool> PTYProcess::isInputHidden() {

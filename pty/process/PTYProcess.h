@@ -98,6 +98,8 @@ public:
     // -1 once the writer is closed or refusing.
     int masterDescriptor();
     std::optional<pid_t> foregroundProcessGroup();
+    // The terminal's size as the kernel holds it; none once the writer is closed.
+    std::optional<SessionTransportSize> windowSize();
     // A password prompt: canonical mode with echo off.
     std::optional<bool> isInputHidden();
     std::optional<bool> isShellForeground();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace TermPTY {
 
@@ -23,6 +24,8 @@ struct SessionDaemonReactor::ClientWatch {
     std::optional<Clock::time_point> helloDeadline;
     std::optional<Clock::time_point> writeDeadline;
     bool writeArmed = false;
+    // A client attaching after another: its first resize asks the program to draw again.
+    bool redrawOwed = false;
     // When the one timer fires, if it is scheduled. A deadline that moves later leaves it be:
     // it fires early and is scheduled again for the rest.
     std::optional<Clock::time_point> timerDue;
@@ -81,6 +84,7 @@ SessionDaemonReactor::SessionDaemonReactor(std::shared_ptr<PTYProcess> process,
 
 SessionDaemonReactor::~SessionDaemonReactor() {
     startupTimer_ = DispatchSource{};
+    redrawTimer_ = DispatchSource{};
     listenerSource_ = DispatchSource{};
     releaseWaiting();
     dropClient();
@@ -320,7 +324,7 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
     auto turn = coordinator_.readTurn(watch->connection);
     for (auto& action : turn.actions) {
         if (const auto* resize = std::get_if<SessionDaemonAttachment::PTYAction::Resize>(&action.value)) {
-            process_->resize(resize->size);
+            resizeProgram(*watch, resize->size);
             continue;
         }
         const auto& input = std::get<SessionDaemonAttachment::PTYAction::Input>(action.value);
@@ -364,6 +368,7 @@ bool SessionDaemonReactor::flushClient(ClientWatch& watch) {
     }
     if (stop.kind == SessionDaemonAttachment::TurnStop::Kind::idle && watch.helloDeadline) {
         watch.helloDeadline.reset();
+        watch.redrawOwed = std::exchange(clientServed_, true);
         deferredStart();  // the first authenticated grant starts the shell
     }
     // A client that takes bytes is slow, not stalled.
@@ -372,6 +377,32 @@ bool SessionDaemonReactor::flushClient(ClientWatch& watch) {
         extendWriteDeadline(watch);
     }
     return true;
+}
+
+void SessionDaemonReactor::resizeProgram(ClientWatch& watch, SessionTransportSize size) {
+    finishRedraw();
+    if (!std::exchange(watch.redrawOwed, false) || process_->windowSize() != size) {
+        process_->resize(size);  // a new size makes the program redraw by itself
+        return;
+    }
+    auto nudged = size;
+    nudged.rows = size.rows > 1 ? size.rows - 1 : size.rows + 1;
+    process_->resize(nudged);
+    redrawSize_ = size;
+    redrawTimer_ = DispatchSource::timer(queue_, redrawPatience);
+    redrawTimer_.setEventHandler([weak = weak_from_this()] {
+        if (auto reactor = weak.lock()) reactor->finishRedraw();
+    });
+    redrawTimer_.activate();
+}
+
+void SessionDaemonReactor::finishRedraw() {
+    if (redrawTimer_) {
+        redrawTimer_.cancel();
+        redrawTimer_ = DispatchSource{};
+    }
+    const auto size = std::exchange(redrawSize_, std::nullopt);
+    if (size && process_) process_->resize(*size);
 }
 
 void SessionDaemonReactor::extendWriteDeadline(ClientWatch& watch) {
@@ -482,6 +513,8 @@ void SessionDaemonReactor::handlePTYEvent(Event event) {
     const std::optional<SessionDaemonAttachment::Exit> delivered =
         exit ? std::optional(*exit) : std::nullopt;
     const bool isOutput = std::holds_alternative<Event::Output>(event.value);
+    // The program answered the redraw request: its size is given back.
+    if (isOutput) finishRedraw();
     const auto delivery = coordinator_.deliver(std::move(event));
     if (isOutput && delivery.kind == SessionDaemonAttachment::Delivery::Kind::queued) {
         // Output read in one pass of the terminal leaves in one write, after the pass: the
@@ -541,6 +574,10 @@ void SessionDaemonReactor::finish(Completion completion) {
     if (startupTimer_) {
         startupTimer_.cancel();
         startupTimer_ = DispatchSource{};
+    }
+    if (redrawTimer_) {
+        redrawTimer_.cancel();
+        redrawTimer_ = DispatchSource{};
     }
     if (listenerSource_) {
         listenerSource_.cancel();

@@ -24,6 +24,10 @@ namespace TermPTY {
 // when it stopped reading: its queue made no progress for the write stall deadline and its
 // socket holds no fewer unread bytes than when the deadline was set; every write that moves
 // bytes, and every read of the client's that the socket shows, extends it.
+//
+// A client that attaches after another sees the program draw its screen again at once: its first
+// resize makes the program redraw (a terminal of the same size sends no SIGWINCH, so the size is
+// one row off until the program answered with output, or redrawPatience passed).
 class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDaemonReactor> {
   public:
     static constexpr const char* queueLabel = "ombry.session-daemon";
@@ -34,6 +38,7 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     static constexpr std::chrono::seconds helloDeadline{2};
     static constexpr std::chrono::seconds writeStallDeadline{2};
     static constexpr std::chrono::seconds startupDelay{3};
+    static constexpr std::chrono::milliseconds redrawPatience{250};
     // Room the client's queue must keep for the next read of output (one full read buffer,
     // framed) and the end of output and exit frames after it.
     static constexpr std::int64_t outputReserveBytes =
@@ -102,6 +107,10 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     void rescheduleTimer(ClientWatch& watch);
     void dropClient();
     void handlePTYEvent(Event event);
+    // A client's resize; the first of a client that is not the first one also asks for a redraw.
+    void resizeProgram(ClientWatch& watch, SessionTransportSize size);
+    // Gives the program back its size after a redraw was asked for.
+    void finishRedraw();
     void endCheck();
     void finish(Completion completion);
     // Runs a process callback's work on the queue, waiting for it.
@@ -120,6 +129,9 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     bool stopped_ = false;
     bool outputSuspended_ = false;  // the pseudo-terminal is not read: the client is behind
     bool flushPosted_ = false;      // queued output is written once the current work is done
+    bool clientServed_ = false;     // a client was granted before
+    std::optional<SessionTransportSize> redrawSize_;  // the size to give back after a redraw
+    OmbryDispatch::DispatchSource redrawTimer_;
 };
 
 }  // namespace TermPTY

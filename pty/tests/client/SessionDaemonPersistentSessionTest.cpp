@@ -139,6 +139,43 @@ TEST(SessionDaemonPersistentSession, AShellOutlivesItsClientAndIsFoundAgain) {
     EXPECT_TRUE(processGone(shell));
 }
 
+// A client attaching again to an idle bash at its prompt: the shell draws its prompt at once,
+// with nothing typed, also when the size is the one the terminal already had (which alone would
+// send no signal), and the size the client asked for is the one the shell ends with.
+TEST(SessionDaemonPersistentSession, AClientAttachingAgainSeesTheShellsPromptAtOnce) {
+    RuntimeRoot root;
+    auto launch = shellLaunch(root.path());
+    launch.executable = "/bin/bash";
+    // The daemon passes on only a few variables: the prompt comes from a start file.
+    const auto startFile = root / "bashrc";
+    std::ofstream(startFile) << "PS1='drawn-again$ '\n";
+    launch.arguments = {"bash", "--noprofile", "--rcfile", startFile, "-i"};
+    const auto session = Launcher::launch(daemonProgram, root.path(), launch);
+    const TermPTY::SessionTransportSize same{launch.grid.columns, launch.grid.rows,
+                                             launch.grid.widthPixels, launch.grid.heightPixels};
+    {
+        auto first = Attachment::attach(*session, session->capability());
+        ASSERT_TRUE(first.ready());
+        first.transport->resize(same);
+        ASSERT_TRUE(first.log->waitForOutput("drawn-again$ "));
+        first.transport->terminate();
+        ASSERT_TRUE(first.log->waitForEntry("closed"));
+    }
+    for (const TermPTY::SessionTransportSize size : {same, TermPTY::SessionTransportSize{100, 30, 800, 480}}) {
+        auto again = Attachment::attach(*session, session->capability());
+        ASSERT_TRUE(again.ready());
+        again.transport->resize(size);
+        EXPECT_TRUE(again.log->waitForOutput("drawn-again$ ")) << again.log->output();
+        again.transport->write(spanOf("stty size\n"));
+        EXPECT_TRUE(again.log->waitForOutput(std::to_string(size.rows) + " " + std::to_string(size.cols)))
+            << again.log->output();
+        again.transport->terminate();
+        ASSERT_TRUE(again.log->waitForEntry("closed"));
+    }
+    session->terminate();
+    EXPECT_TRUE(eventually([&] { return processGone(session->pid()); }));
+}
+
 TEST(SessionDaemonPersistentSession, AClientReattachingTheMomentTheLastOneVanishedIsServed) {
     RuntimeRoot root;
     const auto session = Launcher::launch(daemonProgram, root.path(), shellLaunch(root.path()));
