@@ -65,8 +65,16 @@ class DaemonSide {
     virtual std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> attach(
         const std::string& helperPath, const std::string& endpointDirectory,
         const Bytes& capability) = 0;
-    // The session's socket is gone (not followed when a link); anything else is not an end.
+    // The session ended: its socket is gone, or nothing listens on it any more (a killed
+    // daemon leaves it behind); a live socket or anything else in its place is not an end. Any
+    // thread: a window asks from its session's queue.
     virtual bool sessionEnded(const std::string& folder, const std::string& leaf) = 0;
+    // The same for each leaf, in order.
+    virtual std::vector<bool> sessionsEnded(const std::string& folder,
+                                            const std::vector<std::string>& leaves) = 0;
+    // Removes what an ended session left in the folder; nothing for one that has not ended.
+    // Never throws.
+    virtual void removeEndedSession(const std::string& folder, const std::string& leaf) = 0;
 };
 
 // One open persistent-terminal window, as the controller sees it.
@@ -77,6 +85,8 @@ class Window {
     virtual void bringToFront() = 0;
     virtual void handle(const TermSession::DaemonTerminalSurfaceSession::Event& event) = 0;
     virtual void ticketRemovalFinished(bool removed) = 0;
+    // The connection failed and the session's daemon is gone: so is the shell.
+    virtual void daemonStopped() = 0;
 };
 
 struct Choice {

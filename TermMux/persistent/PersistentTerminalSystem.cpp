@@ -139,6 +139,13 @@ class InstalledDaemon final : public DaemonSide {
     bool sessionEnded(const std::string& folder, const std::string& leaf) override {
         return TermSession::PersistentSessionsFolder::sessionEnded(folder, leaf);
     }
+    std::vector<bool> sessionsEnded(const std::string& folder,
+                                    const std::vector<std::string>& leaves) override {
+        return TermSession::PersistentSessionsFolder::sessionsEnded(folder, leaves);
+    }
+    void removeEndedSession(const std::string& folder, const std::string& leaf) override {
+        TermSession::PersistentSessionsFolder::removeEndedSession(folder, leaf);
+    }
 
   private:
     std::string bundleIdentifier_;

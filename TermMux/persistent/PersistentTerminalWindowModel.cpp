@@ -8,12 +8,13 @@ using SurfaceEvent = TermSession::DaemonTerminalSurfaceSession::Event;
 PersistentTerminalWindowModel::PersistentTerminalWindowModel(
     std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
     std::function<void()> onClose, Status status, std::function<void()> closeNow,
-    std::function<void()> bringToFront)
+    std::function<void()> bringToFront, std::function<void()> offerClose)
     : session_(std::move(session)),
       onClose_(std::move(onClose)),
       status_(std::move(status)),
       closeNow_(std::move(closeNow)),
-      bringToFront_(std::move(bringToFront)) {
+      bringToFront_(std::move(bringToFront)),
+      offerClose_(std::move(offerClose)) {
     status_(PersistentTerminalWindowState::connectingText);
 }
 
@@ -37,6 +38,10 @@ void PersistentTerminalWindowModel::handle(const SurfaceEvent& event) {
     apply(effects);
 }
 
+void PersistentTerminalWindowModel::daemonStopped() {
+    apply(state_.handle(PersistentTerminalWindowState::Event::daemonStopped));
+}
+
 void PersistentTerminalWindowModel::ticketRemovalFinished(bool removed) {
     apply(state_.ticketRemovalFinished(removed));
 }
@@ -57,6 +62,7 @@ void PersistentTerminalWindowModel::willClose() {
 
 void PersistentTerminalWindowModel::apply(const PersistentTerminalWindowState::Effects& effects) {
     if (effects.status) status_(effects.status);
+    if (effects.offerClose && offerClose_) offerClose_();
     if (effects.detach) session_->requestDetach();
     if (effects.close && !closed_) closeNow_();
 }

@@ -18,11 +18,13 @@ class PersistentTerminalWindowModel final : public PersistentTerminal::Window {
     PersistentTerminalWindowModel(std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,
                                   std::function<void()> onClose, Status status,
                                   std::function<void()> closeNow,
-                                  std::function<void()> bringToFront);
+                                  std::function<void()> bringToFront,
+                                  std::function<void()> offerClose = {});
 
     void bringToFront() override { bringToFront_(); }
     void handle(const TermSession::DaemonTerminalSurfaceSession::Event& event) override;
     void ticketRemovalFinished(bool removed) override;
+    void daemonStopped() override;
     // The user asked to close: true when the window may close now.
     bool shouldClose();
     // The window is closing: detach (once) and let the controller forget it.
@@ -41,6 +43,7 @@ class PersistentTerminalWindowModel final : public PersistentTerminal::Window {
     Status status_;
     std::function<void()> closeNow_;
     std::function<void()> bringToFront_;
+    std::function<void()> offerClose_;
     PersistentTerminalWindowState state_;
     bool closed_ = false;
 };

@@ -11,7 +11,7 @@ PersistentTerminalWindowState::Effects PersistentTerminalWindowState::handle(Eve
             break;
         case Event::outputEnded:
             // A user close keeps saying that it detaches.
-            if (!waitingForDetach_) effects.status = connectionClosedText;
+            if (!waitingForDetach_ && !daemonStopped_) effects.status = connectionClosedText;
             break;
         case Event::exit:
             effects.status = exitedText;
@@ -19,7 +19,13 @@ PersistentTerminalWindowState::Effects PersistentTerminalWindowState::handle(Eve
             effects.removeTicket = true;
             break;
         case Event::exitObservationFailure:
-            effects.status = exitUnverifiedText;  // the ticket stays: the shell may still run
+            // The ticket stays: the shell may still run. A stopped daemon, found next, says more.
+            if (!daemonStopped_) effects.status = exitUnverifiedText;
+            break;
+        case Event::daemonStopped:
+            daemonStopped_ = true;
+            effects.status = daemonStoppedText;
+            effects.offerClose = true;
             break;
         case Event::attachmentClosed:
             ended_ = true;

@@ -21,8 +21,11 @@ class PersistentTerminalWindowState {
     static constexpr const char* detachingText = "Detaching from the persistent shell…";
     static constexpr const char* ticketKeptText =
         "The shell exited. Its saved session could not be removed.";
+    static constexpr const char* daemonStoppedText =
+        "This session has ended: its session daemon (ombry-sessiond) stopped, so the shell is "
+        "gone. Close the window; Reconnect lists the session as ended until you forget it.";
 
-    enum class Event { exit, exitObservationFailure, ready, outputEnded, attachmentClosed };
+    enum class Event { exit, exitObservationFailure, ready, outputEnded, attachmentClosed, daemonStopped };
 
     // What the window must do now.
     struct Effects {
@@ -30,12 +33,13 @@ class PersistentTerminalWindowState {
         bool detach = false;           // ask the session to detach
         bool removeTicket = false;     // delete the session's ticket
         bool close = false;            // close the window (without asking again)
+        bool offerClose = false;       // show the user a way to close the window
         // Status texts compare by their characters: one literal can sit at different addresses.
         friend bool operator==(const Effects& a, const Effects& b) {
             const bool sameStatus = a.status == b.status ||
                                     (a.status && b.status && std::strcmp(a.status, b.status) == 0);
             return sameStatus && a.detach == b.detach && a.removeTicket == b.removeTicket &&
-                   a.close == b.close;
+                   a.close == b.close && a.offerClose == b.offerClose;
         }
     };
 
@@ -48,11 +52,13 @@ class PersistentTerminalWindowState {
     bool waitingForDetach() const { return waitingForDetach_; }
     bool ended() const { return ended_; }
     bool ticketRemovalPending() const { return ticketRemovalPending_; }
+    bool daemonStopped() const { return daemonStopped_; }
 
   private:
     bool waitingForDetach_ = false;
     bool ended_ = false;
     bool ticketRemovalPending_ = false;
+    bool daemonStopped_ = false;
 };
 
 }  // namespace TermMux

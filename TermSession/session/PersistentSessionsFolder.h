@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TermSession::PersistentSessionsFolder {
 
@@ -17,8 +18,17 @@ inline constexpr const char* probeName = ".ombry-check-000";
 void check(const std::string& folder);
 
 // The session of this launcher leaf has ended: its socket path (not followed when a link) does
-// not exist. Anything else, a socket present or a path that cannot be examined, is not an end.
+// not exist, or it is a socket that nothing listens on any more (a killed daemon leaves its
+// socket behind). Anything else, a live socket, some other file in its place or a path that
+// cannot be examined, is not an end.
 bool sessionEnded(const std::string& folder, const std::string& launcherLeaf);
+// The same for several sessions, the kernel's socket table read once.
+std::vector<bool> sessionsEnded(const std::string& folder, const std::vector<std::string>& leaves);
+
+// Removes what an ended session left in the folder (its socket and endpoint folder, each only
+// while it is what the daemon made); nothing while the session has not ended or the folder
+// fails its checks. Never throws.
+void removeEndedSession(const std::string& folder, const std::string& launcherLeaf);
 
 // The session daemon installed beside this program, when it is an executable file.
 std::optional<std::string> daemonExecutablePath();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TermMux/persistent/PersistentTerminalPorts.h"
 #include "app/menu/ActionResponder.h"
@@ -36,6 +37,15 @@ class PersistentTerminalController final : public ActionResponder {
     static constexpr const char* mayBeRunningText =
         "Exit the shell before forgetting this session.";
     static constexpr const char* noSessionsText = "No persistent terminal sessions are saved.";
+    static constexpr const char* endedSessionText =
+        "This session has ended: its session daemon stopped and the shell is gone. Choose Forget "
+        "Ended Session to remove it.";
+    // What the chooser adds to the title of a session that has ended.
+    static constexpr const char* endedMark = " (ended)";
+    // How long a window whose connection failed looks for its daemon to be gone (a killed
+    // daemon closes its connection a moment before its socket), and how often.
+    static constexpr std::chrono::milliseconds daemonGoneWait{500};
+    static constexpr std::chrono::milliseconds daemonGoneStep{50};
 
     // tickets: nothing when no keyring can keep them (both commands are then disabled).
     PersistentTerminalController(std::shared_ptr<TermMux::PersistentTerminal::TicketStore> tickets,
@@ -86,6 +96,8 @@ class PersistentTerminalController final : public ActionResponder {
     void reconnectListed(const TermMux::PersistentTerminal::Listing& listing);
     void reconnectLoaded(const TermMux::PersistentTerminal::Identity& identity,
                          const std::optional<TermMux::PersistentTerminal::Bytes>& secret);
+    // Which listed sessions have ended; none marked when the sessions folder cannot be had.
+    std::vector<bool> endedSessions(const TermMux::PersistentTerminal::Listing& listing);
     void forget(const TermMux::PersistentTerminal::Identity& identity);
     // Connects a new window to a running session; throws, leaving nothing behind.
     void attach(const TermMux::PersistentTerminal::Identity& identity,

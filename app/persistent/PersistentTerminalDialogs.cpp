@@ -34,6 +34,7 @@ class QtWindow final : public TermMux::PersistentTerminal::Window {
         model_->handle(event);
     }
     void ticketRemovalFinished(bool removed) override { model_->ticketRemovalFinished(removed); }
+    void daemonStopped() override { model_->daemonStopped(); }
 
   private:
     QPointer<PersistentTerminalWindow> window_;

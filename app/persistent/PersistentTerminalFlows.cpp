@@ -5,8 +5,11 @@
 #include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermSession/session/TerminalLaunch.h"
@@ -224,15 +227,30 @@ void PersistentTerminalController::attach(const Identity& identity,
     std::weak_ptr<Window> weakWindow = window;
     std::weak_ptr<TicketStore> weakTickets = tickets_;
     std::weak_ptr<Interface> weakInterface = interface_;
-    auto observer = [weakWindow, weakTickets, weakInterface, identity](
+    std::weak_ptr<DaemonSide> weakDaemon = daemon_;
+    const auto slash = endpointDirectory.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : endpointDirectory.substr(0, slash);
+    auto observer = [weakWindow, weakTickets, weakInterface, weakDaemon, identity, folder](
                         const TermSession::DaemonTerminalSurfaceSession::Event& event) {
+        using Event = TermSession::DaemonTerminalSurfaceSession::Event;
         const auto interface = weakInterface.lock();
         if (!interface) return;
-        interface->post([weakWindow, weakTickets, identity, event] {
-            if (const auto window = weakWindow.lock()) window->handle(event);
-            if (!std::holds_alternative<TermSession::DaemonTerminalSurfaceSession::Event::Exit>(
-                    event.value))
-                return;
+        // A connection that failed: whether its daemon is gone is asked here, off the main
+        // thread, before the window hears of it.
+        bool daemonGone = false;
+        if (std::holds_alternative<Event::ExitObservationFailure>(event.value)) {
+            const auto deadline = std::chrono::steady_clock::now() + daemonGoneWait;
+            for (auto daemon = weakDaemon.lock(); daemon && !daemonGone;) {
+                daemonGone = daemon->sessionEnded(folder, identity.launcherLeaf());
+                if (daemonGone || std::chrono::steady_clock::now() >= deadline) break;
+                std::this_thread::sleep_for(daemonGoneStep);
+            }
+        }
+        interface->post([weakWindow, weakTickets, identity, event, daemonGone] {
+            const auto window = weakWindow.lock();
+            if (window) window->handle(event);
+            if (window && daemonGone) window->daemonStopped();
+            if (!std::holds_alternative<Event::Exit>(event.value)) return;
             const auto tickets = weakTickets.lock();
             if (!tickets) return;
             tickets->remove(identity, [weakWindow](std::optional<Done> removed) {
@@ -257,14 +275,31 @@ void PersistentTerminalController::reconnect() {
     }));
 }
 
+std::vector<bool> PersistentTerminalController::endedSessions(const Listing& listing) {
+    std::vector<std::string> leaves;
+    for (const auto& identity : listing.identities) leaves.push_back(identity.launcherLeaf());
+    try {
+        return daemon_->sessionsEnded(daemon_->sessionsFolder(), leaves);
+    } catch (const std::exception&) {
+        return std::vector<bool>(leaves.size(), false);
+    }
+}
+
 void PersistentTerminalController::reconnectListed(const Listing& listing) {
     if (listing.identities.empty()) return finish(noSessionsText);
+    const auto ended = endedSessions(listing);
     std::vector<std::string> titles;
-    for (const auto& identity : listing.identities)
-        titles.push_back(PersistentTerminalSessions::windowTitle(identity));
+    for (std::size_t index = 0; index < listing.identities.size(); ++index)
+        titles.push_back(PersistentTerminalSessions::windowTitle(listing.identities[index]) +
+                         (ended[index] ? endedMark : ""));
     const auto choice = interface_->chooseSession(titles, listing.identities, listing.hasMore);
     if (!choice) return finish(nullptr);
     if (choice->forget) return forget(choice->identity);
+    const auto chosen = std::find(listing.identities.begin(), listing.identities.end(), choice->identity);
+    // No window is open for an ended session: its shell is gone.
+    if (chosen != listing.identities.end() && ended[chosen - listing.identities.begin()] &&
+        !windows_.contains(choice->identity.account()))
+        return finish(endedSessionText);
     if (const auto open = windows_.find(choice->identity.account()); open != windows_.end()) {
         open->second.window->bringToFront();
         return finish(nullptr);
@@ -292,7 +327,8 @@ void PersistentTerminalController::reconnectLoaded(const Identity& identity,
     finish(nullptr);
 }
 
-// Forget: only a session whose socket is gone, with no window here, under the lock.
+// Forget: only a session that has ended (its socket gone, or its daemon), with no window here,
+// under the lock; what its daemon left in the sessions folder goes with it.
 void PersistentTerminalController::forget(const Identity& identity) {
     if (hasWindow(identity)) return finish(mayBeRunningText);
     std::shared_ptr<void> reservation;
@@ -302,6 +338,7 @@ void PersistentTerminalController::forget(const Identity& identity) {
         reservation = daemon_->reserve(folder);
         (void)daemon_->endpointDirectory(folder, identity.launcherLeaf());
         ended = daemon_->sessionEnded(folder, identity.launcherLeaf());
+        if (ended) daemon_->removeEndedSession(folder, identity.launcherLeaf());
     } catch (const std::exception&) {
         return finish(savedSessionFailedText);
     }

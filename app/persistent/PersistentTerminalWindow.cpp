@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -115,12 +116,17 @@ PersistentTerminalWindow::PersistentTerminalWindow(
     surface_ = new PersistentTerminalSurface(session, this);
     status_ = new QLabel(this);
     status_->setForegroundRole(QPalette::PlaceholderText);
+    status_->setWordWrap(true);
     QFont small = status_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     status_->setFont(small);
+    closeButton_ = new QPushButton(localizedTitle(PersistentTerminalController::table, closeTitle), this);
+    closeButton_->hide();
+    connect(closeButton_, &QPushButton::clicked, this, [this] { close(); });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(12, 5, 12, 5);
-    row->addWidget(status_);
+    row->addWidget(status_, 1);
+    row->addWidget(closeButton_, 0);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -137,6 +143,9 @@ PersistentTerminalWindow::PersistentTerminalWindow(
         },
         [self] {
             if (self) self->bringToFront();
+        },
+        [self] {
+            if (self) self->offerClose();
         });
     setWindowTitle(title);
     setMinimumSize(minimumContentSize);
@@ -151,6 +160,15 @@ QString PersistentTerminalWindow::status() const { return status_->text(); }
 
 void PersistentTerminalWindow::setStatus(const char* english) {
     status_->setText(localizedTitle(PersistentTerminalController::table, english));
+}
+
+void PersistentTerminalWindow::offerClose() {
+    status_->setForegroundRole(QPalette::WindowText);
+    QFont plain = font();
+    plain.setBold(true);
+    status_->setFont(plain);
+    closeButton_->show();
+    closeButton_->setDefault(true);
 }
 
 bool PersistentTerminalWindow::alwaysOnTop() const {

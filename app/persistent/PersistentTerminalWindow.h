@@ -1,6 +1,7 @@
 // The window of a persistent terminal: the daemon-backed terminal over a one-line status row.
 // Closing it detaches from the session daemon (the shell keeps running) and the window goes once
-// the daemon confirmed; Close Pane closes the whole window the same way. It can stay on top of
+// the daemon confirmed; Close Pane closes the whole window the same way. When the daemon itself
+// stopped, the row says so in plain text and offers a Close button. It can stay on top of
 // other windows, and pastes go through the paste review. Main thread.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "app/menu/ActionResponder.h"
 
 class QLabel;
+class QPushButton;
 
 namespace OmbryLibrary {
 struct PasteReview;
@@ -61,6 +63,9 @@ class PersistentTerminalWindow final : public QWidget, public ActionResponder {
     const std::shared_ptr<TermMux::PersistentTerminalWindowModel>& model() const { return model_; }
     PersistentTerminalSurface* surface() const { return surface_; }
     QString status() const;
+    // The Close button of an ended session; hidden until the daemon stopped.
+    QPushButton* closeButton() const { return closeButton_; }
+    static constexpr const char* closeTitle = "Close";
     bool alwaysOnTop() const;
     void toggleAlwaysOnTop();
 
@@ -73,12 +78,15 @@ class PersistentTerminalWindow final : public QWidget, public ActionResponder {
 
   private:
     void setStatus(const char* english);
+    // The session is gone: the status reads as a message, not a hint, and Close is offered.
+    void offerClose();
     void closeNow();
     void bringToFront();
 
     std::shared_ptr<TermMux::PersistentTerminalWindowModel> model_;
     PersistentTerminalSurface* surface_ = nullptr;
     QLabel* status_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     bool closingNow_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <span>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -140,6 +141,15 @@ std::vector<std::uint8_t> randomBytes(std::size_t count);
 
 // The daemon program installed beside this program's executable.
 std::string installedHelperPath();
+
+// The paths of the listening Unix sockets of this network namespace, as the kernel lists them.
+std::set<std::string> listeningSocketPaths();
+
+// Whether the daemon that made the endpoint's socket is gone: there is no socket, or connecting
+// to it is refused. A socket among the listening ones is never connected to, so no live daemon
+// is disturbed; only one the list does not show (another namespace's, or a dead one) is probed.
+bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
+                const std::set<std::string>& listening);
 
 // Endpoint folders younger than this are never swept: a daemon may be between creating its
 // folder and listening on its socket.

@@ -40,9 +40,18 @@ bool isLauncherLeaf(std::string_view name) {
            });
 }
 
-// The paths of the listening Unix sockets of this network namespace, as the kernel lists them
-// ("Num RefCount Protocol Flags Type St Inode Path", the flags in hexadecimal).
+bool untouchedFor(const struct stat& status, std::chrono::seconds period) {
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::seconds(status.st_ctim.tv_sec) +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::nanoseconds(status.st_ctim.tv_nsec)));
+    return std::chrono::system_clock::now() - changed >= period;
+}
+
+}  // namespace
+
 std::set<std::string> listeningSocketPaths() {
+    // "Num RefCount Protocol Flags Type St Inode Path", the flags in hexadecimal.
     constexpr unsigned long acceptingConnections = 0x10000;
     std::set<std::string> paths;
     std::ifstream table("/proc/net/unix");
@@ -63,9 +72,6 @@ std::set<std::string> listeningSocketPaths() {
     return paths;
 }
 
-// Whether the daemon that made the socket is gone: connecting is refused, or there is no
-// socket. A socket listed as listening is never connected to, so no live daemon is disturbed;
-// only one the list does not show (another namespace's, or a dead one) is probed.
 bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
                 const std::set<std::string>& listening) {
     if (listening.contains(endpoint.socketPath)) return false;
@@ -81,16 +87,6 @@ bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
     }
     return errno == ECONNREFUSED || errno == ENOENT;
 }
-
-bool untouchedFor(const struct stat& status, std::chrono::seconds period) {
-    const auto changed = std::chrono::system_clock::time_point(
-        std::chrono::seconds(status.st_ctim.tv_sec) +
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::nanoseconds(status.st_ctim.tv_nsec)));
-    return std::chrono::system_clock::now() - changed >= period;
-}
-
-}  // namespace
 
 void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
     const SessionDaemonScopedDescriptor folder(::open(owner.path.c_str(), folderFlags));

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
 #include "TermMux/persistent/PersistentTerminalSessions.h"
@@ -110,15 +113,46 @@ TEST(PersistentTerminalSessionsTest, DaemonEnvironmentKeepsOnlyTheAllowedKeys) {
               "Persistent Terminal 3F2A9C1E");
 }
 
-// Only a socket path that does not exist means the session ended; a socket file that is there
-// (or anything else in its place) does not.
-TEST(PersistentTerminalSessionsTest, SessionEndsOnlyWhenItsSocketIsGone) {
+// A session has ended when its socket path does not exist or is a socket nothing listens on
+// (what a killed daemon leaves); a live socket, or anything else in its place, is no end. What
+// an ended session left is removed; a live one stays.
+TEST(PersistentTerminalSessionsTest, SessionEndsWhenItsSocketIsGoneOrDead) {
+    namespace Folder = TermSession::PersistentSessionsFolder;
     RuntimeFolder runtime;
     const auto folder = Sessions::sessionsFolder("com.vareklab.ombry");
     const std::string leaf = "AbCdEfGhIjKlMn-_";
-    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    EXPECT_TRUE(Folder::sessionEnded(folder.string(), leaf));
     ASSERT_EQ(::mkdir((folder / leaf).c_str(), 0700), 0);
-    EXPECT_TRUE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    EXPECT_TRUE(Folder::sessionEnded(folder.string(), leaf));
     ASSERT_EQ(::symlink("/nonexistent", (folder / leaf / "session.sock").c_str()), 0);
-    EXPECT_FALSE(TermSession::PersistentSessionsFolder::sessionEnded(folder.string(), leaf));
+    EXPECT_FALSE(Folder::sessionEnded(folder.string(), leaf));
+    Folder::removeEndedSession(folder.string(), leaf);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / leaf / "session.sock"));
+
+    // Sockets of the user's, mode 0600, as a daemon makes them: one listening, one whose
+    // listener is gone.
+    const auto socketAt = [](const std::filesystem::path& path, bool listening) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::chmod(path.c_str(), 0600);
+        EXPECT_EQ(::listen(fd, 4), 0);
+        if (!listening) ::close(fd);
+        return listening ? fd : -1;
+    };
+    const std::string dead = "DeadDeadDeadDea-", live = "LiveLiveLiveLiv-";
+    for (const auto& name : {dead, live}) ASSERT_EQ(::mkdir((folder / name).c_str(), 0700), 0);
+    socketAt(folder / dead / "session.sock", false);
+    const int listener = socketAt(folder / live / "session.sock", true);
+    EXPECT_EQ(Folder::sessionsEnded(folder.string(), {dead, live, leaf}),
+              (std::vector<bool>{true, false, false}));
+    Folder::removeEndedSession(folder.string(), live);
+    Folder::removeEndedSession(folder.string(), dead);
+    EXPECT_FALSE(std::filesystem::exists(folder / dead));
+    EXPECT_TRUE(std::filesystem::exists(folder / live / "session.sock"));
+    EXPECT_FALSE(Folder::sessionEnded(folder.string(), live));
+    ::close(listener);
+    EXPECT_TRUE(Folder::sessionEnded(folder.string(), live));
 }

@@ -58,3 +58,20 @@ TEST(PersistentTerminalWindowStateTest, CloseDuringTheTicketRemoval) {
     EXPECT_EQ(state.ticketRemovalFinished(true), Effects{});
     EXPECT_EQ(state.handle(Event::attachmentClosed), (Effects{nullptr, false, false, true}));
 }
+
+// The daemon stopped: the window says the session ended and offers a close, no later event
+// of the failed connection says less, the ticket stays, and a close then is at once.
+TEST(PersistentTerminalWindowStateTest, AStoppedDaemonEndsTheSessionAndOffersTheClose) {
+    State state;
+    state.handle(Event::ready);
+    state.handle(Event::outputEnded);
+    EXPECT_EQ(state.handle(Event::exitObservationFailure), (Effects{State::exitUnverifiedText}));
+    EXPECT_EQ(state.handle(Event::daemonStopped),
+              (Effects{State::daemonStoppedText, false, false, false, true}));
+    EXPECT_EQ(state.handle(Event::outputEnded), Effects{});
+    EXPECT_EQ(state.handle(Event::exitObservationFailure), Effects{});
+    EXPECT_EQ(state.handle(Event::attachmentClosed), Effects{});
+    EXPECT_FALSE(state.ticketRemovalPending());
+    Effects effects;
+    EXPECT_TRUE(state.shouldClose(effects));
+}

@@ -67,6 +67,8 @@ public:
     }
 
     const Launcher::StartedSession& daemon() const { return *session_; }
+    // The sessions folder the daemon's endpoint folder sits in.
+    std::string sessionsFolder() const { return folder_.path() + "/sessions"; }
 
     // Connects, checks the daemon's code and makes a session over a new transport. The daemon
     // may still be letting a previous client go and refuse by closing: try again briefly.

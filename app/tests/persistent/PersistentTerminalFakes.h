@@ -99,7 +99,7 @@ class FakeDaemon final : public DaemonSide {
     std::optional<std::string> helper = "/opt/ombry/ombry-sessiond";
     bool failFolder = false, failReserve = false, failPrepare = false, failAttach = false;
     enum class Start { succeeds, fails, cleanupUnconfirmed } startOutcome = Start::succeeds;
-    bool ended = true;
+    bool ended = false;  // the session's daemon is gone
     int starts = 0, attaches = 0;
     // What the tickets held when the daemon was started.
     std::function<void()> onStart;
@@ -141,6 +141,14 @@ class FakeDaemon final : public DaemonSide {
         return TermSession::DaemonTerminalSurfaceSession::create(80, 24, transport);
     }
     bool sessionEnded(const std::string&, const std::string&) override { return ended; }
+    std::vector<bool> sessionsEnded(const std::string&,
+                                    const std::vector<std::string>& leaves) override {
+        return std::vector<bool>(leaves.size(), ended);
+    }
+    void removeEndedSession(const std::string&, const std::string& leaf) override {
+        removedLeaves.push_back(leaf);
+    }
+    std::vector<std::string> removedLeaves;
 };
 
 // A window as the controller sees it, with the real close protocol and a recorded status.
@@ -150,6 +158,7 @@ struct FakeWindow {
     std::string status;
     int fronted = 0;
     bool closed = false;
+    bool offeredClose = false;
 };
 
 class FakeInterface final : public Interface {
@@ -193,6 +202,9 @@ class FakeInterface final : public Interface {
             },
             [weak] {
                 if (auto w = weak.lock()) ++w->fronted;
+            },
+            [weak] {
+                if (auto w = weak.lock()) w->offeredClose = true;
             });
         windows.push_back(window);
         return window->model;

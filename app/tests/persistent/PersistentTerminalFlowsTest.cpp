@@ -235,14 +235,23 @@ TEST_F(Flows, ForgetDeletesOnlyAnEndedSessionWithNoWindow) {
         std::function<void(Rig&)> arrange;
         std::vector<std::string> alerts;
         bool kept;
+        bool swept = false;  // what the ended session left in the sessions folder
     };
     const std::vector<Case> cases = {
-        {"socket gone", [](Rig&) {}, {}, false},
-        {"socket present", [](Rig& f) { f.daemon->ended = false; }, {Controller::mayBeRunningText}, true},
-        {"lock held", [](Rig& f) { f.daemon->failReserve = true; },
+        {"ended", [](Rig& f) { f.daemon->ended = true; }, {}, false, true},
+        {"running", [](Rig&) {}, {Controller::mayBeRunningText}, true},
+        {"lock held",
+         [](Rig& f) {
+             f.daemon->ended = true;
+             f.daemon->failReserve = true;
+         },
          {Controller::savedSessionFailedText}, true},
-        {"deletion fails", [](Rig& f) { f.tickets->failRemove = true; },
-         {Controller::savedSessionFailedText}, true},
+        {"deletion fails",
+         [](Rig& f) {
+             f.daemon->ended = true;
+             f.tickets->failRemove = true;
+         },
+         {Controller::savedSessionFailedText}, true, true},
         {"window open",
          [](Rig& f) {
              f.ui->choice = std::pair{0u, false};
@@ -260,7 +269,38 @@ TEST_F(Flows, ForgetDeletesOnlyAnEndedSessionWithNoWindow) {
         EXPECT_EQ(f.ui->alerts, c.alerts) << c.name;
         EXPECT_EQ(f.tickets->has(identity(1)), c.kept) << c.name;
         EXPECT_FALSE(f.controller->busy()) << c.name;
+        EXPECT_EQ(f.daemon->removedLeaves.size(), c.swept ? 1u : 0u) << c.name;
     }
+}
+
+// The daemon stopped under an open window (killed, say): the connection fails, the window says
+// plainly that the session ended and offers to close, and closes at once when asked; the
+// ticket stays, and Reconnect then lists the session as ended and will not attach to it.
+TEST_F(Flows, AStoppedDaemonEndsTheSessionPlainly) {
+    controller->openNew();
+    auto& window = *ui->windows[0];
+    deliver(0, [](auto& t) { t.onReady(); });
+    daemon->ended = true;
+    deliver(0, [](auto& t) {
+        t.onOutputEnded();
+        t.onExitObservationFailure(ECONNRESET);
+        t.onAttachmentClosed();
+    });
+    EXPECT_EQ(window.status, TermMux::PersistentTerminalWindowState::daemonStoppedText);
+    EXPECT_TRUE(window.offeredClose);
+    EXPECT_EQ(tickets->stored.size(), 1u);
+    ui->userClose(window);
+    EXPECT_TRUE(window.closed);
+
+    ui->choice = std::pair{0u, false};
+    controller->reconnect();
+    ASSERT_EQ(ui->chooserTitles.size(), 1u);
+    EXPECT_EQ(ui->chooserTitles[0],
+              TermMux::PersistentTerminalSessions::windowTitle(tickets->stored.begin()->second.first) +
+                  Controller::endedMark);
+    EXPECT_EQ(ui->alerts, std::vector<std::string>{Controller::endedSessionText});
+    EXPECT_EQ(daemon->attaches, 1);
+    EXPECT_EQ(tickets->stored.size(), 1u);
 }
 
 // An exit removes the ticket; the window then closes only after the user closed it.

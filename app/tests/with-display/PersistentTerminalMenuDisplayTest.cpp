@@ -15,8 +15,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermMux/persistent/PersistentTerminalSessions.h"
@@ -86,6 +90,40 @@ void keepPictureAfter(PersistentTerminalWindow& window, const QImage& before, co
     Ombry::Testing::keepPicture(picture, name);
 }
 
+// The process listening on the first session socket under the folder (found through the
+// socket's inode in the kernel's table and the processes' descriptors), or -1.
+pid_t listenerUnder(const std::filesystem::path& folder) {
+    std::string socketPath;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied))
+        if (entry.path().filename() == "session.sock") socketPath = entry.path().string();
+    if (socketPath.empty()) return -1;
+    // "Num RefCount Protocol Flags Type St Inode Path": the listening one (flag 0x10000); the
+    // path, which may hold spaces, is the rest of the line.
+    std::ifstream table("/proc/net/unix");
+    std::string line, inode;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, node;
+        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> node)) continue;
+        std::string path;
+        std::getline(fields >> std::ws, path);
+        if (path == socketPath && (std::stoul(flags, nullptr, 16) & 0x10000) != 0) inode = node;
+    }
+    if (inode.empty()) return -1;
+    const std::string link = "socket:[" + inode + "]";
+    for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+        const auto name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", error)) {
+            std::error_code ignored;
+            if (std::filesystem::read_symlink(fd.path(), ignored) == link) return std::stoi(name);
+        }
+    }
+    return -1;
+}
+
 bool ready(PersistentTerminalWindow& window) {
     return window.status() == QString::fromUtf8(State::readyText);
 }
@@ -93,7 +131,8 @@ bool ready(PersistentTerminalWindow& window) {
 // Answers the modal windows the controller opens: the chooser picks the session with the title
 // and reconnects; an alert is noted and dismissed (so a failure never hangs the test).
 struct ModalAnswerer {
-    explicit ModalAnswerer(QString title) : title(std::move(title)) {
+    explicit ModalAnswerer(QString title, QString button = QStringLiteral("Reconnect"))
+        : title(std::move(title)), button(std::move(button)) {
         timer.setInterval(50);
         QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
         timer.start();
@@ -117,11 +156,12 @@ struct ModalAnswerer {
                 }
                 sessions->setCurrentIndex(index);
                 for (auto* button : dialog->findChildren<QPushButton*>())
-                    if (button->text() == QStringLiteral("Reconnect")) button->click();
+                    if (button->text() == this->button) button->click();
             }
         }
     }
     QString title;
+    QString button;  // the chooser's button to press
     QTimer timer;
     QStringList alerts;
     QStringList chooserTitles;
@@ -251,6 +291,62 @@ TEST_F(PersistentTerminalMenuDisplayTest, ATerminalOutlivesAQuitAndTheNextStartR
     ASSERT_TRUE(choose("reconnect:"));
     ASSERT_TRUE(spinUntil([&] { return !second.controller.busy(); }));
     EXPECT_FALSE(answerer.chooserTitles.contains(title));
+}
+
+// The session daemon killed under an open window: the window says plainly that the session
+// ended and offers Close; the chooser then marks the session ended and will not reconnect to
+// it, and Forget Ended Session removes it at once, the socket the killed daemon left included.
+TEST_F(PersistentTerminalMenuDisplayTest, AKilledDaemonEndsItsSessionWhichIsThenForgotten) {
+    Instance instance;
+    ModalAnswerer opened({});
+    ASSERT_TRUE(choose("openNew:"));
+    ASSERT_TRUE(spinUntil([&] { return persistentWindows().size() == 1; }, std::chrono::seconds(20)))
+        << opened.alerts.join('|').toStdString();
+    PersistentTerminalWindow* window = persistentWindows().front();
+    ASSERT_TRUE(spinUntil([&] { return ready(*window); }, std::chrono::seconds(20)))
+        << window->status().toStdString();
+    const QString title = window->windowTitle();
+    const std::filesystem::path runtimeFolder = runtime.path().toStdString();
+    const pid_t daemon = listenerUnder(runtimeFolder);
+    ASSERT_GT(daemon, 0);
+    EXPECT_FALSE(window->closeButton()->isVisible());
+
+    ASSERT_EQ(::kill(daemon, SIGKILL), 0);
+    ASSERT_TRUE(spinUntil([&] { return window->status() == QString::fromUtf8(State::daemonStoppedText); },
+                          std::chrono::seconds(10)))
+        << window->status().toStdString();
+    EXPECT_TRUE(window->closeButton()->isVisible());
+    EXPECT_EQ(window->closeButton()->text(), QStringLiteral("Close"));
+    Ombry::Testing::keepPicture(Ombry::Testing::onScreen(window), "persistent-terminal-daemon-killed");
+    window->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return instance.controller.windowCount() == 0; }));
+    EXPECT_TRUE(opened.alerts.isEmpty()) << opened.alerts.join('|').toStdString();
+    opened.timer.stop();  // the choosers below are answered by their own
+
+    const QString endedTitle = title + QString::fromUtf8(Controller::endedMark);
+    {
+        ModalAnswerer answerer(endedTitle);
+        ASSERT_TRUE(choose("reconnect:"));
+        ASSERT_TRUE(spinUntil([&] { return !instance.controller.busy(); }));
+        EXPECT_TRUE(answerer.chooserTitles.contains(endedTitle)) << answerer.chooserTitles.join('|').toStdString();
+        EXPECT_EQ(answerer.alerts, QStringList{QString::fromUtf8(Controller::endedSessionText)});
+        EXPECT_TRUE(persistentWindows().empty());
+    }
+    {
+        ModalAnswerer answerer(endedTitle, QStringLiteral("Forget Ended Session"));
+        ASSERT_TRUE(choose("reconnect:"));
+        ASSERT_TRUE(spinUntil([&] { return !instance.controller.busy(); }));
+        EXPECT_TRUE(answerer.alerts.isEmpty()) << answerer.alerts.join('|').toStdString();
+    }
+    ModalAnswerer answerer(endedTitle);
+    ASSERT_TRUE(choose("reconnect:"));
+    ASSERT_TRUE(spinUntil([&] { return !instance.controller.busy(); }));
+    EXPECT_FALSE(answerer.chooserTitles.contains(endedTitle));
+    EXPECT_FALSE(answerer.chooserTitles.contains(title));
+    bool socketLeft = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(runtimeFolder))
+        socketLeft = socketLeft || entry.path().filename() == "session.sock";
+    EXPECT_FALSE(socketLeft);
 }
 
 // A process keeps its first connection to the bus and a locked test keyring stays locked, so
