@@ -59,6 +59,7 @@ void TerminalEngine::feedOutputText(std::string_view text) {
 
 void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
     ++exclusions_.state().gridRevision;
+    feedingOutput_ = true;
     // Split at each full-screen clear, so it is recorded right after the core processed it.
     std::size_t written = 0;
     for (const std::size_t offset : folds_.state().clearScanner.scan(bytes, length)) {
@@ -70,6 +71,7 @@ void TerminalEngine::feedLocked(const std::uint8_t* bytes, std::size_t length) {
     }
     if (written < length)
         tesselt_terminal_vt_write(core_.terminal(), bytes + written, length - written);
+    feedingOutput_ = false;
     folds_.state().dirty = true;
     folds_.trackCommands();
 }

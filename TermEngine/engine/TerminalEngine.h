@@ -93,6 +93,9 @@ class TerminalEngine final : public FrameSource,
     // Session links. Set by the session before output flows; writeToPTY and onEvent are called
     // with the engine lock held while output is fed.
     std::function<void(Bytes)> writeToPTY;
+    // Replies to the program's queries, made while its output is fed; the transport may drop
+    // them while earlier ones wait unread. Falls back to writeToPTY.
+    std::function<void(Bytes)> replyToPTY;
     std::function<bool(Bytes)> admitInputToPTY;
     std::function<void()> onInputAttempt;
     std::function<void(const Event&)> onEvent;
@@ -297,6 +300,8 @@ class TerminalEngine final : public FrameSource,
     std::optional<InputCapture> inputCapture_;
     // The focus the host last told, reported or not (under the engine lock).
     std::optional<bool> focusTold_;
+    // Output is being fed: what the core writes now answers the program's queries.
+    bool feedingOutput_ = false;
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
     // The last frame's cursor: visible, column, row, core style, blinking.

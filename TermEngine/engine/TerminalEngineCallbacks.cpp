@@ -121,7 +121,8 @@ void TerminalEngine::publish(Event::Payload payload) {
 
 void TerminalEngine::handleCoreWrite(const std::uint8_t* bytes, std::size_t length) {
     if (!inputCapture_) {
-        if (writeToPTY) writeToPTY(Bytes(bytes, length));
+        if (feedingOutput_ && replyToPTY) replyToPTY(Bytes(bytes, length));
+        else if (writeToPTY) writeToPTY(Bytes(bytes, length));
         return;
     }
     InputCapture& capture = *inputCapture_;

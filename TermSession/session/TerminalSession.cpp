@@ -122,6 +122,9 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             notifyInput(*tap);
             if (const auto process = currentProcess()) process->write(bytes);
         };
+        engine_->replyToPTY = [currentProcess](Bytes bytes) {
+            if (const auto process = currentProcess()) process->writeReply(bytes);
+        };
         engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
             const auto process = currentProcess();
             return process && process->admitInput(bytes);

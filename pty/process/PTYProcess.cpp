@@ -332,6 +332,10 @@ void PTYProcess::write(std::string_view text) {
     write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+void PTYProcess::writeReply(Bytes bytes) {
+    (void)writer_->writeReply(bytes);
+}
+
 bool PTYProcess::admitInput(Bytes bytes) {
     bool admitted = writer_->admit(bytes);
     if (!admitted && onWriteRejected) onWriteRejected();

@@ -73,6 +73,9 @@ public:
     void write(Bytes bytes) override;
     void write(std::string_view text);
     bool admitInput(Bytes bytes) override;
+    // A reply to one of the program's queries: dropped, without a rejection, while earlier
+    // replies wait unread (see PTYWriter::writeReply).
+    void writeReply(Bytes bytes);
     void resize(SessionTransportSize size) override;
     // Stops taking input (queued bytes are still written) and sends SIGHUP once while the child
     // runs. Output and the exit are still delivered as the program ends.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace TermPTY {
@@ -26,7 +27,69 @@ void PTYWriter::resumeSource(State& s) {
 }
 
 void PTYWriter::dropWaiting(State& s) {
+    s.replies.clear();
     s.pending.clear();
+    s.head = 0;
+}
+
+std::size_t PTYWriter::State::waitingReplyBytes() const {
+    std::size_t total = 0;
+    for (const auto& reply : replies) total += reply.end - std::max(reply.start, head);
+    return total;
+}
+
+bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
+    std::size_t written = 0;
+    // Behind the waiting bytes, never ahead of them.
+    while (s.waiting() == 0 && written < bytes.size()) {
+        ssize_t count = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            s.failed = true;
+            return false;
+        }
+    }
+    if (written == bytes.size()) return true;
+    const std::size_t start = s.pending.size();
+    s.pending.insert(s.pending.end(), bytes.begin() + static_cast<std::ptrdiff_t>(written),
+                     bytes.end());
+    // A reply already begun is finished whatever happens: it is no longer one to drop.
+    if (reply && written == 0) s.replies.push_back({start, s.pending.size(), ::tcgetpgrp(fd_)});
+    resumeSource(s);
+    return true;
+}
+
+void PTYWriter::dropOrphanedReplies(State& s) {
+    if (s.replies.empty()) return;
+    const pid_t foreground = ::tcgetpgrp(fd_);
+    if (foreground < 0) return;  // who reads cannot be told: nothing is dropped
+    const auto orphaned = [&](const WaitingReply& reply) {
+        return reply.start >= s.head && reply.group != foreground;
+    };
+    if (std::none_of(s.replies.begin(), s.replies.end(), orphaned)) return;
+    std::vector<std::uint8_t> kept;
+    kept.reserve(s.waiting());
+    std::deque<WaitingReply> keptReplies;
+    std::size_t from = s.head;
+    for (const auto& reply : s.replies) {
+        const std::size_t start = std::max(reply.start, s.head);
+        kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(from),
+                    s.pending.begin() + static_cast<std::ptrdiff_t>(start));
+        from = reply.end;
+        if (orphaned(reply)) continue;
+        const std::size_t keptStart = kept.size();
+        kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(start),
+                    s.pending.begin() + static_cast<std::ptrdiff_t>(reply.end));
+        keptReplies.push_back({keptStart, kept.size(), reply.group});
+    }
+    kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(from), s.pending.end());
+    s.pending = std::move(kept);
+    s.replies = std::move(keptReplies);
     s.head = 0;
 }
 
@@ -34,31 +97,27 @@ bool PTYWriter::write(Bytes bytes) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        if (s.waiting() > 0) {
-            // Behind the waiting bytes, never ahead of them.
-            s.pending.insert(s.pending.end(), bytes.begin(), bytes.end());
-            resumeSource(s);
-            return true;
-        }
-        std::size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t count = ::write(fd_, bytes.data() + written, bytes.size() - written);
-            if (count > 0) {
-                written += static_cast<std::size_t>(count);
-            } else if (count < 0 && errno == EINTR) {
-                continue;
-            } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                s.pending.insert(s.pending.end(), bytes.begin() + static_cast<std::ptrdiff_t>(written),
-                                 bytes.end());
-                resumeSource(s);
-                return true;
-            } else {
-                s.failed = true;
-                return false;
-            }
-        }
-        return true;
+        return writeOrQueue(s, bytes, false);
     });
+}
+
+bool PTYWriter::writeReply(Bytes bytes) {
+    return state_.withLock([&](State& s) {
+        if (!s.openForInput()) return false;
+        if (bytes.empty()) return true;
+        if (s.waiting() > 0) {
+            dropOrphanedReplies(s);
+            if (bytes.size() > maximumWaitingReplyBytes - std::min(maximumWaitingReplyBytes,
+                                                                   s.waitingReplyBytes()))
+                return false;
+        }
+        if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
+        return writeOrQueue(s, bytes, true);
+    });
+}
+
+std::size_t PTYWriter::waitingReplyByteCount() {
+    return state_.withLock([](State& s) { return s.waitingReplyBytes(); });
 }
 
 bool PTYWriter::admit(Bytes bytes) {
@@ -75,10 +134,12 @@ bool PTYWriter::admit(Bytes bytes) {
 void PTYWriter::flush() {
     state_.withLock([&](State& s) {
         if (s.closed) return;
+        dropOrphanedReplies(s);
         while (s.waiting() > 0) {
             ssize_t count = ::write(fd_, s.pending.data() + s.head, s.waiting());
             if (count > 0) {
                 s.head += static_cast<std::size_t>(count);
+                while (!s.replies.empty() && s.replies.front().end <= s.head) s.replies.pop_front();
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -90,6 +151,7 @@ void PTYWriter::flush() {
         }
         if (s.waiting() == 0) {
             s.pending = {};
+            s.replies.clear();
             s.head = 0;
             if (!s.sourceSuspended) {
                 s.sourceSuspended = true;
@@ -97,6 +159,10 @@ void PTYWriter::flush() {
             }
         } else if (s.head >= compactionThreshold && 2 * s.head >= s.pending.size()) {
             s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(s.head));
+            for (auto& reply : s.replies) {
+                reply.start -= std::min(reply.start, s.head);
+                reply.end -= s.head;
+            }
             s.head = 0;
         }
     });

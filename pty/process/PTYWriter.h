@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +21,11 @@ namespace TermPTY {
 // the queue from a write source on the given queue. Closing the writer cancels the source,
 // whose cancel handler closes the descriptor; nothing else closes it. Every operation runs
 // under the writer's lock.
+//
+// Replies to the program's queries are kept apart from typed input: only a few KiB of them may
+// wait behind a program that does not read (more are dropped whole), and those still waiting
+// when another process group has taken the terminal's foreground are dropped whole, so that a
+// program that asked and never read hands nothing to the shell after it.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -26,6 +34,8 @@ public:
     // Written bytes are cut from the front of the queue once this many have gathered and they
     // are at least half of it.
     static constexpr std::size_t compactionThreshold = 64 * 1024;
+    // Replies waiting unread beyond this many bytes: further ones are not queued.
+    static constexpr std::size_t maximumWaitingReplyBytes = 4 * 1024;
 
     static std::shared_ptr<PTYWriter> create(int fd,
                                              std::shared_ptr<OmbryDispatch::SerialQueue> queue);
@@ -38,6 +48,11 @@ public:
     bool write(Bytes bytes);
     // All or nothing, never written on the caller's thread.
     bool admit(Bytes bytes);
+    // A reply to a query of the program: written like write(), but dropped whole (false) while
+    // the replies already waiting and this one would pass maximumWaitingReplyBytes.
+    bool writeReply(Bytes bytes);
+    // Bytes of replies waiting, not yet taken by the descriptor.
+    std::size_t waitingReplyByteCount();
     // The write source's handler.
     void flush();
     void close();
@@ -60,8 +75,16 @@ public:
     }
 
 private:
+    // A reply waiting in `pending` ([start, end)) and the foreground process group it answers.
+    struct WaitingReply {
+        std::size_t start;
+        std::size_t end;
+        pid_t group;
+    };
+
     struct State {
         std::vector<std::uint8_t> pending;
+        std::deque<WaitingReply> replies;  // in order of their place in pending
         std::size_t head = 0;
         bool sourceSuspended = false;
         bool closed = false;
@@ -70,12 +93,17 @@ private:
         bool refusing = false;
 
         std::size_t waiting() const { return pending.size() - head; }
+        std::size_t waitingReplyBytes() const;
         bool openForInput() const { return !closed && !refusing && !failed && acceptingInput; }
     };
 
     explicit PTYWriter(int fd) : fd_(fd) {}
     void resumeSource(State& s);
     void dropWaiting(State& s);
+    // Writes directly while nothing waits; queues the rest. False when a write failed.
+    bool writeOrQueue(State& s, Bytes bytes, bool reply);
+    // Drops, whole, the waiting replies not yet begun whose process group left the foreground.
+    void dropOrphanedReplies(State& s);
 
     const int fd_;
     OmbryCommon::Locked<State> state_;

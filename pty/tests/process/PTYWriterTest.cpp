@@ -187,3 +187,33 @@ TEST(PTYWriter, AFailedWriteRefusesEverythingAfterIt) {
     EXPECT_FALSE(f.writer->write(bytes(10, 'x')));
     ::sigaction(SIGPIPE, &previous, nullptr);
 }
+
+// Replies behind a reader that does not read: only a few KiB wait, the rest are dropped whole
+// (none cut), while typed input behind them is still taken and arrives in order.
+TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
+    Fixture f;
+    const std::size_t filler = f.fill();
+    const std::vector<std::uint8_t> reply = {'\x1b', ']', '1', '1', ';', 'r', 'g', 'b', ':',
+                                             '0', '/', '0', '/', '0', '\x1b', '\\'};
+    std::size_t taken = 0, dropped = 0;
+    for (int i = 0; i < 1000; ++i) (f.writer->writeReply(reply) ? taken : dropped) += 1;
+    EXPECT_EQ(taken, PTYWriter::maximumWaitingReplyBytes / reply.size());
+    EXPECT_EQ(dropped, 1000 - taken);
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), taken * reply.size());
+    const auto typed = sequence(20000);
+    EXPECT_TRUE(f.writer->write(typed));
+    EXPECT_TRUE(f.writer->admit(typed));
+    EXPECT_FALSE(f.writer->writeReply(reply));
+
+    EXPECT_EQ(f.readExactly(filler), bytes(filler, 'f'));
+    std::vector<std::uint8_t> expected;
+    for (std::size_t i = 0; i < taken; ++i) expected.insert(expected.end(), reply.begin(), reply.end());
+    expected.insert(expected.end(), typed.begin(), typed.end());
+    expected.insert(expected.end(), typed.begin(), typed.end());
+    EXPECT_EQ(f.readExactly(expected.size()), expected);
+    for (int i = 0; i < 500 && f.writer->pendingByteCount() != 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
+    // Read again: replies are answered once more.
+    EXPECT_TRUE(f.writer->writeReply(reply));
+    EXPECT_EQ(f.readExactly(reply.size()), reply);
+}
