@@ -28,6 +28,7 @@ void PTYWriter::resumeSource(State& s) {
 
 void PTYWriter::dropWaiting(State& s) {
     s.replies.clear();
+    s.repliesSinceProgress = 0;
     s.pending.clear();
     s.head = 0;
 }
@@ -108,11 +109,14 @@ bool PTYWriter::writeReply(Bytes bytes) {
         if (s.waiting() > 0) {
             dropOrphanedReplies(s);
             if (bytes.size() > maximumWaitingReplyBytes - std::min(maximumWaitingReplyBytes,
-                                                                   s.waitingReplyBytes()))
+                                                                   s.repliesSinceProgress))
                 return false;
         }
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        return writeOrQueue(s, bytes, true);
+        const std::size_t before = s.waiting();
+        if (!writeOrQueue(s, bytes, true)) return false;
+        s.repliesSinceProgress += s.waiting() - before;
+        return true;
     });
 }
 
@@ -139,6 +143,7 @@ void PTYWriter::flush() {
             ssize_t count = ::write(fd_, s.pending.data() + s.head, s.waiting());
             if (count > 0) {
                 s.head += static_cast<std::size_t>(count);
+                s.repliesSinceProgress = 0;  // the program reads
                 while (!s.replies.empty() && s.replies.front().end <= s.head) s.replies.pop_front();
             } else if (count < 0 && errno == EINTR) {
                 continue;

@@ -23,7 +23,8 @@ namespace TermPTY {
 // under the writer's lock.
 //
 // Replies to the program's queries are kept apart from typed input: only a few KiB of them may
-// wait behind a program that does not read (more are dropped whole), and those still waiting
+// wait behind a program that does not read, that is while the descriptor takes nothing (more
+// are dropped whole; a program that reads, however slowly, gets them all), and those still waiting
 // when another process group has taken the terminal's foreground are dropped whole, so that a
 // program that asked and never read hands nothing to the shell after it.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
@@ -34,7 +35,8 @@ public:
     // Written bytes are cut from the front of the queue once this many have gathered and they
     // are at least half of it.
     static constexpr std::size_t compactionThreshold = 64 * 1024;
-    // Replies waiting unread beyond this many bytes: further ones are not queued.
+    // Replies queued since the descriptor last took bytes beyond this many: further ones are
+    // dropped.
     static constexpr std::size_t maximumWaitingReplyBytes = 4 * 1024;
 
     static std::shared_ptr<PTYWriter> create(int fd,
@@ -49,7 +51,8 @@ public:
     // All or nothing, never written on the caller's thread.
     bool admit(Bytes bytes);
     // A reply to a query of the program: written like write(), but dropped whole (false) while
-    // the replies already waiting and this one would pass maximumWaitingReplyBytes.
+    // the replies queued since the descriptor last took bytes and this one would pass
+    // maximumWaitingReplyBytes.
     bool writeReply(Bytes bytes);
     // Bytes of replies waiting, not yet taken by the descriptor.
     std::size_t waitingReplyByteCount();
@@ -85,6 +88,7 @@ private:
     struct State {
         std::vector<std::uint8_t> pending;
         std::deque<WaitingReply> replies;  // in order of their place in pending
+        std::size_t repliesSinceProgress = 0;  // bytes of replies queued since a write took any
         std::size_t head = 0;
         bool sourceSuspended = false;
         bool closed = false;

@@ -25,14 +25,16 @@ namespace {
 // The probe's questions, one answer line each: qN (OSC N;? ended by BEL), q11st (ended by
 // ESC \), set11 and reset111 (a program's own background and its reset: no line), scheme
 // (CSI ? 996 n), watch (mode 2031 on and reported on, a file "watching" made, then the first
-// report that comes within 30 seconds), floodN (N pairs of OSC 10 and 11 queries: "N in
-// order" when every answer came in the order asked).
+// report that comes within 30 seconds), floodN (N pairs of OSC 10 and 11 queries in batches,
+// each sent once the one before is answered: "N in order" when every answer came in the order
+// asked).
 constexpr const char* kColourAnswers = R"PY(
 def flood(pairs):
-    sent, batch, replies = 0, 250, b''
+    sent, batch, replies = 0, 50, b''
     deadline = time.monotonic() + 60
     while replies.count(b'\x07') < 2 * pairs and time.monotonic() < deadline:
-        if sent < pairs:
+        # The next batch once the last one is answered: a program that reads what it asked.
+        if sent < pairs and replies.count(b'\x07') >= 2 * sent:
             count = min(batch, pairs - sent)
             os.write(1, b'\x1b]10;?\x07\x1b]11;?\x07' * count)
             sent += count

@@ -217,3 +217,29 @@ TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
     EXPECT_TRUE(f.writer->writeReply(reply));
     EXPECT_EQ(f.readExactly(reply.size()), reply);
 }
+
+// A program that reads, however far behind, is never refused a reply: each time the descriptor
+// takes bytes again the cap starts over.
+TEST(PTYWriter, AProgramThatReadsBehindGetsEveryReply) {
+    Fixture f;
+    f.fill();
+    const auto reply = bytes(16, 'r');
+    std::size_t taken = 0;
+    // Each round the program is sent a page of typed text and asked 200 questions, and reads
+    // one page: what waits grows, replies among it, while the program reads.
+    const auto typed = bytes(4096, 't');
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 200 == 0) {
+            ASSERT_TRUE(f.writer->write(typed));
+        }
+        taken += f.writer->writeReply(reply) ? 1 : 0;
+        if (i % 200 == 199) {
+            const auto before = f.writer->pendingByteCount();
+            ASSERT_EQ(f.readExactly(4096).size(), 4096u);
+            for (int k = 0; k < 2000 && f.writer->pendingByteCount() == before; ++k)
+                std::this_thread::sleep_for(1ms);
+        }
+    }
+    EXPECT_EQ(taken, 2000u);
+    EXPECT_GT(f.writer->waitingReplyByteCount(), PTYWriter::maximumWaitingReplyBytes);
+}
