@@ -24,14 +24,16 @@ namespace {
 // The probe's questions, one "name=answer" line each: cpr (cursor report after a move to column
 // 200), decrqm3 (the 132-column mode report), tN (CSI N t), winsize (rows, columns, x and y
 // pixels of TIOCGWINSZ), deccolm (mode 40 then 132 columns), ris (full reset), line (131
-// characters), loopN (N switches to 132 and back), floodN (N size queries while reading the
-// replies: how many came).
+// characters), loopN (N switches to 132 and back), floodN (N size queries in batches, each sent
+// once the one before is answered: how many replies came).
 constexpr const char* kSizeAnswers = R"PY(
 def flood(count):
-    got, sent, batch = 0, 0, 500
+    # At most one batch unanswered (about 2 KB of replies), as a program that reads its
+    # replies has: a terminal stops answering a program that leaves more than a few KiB unread.
+    got, sent, batch = 0, 0, 200
     deadline = time.monotonic() + 30
     while got < count and time.monotonic() < deadline:
-        if sent < count:
+        if sent < count and got >= sent:
             os.write(1, b'\x1b[18t' * min(batch, count - sent))
             sent += min(batch, count - sent)
         ready, _, _ = select.select([fd], [], [], 0.01 if sent < count else 1)
