@@ -8,7 +8,7 @@
 // Invariants: every entry written contains `marker`, and only entries containing it are ever
 // removed; an after text is offered only once an independent reader accepts it (nlohmann for
 // JSON, toml++ for TOML); a symbolic link at the settings path is written through to its
-// target, never replaced. Holds no state; any thread.
+// target, never replaced, and its backups stay beside the link. Holds no state; any thread.
 #pragma once
 
 #include <array>
@@ -54,6 +54,9 @@ class HookInstaller final {
     static constexpr std::size_t maximumSettingsBytes = 4 * 1024 * 1024;
     // Backups made in one second: the time-stamped name, then "-2" up to "-100".
     static constexpr int maximumBackupsPerSecond = 100;
+    // Backups kept of one settings file: the oldest (the person's own file before Ombry first
+    // changed it) and the newest others.
+    static constexpr std::size_t keptBackupsPerFile = 5;
 
     enum class Target { claudeCode, codex };
     static constexpr std::array allTargets = {Target::claudeCode, Target::codex};
@@ -123,8 +126,11 @@ class HookInstaller final {
     // Throws invalidJSON or invalidTOML.
     static Plan planRemoval(Target target, const std::optional<std::string>& text);
     // Writes a reviewed plan; returns the backup made of the old file, none when there was no
-    // file or nothing to change; an earlier backup is never replaced. Throws changedSinceReview or unsafeFile (nothing written), or
-    // std::system_error for a folder, backup or write that failed.
+    // file or nothing to change. The backup sits beside the path given (a link's backup beside
+    // the link, not its target), mode 0600; an earlier backup is never replaced, and once the
+    // file has more than keptBackupsPerFile the oldest and the newest are kept. Throws
+    // changedSinceReview or unsafeFile (nothing written), or std::system_error for a folder,
+    // backup or write that failed.
     static std::optional<std::filesystem::path> apply(const Plan& plan,
                                                       const std::filesystem::path& file,
                                                       std::chrono::system_clock::time_point now);

@@ -7,6 +7,7 @@
 #include <toml++/toml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "OmbryLibrary/agent/HookInstaller.h"
@@ -323,16 +324,85 @@ TEST_F(HookInstallerTest, BackupsInOneSecondNeverReplaceEachOther) {
     EXPECT_EQ(backupsIn(claude.parent_path()).size(), 3u);
 }
 
-TEST_F(HookInstallerTest, SymbolicLinkIsWrittenThroughToItsTarget) {
+TEST_F(HookInstallerTest, SymbolicLinkIsWrittenThroughAndBackedUpBesideTheLink) {
+    // A dotfiles repository's working tree holds the real file: a backup there would be taken by
+    // the next "git add -A".
     const auto dotfiles = home.path / "dotfiles" / "claude.json";
-    writeFile(dotfiles, "{\"model\": \"opus\"}");
+    const std::string original = "{\"model\": \"opus\"}";
+    writeFile(dotfiles, original);
     fs::create_directories(claude.parent_path());
     fs::create_symlink(dotfiles, claude);
     const auto backup = applied(Target::claudeCode, true);
     EXPECT_TRUE(fs::is_symlink(claude));
     EXPECT_EQ(HookInstaller::status(Target::claudeCode, contentsOf(dotfiles)), Status::installed());
     ASSERT_TRUE(backup);
-    EXPECT_EQ(backup->parent_path(), dotfiles.parent_path());
+    EXPECT_EQ(backup->parent_path(), claude.parent_path());
+    EXPECT_EQ(backup->filename(), backupName("settings.json"));
+    EXPECT_FALSE(fs::is_symlink(*backup));
+    EXPECT_EQ(modeOf(*backup), 0600u);
+    EXPECT_EQ(contentsOf(*backup), original);
+    std::vector<std::string> inDotfiles;
+    for (const auto& entry : fs::directory_iterator(dotfiles.parent_path()))
+        inDotfiles.push_back(entry.path().filename().string());
+    EXPECT_EQ(inDotfiles, std::vector<std::string>{"claude.json"});
+}
+
+// Sixty install and removal cycles, a second apart and some within one second, leave the
+// person's original file and the newest backups; names that only look like backups, another
+// file's backups and a folder with a backup's name are never touched.
+TEST_F(HookInstallerTest, BackupsArePrunedAndTheOriginalIsAlwaysKept) {
+    const std::string original = "{\"permissions\": {\"allow\": []}}";
+    writeFile(claude, original);
+    const auto folder = claude.parent_path();
+    const auto stamp = [](std::chrono::system_clock::time_point time) {
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+        std::tm local{};
+        ::localtime_r(&seconds, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+        return std::string(text);
+    };
+    const std::vector<std::string> strangers = {
+        "settings.json.ombry-backup-notes", "settings.json.ombry-backup-20200101-000000-0",
+        "settings.json.ombry-backup-20200101-000000-101", "other.json.ombry-backup-20000101-000000"};
+    for (const auto& name : strangers) writeFile(folder / name, "keep");
+    fs::create_directories(folder / "settings.json.ombry-backup-19990101-000000");
+
+    const auto start = std::chrono::system_clock::now() + std::chrono::hours(24 * 400);
+    std::vector<fs::path> made;
+    std::string lastBefore;
+    for (int cycle = 0; cycle < 60; ++cycle) {
+        // Every fifth cycle lands in the second of the one before it.
+        const auto at = start + std::chrono::seconds(cycle - cycle / 5);
+        lastBefore = contentsOf(claude);
+        const auto text = HookInstaller::readSettings(claude);
+        const auto plan = cycle % 2 == 0 ? HookInstaller::planInstall(Target::claudeCode, text)
+                                         : HookInstaller::planRemoval(Target::claudeCode, text);
+        const auto backup = HookInstaller::apply(plan, claude, at);
+        ASSERT_TRUE(backup) << cycle;
+        made.push_back(*backup);
+        EXPECT_EQ(contentsOf(*backup), lastBefore);
+        EXPECT_EQ(modeOf(*backup), 0600u);
+    }
+    EXPECT_EQ(made.front().filename(), "settings.json.ombry-backup-" + stamp(start));
+    EXPECT_EQ(made[5].filename(), made[4].filename().string() + "-2");
+
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with("settings.json.ombry-backup-") && entry.is_regular_file() &&
+            std::find(strangers.begin(), strangers.end(), name) == strangers.end())
+            kept.push_back(entry.path());
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<fs::path> expected = {made.front()};
+    expected.insert(expected.end(), made.end() - (HookInstaller::keptBackupsPerFile - 1),
+                    made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(contentsOf(made.front()), original);
+    for (const auto& name : strangers) EXPECT_EQ(contentsOf(folder / name), "keep") << name;
+    EXPECT_TRUE(fs::is_directory(folder / "settings.json.ombry-backup-19990101-000000"));
 }
 
 TEST_F(HookInstallerTest, FilesThatAreNotSettingsAreReportedNeverWritten) {
