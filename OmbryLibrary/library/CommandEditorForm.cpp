@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "OmbryLibrary/library/LibraryText.h"
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "ai-core/base/UnicodeText.h"
 
 namespace OmbryLibrary {
@@ -17,7 +18,11 @@ CommandEditorForm::CommandEditorForm(SavedCommand edited)
 }
 
 bool CommandEditorForm::canSave() const {
-    return !trimmedBlanks(command.commandTemplate).empty();
+    return !trimmedBlanks(command.commandTemplate).empty() && !titleProblem();
+}
+
+std::optional<std::string> CommandEditorForm::titleProblem() const {
+    return disguisedNameProblem(command.title, "Title");
 }
 
 SavedCommand CommandEditorForm::built() const {

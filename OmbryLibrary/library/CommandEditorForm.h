@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "OmbryLibrary/library/SavedCommand.h"
@@ -23,8 +24,12 @@ class CommandEditorForm final {
     std::string tags;
     std::string abbreviation;
 
-    // Whether the template holds more than spaces and tabs (a line break counts as content).
+    // Whether the template holds more than spaces and tabs (a line break counts as content) and
+    // the title has no problem.
     bool canSave() const;
+    // Why the typed title cannot be saved: it holds characters that would not show as themselves
+    // (fillers, blank marks, direction controls); none when it may.
+    std::optional<std::string> titleProblem() const;
     // The command to store: tags split at commas and trimmed, empty ones dropped; the trimmed
     // abbreviation, none when empty or holding a space; an exactly empty title becomes the
     // first titleCharacters characters of the template.

@@ -1,6 +1,7 @@
 // Validation of host profiles.
 #include "OmbryLibrary/ssh/HostProfile.h"
 
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "OmbryLibrary/ssh/NameCharacters.h"
 #include "OmbryLibrary/ssh/PortRule.h"
 #include "OmbryLibrary/ssh/SSHDestination.h"
@@ -33,6 +34,10 @@ std::vector<std::string> HostProfile::validationMessages() const {
     std::vector<std::string> messages;
     if (!SSHDestination::isValid(destination))
         messages.push_back("Destination " + doubleQuoted(destination) + " is not a valid host or alias.");
+    // The name and the badge's label are shown in lists and title bars: nothing in them may hide.
+    if (displayName)
+        if (auto problem = disguisedNameProblem(*displayName, "Name")) messages.push_back(std::move(*problem));
+    if (auto problem = disguisedNameProblem(environment.label(), "Label")) messages.push_back(std::move(*problem));
     if (port && (*port < 1 || *port > 65535)) messages.push_back("Port must be between 1 and 65535.");
     for (const auto& jump : jumps)
         if (!isValidJump(jump)) messages.push_back("Jump host " + doubleQuoted(jump) + " is not valid.");

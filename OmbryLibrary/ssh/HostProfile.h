@@ -45,8 +45,9 @@ struct HostProfile {
 
     const std::string& id() const { return destination; }
 
-    // One sentence per problem, in this order: destination, port, each jump, each forward (enabled
-    // or not), tmux session, agent socket. Empty when the profile may be saved and used.
+    // One sentence per problem, in this order: destination, name and environment label (holding
+    // characters that would not show as themselves), port, each jump, each forward (enabled or
+    // not), tmux session, agent socket. Empty when the profile may be saved and used.
     std::vector<std::string> validationMessages() const;
 
     // A jump host: [user@]host[:port], the part before the first ":" passing the destination

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
+
 namespace TermMux {
 namespace {
 
@@ -40,7 +42,9 @@ std::string cleanedPath(std::string_view path) {
 
 std::string paneDisplayName(const WorkspacePane& pane, std::string_view title,
                             std::string_view homeFolder) {
-    if (const auto given = pane.givenName()) return std::string(*given);
+    // A name from a saved layout was never checked as a typed one: what would not show as
+    // itself is shown escaped.
+    if (const auto given = pane.givenName()) return OmbryLibrary::escapedDisguises(*given);
     const auto trimmed = trimmedSpacesAndTabs(title);
     if (!trimmed.empty() && trimmed != "~") return std::string(trimmed);
     if (const auto& remote = pane.session().remote()) return remote->displayName();

@@ -11,6 +11,7 @@
 
 #include "OmbryLibrary/ai/ModelInput.h"
 #include "OmbryLibrary/archive/ArchivedReviewedTab.h"
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/agent/TerminalMCPController.h"
 #include "app/archive/ArchiveSheets.h"
@@ -119,7 +120,7 @@ void saveReviewedOutput(const QString& typedName, std::shared_ptr<Reviewed> revi
     if (!pane || !window || windowOf(*pane) != window) return;
     const QString name = typedName.trimmed();
     if (!isValidArchiveName(name)) {
-        pane->showToast(QString::fromUtf8(Texts::invalidName));
+        pane->showToast(invalidArchiveNameText(name));
         return;
     }
     OmbryLibrary::SessionArchivePayload payload;
@@ -193,13 +194,21 @@ std::string maskedOutput(std::string output, PaneView& pane) {
 }
 
 bool isValidArchiveName(const QString& trimmedName) {
-    if (trimmedName.isEmpty() || std::size_t(trimmedName.toUtf8().size()) > maximumNameBytes)
-        return false;
+    return trimmedName.size() > 0 &&
+           std::size_t(trimmedName.toUtf8().size()) <= maximumNameBytes &&
+           OmbryLibrary::showsAsItself(trimmedName.toStdString());
+}
+
+QString invalidArchiveNameText(const QString& trimmedName) {
     const auto scalars = trimmedName.toUcs4();
-    return std::none_of(scalars.begin(), scalars.end(), [](char32_t scalar) {
-        const auto category = QChar::category(scalar);
-        return category == QChar::Other_Control || category == QChar::Other_Format;
+    const bool controls = std::any_of(scalars.begin(), scalars.end(), [](char32_t scalar) {
+        return QChar::category(scalar) == QChar::Other_Control;
     });
+    const auto disguised = OmbryLibrary::disguisedNameProblem(trimmedName.toStdString());
+    if (trimmedName.isEmpty() || std::size_t(trimmedName.toUtf8().size()) > maximumNameBytes ||
+        controls || !disguised)
+        return localized(Texts::invalidName);
+    return QString::fromStdString(*disguised);
 }
 
 QPlainTextEdit* makePreview(const QString& text, const QString& accessibilityLabel) {

@@ -37,7 +37,7 @@ void saveLayoutArchive(QPointer<TerminalWindow> window, const QString& typedName
     if (!window || !window->isVisible()) return;
     const QString name = typedName.trimmed();
     if (!isValidArchiveName(name)) {
-        toastOnFocused(*window, localized(Texts::invalidName));
+        toastOnFocused(*window, invalidArchiveNameText(name));
         return;
     }
     OmbryLibrary::SessionArchivePayload payload;

@@ -176,8 +176,13 @@ void reviewOutput(PaneView& pane, bool includingTab, std::shared_ptr<ReviewedClo
 // The masked output: every agent-bridge token and the editor server's token (the one the pane's
 // effects name) replaced.
 std::string maskedOutput(std::string output, PaneView& pane);
-// The trimmed name is not empty, at most 256 bytes and free of control characters.
+// The trimmed name is not empty, at most 256 bytes and free of line breaks, other controls and
+// every other character that does not show as itself (fillers, blank marks, direction controls).
 bool isValidArchiveName(const QString& trimmedName);
+// Why the trimmed name is refused: the fixed sentence for an empty or long name or one with line
+// breaks or other controls, else the sentence that shows the name with its disguising characters
+// escaped.
+QString invalidArchiveNameText(const QString& trimmedName);
 // A read-only scrolling monospaced text view of the text, scrolled to its start.
 QPlainTextEdit* makePreview(const QString& text, const QString& accessibilityLabel);
 

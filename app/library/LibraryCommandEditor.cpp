@@ -35,9 +35,17 @@ LibraryCommandEditor::LibraryCommandEditor(OmbryLibrary::LibraryView& view,
     auto* fields = new QFormLayout;
     title_ = new QLineEdit(QString::fromStdString(form_.command.title), this);
     title_->setObjectName(QStringLiteral("libraryEditorTitle"));
-    connect(title_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { form_.command.title = text.toStdString(); });
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        form_.command.title = text.toStdString();
+        updateSave();
+    });
     fields->addRow(tr("Title"), title_);
+    titleProblem_ = new QLabel(this);
+    titleProblem_->setObjectName(QStringLiteral("libraryEditorTitleProblem"));
+    titleProblem_->setTextFormat(Qt::PlainText);
+    titleProblem_->setWordWrap(true);
+    titleProblem_->setStyleSheet(QStringLiteral("color: red;"));
+    fields->addRow(QString(), titleProblem_);
 
     template_ = new QPlainTextEdit(QString::fromStdString(form_.command.commandTemplate), this);
     template_->setObjectName(QStringLiteral("libraryEditorTemplate"));
@@ -95,6 +103,9 @@ LibraryCommandEditor::LibraryCommandEditor(OmbryLibrary::LibraryView& view,
 
 void LibraryCommandEditor::updateSave() {
     save_->setEnabled(form_.canSave());
+    const auto problem = form_.titleProblem();
+    titleProblem_->setText(problem ? QString::fromStdString(*problem) : QString());
+    titleProblem_->setVisible(problem.has_value());
 }
 
 void LibraryCommandEditor::save() {

@@ -1,12 +1,14 @@
 // The saved-command editor: title, command template, abbreviation, tags and notes over a working
 // copy of the command; "Save" (Command-Return) is offered only while the template holds more
-// than blanks. The library view stores the result or keeps the editor open with its failure.
+// than blanks and the title holds nothing that would not show as itself (the sentence under the
+// title says what). The library view stores the result or keeps the editor open with its failure.
 #pragma once
 
 #include <QWidget>
 
 #include "OmbryLibrary/library/CommandEditorForm.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +39,7 @@ class LibraryCommandEditor final : public QWidget {
     OmbryLibrary::LibraryView& view_;
     OmbryLibrary::CommandEditorForm form_;
     QLineEdit* title_;
+    QLabel* titleProblem_;
     QPlainTextEdit* template_;
     QPushButton* save_;
 };

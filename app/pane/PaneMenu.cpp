@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "app/menu/MainMenu.h"
 #include "app/menu/MenuKeys.h"
 #include "app/menu/MenuModel.h"
@@ -158,6 +159,13 @@ QMenu* makeMoveToTabMenu(const PaneMenuTarget& target, QWidget* parent) {
     return menu;
 }
 
+// The part of a typed name a pane keeps.
+QString keptName(const QString& typed) {
+    QString kept = typed.trimmed().left(maximumNameCharacters);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);  // never half a character
+    return kept;
+}
+
 }  // namespace
 
 std::optional<QString> askForName(PaneView& pane) {
@@ -173,10 +181,26 @@ std::optional<QString> askForName(PaneView& pane) {
     field->setFixedSize(260, 24);
     field->setAccessibleName(QStringLiteral("Pane name"));
     layout->addWidget(field);
+    // A name that would not show as itself is refused here, where it was typed.
+    auto* problem = new QLabel(&dialog);
+    problem->setTextFormat(Qt::PlainText);
+    problem->setWordWrap(true);
+    problem->setFixedWidth(260);
+    problem->setStyleSheet(QStringLiteral("color: red;"));
+    problem->hide();
+    layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(&dialog);
     buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field, problem] {
+        if (const auto refused = nameProblem(field->text())) {
+            problem->setText(*refused);
+            problem->show();
+            field->setFocus();
+            return;
+        }
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     field->setFocus();
@@ -192,8 +216,18 @@ void rename(PaneView* pane, const RenameDialog& dialog) {
     if (text && weak && weak->hasModel()) renamed(weak, *text);
 }
 
+std::optional<QString> nameProblem(const QString& typed) {
+    const auto problem = OmbryLibrary::disguisedNameProblem(keptName(typed).toStdString());
+    if (!problem) return std::nullopt;
+    return QString::fromStdString(*problem);
+}
+
 void renamed(PaneView* pane, const QString& text) {
-    const QString name = text.trimmed().left(maximumNameCharacters);
+    if (const auto refused = nameProblem(text)) {
+        pane->showToast(*refused);
+        return;
+    }
+    const QString name = keptName(text);
     auto& named = pane->model().customName;
     if (name.isEmpty())
         named.reset();

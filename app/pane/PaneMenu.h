@@ -56,8 +56,13 @@ using RenameDialog = std::function<std::optional<QString>(PaneView& pane)>;
 std::optional<QString> askForName(PaneView& pane);
 // Asks the dialog; on "Rename" the pane takes the entered name (renamed()).
 void rename(PaneView* pane, const RenameDialog& dialog = askForName);
+// Why a typed name is refused: it holds characters that would not show as themselves (fillers,
+// blank marks, direction controls; OmbryLibrary/safety/DisguisingCharacters.h). None for a name
+// the pane may take.
+std::optional<QString> nameProblem(const QString& typed);
 // Trims white space and newlines, keeps the first 80 characters (empty clears the name),
-// refreshes the title bar and announces "Pane renamed <name>.".
+// refreshes the title bar and announces "Pane renamed <name>."; a refused name leaves the name
+// as it was and shows the sentence of nameProblem() on the pane.
 void renamed(PaneView* pane, const QString& text);
 // Sets or removes the colour label, refreshes the title bar and announces it.
 void setColor(PaneView* pane, std::optional<PaneColor> color);

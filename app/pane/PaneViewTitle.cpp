@@ -1,6 +1,7 @@
 // The pane view's name, title information, accessibility label and empty-prompt test.
 #include <QDir>
 
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "TermMux/workspace/PaneDisplayName.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/menu/MenuModel.h"
@@ -29,7 +30,7 @@ PaneTitleInfo PaneView::titleInfo(Clock::time_point now) {
     if (info.redacted) {
         if (const auto given = model().givenName())
             info.name = PaneTitleInfo::shownText(
-                QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size())));
+                QString::fromStdString(OmbryLibrary::escapedDisguises(*given)));
         else
             info.name = isPrivate() ? localizedTitle("Menu", "Private Session")
                                     : localizedTitle("TerminalReading", "Terminal");

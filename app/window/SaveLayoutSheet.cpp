@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "OmbryLibrary/safety/DisguisingCharacters.h"
 #include "app/menu/MainMenu.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/SavedLayouts.h"
@@ -37,7 +38,7 @@ SaveLayoutSheet::SaveLayoutSheet(LayoutSpec spec) : spec_(std::move(spec)) {
 }
 
 QString SaveLayoutSheet::paneTitle(const PaneSpec& pane, std::size_t position) {
-    if (pane.name) return QString::fromStdString(*pane.name);
+    if (pane.name) return QString::fromStdString(OmbryLibrary::escapedDisguises(*pane.name));
     if (pane.host) return QStringLiteral("ssh ") + QString::fromStdString(*pane.host);
     if (pane.directory) {
         const auto last = std::filesystem::path(*pane.directory).filename().string();
@@ -69,6 +70,12 @@ void SaveLayoutSheet::build() {
     grid->setLabelAlignment(Qt::AlignRight);
     grid->setVerticalSpacing(8);
     grid->addRow(QStringLiteral("Name:"), nameField_);
+    nameProblem_ = new QLabel;
+    nameProblem_->setTextFormat(Qt::PlainText);
+    nameProblem_->setWordWrap(true);
+    nameProblem_->setStyleSheet(QStringLiteral("color: red;"));
+    nameProblem_->hide();
+    grid->addRow(QString(), nameProblem_);
     grid->addRow(QStringLiteral("Shortcut:"), shortcutPopup_);
     grid->addRow(QStringLiteral("Open in:"), openPopup_);
     stack->addLayout(grid);
@@ -153,9 +160,16 @@ void SaveLayoutSheet::save() {
         nameField_->setFocus();
         return;
     }
-    LayoutSpec edited = spec_;
     QString kept = name.left(maximumNameCharacters);
     if (!kept.isEmpty() && kept.back().isHighSurrogate()) kept.chop(1);  // never half a character
+    if (const auto problem = OmbryLibrary::disguisedNameProblem(kept.toStdString())) {
+        nameProblem_->setText(QString::fromStdString(*problem));
+        nameProblem_->show();
+        beep_();
+        nameField_->setFocus();
+        return;
+    }
+    LayoutSpec edited = spec_;
     edited.name = kept.toStdString();
     const int digit = shortcutPopup_->currentIndex();
     edited.shortcut = digit > 0 ? std::optional(digit) : std::nullopt;

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace Ombry {
@@ -40,8 +41,12 @@ class SaveLayoutSheet final : public QDialog {
     QComboBox* openPopup() const { return openPopup_; }
     const std::vector<QLineEdit*>& commandFields() const { return commandFields_; }
     const std::vector<QCheckBox*>& runBoxes() const { return runBoxes_; }
+    // The sentence under the name that says why a name was refused; hidden while none was.
+    QLabel* nameProblemLabel() const { return nameProblem_; }
 
-    // "Save": beeps and stays with an empty name, else finishes with the edited spec.
+    // "Save": beeps and stays with an empty name, and with a name that holds characters that
+    // would not show as themselves (saying so under the name); else finishes with the edited
+    // spec.
     void save();
     void reject() override;
 
@@ -51,6 +56,7 @@ class SaveLayoutSheet final : public QDialog {
 
     OmbryLibrary::LayoutSpec spec_;
     QLineEdit* nameField_ = nullptr;
+    QLabel* nameProblem_ = nullptr;
     QComboBox* shortcutPopup_ = nullptr;
     QComboBox* openPopup_ = nullptr;
     std::vector<QLineEdit*> commandFields_;

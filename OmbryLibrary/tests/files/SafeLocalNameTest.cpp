@@ -69,16 +69,21 @@ std::string utf8(char32_t scalar) {
 
 // Every scalar of a Unicode property, in a name between two letters: the default-ignorable
 // code points draw as nothing (the joiners between non-ASCII letters and a variation selector
-// after an emoji or ideograph aside), and each is refused; every combining mark that is not
-// default-ignorable draws on its letter and is kept.
+// after an emoji or ideograph aside), and each is refused, as is each private-use and unassigned
+// code point; every combining mark that is not default-ignorable draws on its letter and is kept.
 TEST(SafeLocalNameTest, DefaultIgnorableCodePointsAreRefusedAndCombiningMarksKept) {
-    int ignorable = 0, marks = 0;
+    int ignorable = 0, marks = 0, noGlyph = 0;
     for (char32_t scalar = 0x20; scalar <= 0x10FFFF; ++scalar) {
         if (scalar >= 0xD800 && scalar <= 0xDFFF) continue;
         const auto character = static_cast<UChar32>(scalar);
         const std::string name = "invoice.pdf" + utf8(scalar) + ".exe";
         if (u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
             ++ignorable;
+            EXPECT_FALSE(isSafeLocalName(name)) << std::hex << std::uint32_t(scalar);
+        } else if (u_charType(character) == U_PRIVATE_USE_CHAR ||
+                   u_charType(character) == U_UNASSIGNED) {
+            // Drawn as whatever a font makes of it, or as nothing where no font has it.
+            ++noGlyph;
             EXPECT_FALSE(isSafeLocalName(name)) << std::hex << std::uint32_t(scalar);
         } else if (u_charType(character) == U_NON_SPACING_MARK ||
                    u_charType(character) == U_ENCLOSING_MARK) {
@@ -89,9 +94,11 @@ TEST(SafeLocalNameTest, DefaultIgnorableCodePointsAreRefusedAndCombiningMarksKep
     // The properties are read from the Unicode data, not from an empty table.
     EXPECT_GT(ignorable, 4000);
     EXPECT_GT(marks, 1000);
+    EXPECT_GT(noGlyph, 137'000 + 700'000);
 }
 
-// Blank-looking and ignorable scalars by name, and where a selector or joiner is kept.
+// Blank-looking, ignorable, private-use and unassigned scalars by name, and where a selector or
+// joiner is kept.
 TEST(SafeLocalNameTest, BlankAndIgnorableScalarsAreRefusedAndShownEscaped) {
     const struct {
         const char* name;
@@ -107,6 +114,13 @@ TEST(SafeLocalNameTest, BlankAndIgnorableScalarsAreRefusedAndShownEscaped) {
         {"halfﾠwidth", false, "half⟦U+FFA0⟧width"},
         {"tag󠁁", false, "tag⟦U+E0041⟧"},
         {"mongolian᠋x", false, "mongolian⟦U+180B⟧x"},
+        {"invoice\uE000\uE000.pdf", false, "invoice⟦U+E000⟧⟦U+E000⟧.pdf"},
+        {"plane15\U000F0000.txt", false, "plane15⟦U+F0000⟧.txt"},
+        {"plane16\U0010FFFD.txt", false, "plane16⟦U+10FFFD⟧.txt"},
+        {"greek\u0378gap", false, "greek⟦U+378⟧gap"},
+        {"georgian\u1CBCgap", false, "georgian⟦U+1CBC⟧gap"},
+        {"nonchar\uFDD0.txt", false, "nonchar⟦U+FDD0⟧.txt"},
+        {"last\uFFFF", false, "last⟦U+FFFF⟧"},
         {"heart❤️.png", true, "heart❤️.png"},
         {"葛󠄀.txt", true, "葛󠄀.txt"},
         {"café.txt", true, "café.txt"},

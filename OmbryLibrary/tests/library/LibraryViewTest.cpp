@@ -427,6 +427,31 @@ TEST(CommandEditorForm, SaveRules) {
         form.command.commandTemplate = s.commandTemplate;
         EXPECT_EQ(form.canSave(), s.canSave) << s.commandTemplate;
     }
+    // A title that would show as blanks or turn around is refused, and the sentence shows it.
+    const struct {
+        std::string title;
+        std::optional<std::string> shown;
+    } titles[] = {
+        {"Deploy \u2192 prod", std::nullopt},
+        {"\u2764\uFE0F restart", std::nullopt},
+        {"\u3164\u3164", "\u27E6U+3164\u27E7\u27E6U+3164\u27E7"},
+        {"\u2800", "\u27E6U+2800\u27E7"},
+        {"a\u034F\uFE0F", "a\u27E6U+34F\u27E7\u27E6U+FE0F\u27E7"},
+        {"\u115F", "\u27E6U+115F\u27E7"},
+        {"rm \u202Edevorp", "rm \u27E6U+202E\u27E7devorp"},
+        {"two\u2028lines", "two\u27E6U+2028\u27E7lines"},
+    };
+    form.command.commandTemplate = "ls";
+    for (const auto& t : titles) {
+        SCOPED_TRACE(t.title);
+        form.command.title = t.title;
+        const auto problem = form.titleProblem();
+        EXPECT_EQ(form.canSave(), !t.shown);
+        ASSERT_EQ(problem.has_value(), t.shown.has_value());
+        if (problem) {
+            EXPECT_NE(problem->find("Title \u201C" + *t.shown + "\u201D"), std::string::npos);
+        }
+    }
 }
 
 TEST(CommandEditorForm, TitleCountsUserPerceivedCharacters) {

@@ -176,6 +176,34 @@ TEST(HostProfile, TmuxSessionAndAgentSocket) {
     }
 }
 
+// The host's name and its badge's label are refused while they hold characters that would show
+// as blanks or turn the text around; names that show as themselves pass.
+TEST(HostProfile, NamesAndLabelsThatDoNotShowAsThemselves) {
+    const struct {
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"\u3164\u3164", true},  {"web\u2800", true},    {"a\u034Fb", true},
+        {"\uFE0F", true},         {"\u115Fdb", true},     {"db\u202E1", true},
+        {"\u2066db\u2069", true}, {"two\u2028lines", true}, {"db\u200B1", true},
+        {"Prod DB", false},       {"web ", false},        {"\u2764\uFE0F home", false},
+        {"\u05E9\u05E8\u05EA", false}, {"caf\u00E9", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        HostProfile named = profileOf("db1");
+        named.displayName = c.text;
+        EXPECT_EQ(named.validationMessages().size(), c.refused ? 1u : 0u);
+        HostProfile labelled = profileOf("db1");
+        labelled.environment = HostEnvironment::custom(c.text, "#00FF00");
+        const auto messages = labelled.validationMessages();
+        ASSERT_EQ(messages.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_TRUE(messages[0].starts_with("Label \u201C")) << messages[0];
+        }
+    }
+}
+
 TEST(HostProfile, MessagesComeInFieldOrder) {
     HostProfile profile = profileOf("");
     profile.port = 0;
@@ -183,8 +211,15 @@ TEST(HostProfile, MessagesComeInFieldOrder) {
     profile.forwards = {{PortForward::Kind::dynamic, "0", true}};
     profile.tmuxSession = "";
     profile.agentSocket = "x";
+    profile.displayName = "db\u2800";
+    profile.environment = HostEnvironment::custom("\u202Eprod", "#FF0000");
     EXPECT_EQ(profile.validationMessages(),
-              (Messages{"Destination \"\" is not a valid host or alias.", "Port must be between 1 and 65535.",
+              (Messages{"Destination \"\" is not a valid host or alias.",
+                        "Name \u201Cdb\u27E6U+2800\u27E7\u201D holds characters that do not show as themselves "
+                        "(marked \u27E6U+\u2026\u27E7 here). Remove them.",
+                        "Label \u201C\u27E6U+202E\u27E7prod\u201D holds characters that do not show as themselves "
+                        "(marked \u27E6U+\u2026\u27E7 here). Remove them.",
+                        "Port must be between 1 and 65535.",
                         "Jump host \"a,b\" is not valid.", "Forward -D 0 is not valid.",
                         "tmux session name may use letters, digits, - and _ only.",
                         "Agent socket must be an absolute path."}));

@@ -52,7 +52,10 @@ TEST(PaneDisplayNameTest, GivenNameThenTitleThenHostThenFolder) {
     } cases[] = {
         // The name the user gave wins over everything; an empty one names nothing.
         {"build", "vim", "/srv", true, "build"},
-        {"  spaced \t", "vim", "/srv", false, "  spaced \t"},
+        {"  spaced \t", "vim", "/srv", false, "  spaced \u27E6U+9\u27E7"},
+        // A name from a saved layout file shows what would not show as itself escaped.
+        {"prod\u202Edev", "vim", "/srv", false, "prod\u27E6U+202E\u27E7dev"},
+        {"\u3164\u2800", "vim", "/srv", false, "\u27E6U+3164\u27E7\u27E6U+2800\u27E7"},
         {"", "vim", "/srv", false, "vim"},
         {"réseau ✓", "", std::nullopt, false, "réseau ✓"},
         // The title, trimmed of spaces and tabs only; a bare "~" is no title.

@@ -16,25 +16,48 @@ using namespace Ombry;
 namespace Actions = Ombry::SessionArchiveActions;
 
 TEST(SessionArchiveNames, TrimmedNamesWithinTheRules) {
+    // How a refused name is told: the fixed sentence, or the name with what it hides shown.
+    enum class Told { accepted, fixedSentence, shownEscaped };
+    using enum Told;
     const struct {
         const char* label;
         QString name;
-        bool valid;
+        Told told;
     } cases[] = {
-        {"plain", QStringLiteral("Build log"), true},
-        {"only spaces", QStringLiteral("   "), false},
-        {"empty", QString(), false},
-        {"newline", QStringLiteral("two\nlines"), false},
-        {"tab", QStringLiteral("a\tb"), false},
-        {"escape", QStringLiteral("a\x1b[31mb"), false},
-        {"bidirectional override", QString::fromUtf8("a\u202Eb"), false},
-        {"256 bytes", QString(256, QLatin1Char('x')), true},
-        {"257 bytes", QString(257, QLatin1Char('x')), false},
-        {"128 two-byte letters", QString(128, QChar(0x00E9)), true},
-        {"129 two-byte letters", QString(129, QChar(0x00E9)), false},
+        {"plain", QStringLiteral("Build log"), accepted},
+        {"only spaces", QStringLiteral("   "), fixedSentence},
+        {"empty", QString(), fixedSentence},
+        {"newline", QStringLiteral("two\nlines"), fixedSentence},
+        {"tab", QStringLiteral("a\tb"), fixedSentence},
+        {"escape", QStringLiteral("a\x1b[31mb"), fixedSentence},
+        {"bidirectional override", QString::fromUtf8("a\u202Eb"), shownEscaped},
+        {"Hangul fillers", QString::fromUtf8("\u3164\u3164"), shownEscaped},
+        {"blank Braille pattern", QString::fromUtf8("Build\u2800log"), shownEscaped},
+        {"grapheme joiner", QString::fromUtf8("a\u034Fb"), shownEscaped},
+        {"lone variation selector", QString::fromUtf8("a\uFE0Fb"), shownEscaped},
+        {"line separator inside", QString::fromUtf8("two\u2028lines"), shownEscaped},
+        {"private use", QString::fromUtf8("icon\uE0B0"), shownEscaped},
+        {"emoji with its selector", QString::fromUtf8("\u2764\uFE0F notes"), accepted},
+        {"256 bytes", QString(256, QLatin1Char('x')), accepted},
+        {"257 bytes", QString(257, QLatin1Char('x')), fixedSentence},
+        {"128 two-byte letters", QString(128, QChar(0x00E9)), accepted},
+        {"129 two-byte letters", QString(129, QChar(0x00E9)), fixedSentence},
     };
-    for (const auto& each : cases)
-        EXPECT_EQ(Actions::isValidArchiveName(each.name.trimmed()), each.valid) << each.label;
+    for (const auto& each : cases) {
+        const QString name = each.name.trimmed();
+        EXPECT_EQ(Actions::isValidArchiveName(name), each.told == accepted) << each.label;
+        if (each.told == accepted) continue;
+        const QString told = Actions::invalidArchiveNameText(name);
+        EXPECT_EQ(told == QStringLiteral("Choose a short name without line breaks."),
+                  each.told == fixedSentence)
+            << each.label << ": " << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("\u27E6U+")), each.told == shownEscaped)
+            << each.label << ": " << told.toStdString();
+    }
+    EXPECT_EQ(Actions::invalidArchiveNameText(QString::fromUtf8("Build\u2800log")),
+              QString::fromUtf8("\u201CBuild\u27E6U+2800\u27E7log\u201D holds characters that "
+                                "do not show as themselves (marked \u27E6U+\u2026\u27E7 here). "
+                                "Remove them."));
     // Trimming happens before the rule: spaces around a valid name are not counted.
     EXPECT_TRUE(Actions::isValidArchiveName(
         (QStringLiteral("  ") + QString(256, QLatin1Char('x')) + QStringLiteral("\n")).trimmed()));

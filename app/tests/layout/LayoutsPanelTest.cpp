@@ -122,6 +122,32 @@ TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(sheet->nameProblemLabel()->isVisibleTo(sheet));
+
+    // Names that show as blanks or hide what they hold: beep, the sentence under the name shows
+    // the hidden characters, the sheet stays.
+    const struct {
+        const char* typed;
+        const char* shown;
+    } disguised[] = {
+        {"\u3164\u3164", "\u27E6U+3164\u27E7\u27E6U+3164\u27E7"},
+        {"work\u2800", "work\u27E6U+2800\u27E7"},
+        {"a\u034F\uFE0Fb", "a\u27E6U+34F\u27E7\u27E6U+FE0F\u27E7b"},
+        {"two\u2028lines", "two\u27E6U+2028\u27E7lines"},
+        {"deploy\u202Eprod", "deploy\u27E6U+202E\u27E7prod"},
+    };
+    for (const auto& each : disguised) {
+        SCOPED_TRACE(each.shown);
+        const int before = beeps;
+        sheet->nameField()->setText(QString::fromUtf8(each.typed));
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        EXPECT_EQ(beeps, before + 1);
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(sheet->nameProblemLabel()->isVisibleTo(sheet));
+        EXPECT_TRUE(sheet->nameProblemLabel()->text().contains(QString::fromUtf8(each.shown)))
+            << sheet->nameProblemLabel()->text().toStdString();
+        EXPECT_EQ(window->attachedSheet(), sheet);
+    }
 
     sheet->nameField()->setText(QStringLiteral("  ") + QString(100, QLatin1Char('n')));
     sheet->shortcutPopup()->setCurrentIndex(7);
@@ -159,6 +185,9 @@ TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
 
 TEST_F(LayoutsPanelTest, PaneTitlesAndTexts) {
     EXPECT_EQ(SaveLayoutSheet::paneTitle(pane("build"), 0), QStringLiteral("build"));
+    // A pane name from a layout file shows what would not show as itself.
+    EXPECT_EQ(SaveLayoutSheet::paneTitle(pane("bu\u202Eild"), 0),
+              QString::fromUtf8("bu\u27E6U+202E\u27E7ild"));
     PaneSpec remote = pane();
     remote.host = "db";
     EXPECT_EQ(SaveLayoutSheet::paneTitle(remote, 0), QStringLiteral("ssh db"));

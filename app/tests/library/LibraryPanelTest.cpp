@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -203,6 +204,27 @@ TEST_F(LibraryPanelTest, FillInAndEditorThroughTheKeyboard) {
     templateField->setFocus();
     QTest::keyClicks(templateField, "echo saved");
     EXPECT_TRUE(save->isEnabled());
+    // A title of fillers is refused where it is typed: Save goes grey and the sentence says why.
+    auto* title = view->editor()->findChild<QLineEdit*>(QStringLiteral("libraryEditorTitle"));
+    auto* problem = view->editor()->findChild<QLabel*>(QStringLiteral("libraryEditorTitleProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_FALSE(problem->isVisibleTo(view->editor()));
+    // Typed as an input method hands them in: key events carrying text and no key.
+    for (int times = 0; times < 2; ++times) {
+        QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\u3164"));
+        QApplication::sendEvent(title, &typed);
+    }
+    EXPECT_EQ(title->text(), QString::fromUtf8("\u3164\u3164"));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(problem->isVisibleTo(view->editor()));
+    EXPECT_TRUE(problem->text().contains(QString::fromUtf8("\u27E6U+3164\u27E7\u27E6U+3164\u27E7")))
+        << problem->text().toStdString();
+    press(title, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(view->model().editing());
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(problem->isVisibleTo(view->editor()));
     auto* tags = view->editor()->findChild<QLineEdit*>(QStringLiteral("libraryEditorTags"));
     QTest::keyClicks(tags, ",a,, b ,");
     press(tags, Qt::Key_Return, Qt::ControlModifier);

@@ -73,6 +73,42 @@ TEST_F(PaneMenuTest, RenameTrimsCutsAndAnnounces) {
     EXPECT_EQ(a->model().customName, std::string(80, 'n'));
 }
 
+// Names that would show as blanks or turn the title around are refused where they are typed:
+// the pane keeps its name and says why, with the hidden characters shown.
+TEST_F(PaneMenuTest, RenameRefusesNamesThatDoNotShowAsThemselves) {
+    PaneMenu::renamed(a, QStringLiteral("build"));
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"\u3164\u3164", "\u27E6U+3164\u27E7\u27E6U+3164\u27E7"},
+        {"\u2800", "\u27E6U+2800\u27E7"},
+        {"a\u034Fb", "a\u27E6U+34F\u27E7b"},
+        {"\uFE0F", "\u27E6U+FE0F\u27E7"},
+        {"\u115F", "\u27E6U+115F\u27E7"},
+        {"prod\u202Edev", "prod\u27E6U+202E\u27E7dev"},
+        {"\u2066web\u2069", "\u27E6U+2066\u27E7web\u27E6U+2069\u27E7"},
+        {"two\u2028lines", "two\u27E6U+2028\u27E7lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString typed = QString::fromUtf8(c.typed);
+        const auto refused = PaneMenu::nameProblem(typed);
+        ASSERT_TRUE(refused);
+        EXPECT_TRUE(refused->contains(QString::fromUtf8(c.shown))) << refused->toStdString();
+        PaneMenu::rename(a, [&](PaneView&) { return std::optional<QString>(typed); });
+        EXPECT_EQ(a->model().customName, std::string("build"));
+        EXPECT_EQ(a->toastText(), *refused);
+        EXPECT_EQ(tab->chrome().titleBar(a)->nameText(), QStringLiteral("build"));
+    }
+    // An emoji with its selector and a joined family show as themselves.
+    for (const char* typed : {"\u2764\uFE0F prod", "\U0001F468\u200D\U0001F469"}) {
+        EXPECT_FALSE(PaneMenu::nameProblem(QString::fromUtf8(typed)));
+        PaneMenu::renamed(a, QString::fromUtf8(typed));
+        EXPECT_EQ(a->model().customName, std::string(typed));
+    }
+}
+
 TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
     std::unique_ptr<QMenu> colours(PaneMenu::colorMenu(a));
     item(colours.get(), "Green")->trigger();
