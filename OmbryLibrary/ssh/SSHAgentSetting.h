@@ -64,7 +64,7 @@ struct SSHAgentSetting {
     // Missing or unrecognised source: system; missing path key: no path.
     static SSHAgentSetting load(const OmbryDefaults::UserDefaults& defaults);
     static SSHAgentSetting load();  // the standard user defaults
-    // Throws OmbryDefaults::UserDefaults::Failure when the change cannot be written.
+    // In force at once; a change the file cannot take stays in memory (UserDefaults).
     void save(OmbryDefaults::UserDefaults& defaults) const;
     void save() const;
 

@@ -177,11 +177,7 @@ AppConfiguration* AppDelegate::configuration() const {
 
 void AppDelegate::toggleSecureInput() {
     const bool on = !isOn(defaults(), toggleSetting("toggleSecureInput:"));
-    try {
-        defaults().set(secureKeyboardEntryKey, on);
-    } catch (const std::exception&) {
-        return;  // the setting keeps its old value
-    }
+    defaults().set(secureKeyboardEntryKey, on);
     // The entry stamps the agent bridge's secure state, revokes its grants and syncs the grab.
     if (auto* entry = services_->secureKeyboardEntry()) entry->didSwitch(on);
     if (auto* panels = services_->aiAnswerPanels(); on && panels) panels->closeAll();
@@ -193,10 +189,7 @@ void AppDelegate::toggleSecureInput() {
 
 void AppDelegate::toggleExplainOnHover() {
     const bool on = isOn(defaults(), toggleSetting("toggleExplainOnHover:"));
-    try {
-        defaults().set(explainOnHoverKey, !on);
-    } catch (const std::exception&) {
-    }
+    defaults().set(explainOnHoverKey, !on);
 }
 
 void AppDelegate::toggleBidi() {

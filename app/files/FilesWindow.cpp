@@ -39,11 +39,7 @@ void FilesWindow::saveFrame() {
     const QRect frame(pos(), size());
     const std::string text = std::to_string(frame.x()) + " " + std::to_string(frame.y()) + " " +
                              std::to_string(frame.width()) + " " + std::to_string(frame.height());
-    try {
-        defaults_->set(frameKey(), text);
-    } catch (const OmbryDefaults::UserDefaults::Failure&) {
-        // The frame is not kept; the panel works on.
-    }
+    defaults_->set(frameKey(), text);
 }
 
 void FilesWindow::closeEvent(QCloseEvent* event) {

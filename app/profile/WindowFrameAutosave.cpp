@@ -27,13 +27,10 @@ bool restore(QWidget& window, const std::string& name) {
 
 void save(const QWidget& window, const std::string& name) {
     const QRect frame(window.pos(), window.size());
-    try {
-        AppDefaults::shared().set(
-            keyPrefix + name, std::vector<std::string>{
-                                  std::to_string(frame.x()), std::to_string(frame.y()),
-                                  std::to_string(frame.width()), std::to_string(frame.height())});
-    } catch (const std::exception&) {
-    }
+    AppDefaults::shared().set(
+        keyPrefix + name, std::vector<std::string>{
+                              std::to_string(frame.x()), std::to_string(frame.y()),
+                              std::to_string(frame.width()), std::to_string(frame.height())});
 }
 
 }  // namespace Ombry::WindowFrameAutosave

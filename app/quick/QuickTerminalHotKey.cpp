@@ -140,28 +140,18 @@ void QuickTerminalHotKey::enable() {
     } catch (const Failure& failure) {
         unregister_ = nullptr;
         failure_ = failure.failureCase();
-        try {
-            defaults().remove(defaultsKey);
-        } catch (const std::exception&) {
-        }
+        defaults().remove(defaultsKey);
         throw;
     }
     failure_.reset();
-    try {
-        defaults().set(defaultsKey, true);
-    } catch (const std::exception&) {
-        // The key works now; only the next launch will not restore it.
-    }
+    defaults().set(defaultsKey, true);
 }
 
 void QuickTerminalHotKey::disable() {
     activationDeadline_.reset();
     if (auto running = std::exchange(unregister_, nullptr)) running();
     failure_.reset();
-    try {
-        defaults().remove(defaultsKey);
-    } catch (const std::exception&) {
-    }
+    defaults().remove(defaultsKey);
 }
 
 void QuickTerminalHotKey::terminate() {

@@ -110,11 +110,7 @@ void TailnetModel::refresh() {
 
 std::optional<OmbryLibrary::SSHTarget> TailnetModel::sshTarget(const Peer& peer) {
     const std::string name = trimmed(user_);
-    try {
-        AppDefaults::shared().set(userKey, name);
-    } catch (const std::exception&) {
-        // The name is only remembered for the next picker.
-    }
+    AppDefaults::shared().set(userKey, name);
     return OmbryLibrary::SSHTarget::make(
         peer.connectHost(), name.empty() ? std::nullopt : std::optional(name), std::nullopt);
 }

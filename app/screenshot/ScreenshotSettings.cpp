@@ -24,11 +24,7 @@ bool flag(const Json& dictionary, const char* key, bool fallback) {
 }
 
 void store(OmbryDefaults::UserDefaults& defaults, const char* key, const Json& dictionary) {
-    try {
-        defaults.set(key, dictionary.dump());
-    } catch (const OmbryDefaults::UserDefaults::Failure&) {
-        // A setting that cannot be saved keeps working for this run.
-    }
+    defaults.set(key, dictionary.dump());
 }
 
 }  // namespace

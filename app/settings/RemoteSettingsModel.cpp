@@ -94,14 +94,10 @@ void RemoteSettingsModel::setAgentKeys(std::optional<std::string> text) {
 }
 
 void RemoteSettingsModel::save() {
-    try {
-        agent_.save(defaults());
-        defaults().set(RemoteConnector::shellIntegrationKey, integration_);
-        defaults().set(RemoteConnector::wrapTypedSSHKey, wrapTypedSSH_);
-    } catch (const OmbryDefaults::UserDefaults::Failure&) {
-        // The store keeps the values for this run; the configuration problem is reported once
-        // by the application.
-    }
+    // A change the file cannot take stays in force for this run; the store reports it once.
+    agent_.save(defaults());
+    defaults().set(RemoteConnector::shellIntegrationKey, integration_);
+    defaults().set(RemoteConnector::wrapTypedSSHKey, wrapTypedSSH_);
 }
 
 RemoteSettingsModel::SudoTouchIDState RemoteSettingsModel::currentSudoState() const {

@@ -218,11 +218,7 @@ void RemoteSettingsPanel::connectSMB() {
         seams_.alert(QString::fromUtf8(SMB::Failure::invalidURL().what()), QString());
         return;
     }
-    try {
-        settingsDefaults().set(SMB::lastAddressKey, address->text);
-    } catch (const OmbryDefaults::UserDefaults::Failure&) {
-        // Not remembered this time; the share is still mounted.
-    }
+    settingsDefaults().set(SMB::lastAddressKey, address->text);
     // A failure is told also when the panel went meanwhile.
     seams_.mount(*address, [self = QPointer<RemoteSettingsPanel>(this), host = address->host,
                             alert = seams_.alert](std::optional<std::string> folder,

@@ -125,11 +125,7 @@ void TimelinePanel::saveGeometry() {
     const QByteArray geometry = window_->saveGeometry();
     OmbryDefaults::UserDefaults::Data data;
     data.bytes.assign(geometry.begin(), geometry.end());
-    try {
-        defaults_->set(geometryKey, std::move(data));
-    } catch (const OmbryDefaults::UserDefaults::Failure&) {
-        // The panel works on; only its place is not remembered.
-    }
+    defaults_->set(geometryKey, std::move(data));
 }
 
 bool TimelinePanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,14 +1,17 @@
-// User defaults: loading the JSON file, typed reads, and atomic rewrites.
+// User defaults: loading the JSON file, typed reads, and atomic rewrites that keep a change in
+// memory when the file cannot take it.
 #include "platform/defaults/UserDefaults.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "common/PrivateFile.h"
+#include "common/UnsavedText.h"
 #include "platform/crypto/Base64.h"
 
 namespace OmbryDefaults {
@@ -129,33 +132,65 @@ std::optional<double> UserDefaults::number(const std::string& key) const {
     return as<double>(value);
 }
 
+UserDefaults::Failure::Failure(std::filesystem::path folder, int error)
+    : CaseFailure(Case::writeFailed, WriteProblem{std::move(folder), error}),
+      sentence_(OmbryCommon::unsavedText("Ombry's settings", payload().folder, error,
+                                         kUnsavedOutcome)) {}
+
+template <typename Edit>
+void UserDefaults::change(Edit edit) {
+    std::optional<Failure> before;
+    std::optional<Failure> after;
+    const bool changed = state_.withLock([&](State& state) {
+        before = state.unsaved;
+        if (!edit(state)) return false;
+        const int error = write(state);
+        if (error == 0)
+            state.unsaved.reset();
+        else
+            state.unsaved.emplace(file_.parent_path(), error);
+        after = state.unsaved;
+        return true;
+    });
+    if (changed) tell(before, after);
+}
+
 void UserDefaults::set(const std::string& key, Value value) {
-    state_.withLock([&](State& state) {
-        State changed = state;
-        changed.stored.insert_or_assign(key, std::move(value));
-        write(changed);
-        state = std::move(changed);
+    change([&](State& state) {
+        state.stored.insert_or_assign(key, std::move(value));
+        return true;
     });
 }
 
 void UserDefaults::set(const std::map<std::string, Value>& values) {
-    state_.withLock([&](State& state) {
-        State changed = state;
-        for (const auto& [key, value] : values) changed.stored.insert_or_assign(key, value);
-        if (changed.stored == state.stored && !state.fileUnreadable) return;
-        write(changed);
-        state = std::move(changed);
+    change([&](State& state) {
+        const auto before = state.stored;
+        for (const auto& [key, value] : values) state.stored.insert_or_assign(key, value);
+        return state.stored != before || state.fileUnreadable || state.unsaved;
     });
 }
 
 void UserDefaults::remove(const std::string& key) {
-    state_.withLock([&](State& state) {
-        if (!state.stored.contains(key)) return;
-        State changed = state;
-        changed.stored.erase(key);
-        write(changed);
-        state = std::move(changed);
-    });
+    change([&](State& state) { return state.stored.erase(key) > 0 || state.unsaved; });
+}
+
+bool UserDefaults::saveUnsaved() {
+    change([](State& state) { return state.unsaved.has_value(); });
+    return !writeFailure();
+}
+
+std::optional<UserDefaults::Failure> UserDefaults::writeFailure() const {
+    return state_.withLock([](const State& state) { return state.unsaved; });
+}
+
+void UserDefaults::setWriteObserver(WriteObserver observer) {
+    observer_.withLock([&](WriteObserver& held) { held = std::move(observer); });
+}
+
+void UserDefaults::tell(const std::optional<Failure>& before, const std::optional<Failure>& after) {
+    if (before.has_value() == after.has_value() && (!before || *before == *after)) return;
+    const auto observer = observer_.withLock([](const WriteObserver& held) { return held; });
+    if (observer) observer(after);
 }
 
 void UserDefaults::registerDefaults(const std::map<std::string, Value>& defaults) {
@@ -164,23 +199,24 @@ void UserDefaults::registerDefaults(const std::map<std::string, Value>& defaults
     });
 }
 
-void UserDefaults::write(State& state) {
+int UserDefaults::write(State& state) {
     std::error_code error;
     const std::filesystem::path folder = file_.parent_path();
     if (!folder.empty() && !std::filesystem::exists(folder, error)) {
         std::filesystem::create_directories(folder, error);
-        if (error || ::chmod(folder.c_str(), 0700) != 0) throw Failure(Failure::Case::writeFailed);
+        if (error) return error.value();
+        if (::chmod(folder.c_str(), 0700) != 0) return errno;
     }
     if (state.fileUnreadable) {
         std::filesystem::rename(file_, std::filesystem::path(file_.string() + ".invalid"), error);
-        if (error) throw Failure(Failure::Case::writeFailed);
+        if (error) return error.value();
         state.fileUnreadable = false;
     }
     Json json = Json::object();
     for (const auto& [key, value] : state.stored) json[key] = jsonOf(value);
     const std::string text = json.dump(2) + "\n";
 
-    if (OmbryCommon::writePrivateFile(file_, text) != 0) throw Failure(Failure::Case::writeFailed);
+    return OmbryCommon::writePrivateFile(file_, text);
 }
 
 }  // namespace OmbryDefaults

@@ -2,7 +2,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
+#include <vector>
+
+#include "common/testing/SmallFileSystem.h"
 
 #include "platform/defaults/UserDefaults.h"
 
@@ -22,6 +27,11 @@ struct Folder {
         std::filesystem::remove_all(path, ignored);
     }
 };
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -98,14 +108,89 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideBeforeTheFirstWrite) {
     EXPECT_EQ(UserDefaults(file).boolean("x"), true);
 }
 
-TEST(UserDefaults, AFailedWriteThrowsAndKeepsTheOldValue) {
+// A change that cannot be written stays in force for the process; the observer hears of it once
+// (a second failing change of the same cause says nothing) and hears again when the folder takes
+// the changes, which then are all in the file.
+TEST(UserDefaults, AFailedWriteKeepsTheChangeInMemoryTellsOnceAndSavesWhenItCan) {
     Folder folder;
     // The folder's place is taken by a plain file: nothing can be written below it.
-    std::ofstream(folder.path / "plain") << "x";
-    const auto file = folder.path / "plain" / "defaults.json";
+    const auto place = folder.path / "plain";
+    std::ofstream(place) << "x";
+    const auto file = place / "defaults.json";
     UserDefaults defaults(file);
-    EXPECT_THROW(defaults.set("x", true), UserDefaults::Failure);
-    EXPECT_FALSE(defaults.object("x").has_value());
+    std::vector<std::optional<UserDefaults::Failure>> told;
+    defaults.setWriteObserver([&](const std::optional<UserDefaults::Failure>& failure) {
+        told.push_back(failure);
+        EXPECT_EQ(defaults.boolean("x"), true);  // the observer may read the store
+    });
+    EXPECT_NO_THROW(defaults.set("x", true));
+    EXPECT_NO_THROW(defaults.set({{"y", std::int64_t{7}}, {"z", std::string("kept")}}));
+    EXPECT_NO_THROW(defaults.remove("z"));
+    EXPECT_EQ(defaults.boolean("x"), true);
+    EXPECT_EQ(defaults.integer("y"), 7);
+    EXPECT_FALSE(defaults.object("z"));
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_TRUE(told[0]);
+    EXPECT_EQ(told[0]->payload().folder, place);
+    EXPECT_EQ(told[0]->payload().error, ENOTDIR);
+    EXPECT_EQ(std::string(told[0]->what()),
+              "Ombry's settings could not be saved in \u201C" + place.string() +
+                  "\u201D: Not a directory. Your changes stay in force and are saved once the "
+                  "folder can be written again.");
+    EXPECT_EQ(defaults.writeFailure(), told[0]);
+    EXPECT_FALSE(defaults.saveUnsaved());
+    EXPECT_EQ(told.size(), 1u);
+
+    std::filesystem::remove(place);
+    std::filesystem::create_directory(place);
+    EXPECT_TRUE(defaults.saveUnsaved());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_FALSE(told[1]);
+    EXPECT_FALSE(defaults.writeFailure());
+    const UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.boolean("x"), true);
+    EXPECT_EQ(reloaded.integer("y"), 7);
+    EXPECT_FALSE(reloaded.object("z"));
+    // Nothing left to write: no new write, nothing told.
+    EXPECT_TRUE(defaults.saveUnsaved());
+    EXPECT_EQ(told.size(), 2u);
+}
+
+// On a file system that fills up, the file keeps the last whole state it was given and no
+// temporary sibling stays behind; once there is room the next save brings it up to date.
+TEST(UserDefaults, AFullDiskLeavesTheLastWholeFileAndSavesOnceThereIsRoom) {
+    Folder folder;
+    const auto run = OmbryCommon::Testing::withSmallFileSystem(
+        folder.path / "small", 64 * 1024, [&]() -> std::string {
+            const auto file = folder.path / "small" / "config" / "defaults.json";
+            UserDefaults defaults(file);
+            defaults.set("before", std::string("written"));
+            const auto whole = contents(file);
+            OmbryCommon::Testing::fillUp(folder.path / "small" / "filler");
+            int told = 0;
+            defaults.setWriteObserver([&](const auto&) { ++told; });
+            defaults.set("after", std::string(8192, 'x'));
+            defaults.set("later", true);
+            const auto failure = defaults.writeFailure();
+            if (!failure || failure->payload().error != ENOSPC) return "no ENOSPC failure";
+            if (std::string(failure->what()).find(": No space left on device.") ==
+                std::string::npos)
+                return std::string("sentence: ") + failure->what();
+            if (told != 1) return "told " + std::to_string(told) + " times";
+            if (contents(file) != whole) return "the file changed: " + contents(file);
+            if (defaults.string("after") != std::string(8192, 'x')) return "the change was lost";
+            for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+                if (entry.path() != file) return "left behind: " + entry.path().string();
+            std::filesystem::remove(folder.path / "small" / "filler");
+            if (!defaults.saveUnsaved()) return "not saved once there was room";
+            const UserDefaults reloaded(file);
+            if (reloaded.string("before") != "written" || reloaded.boolean("later") != true ||
+                reloaded.string("after") != std::string(8192, 'x'))
+                return "the saved file lacks a value";
+            return {};
+        });
+    if (!run.available) GTEST_SKIP() << run.failure;
+    EXPECT_EQ(run.failure, "");
 }
 
 TEST(UserDefaults, DataIsATaggedBase64ObjectToldApartFromOtherValues) {
