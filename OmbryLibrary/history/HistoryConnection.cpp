@@ -1,13 +1,22 @@
 // The SQLite handle and statements of the history database.
 #include "OmbryLibrary/history/HistoryConnection.h"
 
+#include <cerrno>
+
 #include "OmbryLibrary/history/HistoryStoreError.h"
 
 namespace OmbryLibrary {
 namespace {
 
+// The errno beneath SQLite's failure: a full database file is a full disk.
+int systemErrorOf(sqlite3* handle) {
+    const int error = sqlite3_system_errno(handle);
+    if (error == 0 && (sqlite3_extended_errcode(handle) & 0xFF) == SQLITE_FULL) return ENOSPC;
+    return error;
+}
+
 [[noreturn]] void fail(sqlite3* handle) {
-    throw HistoryStoreError::sql(sqlite3_errmsg(handle));
+    throw HistoryStoreError::sql(sqlite3_errmsg(handle), systemErrorOf(handle));
 }
 
 void check(sqlite3* handle, int result) {
@@ -83,7 +92,7 @@ int HistoryStatement::step() const {
 }
 
 void HistoryStatement::run() const {
-    if (step() != SQLITE_DONE) throw HistoryStoreError::sql(sqlite3_errmsg(handle_));
+    if (step() != SQLITE_DONE) fail(handle_);
 }
 
 }  // namespace OmbryLibrary

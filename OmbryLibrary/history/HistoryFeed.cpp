@@ -12,6 +12,7 @@
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/ShellHistoryImporter.h"
 #include "OmbryLibrary/process/LossyText.h"
+#include "common/UnsavedText.h"
 #include "privacy/redaction/Redactor.h"
 
 namespace OmbryLibrary {
@@ -49,11 +50,10 @@ void HistoryFeed::StorageState::setEnabled(bool value) {
     if (!value) message = Texts::disabled;
 }
 
-std::vector<HistoryEntry> HistoryFeed::StorageState::attach(std::shared_ptr<HistoryStore> opened,
-                                                            bool isolated) {
+void HistoryFeed::StorageState::attach(std::shared_ptr<HistoryStore> opened, bool isolated) {
     store = std::move(opened);
-    message = isolated ? Texts::isolated : Texts::encrypted;
-    return std::exchange(memory, {});
+    openMessage = isolated ? Texts::isolated : Texts::encrypted;
+    message = openMessage;
 }
 
 void HistoryFeed::StorageState::remember(HistoryEntry entry, double cutoff) {
@@ -156,8 +156,9 @@ void HistoryFeed::joinOpening() {
 void HistoryFeed::stop() {
     storage_.withLock([](StorageState& state) { state.stopped = true; });
     joinOpening();
-    // The opening's hand-over and every command queued before run now.
-    queue_->sync([] {});
+    // The opening's hand-over and every command queued before run now, and what a failed write
+    // left in memory has a last chance to reach the store.
+    queue_->sync([this] { storeOnQueue(std::nullopt); });
 }
 
 HistoryFeedSettings HistoryFeed::settings() const {
@@ -238,18 +239,9 @@ void HistoryFeed::didOpen(std::shared_ptr<HistoryStore> store, std::vector<Histo
                           bool isolated) {
     const bool enabled = storage_.withLock([](StorageState& state) { return state.enabled; });
     if (enabled && dependencies_.ranker) dependencies_.ranker->record(entries);
-    auto earlier =
-        storage_.withLock([&](StorageState& state) { return state.attach(store, isolated); });
-    try {
-        store->append(earlier);
-    } catch (...) {
-        storage_.withLock([&](StorageState& state) {
-            state.message = Texts::flushFailed;
-            earlier.insert(earlier.end(), std::make_move_iterator(state.memory.begin()),
-                           std::make_move_iterator(state.memory.end()));
-            state.memory = std::move(earlier);
-        });
-    }
+    storage_.withLock([&](StorageState& state) { state.attach(store, isolated); });
+    // What was recorded while the store opened goes into it now.
+    storeOnQueue(std::nullopt);
 }
 
 void HistoryFeed::record(FinishedCommand command, std::string sessionID,
@@ -287,27 +279,68 @@ void HistoryFeed::recordOnQueue(const FinishedCommand& command, const std::strin
     entry.source = HistoryEntry::Source::ombry;
     if (skipped(entry.command, dependencies_.isSecret)) return;
     if (dependencies_.ranker) dependencies_.ranker->record(entry);
+    storeOnQueue(std::move(entry));
+}
 
-    const auto store = storage_.withLock([](StorageState& state) { return state.store; });
+void HistoryFeed::storeOnQueue(std::optional<HistoryEntry> entry) {
+    const auto [store, waiting] = storage_.withLock([](StorageState& state) {
+        return std::make_pair(state.store,
+                              state.store ? state.memory : std::vector<HistoryEntry>());
+    });
+    const auto limit = cutoff(dependencies_.now());
+    if (!store) {
+        if (entry) storage_.withLock([&](StorageState& state) { state.remember(*entry, limit); });
+        return;
+    }
+    if (!entry && waiting.empty()) return;
+    std::vector<HistoryEntry> batch = waiting;
+    if (entry) batch.push_back(*entry);
     bool stored = false;
-    if (store) {
-        try {
-            const auto now = dependencies_.now();
-            const auto removed =
-                store->applyRetention(retentionDays(settings().retentionDays), now);
-            store->append({entry});
-            stored = true;
-            if (removed > 0 && dependencies_.ranker)
-                dependencies_.ranker->rebuild(store->recent(rankerEntries));
-        } catch (...) {
-            storage_.withLock([](StorageState& state) { state.message = Texts::recordFailed; });
+    bool ranAllSteps = false;
+    std::optional<std::string> failure;
+    try {
+        const auto removed =
+            store->applyRetention(retentionDays(settings().retentionDays), dependencies_.now());
+        store->append(batch);
+        stored = true;
+        if (removed > 0 && dependencies_.ranker)
+            dependencies_.ranker->rebuild(store->recent(rankerEntries));
+        ranAllSteps = true;
+    } catch (const HistoryStoreError& error) {
+        if (!stored && error.systemError() != 0)
+            failure = OmbryCommon::unsavedText("The command history", store->url().parent_path(),
+                                               error.systemError(), Texts::unsavedOutcome);
+    } catch (...) {
+    }
+    // An entry the store holds is not kept twice, even when a later step failed (the status
+    // still says the step failed).
+    const bool laterStepFailed = stored && !ranAllSteps;
+    if (!stored && !failure) failure = entry ? Texts::recordFailed : Texts::flushFailed;
+    const auto before = storage_.withLock([&](StorageState& state) {
+        auto was = state.writeFailure;
+        if (stored) {
+            for (const auto& saved : waiting)
+                if (const auto found = std::find(state.memory.begin(), state.memory.end(), saved);
+                    found != state.memory.end())
+                    state.memory.erase(found);
+            if (state.enabled)
+                state.message = laterStepFailed ? Texts::recordFailed : state.openMessage;
+        } else {
+            if (entry) state.remember(std::move(*entry), limit);
+            if (state.enabled) state.message = entry ? Texts::recordFailed : Texts::flushFailed;
         }
-    }
-    // An entry the store holds is not kept twice, even when a later step failed.
-    if (!stored) {
-        const auto limit = cutoff(dependencies_.now());
-        storage_.withLock([&](StorageState& state) { state.remember(std::move(entry), limit); });
-    }
+        state.writeFailure = failure;
+        return was;
+    });
+    if (before != failure && dependencies_.writeReport) dependencies_.writeReport(failure);
+}
+
+void HistoryFeed::saveUnsaved() {
+    auto self = shared_from_this();
+    storage_.withLock([&](StorageState& state) {
+        if (state.stopped) return;
+        queue_->async([self] { self->storeOnQueue(std::nullopt); });
+    });
 }
 
 void HistoryFeed::setEnabled(bool enabled) {

@@ -4,7 +4,8 @@
 // these holds.
 // Invariants: all changing state sits in one Locked box and no store, ranker or file work runs
 // inside it; recording, flushing, clear and export run on the feed's serial queue in order;
-// memory holds only entries that are not in the store, at most maximumMemoryEntries; once
+// memory holds only entries that are not in the store (before it opened, or that a failed write
+// left there until a later one stores them), at most maximumMemoryEntries; once
 // stop() returned, no thread of the feed reads its settings, ranker or store again.
 #pragma once
 
@@ -79,6 +80,8 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
             "Encrypted history could not be read. Existing files have been retained.";
         static constexpr const char* writeFailed =
             "History could not be saved to disk. Check storage and encryption availability.";
+        static constexpr const char* unsavedOutcome =
+            "New commands stay in memory and are saved once the folder can be written again.";
         static constexpr const char* clearRetained =
             "Encrypted history is unavailable; its existing file has been retained. Try again when "
             "storage is open.";
@@ -102,6 +105,10 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
         // The local host name; the system's when absent.
         std::optional<std::string> host;
         std::shared_ptr<HistoryRankerSink> ranker;
+        // Told on the feed's queue when the open store stops taking what is recorded (the
+        // sentence names its folder and the cause: "No space left on device") and when it takes
+        // everything again (none).
+        std::function<void(std::optional<std::string> failure)> writeReport;
     };
 
     // Creates the feed and, unless recording is off in the settings, starts opening its storage
@@ -133,6 +140,9 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     void record(FinishedCommand command, std::string sessionID,
                 std::optional<std::string> remoteHost);
     void setEnabled(bool enabled);
+    // Tries again, on the feed's queue, to store what the open store did not take before; those
+    // entries wait in memory meanwhile (and are read with the others).
+    void saveUnsaved();
     // The newest limit entries of store and memory, oldest first. Throws the store's errors.
     std::vector<HistoryEntry> recentEntries(std::int64_t limit);
     // The same, never throwing: a failure sets the read-failure text and answers from memory.
@@ -168,13 +178,17 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     struct StorageState {
         std::shared_ptr<HistoryStore> store;
         std::string message = Texts::starting;
+        // The message of the open store while it takes every entry.
+        std::string openMessage;
+        // Why the open store did not take the entries waiting in memory.
+        std::optional<std::string> writeFailure;
         bool enabled = true;
         std::vector<HistoryEntry> memory;
         bool settled = false;  // the opening has finished one way or the other
         bool stopped = false;  // stop() began: no new work for the queue
 
         void setEnabled(bool value);
-        std::vector<HistoryEntry> attach(std::shared_ptr<HistoryStore> opened, bool isolated);
+        void attach(std::shared_ptr<HistoryStore> opened, bool isolated);
         void remember(HistoryEntry entry, double cutoff);
         std::vector<HistoryEntry> pruneMemory(double cutoff);
     };
@@ -188,6 +202,9 @@ class HistoryFeed final : public std::enable_shared_from_this<HistoryFeed> {
     std::vector<HistoryEntry> exportEntriesOnQueue(std::optional<double> since);
     void recordOnQueue(const FinishedCommand& command, const std::string& sessionID,
                        const std::optional<std::string>& remoteHost, const std::string& host);
+    // Hands the open store the entries waiting in memory and the new one, if any: what it does
+    // not take waits in memory, and a change of the store's taking everything is reported.
+    void storeOnQueue(std::optional<HistoryEntry> entry);
     double cutoff(double now) const;
     HistoryFeedSettings settings() const;
 

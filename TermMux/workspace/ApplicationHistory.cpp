@@ -52,6 +52,7 @@ std::shared_ptr<OmbryLibrary::HistoryFeed> makeApplicationHistory(ApplicationHis
     dependencies.now = [] { return secondsSince2001(std::chrono::system_clock::now()); };
     dependencies.isSecret = OmbryLibrary::HistoryFeed::defaultSecretTest();
     dependencies.ranker = std::move(source.ranker);
+    dependencies.writeReport = std::move(source.writeReport);
     return OmbryLibrary::HistoryFeed::make(std::move(dependencies));
 }
 

@@ -26,6 +26,8 @@ struct ApplicationHistorySource {
     // The user's history settings, read each time the feed asks.
     std::function<OmbryLibrary::HistoryFeedSettings()> userSettings;
     std::shared_ptr<OmbryLibrary::PredictionRanker> ranker;
+    // Told when the store stops and starts again taking what is recorded (HistoryFeed).
+    std::function<void(std::optional<std::string> failure)> writeReport;
 };
 
 // The feed: in the profile's support folder or the application data folder, keyed by the

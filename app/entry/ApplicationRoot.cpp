@@ -71,6 +71,7 @@ MenuTarget::Actions delegateActions() {
 
 ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* sharedTabs)
     : AbsentAppServices(shared, sharedTabs),
+      storeFailures_(workspace()),
       configuration_(OmbryLibrary::ConfigurationFile(AppConfiguration::fileURL()),
                      AppConfiguration::Options{}),
       secureState_(TerminalMCPSecureState::seededFrom(AppDefaults::shared())),
@@ -119,6 +120,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
       tmuxPreviewTarget_({{"show:", [this](int) { tmuxPreview().show(); }}}),
       helpTarget_(HelpMenu::actions(*shortcutsOverlay_)),
       registrations_(MenuDispatcher::shared()) {
+    storeFailures_.watch(AppDefaults::shared());
     library_->commandStore = commandStoreOf(commandLibrary_);
     library_->menuBar = mainMenuBar();
     library_->loadHistory = [this] {

@@ -60,6 +60,7 @@
 #include "app/settings/AppHighlights.h"
 #include "app/settings/HighlightsMenuTarget.h"
 #include "app/settings/SharedLocalModel.h"
+#include "app/window/StoreFailureNotice.h"
 #include "app/window/TerminalWindowOpening.h"
 #include "app/window/TerminalWindowPanes.h"
 
@@ -197,7 +198,11 @@ class ApplicationRoot final : public AbsentAppServices {
     // every member here and gone after them. A tab view that outlives it (a window left open at
     // exit) loses its panes with it and shows nothing. What every tab view is made on is the
     // tabServices() of the base, made before the workspace and gone after it.
-    // The settings of ombry.toml, first: everything below reads or writes them, and the tab
+    // Tells the person once when the user defaults or the command history could not write (a
+    // full disk, a read-only folder) and tries again while they wait: first, so that every store
+    // below reports to it; the defaults' observer is taken down when the root goes.
+    StoreFailureNotice storeFailures_;
+    // The settings of ombry.toml: everything below reads or writes them, and the tab
     // services are lent them until the root goes. Its watch and its hooks into the members below
     // end before they go.
     AppConfiguration configuration_;
@@ -211,7 +216,8 @@ class ApplicationRoot final : public AbsentAppServices {
     // The command history and its prediction ranker, made on first use; what reads them (the
     // panels below, the panes' ghost text and sessions) goes before it, and a pane session that
     // outlives it records nothing.
-    ApplicationHistoryFeed history_;
+    ApplicationHistoryFeed history_{ApplicationHistoryFeed::applicationMaker(
+        storeFailures_.reporter("history", [this] { history_.saveUnsaved(); }))};
     // "History & Privacy…": its alerts on the history feed above.
     HistoryPrivacyPanel historyPrivacy_{
         {[this]() -> OmbryLibrary::HistoryFeed& { return history_.feed(); }, nullptr, nullptr}};

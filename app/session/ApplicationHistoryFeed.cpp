@@ -43,8 +43,9 @@ struct ApplicationHistoryFeed::Recorder::State {
     }
 };
 
-ApplicationHistoryFeed::Maker ApplicationHistoryFeed::applicationMaker() {
-    return [](std::shared_ptr<OmbryLibrary::PredictionRanker> ranker) {
+ApplicationHistoryFeed::Maker ApplicationHistoryFeed::applicationMaker(
+    std::function<void(std::optional<std::string> failure)> writeReport) {
+    return [writeReport](std::shared_ptr<OmbryLibrary::PredictionRanker> ranker) {
         TermMux::ApplicationHistorySource source;
         source.bundleIdentifier = bundleIdentifier();
         if (const auto* profile = AppValidationProfile::active()) {
@@ -54,6 +55,7 @@ ApplicationHistoryFeed::Maker ApplicationHistoryFeed::applicationMaker() {
         }
         source.userSettings = userSettings;
         source.ranker = std::move(ranker);
+        source.writeReport = writeReport;
         return TermMux::makeApplicationHistory(std::move(source));
     };
 }
@@ -75,6 +77,15 @@ OmbryLibrary::HistoryFeed& ApplicationHistoryFeed::feed() {
 
 void ApplicationHistoryFeed::setEnabled(bool enabled) {
     feed().setEnabled(enabled && !TermMux::protectsTheUsersHistory());
+}
+
+void ApplicationHistoryFeed::saveUnsaved() {
+    std::shared_ptr<OmbryLibrary::HistoryFeed> made;
+    {
+        const std::lock_guard held(state_->lock);
+        made = state_->feed;
+    }
+    if (made) made->saveUnsaved();
 }
 
 void ApplicationHistoryFeed::stop() {

@@ -29,8 +29,9 @@ class ApplicationHistoryFeed final {
     using Maker = std::function<std::shared_ptr<OmbryLibrary::HistoryFeed>(
         std::shared_ptr<OmbryLibrary::PredictionRanker>)>;
     // The application's feed: from this process's user defaults, bundle identifier and QA
-    // profile.
-    static Maker applicationMaker();
+    // profile; writeReport hears when its store stops and starts again taking what it records.
+    static Maker applicationMaker(
+        std::function<void(std::optional<std::string> failure)> writeReport = nullptr);
 
     explicit ApplicationHistoryFeed(Maker make = applicationMaker());
     ~ApplicationHistoryFeed();
@@ -42,6 +43,8 @@ class ApplicationHistoryFeed final {
     const std::shared_ptr<OmbryLibrary::PredictionRanker>& ranker() const { return ranker_; }
     // Switches the feed on or off; a test program that still has the user's own home stays off.
     void setEnabled(bool enabled);
+    // Has the feed, when one was made, try again to store what its store did not take.
+    void saveUnsaved();
     // Waits for the feed's storage opening and queued commands and refuses new ones; nothing
     // when no feed was made. No feed is made after it.
     void stop();

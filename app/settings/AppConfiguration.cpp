@@ -9,13 +9,16 @@
 #include <QUrl>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "OmbryLibrary/files/EditorDocument.h"
 #include "TermRender/fonts/SystemFonts.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/ConfigurationFilePath.h"
 #include "app/session/OpenPanes.h"
+#include "common/UnsavedText.h"
 #include "platform/defaults/UserDefaults.h"
 
 namespace Ombry {
@@ -110,6 +113,17 @@ void AppConfiguration::fail(const std::exception& error) {
     setErrorMessage(std::string(error.what()));
 }
 
+std::string AppConfiguration::writeFailureText(const std::exception& error) const {
+    int cause = 0;
+    if (const auto* document = dynamic_cast<const OmbryLibrary::EditorDocument::Failure*>(&error))
+        cause = document->error();
+    else if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        cause = system->code().value();
+    if (cause == 0) return error.what();
+    return OmbryCommon::unsavedText("The settings", file_.url().parent_path(), cause,
+                                    "The file is unchanged and the settings stay as they were.");
+}
+
 void AppConfiguration::start() {
     if (options_.appliesNativeSettings && options_.isTestHost) return;
     try {
@@ -154,6 +168,7 @@ void AppConfiguration::apply(const ConfigurationValues& values) {
         TermRender::SystemFonts::shared());
     if (!next.themeProblem.isEmpty()) next.colors = appearance_.colors;
     appearance_ = std::move(next);
+    writeFailed_ = false;
     Q_EMIT changed();
     if (!options_.appliesNativeSettings) return;
     mirrorIntoDefaults(values);
@@ -220,6 +235,13 @@ void AppConfiguration::setValue(const ConfigurationValue& value, ConfigurationKe
     if (options_.appliesNativeSettings && options_.isTestHost) return;
     try {
         file_.set(value, key);
+    } catch (const std::exception& error) {
+        setErrorMessage(writeFailureText(error));
+        writeFailed_ = true;
+        if (alertOnFailure) showStatusAlert();
+        return;
+    }
+    try {
         ++revision_;
         apply(file_.load());
     } catch (const std::exception& error) {

@@ -105,6 +105,9 @@ class AppConfiguration final : public QObject {
     struct Watch;
     void setErrorMessage(std::optional<std::string> message);
     void fail(const std::exception& error);
+    // The sentence of a write of the file that failed: for a failure of the system (a full disk,
+    // a read-only folder) one that names the folder and the cause.
+    std::string writeFailureText(const std::exception& error) const;
     void migrate();
     void apply(const ConfigurationValues& values);
     void applyKeyBindings(const KeyBindings& bindings);
@@ -129,6 +132,9 @@ class AppConfiguration final : public QObject {
     ConfigurationValues values_;
     std::optional<std::string> errorMessage_;
     PaneAppearance appearance_;
+    // The message is a write's that failed: a reload of the unchanged file (whose opening for
+    // the write woke the watch) does not clear it; the next successful apply does.
+    bool writeFailed_ = false;
 };
 
 }  // namespace Ombry

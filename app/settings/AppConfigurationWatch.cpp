@@ -101,7 +101,7 @@ void AppConfiguration::finishReload(std::shared_ptr<ConfigurationValues> loaded,
         return;
     }
     if (*loaded == values_ && loaded->keyBindings == activeKeyBindings_) {
-        setErrorMessage(std::nullopt);
+        if (!writeFailed_) setErrorMessage(std::nullopt);
         return;
     }
     try {

@@ -125,6 +125,13 @@ ConfigurationWindow::ConfigurationWindow(AppConfiguration& configuration)
                       configurationText("The configuration could not be read or saved. Ombry is "
                                         "using the last valid settings."));
     layout->addWidget(warning_);
+    // What failed, in the error's own words: a write names the folder and the cause.
+    warningDetail_ = new QLabel(this);
+    warningDetail_->setWordWrap(true);
+    warningDetail_->setContentsMargins(20, 0, 20, 0);
+    warningDetail_->setTextFormat(Qt::PlainText);
+    warningDetail_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(warningDetail_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
@@ -370,7 +377,10 @@ ConfigurationWindow::Row ConfigurationWindow::notificationRow(Key key, QWidget* 
 }
 
 void ConfigurationWindow::refresh() {
-    warning_->setVisible(configuration_.errorMessage().has_value());
+    const auto& failure = configuration_.errorMessage();
+    warning_->setVisible(failure.has_value());
+    warningDetail_->setText(failure ? QString::fromStdString(*failure) : QString());
+    warningDetail_->setVisible(failure.has_value());
     for (auto& section : sections_)
         for (auto& row : section.rows) row.refresh();
 }

@@ -51,6 +51,8 @@ class ConfigurationWindow final : public QWidget {
 
     QLineEdit* searchField() const { return search_; }
     QLabel* warningLine() const { return warning_; }
+    // The error's own text under the warning line, shown with it.
+    QLabel* warningDetail() const { return warningDetail_; }
     QLabel* noResultsView() const { return noResults_; }
     // The control of a key, named by its TOML path.
     QWidget* control(OmbryLibrary::ConfigurationKey key) const;
@@ -85,6 +87,7 @@ class ConfigurationWindow final : public QWidget {
     AppConfiguration& configuration_;
     QLineEdit* search_;
     QLabel* warning_;
+    QLabel* warningDetail_;
     QScrollArea* scroll_;
     QLabel* noResults_;
     std::vector<Section> sections_;

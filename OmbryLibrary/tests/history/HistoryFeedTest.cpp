@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "OmbryLibrary/history/HistoryExport.h"
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "OmbryLibrary/tests/history/HistoryStoreFixture.h"
 #include "platform/keychain/testing/TestKeyring.h"
+#include "common/testing/SmallFileSystem.h"
 #include "privacy/redaction/Redactor.h"
 
 namespace OmbryLibrary {
@@ -100,6 +102,69 @@ class HistoryFeedTest : public ::testing::Test {
     std::atomic<double> clock = start;
     std::shared_ptr<CountingRanker> ranker = std::make_shared<CountingRanker>();
 };
+
+// On a disk that fills up, what is recorded waits in memory and is read with the rest; the
+// failure is reported once, naming the folder and the cause; once there is room the next save
+// stores every entry, and the file never held a part of one.
+TEST_F(HistoryFeedTest, AFullDiskKeepsCommandsInMemoryAndStoresThemOnceThereIsRoom) {
+    const auto small = folder.path / "small";
+    const auto run = OmbryCommon::Testing::withSmallFileSystem(
+        small, 1024 * 1024, [&]() -> std::string {
+            storeURL = small / "data" / "history.sqlite";
+            auto made = dependencies(memoryOnly());
+            const std::vector<std::uint8_t> keyBytes(32, 7);
+            made.fixtureKey.emplace(keyBytes);
+            std::mutex lock;
+            std::vector<std::optional<std::string>> reports;
+            made.writeReport = [&](std::optional<std::string> failure) {
+                const std::lock_guard held(lock);
+                reports.push_back(std::move(failure));
+            };
+            auto feed = HistoryFeed::make(made);
+            if (!feed->waitForStorage(storageWait) || !feed->isStoreOpen()) return "not opened";
+            feed->record(command("echo before"), "S", {});
+            feed->waitForPendingRecords();
+            OmbryCommon::Testing::fillUp(small / "filler");
+            for (int index = 1; index <= 5; ++index)
+                feed->record(command("echo full " + std::to_string(index)), "S", {});
+            feed->waitForPendingRecords();
+            const std::string expected =
+                "The command history could not be saved in \u201C" + (small / "data").string() +
+                "\u201D: No space left on device. New commands stay in memory and are saved once "
+                "the folder can be written again.";
+            {
+                const std::lock_guard held(lock);
+                if (reports.size() != 1 || reports[0] != expected)
+                    return "reports: " + std::to_string(reports.size()) + " " +
+                           reports.front().value_or("none");
+            }
+            if (feed->statusMessage() != HistoryFeed::Texts::recordFailed)
+                return "status: " + feed->statusMessage();
+            const auto shown = commandsOf(feed->recentEntries(10));
+            const std::vector<std::string> all = {"echo before", "echo full 1", "echo full 2",
+                                                  "echo full 3", "echo full 4", "echo full 5"};
+            if (shown != all) return "read back " + std::to_string(shown.size()) + " entries";
+            // Still full: trying again changes nothing and says nothing more.
+            feed->saveUnsaved();
+            feed->waitForPendingRecords();
+            std::filesystem::remove(small / "filler");
+            feed->saveUnsaved();
+            feed->waitForPendingRecords();
+            {
+                const std::lock_guard held(lock);
+                if (reports.size() != 2 || reports[1]) return "no report of the saved entries";
+            }
+            if (feed->statusMessage() != HistoryFeed::Texts::isolated)
+                return "status after: " + feed->statusMessage();
+            feed->stop();
+            HistoryStore reopened(storeURL, HistoryCipher{OmbryCrypto::SymmetricKey(keyBytes)},
+                                  nullptr);
+            if (commandsOf(reopened.recent(std::nullopt)) != all) return "the file lacks entries";
+            return {};
+        });
+    if (!run.available) GTEST_SKIP() << run.failure;
+    EXPECT_EQ(run.failure, "");
+}
 
 TEST_F(HistoryFeedTest, memoryOnlyKeepsEntriesInMemoryWithTheReason) {
     auto feed = openFeed(memoryOnly());

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <QObject>
 #include <cstdlib>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/SettingsFolder.h"
+#include "common/testing/SmallFileSystem.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 using Ombry::Testing::SettingsFolder;
 using Ombry::Testing::spinUntil;
@@ -122,6 +127,65 @@ TEST(AppConfigurationTest, FailedWritesKeepTheLastSettings) {
     EXPECT_EQ(settings.contents(), before);
     EXPECT_EQ(configuration->values().value(ConfigurationKey::bidi),
               ConfigurationValue::boolean(true));
+}
+
+constexpr const char* fullDiskChild = "OMBRY_SETTINGS_FULL_DISK_CHILD";
+
+// On a full disk a change from the settings window is refused with a sentence that names the
+// folder and the cause; the watch's reload of the unchanged file (its opening for the write woke
+// the watch) leaves the sentence in place; the file keeps its bytes and no recovery copy is left;
+// once there is room the same change is written.
+TEST(AppConfigurationTest, InChildAFullDiskSaysSoAndTheReloadKeepsTheSentence) {
+    const std::string root = OmbryKeychain::Testing::childSetting(fullDiskChild);
+    if (root.empty()) GTEST_SKIP() << "runs as a child of AFullDiskSaysSoAndKeepsTheFileWhole";
+    ASSERT_EQ(OmbryCommon::Testing::enterSmallFileSystem(root, 256 * 1024), "");
+    Ombry::Testing::qtApp();
+    SettingsFolder settings;
+    ASSERT_EQ(settings.root.parent_path(), std::filesystem::path(root));
+    settings.write("[terminal]\ncopy_on_select = false\n");
+    auto configuration = settings.configuration();
+    configuration->start();
+    ASSERT_EQ(configuration->errorMessage(), std::nullopt);
+    const auto before = settings.contents();
+    OmbryCommon::Testing::fillUp(std::filesystem::path(root) / "filler");
+    int reloads = 0;
+    QObject::connect(configuration.get(), &Ombry::AppConfiguration::reloadFinished,
+                     [&] { ++reloads; });
+    configuration->setValue(ConfigurationValue::boolean(true), ConfigurationKey::copyOnSelect,
+                            false);
+    const std::string told = "The settings could not be saved in \u201C" +
+                             settings.folder.string() +
+                             "\u201D: No space left on device. The file is unchanged and the "
+                             "settings stay as they were.";
+    EXPECT_EQ(configuration->errorMessage(), told);
+    ASSERT_TRUE(spinUntil([&] { return reloads > 0; }));
+    EXPECT_EQ(configuration->errorMessage(), told);
+    EXPECT_EQ(configuration->values().value(ConfigurationKey::copyOnSelect),
+              ConfigurationValue::boolean(false));
+    EXPECT_EQ(settings.contents(), before);
+    for (const auto& entry : std::filesystem::directory_iterator(settings.folder))
+        EXPECT_EQ(entry.path(), settings.file) << "left behind";
+
+    std::filesystem::remove(std::filesystem::path(root) / "filler");
+    configuration->setValue(ConfigurationValue::boolean(true), ConfigurationKey::copyOnSelect,
+                            false);
+    EXPECT_EQ(configuration->errorMessage(), std::nullopt);
+    EXPECT_NE(settings.contents().find("copy_on_select = true"), std::string::npos);
+}
+
+TEST(AppConfigurationTest, AFullDiskSaysSoAndKeepsTheFileWhole) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("ombry-settings-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "AppConfigurationTest.InChildAFullDiskSaysSoAndTheReloadKeepsTheSentence",
+        {{fullDiskChild, root.string()}, {"TMPDIR", root.string()}}, false);
+    std::filesystem::remove_all(root);
+    if (run.output.find("no user namespace") != std::string::npos ||
+        run.output.find("no tmpfs") != std::string::npos)
+        GTEST_SKIP() << "this system allows no user namespaces: " << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 // Saved the three ways editors save: a replacing rename, in place, and an append.

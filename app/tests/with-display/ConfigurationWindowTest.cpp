@@ -108,12 +108,17 @@ TEST(ConfigurationWindowTest, SearchAndRowsWriteTheFile) {
     Q_EMIT modelFile->editingFinished();
     EXPECT_EQ(settings.contents(), beforeRelative);
     EXPECT_FALSE(window.warningLine()->isHidden());
+    // Under the line, the error in its own words.
+    ASSERT_TRUE(configuration->errorMessage());
+    EXPECT_FALSE(window.warningDetail()->isHidden());
+    EXPECT_EQ(window.warningDetail()->text().toStdString(), *configuration->errorMessage());
     EXPECT_EQ(modelFile->text(), "/models/my \"q\" #1.gguf");
     modelFile->setText("/models/other.gguf");
     Q_EMIT modelFile->editingFinished();
     EXPECT_NE(settings.contents().find("local_model_file = \"/models/other.gguf\"\n"),
               std::string::npos);
     EXPECT_TRUE(window.warningLine()->isHidden());
+    EXPECT_TRUE(window.warningDetail()->isHidden());
 
     // Retention: only allowed, different numbers save.
     auto* retention =

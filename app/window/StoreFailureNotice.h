@@ -1,0 +1,69 @@
+// Tells the person when one of the application's stores could not write into its folder (the
+// user defaults, the command history): the store's sentence, which names the folder and the
+// system's cause ("No space left on device"), shows once as the front terminal window's own
+// warning (a toast on its focused pane while the window shows another sheet). A store that keeps
+// failing says nothing more until it has written again. While a store holds what it could not
+// write, its retry runs every retryInterval, so what waited is saved once there is room again.
+// Reports come from any thread; everything else runs on the main thread.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace OmbryDefaults {
+class UserDefaults;
+}
+namespace TermMux {
+class Workspace;
+}
+
+namespace Ombry {
+
+class StoreFailureNotice final : public QObject {
+  public:
+    static constexpr std::chrono::milliseconds retryInterval{5000};
+    // A store's report: the sentence of a write that failed, none once it wrote again.
+    using Report = std::function<void(std::optional<std::string> failure)>;
+
+    explicit StoreFailureNotice(TermMux::Workspace& workspace);
+    ~StoreFailureNotice() override;
+    StoreFailureNotice(const StoreFailureNotice&) = delete;
+    StoreFailureNotice& operator=(const StoreFailureNotice&) = delete;
+
+    // How the store named reports, from any thread; a report that arrives after the notice went
+    // does nothing. retry writes again what the store holds (main thread, may report at once).
+    Report reporter(std::string store, std::function<void()> retry);
+    // Hears the user defaults' write failures (a failure already there is told now) until the
+    // notice goes, and has them save what waits.
+    void watch(OmbryDefaults::UserDefaults& defaults);
+
+    // The stores whose last report was a failure.
+    std::vector<std::string> failingStores() const;
+    bool isRetrying() const { return retry_.isActive(); }
+
+  private:
+    struct Shared;
+    struct Failing {
+        std::function<void()> retry;
+        std::string sentence;
+    };
+
+    void received(const std::string& store, std::function<void()> retry,
+                  std::optional<std::string> failure);
+    void tell(const QString& sentence);
+    void retryAll();
+
+    TermMux::Workspace& workspace_;
+    std::shared_ptr<Shared> shared_;
+    OmbryDefaults::UserDefaults* defaults_ = nullptr;
+    std::map<std::string, Failing> failing_;
+    QTimer retry_;
+};
+
+}  // namespace Ombry
