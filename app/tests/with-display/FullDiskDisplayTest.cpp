@@ -1,8 +1,11 @@
 // The application on a full disk, as a person meets it: its configuration and data folders on a
-// small file system that fills up once it runs. The first split (which remembers its hint), the
+// small file system that fills up once it runs (where the system lets a test own a mount
+// namespace), or writes into them that fail with ENOSPC from a preloaded library (everywhere,
+// so that a machine without user namespaces still runs this). The first split (which remembers its hint), the
 // Window menu's Menu Bar Activity, a change in the settings window and commands in the shell go
 // on without a crash; each store that could not write says so once, naming its folder and the
 // cause; nothing on disk is left half written; once there is room again what waited is saved.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,6 +23,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/desktop/MenuBarActivity.h"
 #include "app/entry/AppDelegate.h"
@@ -50,6 +55,39 @@ using Testing::spinUntil;
 constexpr const char* childSetting = "OMBRY_FULL_DISK_CHILD";
 constexpr std::size_t smallBytes = 3 * 1024 * 1024;
 constexpr auto patience = std::chrono::seconds(30);
+
+// The disk of the child: a small file system it fills, or the preloaded library's switch.
+class FullDisk {
+  public:
+    explicit FullDisk(fs::path small) : small_(std::move(small)) {
+        switch_ = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "ombryFullDisk"));
+    }
+    // An empty text once the disk is there, else why not.
+    std::string make() const {
+        if (switch_) return fs::create_directories(small_) ? "" : "cannot make " + small_.string();
+        return OmbryCommon::Testing::enterSmallFileSystem(small_, smallBytes);
+    }
+    void fill() const {
+        if (switch_)
+            switch_(1);
+        else
+            OmbryCommon::Testing::fillUp(small_ / "filler");
+    }
+    // The picture's name, told apart by the way the disk is full.
+    std::string picture(const std::string& name) const {
+        return switch_ ? name + "-preloaded" : name;
+    }
+    void free() const {
+        if (switch_)
+            switch_(0);
+        else
+            fs::remove(small_ / "filler");
+    }
+
+  private:
+    fs::path small_;
+    void (*switch_)(int) = nullptr;
+};
 
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -104,8 +142,9 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     const std::string root = OmbryKeychain::Testing::childSetting(childSetting);
     if (root.empty()) GTEST_SKIP() << "runs as a child of TheApplicationGoesOnAndSaysSoOnce";
     const fs::path small = fs::path(root) / "small";
-    // Before any thread: the namespace is this process's alone.
-    ASSERT_EQ(OmbryCommon::Testing::enterSmallFileSystem(small, smallBytes), "");
+    const FullDisk disk(small);
+    // Before any thread: a namespace is this process's alone.
+    ASSERT_EQ(disk.make(), "");
     const fs::path config = small / "config" / "ombry";
     const fs::path data = small / "data";
     fs::create_directories(config);
@@ -147,7 +186,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     const auto defaultsBefore = contents(config / "defaults.json");
     const auto settingsBefore = contents(config / "ombry.toml");
     ASSERT_FALSE(defaultsBefore.empty());
-    OmbryCommon::Testing::fillUp(small / "filler");
+    disk.fill();
 
     const std::string defaultsSentence =
         "Ombry's settings could not be saved in \u201C" + config.string() +
@@ -161,7 +200,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     EXPECT_TRUE(AppDefaults::shared().boolean("layout.arrangeHintShown").value_or(false));
     ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
     EXPECT_EQ(sheetText(window).toStdString(), defaultsSentence);
-    keepPicture(onScreen(window->tabGroup()), "full-disk-split");
+    keepPicture(onScreen(window->tabGroup()), disk.picture("full-disk-split"));
     dismissSheet(window);
 
     // Window > Menu Bar Activity, twice: the setting follows, nothing more is said.
@@ -197,7 +236,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     EXPECT_FALSE(settings.warningLine()->isHidden());
     EXPECT_EQ(settings.warningDetail()->text().toStdString(), settingsSentence);
     EXPECT_EQ(copyOnSelect->isChecked(), copyWas);
-    keepPicture(onScreen(&settings), "full-disk-settings");
+    keepPicture(onScreen(&settings), disk.picture("full-disk-settings"));
     settings.close();
 
     // Commands: each is kept and read back; the history says once that it waits in memory.
@@ -216,7 +255,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral(": No space left on device. New commands stay in memory")))
         << told.toStdString();
-    keepPicture(onScreen(window->tabGroup()), "full-disk-commands");
+    keepPicture(onScreen(window->tabGroup()), disk.picture("full-disk-commands"));
     dismissSheet(window);
     typeLine(window, "echo full 6");
     ASSERT_TRUE(spinUntil([&] { return recorded(history, "echo full 6"); }, patience));
@@ -229,7 +268,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     EXPECT_EQ(leftBehind(config, {"defaults.json", "ombry.toml"}), std::vector<std::string>{});
 
     // Room again: what waited is saved by the retry, without a word.
-    fs::remove(small / "filler");
+    disk.free();
     ASSERT_TRUE(spinUntil(
         [&] {
             const auto saved = nlohmann::json::parse(contents(config / "defaults.json"), nullptr,
@@ -250,19 +289,37 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
 
 TEST(FullDiskDisplayTest, TheApplicationGoesOnAndSaysSoOnce) {
     OmbryKeychain::Testing::TestKeyring::shared();
-    const auto root = fs::temp_directory_path() / ("ombry-full-disk-" + std::to_string(::getpid()));
-    fs::create_directories(root / "home");
-    const auto run = OmbryKeychain::Testing::runSelf(
-        "FullDiskDisplayTest.InChildTheApplicationGoesOnAndSaysSoOnce",
-        {{childSetting, root.string()}, {"HOME", (root / "home").string()},
-         {"SHELL", "/bin/bash"}},
-        true);
-    fs::remove_all(root);
-    if (run.output.find("no user namespace") != std::string::npos ||
-        run.output.find("no tmpfs") != std::string::npos)
-        GTEST_SKIP() << "this system allows no user namespaces: " << run.output;
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    const struct {
+        const char* way;
+        bool preloaded;
+    } ways[] = {{"a small file system that fills up", false},
+                {"writes that fail with ENOSPC", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const auto root =
+            fs::temp_directory_path() / ("ombry-full-disk-" + std::to_string(::getpid()));
+        fs::create_directories(root / "home");
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {childSetting, root.string()},
+            {"HOME", (root / "home").string()},
+            {"SHELL", "/bin/bash"}};
+        if (way.preloaded) {
+            environment.emplace_back("LD_PRELOAD", OMBRY_FULL_DISK_SHIM);
+            environment.emplace_back("OMBRY_FULL_DISK_FOLDERS",
+                                     (root / "small" / "config").string() + ":" +
+                                         (root / "small" / "data").string());
+        }
+        const auto run = OmbryKeychain::Testing::runSelf(
+            "FullDiskDisplayTest.InChildTheApplicationGoesOnAndSaysSoOnce", environment, true);
+        fs::remove_all(root);
+        if (!way.preloaded && (run.output.find("no user namespace") != std::string::npos ||
+                               run.output.find("no tmpfs") != std::string::npos)) {
+            std::printf("%s: skipped, this system allows no user namespaces\n", way.way);
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace
