@@ -4,9 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "app/pane/PaneView.h"
 #include "app/tabgroup/WorkspaceWindows.h"
-#include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -17,7 +15,8 @@ struct StoreFailureNotice::Shared {
     StoreFailureNotice* notice = nullptr;
 };
 
-StoreFailureNotice::StoreFailureNotice(TermMux::Workspace& workspace)
+StoreFailureNotice::StoreFailureNotice(TermMux::Workspace& workspace,
+                                       std::chrono::milliseconds retryInterval)
     : workspace_(workspace), shared_(std::make_shared<Shared>()) {
     shared_->notice = this;
     retry_.setInterval(retryInterval);
@@ -66,6 +65,7 @@ void StoreFailureNotice::received(const std::string& store, std::function<void()
                                   std::optional<std::string> failure) {
     if (!failure) {
         failing_.erase(store);
+        std::erase_if(waiting_, [&](const auto& waiting) { return waiting.first == store; });
         if (failing_.empty()) retry_.stop();
         return;
     }
@@ -73,23 +73,35 @@ void StoreFailureNotice::received(const std::string& store, std::function<void()
     const bool told = !isNew && place->second.sentence == *failure;
     place->second.sentence = *failure;
     if (!retry_.isActive()) retry_.start();
-    if (!told) tell(QString::fromStdString(*failure));
+    if (told) return;
+    std::erase_if(waiting_, [&](const auto& waiting) { return waiting.first == store; });
+    waiting_.emplace_back(store, *failure);
+    showWaiting();
 }
 
-void StoreFailureNotice::tell(const QString& sentence) {
+void StoreFailureNotice::showWaiting() {
+    if (waiting_.empty()) return;
     TerminalWindow* window = TerminalWindow::keyTerminalWindow(workspace_);
     if (!window)
         for (TabbedWindow* shown : WorkspaceWindows::tabs(workspace_))
             if ((window = qobject_cast<TerminalWindow*>(shown))) break;
-    if (!window) return;
-    if (!window->attachedSheet()) {
-        window->showSheetMessage(sentence);
+    if (!window) return;  // the retry's next tick looks again
+    if (QWidget* sheet = window->attachedSheet()) {
+        if (waitingFor_ != sheet) {
+            waitingFor_ = sheet;
+            connect(sheet, &QObject::destroyed, this,
+                    [this] { QTimer::singleShot(0, this, [this] { showWaiting(); }); });
+        }
         return;
     }
-    if (PaneView* pane = window->content()->focused()) pane->showToast(sentence);
+    const QString sentence = QString::fromStdString(waiting_.front().second);
+    waiting_.erase(waiting_.begin());
+    window->showSheetMessage(sentence);
+    showWaiting();
 }
 
 void StoreFailureNotice::retryAll() {
+    showWaiting();
     // A retry may report at once, which changes the map: each store's retry is taken first.
     std::vector<std::function<void()>> retries;
     for (const auto& [store, failing] : failing_)

@@ -1,20 +1,25 @@
 // Tells the person when one of the application's stores could not write into its folder (the
 // user defaults, the command history): the store's sentence, which names the folder and the
 // system's cause ("No space left on device"), shows once as the front terminal window's own
-// warning (a toast on its focused pane while the window shows another sheet). A store that keeps
-// failing says nothing more until it has written again. While a store holds what it could not
-// write, its retry runs every retryInterval, so what waited is saved once there is room again.
+// warning; while that window shows another sheet, or while there is no terminal window, it waits
+// and shows when it can (dropped if the store wrote again meanwhile). A store that keeps failing
+// says nothing more until it has written again. While a store holds what it could not
+// write, its retry runs every retry interval, so what waited is saved once there is room again.
 // Reports come from any thread; everything else runs on the main thread.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace OmbryDefaults {
 class UserDefaults;
@@ -27,11 +32,12 @@ namespace Ombry {
 
 class StoreFailureNotice final : public QObject {
   public:
-    static constexpr std::chrono::milliseconds retryInterval{5000};
+    static constexpr std::chrono::milliseconds defaultRetryInterval{5000};
     // A store's report: the sentence of a write that failed, none once it wrote again.
     using Report = std::function<void(std::optional<std::string> failure)>;
 
-    explicit StoreFailureNotice(TermMux::Workspace& workspace);
+    explicit StoreFailureNotice(TermMux::Workspace& workspace,
+                                std::chrono::milliseconds retryInterval = defaultRetryInterval);
     ~StoreFailureNotice() override;
     StoreFailureNotice(const StoreFailureNotice&) = delete;
     StoreFailureNotice& operator=(const StoreFailureNotice&) = delete;
@@ -56,13 +62,18 @@ class StoreFailureNotice final : public QObject {
 
     void received(const std::string& store, std::function<void()> retry,
                   std::optional<std::string> failure);
-    void tell(const QString& sentence);
+    // Shows the first waiting sentence on the front terminal window when it shows no sheet;
+    // else waits for that sheet to go.
+    void showWaiting();
     void retryAll();
 
     TermMux::Workspace& workspace_;
     std::shared_ptr<Shared> shared_;
     OmbryDefaults::UserDefaults* defaults_ = nullptr;
     std::map<std::string, Failing> failing_;
+    // Sentences not shown yet, oldest first, by store.
+    std::vector<std::pair<std::string, std::string>> waiting_;
+    QPointer<QWidget> waitingFor_;
     QTimer retry_;
 };
 
