@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
+#include "app/pane/PaneView.h"
 #include "app/tabgroup/WorkspaceWindows.h"
+#include "app/tabs/TabContentView.h"
 #include "app/window/TerminalWindow.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -21,6 +23,9 @@ StoreFailureNotice::StoreFailureNotice(TermMux::Workspace& workspace,
     shared_->notice = this;
     retry_.setInterval(retryInterval);
     connect(&retry_, &QTimer::timeout, this, [this] { retryAll(); });
+    waitingStep_.setInterval(waitingStep);
+    waitingStep_.setSingleShot(true);
+    connect(&waitingStep_, &QTimer::timeout, this, [this] { showWaiting(); });
 }
 
 StoreFailureNotice::~StoreFailureNotice() {
@@ -80,24 +85,21 @@ void StoreFailureNotice::received(const std::string& store, std::function<void()
 }
 
 void StoreFailureNotice::showWaiting() {
-    if (waiting_.empty()) return;
+    if (waiting_.empty() || waitingStep_.isActive()) return;
     TerminalWindow* window = TerminalWindow::keyTerminalWindow(workspace_);
     if (!window)
         for (TabbedWindow* shown : WorkspaceWindows::tabs(workspace_))
             if ((window = qobject_cast<TerminalWindow*>(shown))) break;
-    if (!window) return;  // the retry's next tick looks again
-    if (QWidget* sheet = window->attachedSheet()) {
-        if (waitingFor_ != sheet) {
-            waitingFor_ = sheet;
-            connect(sheet, &QObject::destroyed, this,
-                    [this] { QTimer::singleShot(0, this, [this] { showWaiting(); }); });
-        }
+    PaneView* pane = window ? window->content()->focused() : nullptr;
+    // Behind another sheet, or over another toast, it would go unseen: it waits for them.
+    if (!pane || window->attachedSheet() || !pane->toastText().isEmpty()) {
+        waitingStep_.start();
         return;
     }
     const QString sentence = QString::fromStdString(waiting_.front().second);
     waiting_.erase(waiting_.begin());
-    window->showSheetMessage(sentence);
-    showWaiting();
+    pane->showToast(sentence);
+    if (!waiting_.empty()) waitingStep_.start();
 }
 
 void StoreFailureNotice::retryAll() {

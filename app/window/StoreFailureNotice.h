@@ -1,17 +1,16 @@
 // Tells the person when one of the application's stores could not write into its folder (the
 // user defaults, the command history): the store's sentence, which names the folder and the
-// system's cause ("No space left on device"), shows once as the front terminal window's own
-// warning; while that window shows another sheet, or while there is no terminal window, it waits
-// and shows when it can (dropped if the store wrote again meanwhile). A store that keeps failing
-// says nothing more until it has written again. While a store holds what it could not
+// system's cause ("No space left on device"), shows once as a toast on the focused pane of the
+// front terminal window. A toast takes no keys, so nothing typed meanwhile is lost (a modal
+// message would take them); while that window shows a sheet or the pane another toast, or while
+// there is no terminal window, the sentence waits (dropped if its store wrote again meanwhile). A
+// store that keeps failing says nothing more until it has written again. While a store holds what it could not
 // write, its retry runs every retry interval, so what waited is saved once there is room again.
 // Reports come from any thread; everything else runs on the main thread.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -33,6 +32,8 @@ namespace Ombry {
 class StoreFailureNotice final : public QObject {
   public:
     static constexpr std::chrono::milliseconds defaultRetryInterval{5000};
+    // How often a waiting sentence looks again for a pane free to show it.
+    static constexpr std::chrono::milliseconds waitingStep{500};
     // A store's report: the sentence of a write that failed, none once it wrote again.
     using Report = std::function<void(std::optional<std::string> failure)>;
 
@@ -62,8 +63,8 @@ class StoreFailureNotice final : public QObject {
 
     void received(const std::string& store, std::function<void()> retry,
                   std::optional<std::string> failure);
-    // Shows the first waiting sentence on the front terminal window when it shows no sheet;
-    // else waits for that sheet to go.
+    // Shows the first waiting sentence on the front window's focused pane when nothing covers
+    // it; else looks again a waiting step later.
     void showWaiting();
     void retryAll();
 
@@ -73,7 +74,7 @@ class StoreFailureNotice final : public QObject {
     std::map<std::string, Failing> failing_;
     // Sentences not shown yet, oldest first, by store.
     std::vector<std::pair<std::string, std::string>> waiting_;
-    QPointer<QWidget> waitingFor_;
+    QTimer waitingStep_;
     QTimer retry_;
 };
 

@@ -1,14 +1,16 @@
-// The notice of stores that could not write, on a terminal window: said once per failure, from
-// any thread, waiting behind another sheet, dropped when the store wrote again first, and the
-// store's retry run while it fails.
+// The notice of stores that could not write, on a terminal window: a toast on its focused pane,
+// said once per failure, from any thread, waiting while a sheet or another toast would cover it,
+// dropped when the store wrote again first, and the store's retry run while it fails.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/StubPaneSession.h"
@@ -24,14 +26,10 @@ namespace {
 using Testing::spinFor;
 using Testing::spinUntil;
 
-QString sheetText(TerminalWindow* window) {
-    auto* box = qobject_cast<QMessageBox*>(window->attachedSheet());
-    return box ? box->text() : QString();
-}
-
-void dismiss(TerminalWindow* window) {
-    if (auto* box = qobject_cast<QMessageBox*>(window->attachedSheet())) box->accept();
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() == nullptr; }));
+// The toast's label goes as when its time is up.
+void hideToast(PaneView* pane) {
+    for (auto* label : pane->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->text() == pane->toastText()) label->hide();
 }
 
 class StoreFailureNoticeTest : public ::testing::Test {
@@ -44,28 +42,34 @@ class StoreFailureNoticeTest : public ::testing::Test {
         window = TerminalWindow::make(TabContentView::makeWithFirstPane(
             Testing::testTabServices(), Testing::testWorkspace(), {}, {640, 400}));
         window->makeKeyAndOrderFront();
+        pane = window->content()->focused();
     }
     void TearDown() override {
         window->close();
         spinFor(std::chrono::milliseconds(50));
     }
+    bool toasts(const QString& text) {
+        return spinUntil([&] { return pane->toastText() == text; });
+    }
 
     TerminalWindow* window = nullptr;
+    PaneView* pane = nullptr;
     StoreFailureNotice notice{Testing::testWorkspace(), std::chrono::milliseconds(40)};
 };
 
 TEST_F(StoreFailureNoticeTest, EachFailureIsToldOnceAndTheStoreIsRetriedUntilItWrites) {
     std::atomic<int> retries = 0;
     const auto report = notice.reporter("history", [&] { ++retries; });
+    const QString full = QStringLiteral("The history could not be saved: full.");
     // From the store's own thread.
-    std::thread([&] { report("The history could not be saved: full."); }).join();
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    EXPECT_EQ(sheetText(window), QStringLiteral("The history could not be saved: full."));
-    dismiss(window);
-    // The same failure again says nothing more; the retry runs meanwhile.
-    report("The history could not be saved: full.");
-    ASSERT_TRUE(spinUntil([&] { return retries >= 2; }));
+    std::thread([&] { report(full.toStdString()); }).join();
+    ASSERT_TRUE(toasts(full));
     EXPECT_EQ(window->attachedSheet(), nullptr);
+    hideToast(pane);
+    // The same failure again says nothing more; the retry runs meanwhile.
+    report(full.toStdString());
+    ASSERT_TRUE(spinUntil([&] { return retries >= 2; }));
+    EXPECT_EQ(pane->toastText(), QString());
     EXPECT_EQ(notice.failingStores(), std::vector<std::string>{"history"});
     EXPECT_TRUE(notice.isRetrying());
     // Written again: the retry stops, and a later failure is told again.
@@ -74,35 +78,37 @@ TEST_F(StoreFailureNoticeTest, EachFailureIsToldOnceAndTheStoreIsRetriedUntilItW
     const int stoppedAt = retries;
     spinFor(std::chrono::milliseconds(150));
     EXPECT_EQ(retries, stoppedAt);
-    report("The history could not be saved: full.");
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    dismiss(window);
+    report(full.toStdString());
+    ASSERT_TRUE(toasts(full));
     // The retry reaches this test's counter: it stops before the test ends.
     report(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return !notice.isRetrying(); }));
 }
 
-TEST_F(StoreFailureNoticeTest, ASentenceWaitsBehindAnotherSheetAndIsDroppedOnceTheStoreWrote) {
+TEST_F(StoreFailureNoticeTest, ASentenceWaitsForWhatCoversItAndIsDroppedOnceTheStoreWrote) {
     const auto defaults = notice.reporter("defaults", [] {});
     const auto history = notice.reporter("history", [] {});
+    pane->showToast(QStringLiteral("Ctrl+Alt+Shift+A rearranges panes"));
     window->showSheetMessage(QStringLiteral("Another question"));
     defaults("The settings could not be saved.");
     history("The history could not be saved.");
-    spinFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(sheetText(window), QStringLiteral("Another question"));
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(pane->toastText(), QStringLiteral("Ctrl+Alt+Shift+A rearranges panes"));
     // The history wrote again before it could be told: its sentence is dropped.
     history(std::nullopt);
-    spinFor(std::chrono::milliseconds(50));
-    dismiss(window);
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    EXPECT_EQ(sheetText(window), QStringLiteral("The settings could not be saved."));
-    dismiss(window);
-    spinFor(std::chrono::milliseconds(150));
-    EXPECT_EQ(window->attachedSheet(), nullptr) << sheetText(window).toStdString();
+    if (auto* box = qobject_cast<QMessageBox*>(window->attachedSheet())) box->accept();
+    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() == nullptr; }));
+    spinFor(std::chrono::milliseconds(2 * StoreFailureNotice::waitingStep));
+    EXPECT_EQ(pane->toastText(), QStringLiteral("Ctrl+Alt+Shift+A rearranges panes"));
+    hideToast(pane);
+    ASSERT_TRUE(toasts(QStringLiteral("The settings could not be saved.")));
+    hideToast(pane);
+    spinFor(std::chrono::milliseconds(2 * StoreFailureNotice::waitingStep));
+    EXPECT_EQ(pane->toastText(), QString());
 }
 
-// The user defaults, watched: a failure already there is told at once, a later one through the
-// store's observer, and the retry saves what waited once the folder takes it.
+// The user defaults, watched: a failure already there is told at once, and the retry saves what
+// waited once the folder takes it, without another word.
 TEST_F(StoreFailureNoticeTest, TheWatchedDefaultsAreToldAndSavedOnceTheyCanBe) {
     std::string pattern = (std::filesystem::temp_directory_path() / "ombry-notice-XXXXXX").string();
     const std::filesystem::path folder = ::mkdtemp(pattern.data());
@@ -113,16 +119,16 @@ TEST_F(StoreFailureNoticeTest, TheWatchedDefaultsAreToldAndSavedOnceTheyCanBe) {
     // Made after the store it watches, so it goes first.
     StoreFailureNotice watching{Testing::testWorkspace(), std::chrono::milliseconds(40)};
     watching.watch(defaults);
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    EXPECT_TRUE(sheetText(window).startsWith(QStringLiteral("Ombry's settings could not be saved")))
-        << sheetText(window).toStdString();
-    dismiss(window);
+    ASSERT_TRUE(spinUntil([&] {
+        return pane->toastText().startsWith(QStringLiteral("Ombry's settings could not be saved"));
+    })) << pane->toastText().toStdString();
+    hideToast(pane);
     std::filesystem::remove(place);
     std::filesystem::create_directory(place);
     ASSERT_TRUE(spinUntil([&] { return !watching.isRetrying(); }));
     EXPECT_EQ(OmbryDefaults::UserDefaults(place / "defaults.json").boolean("layout.arrangeHintShown"),
               true);
-    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_EQ(pane->toastText(), QString());
     std::filesystem::remove_all(folder);
 }
 

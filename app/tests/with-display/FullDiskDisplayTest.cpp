@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTest>
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +38,7 @@
 #include "app/tests/support/QtApp.h"
 #include "app/tests/support/ScreenPictures.h"
 #include "app/tests/support/WindowManager.h"
+#include "app/window/StoreFailureNotice.h"
 #include "app/window/TerminalWindow.h"
 #include "common/testing/SmallFileSystem.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -105,14 +105,15 @@ std::vector<std::string> leftBehind(const fs::path& folder, const std::vector<st
     return others;
 }
 
-QString sheetText(TerminalWindow* window) {
-    auto* box = qobject_cast<QMessageBox*>(window->attachedSheet());
-    return box ? box->text() : QString();
+QString toastOf(TerminalWindow* window) {
+    return window->content()->focused()->toastText();
 }
 
-void dismissSheet(TerminalWindow* window) {
-    if (auto* box = qobject_cast<QMessageBox*>(window->attachedSheet())) box->accept();
-    spinUntil([&] { return !window->attachedSheet(); });
+// The focused pane's toast goes as when its time is up.
+void hideToast(TerminalWindow* window) {
+    PaneView* pane = window->content()->focused();
+    for (auto* label : pane->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->isVisible() && label->text() == pane->toastText()) label->hide();
 }
 
 QAction* menuRow(TerminalWindow* window, const QString& menu, const QString& row) {
@@ -198,10 +199,14 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
                     Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(spinUntil([&] { return window->content()->panes().size() == 2u; }));
     EXPECT_TRUE(AppDefaults::shared().boolean("layout.arrangeHintShown").value_or(false));
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    EXPECT_EQ(sheetText(window).toStdString(), defaultsSentence);
+    // The hint first, then the sentence, on the new pane: a toast, which takes no keys.
+    EXPECT_TRUE(toastOf(window).endsWith(QStringLiteral(" rearranges panes")))
+        << toastOf(window).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return toastOf(window).toStdString() == defaultsSentence; },
+                          patience))
+        << toastOf(window).toStdString();
+    EXPECT_EQ(window->attachedSheet(), nullptr);
     keepPicture(onScreen(window->tabGroup()), disk.picture("full-disk-split"));
-    dismissSheet(window);
 
     // Window > Menu Bar Activity, twice: the setting follows, nothing more is said.
     QAction* activity = menuRow(window, QStringLiteral("Window"), QStringLiteral("Menu Bar Activity"));
@@ -215,8 +220,9 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     EXPECT_EQ(application.menuBarActivity().isTimerRunning(), !activityWas);
     activity->trigger();
     EXPECT_EQ(shown(), activityWas);
-    Testing::spinFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(window->attachedSheet()) << sheetText(window).toStdString();
+    hideToast(window);
+    Testing::spinFor(std::chrono::milliseconds(2 * StoreFailureNotice::waitingStep));
+    EXPECT_EQ(toastOf(window), QString()) << "said again";
 
     // A change in the settings window: refused, said in the window, the box as it was.
     ConfigurationWindow& settings = application.settingsWindow();
@@ -248,19 +254,25 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
         ASSERT_TRUE(spinUntil([&] { return recorded(history, "echo full " + std::to_string(index)); },
                               patience));
     }
-    ASSERT_TRUE(spinUntil([&] { return window->attachedSheet() != nullptr; }));
-    const QString told = sheetText(window);
+    // Every key typed reached the shell: each command was recorded whole. The history's
+    // sentence waits for the toast before it, then shows once.
+    ASSERT_TRUE(spinUntil(
+        [&] { return toastOf(window).startsWith(QStringLiteral("The command history")); },
+        patience))
+        << toastOf(window).toStdString();
+    const QString told = toastOf(window);
     EXPECT_TRUE(told.startsWith(QStringLiteral("The command history could not be saved in \u201C") +
                                 QString::fromStdString(data.string())))
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral(": No space left on device. New commands stay in memory")))
         << told.toStdString();
     keepPicture(onScreen(window->tabGroup()), disk.picture("full-disk-commands"));
-    dismissSheet(window);
+    hideToast(window);
     typeLine(window, "echo full 6");
     ASSERT_TRUE(spinUntil([&] { return recorded(history, "echo full 6"); }, patience));
-    Testing::spinFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(window->attachedSheet()) << "said again: " << sheetText(window).toStdString();
+    Testing::spinFor(std::chrono::milliseconds(2 * StoreFailureNotice::waitingStep));
+    EXPECT_EQ(toastOf(window), QString()) << "said again";
+    EXPECT_EQ(window->attachedSheet(), nullptr);
 
     // Nothing written half: the files hold what they held, nothing is left beside them.
     EXPECT_EQ(contents(config / "defaults.json"), defaultsBefore);
@@ -279,7 +291,7 @@ TEST(FullDiskDisplayTest, InChildTheApplicationGoesOnAndSaysSoOnce) {
     ASSERT_TRUE(spinUntil([&] { return !history.feed().statusMessage().starts_with("History could not"); },
                           patience))
         << history.feed().statusMessage();
-    EXPECT_FALSE(window->attachedSheet()) << sheetText(window).toStdString();
+    EXPECT_EQ(window->attachedSheet(), nullptr);
 
     for (auto* each : std::vector<TerminalWindow*>(delegate.windows())) each->close();
     Testing::spinFor(std::chrono::milliseconds(200));
