@@ -20,4 +20,10 @@ inline std::string unsavedText(std::string_view what, const std::filesystem::pat
     return text;
 }
 
+// "In “<folder>”: <cause>." — for a failure whose own sentence names neither (it gives an errno).
+inline std::string causeText(const std::filesystem::path& folder, int error) {
+    return "In \u201C" + folder.string() + "\u201D: " + std::generic_category().message(error) +
+           ".";
+}
+
 }  // namespace OmbryCommon

@@ -6,7 +6,9 @@
 #include <QTimer>
 #include <exception>
 
+#include "OmbryLibrary/archive/SessionArchiveStore.h"
 #include "app/archive/SessionArchiveActions.h"
+#include "common/UnsavedText.h"
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/library/PromptSheets.h"
 #include "app/pane/PaneView.h"
@@ -60,14 +62,23 @@ void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& fai
                   const SessionArchiveActions::ArchivePrompts& prompts) {
     if (!window || !window->isVisible() || window->attachedSheet() || !failure) return;
     QString text;
+    QString cause;
     try {
         std::rethrow_exception(failure);
+    } catch (const OmbryLibrary::SessionArchiveStore::Failure& error) {
+        text = QString::fromUtf8(error.what());
+        // A failure of the file system: its folder and the system's words ("No space left on
+        // device") beside the fixed sentence's errno.
+        if (error.failureCase() == OmbryLibrary::SessionArchiveStoreFailureCase::io &&
+            error.error() != 0)
+            cause = QString::fromStdString(OmbryCommon::causeText(
+                SessionArchiveActions::Location::currentDirectory(), error.error()));
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {
         text = QStringLiteral("Unknown error");
     }
-    prompts.alert(window->content(), text, QString());
+    prompts.alert(window->content(), text, cause);
 }
 
 PaneView* focusedPane(TerminalWindow* window) {

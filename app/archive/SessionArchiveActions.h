@@ -111,6 +111,8 @@ struct Location {
     // profile), the keyring group the build's keychain decision gives. It asks the keyring
     // whether it answers: call it off the main thread.
     static Location current();
+    // The folder of current(), without asking the keyring.
+    static std::filesystem::path currentDirectory();
     // Opens the store: with the fixture key, else through the keyring item (service: the
     // bundle identifier + ".storage"), else keychainUnavailable. The store's own failures pass
     // through. Blocks: never on the main thread.

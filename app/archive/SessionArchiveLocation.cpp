@@ -36,15 +36,19 @@ OmbryCrypto::SymmetricKey deriveFixtureKey(const OmbryCrypto::SymmetricKey& prof
         profileKey.bytes(), {}, info, SessionArchiveStore::keyByteCount));
 }
 
+std::filesystem::path Location::currentDirectory() {
+    const auto* profile = AppValidationProfile::active();
+    return OmbryLibrary::HistoryFeed::storeURL(
+               Ombry::bundleIdentifier(), profile ? std::optional(profile->support) : std::nullopt)
+               .parent_path() /
+           folderName;
+}
+
 Location Location::current() {
     namespace Policy = VarekSecurity::KeychainGroupPolicy;
     const auto* profile = AppValidationProfile::active();
     Location location;
-    location.directory =
-        OmbryLibrary::HistoryFeed::storeURL(
-            Ombry::bundleIdentifier(), profile ? std::optional(profile->support) : std::nullopt)
-            .parent_path() /
-        folderName;
+    location.directory = currentDirectory();
     location.bundleIdentifier = Ombry::bundleIdentifier();
     if (profile) {
         if (profile->fixtureKey)

@@ -8,6 +8,7 @@
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 #include "app/profile/AppValidationProfile.h"
+#include "common/UnsavedText.h"
 #include "platform/async/RunHere.h"
 #include "platform/dispatch/SerialQueue.h"
 
@@ -150,11 +151,27 @@ void EditorRecoveryService::mutate(const VarekAICore::UUID& id, Operation operat
 QString EditorRecoveryService::sentenceOf(const Outcome& failure) {
     try {
         std::rethrow_exception(failure);
+    } catch (const Failure& error) {
+        QString sentence = QString::fromUtf8(error.what());
+        // A failure of the file system: its folder and the system's words ("No space left on
+        // device") after the fixed sentence's errno.
+        if (error.failureCase() == FailureCase::io && error.error() != 0)
+            sentence += QStringLiteral(" ") + QString::fromStdString(OmbryCommon::causeText(
+                                                  draftsFolder(), error.error()));
+        return sentence;
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
         return QStringLiteral("Recovery failed. Existing drafts were retained.");
     }
+}
+
+std::filesystem::path EditorRecoveryService::draftsFolder() {
+    const auto* profile = AppValidationProfile::active();
+    return OmbryLibrary::HistoryFeed::storeURL(
+               bundleIdentifier(), profile ? std::optional(profile->support) : std::nullopt)
+               .parent_path() /
+           folderName;
 }
 
 EditorRecoveryService::OpeningInputs EditorRecoveryService::applicationInputs() {
@@ -166,10 +183,7 @@ EditorRecoveryService::OpeningInputs EditorRecoveryService::applicationInputs() 
     if (const auto resolution = Policy::configuration(Policy::buildSettings(identifier));
         const auto* keychain = std::get_if<Policy::Keychain>(&resolution))
         inputs.accessGroup = keychain->group;
-    inputs.folder = OmbryLibrary::HistoryFeed::storeURL(
-                        identifier, profile ? std::optional(profile->support) : std::nullopt)
-                        .parent_path() /
-                    folderName;
+    inputs.folder = draftsFolder();
     if (profile && profile->fixtureKey) inputs.fixtureKey.emplace(profile->fixtureKey->bytes());
     return inputs;
 }

@@ -69,6 +69,8 @@ class EditorRecoveryService final {
 
     // The sentence of a failure, for the status tooltip and the alerts.
     static QString sentenceOf(const Outcome& failure);
+    // "Editor Recovery" beside the history database (the QA profile's support folder under it).
+    static std::filesystem::path draftsFolder();
 
     bool isReady() const { return ready_ != nullptr; }
     Outcome initializationError() const { return initializationError_; }

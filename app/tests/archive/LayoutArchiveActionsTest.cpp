@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <cerrno>
 
 #include "OmbryLibrary/archive/ArchivedWindowLayout.h"
+#include "OmbryLibrary/archive/SessionArchiveStore.h"
+#include "app/archive/ArchiveSheets.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveMenuActions.h"
 #include "app/pane/PaneView.h"
@@ -150,4 +153,32 @@ TEST(WindowLayoutArchive, ThirteenTabsCannotBeArchived) {
     ASSERT_EQ(first.window->tabbedWindows().size(), 12);
     first.window->perform("saveWindowLayoutArchive:", 0);
     EXPECT_TRUE(first.sheet);
+}
+
+// A store failure of the file system is told with the fixed sentence and, under it, the archives'
+// folder and the system's words for the cause.
+TEST(ArchiveFailureAlert, AFullDiskNamesTheFolderAndTheCause) {
+    StubWindow stub(1);
+    SessionArchiveActions::ArchivePrompts prompts;
+    std::vector<std::pair<QString, QString>> alerts;
+    prompts.alert = [&](QWidget*, const QString& message, const QString& informative) {
+        alerts.emplace_back(message, informative);
+    };
+    ArchiveSheets::alertFailure(
+        stub.window, std::make_exception_ptr(OmbryLibrary::SessionArchiveStore::Failure::io(ENOSPC)),
+        prompts);
+    ArchiveSheets::alertFailure(
+        stub.window,
+        std::make_exception_ptr(OmbryLibrary::SessionArchiveStore::Failure(
+            OmbryLibrary::SessionArchiveStoreFailureCase::busy)),
+        prompts);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].first, QStringLiteral("Archive storage I/O failed (errno 28)."));
+    EXPECT_EQ(alerts[0].second,
+              QStringLiteral("In \u201C") +
+                  QString::fromStdString(
+                      SessionArchiveActions::Location::currentDirectory().string()) +
+                  QStringLiteral("\u201D: No space left on device."));
+    EXPECT_TRUE(alerts[0].second.contains(QStringLiteral("/Session Archives")));
+    EXPECT_EQ(alerts[1].second, QString());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -252,6 +253,18 @@ TEST(EditorRecoveryServiceTest, aLockedKeyringMakesRecoveryUnavailable) {
         {{"OMBRY_RECOVERY_LOCKED_CHILD", "1"}}, false);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// A draft that could not be written for a reason of the file system names the drafts' folder and
+// the system's words for the cause after the fixed sentence; other failures keep theirs alone.
+TEST(EditorRecoveryServiceTest, AFullDiskNamesTheFolderAndTheCause) {
+    const auto full = Service::sentenceOf(std::make_exception_ptr(OmbryLibrary::EditorDraftFailure::io(ENOSPC)));
+    EXPECT_EQ(full.toStdString(),
+              "Recovery could not be saved or read (errno 28). Existing drafts were retained. In \u201C" +
+                  Service::draftsFolder().string() + "\u201D: No space left on device.");
+    EXPECT_EQ(Service::draftsFolder().filename(), Service::folderName);
+    const auto busy = Service::sentenceOf(std::make_exception_ptr(OmbryLibrary::EditorDraftFailure(Case::busy)));
+    EXPECT_EQ(busy, QStringLiteral("Recovery is busy. Retry after pending recovery work finishes."));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class StoreFailureNoticeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Testing::qtApp();
+        previousSpawner = Testing::testTabServices().paneSpawner();
+        previousViews = Testing::testTabServices().viewMaker();
         Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Testing::StubPaneSession>();
         });
@@ -47,11 +49,14 @@ class StoreFailureNoticeTest : public ::testing::Test {
     void TearDown() override {
         window->close();
         spinFor(std::chrono::milliseconds(50));
+        Testing::testTabServices().setPaneMaking(previousSpawner, previousViews);
     }
     bool toasts(const QString& text) {
         return spinUntil([&] { return pane->toastText() == text; });
     }
 
+    std::shared_ptr<TermMux::PaneSpawner> previousSpawner;
+    TabServices::ViewMaker previousViews;
     TerminalWindow* window = nullptr;
     PaneView* pane = nullptr;
     StoreFailureNotice notice{Testing::testWorkspace(), std::chrono::milliseconds(40)};
