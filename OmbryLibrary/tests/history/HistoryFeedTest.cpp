@@ -103,67 +103,74 @@ class HistoryFeedTest : public ::testing::Test {
     std::shared_ptr<CountingRanker> ranker = std::make_shared<CountingRanker>();
 };
 
+constexpr const char* fullDiskChild = "OMBRY_HISTORY_FULL_DISK_CHILD";
+
 // On a disk that fills up, what is recorded waits in memory and is read with the rest; the
 // failure is reported once, naming the folder and the cause; once there is room the next save
-// stores every entry, and the file never held a part of one.
+// stores every entry. In a process of its own, which owns its mount namespace.
+TEST_F(HistoryFeedTest, InChildAFullDiskKeepsCommandsInMemoryAndStoresThemOnceThereIsRoom) {
+    const std::string root = OmbryKeychain::Testing::childSetting(fullDiskChild);
+    if (root.empty()) GTEST_SKIP() << "runs as a child of AFullDiskKeepsCommandsInMemory…";
+    const std::filesystem::path small = root;
+    ASSERT_EQ(OmbryCommon::Testing::enterSmallFileSystem(small, 1024 * 1024), "");
+    storeURL = small / "data" / "history.sqlite";
+    auto made = dependencies(memoryOnly());
+    const std::vector<std::uint8_t> keyBytes(32, 7);
+    made.fixtureKey.emplace(keyBytes);
+    std::mutex lock;
+    std::vector<std::optional<std::string>> reports;
+    const auto reported = [&] {
+        const std::lock_guard held(lock);
+        return reports;
+    };
+    made.writeReport = [&](std::optional<std::string> failure) {
+        const std::lock_guard held(lock);
+        reports.push_back(std::move(failure));
+    };
+    auto feed = HistoryFeed::make(made);
+    ASSERT_TRUE(feed->waitForStorage(storageWait));
+    ASSERT_TRUE(feed->isStoreOpen());
+    feed->record(command("echo before"), "S", {});
+    feed->waitForPendingRecords();
+    OmbryCommon::Testing::fillUp(small / "filler");
+    for (int index = 1; index <= 5; ++index)
+        feed->record(command("echo full " + std::to_string(index)), "S", {});
+    feed->waitForPendingRecords();
+    const std::string expected =
+        "The command history could not be saved in \u201C" + (small / "data").string() +
+        "\u201D: No space left on device. New commands stay in memory and are saved once the "
+        "folder can be written again.";
+    EXPECT_EQ(reported(), (std::vector<std::optional<std::string>>{expected}));
+    EXPECT_EQ(feed->statusMessage(), HistoryFeed::Texts::recordFailed);
+    const std::vector<std::string> all = {"echo before", "echo full 1", "echo full 2",
+                                          "echo full 3", "echo full 4", "echo full 5"};
+    EXPECT_EQ(commandsOf(feed->recentEntries(10)), all);
+    // Still full: trying again changes nothing and says nothing more.
+    feed->saveUnsaved();
+    feed->waitForPendingRecords();
+    EXPECT_EQ(reported().size(), 1u);
+    std::filesystem::remove(small / "filler");
+    feed->saveUnsaved();
+    feed->waitForPendingRecords();
+    EXPECT_EQ(reported(), (std::vector<std::optional<std::string>>{expected, std::nullopt}));
+    EXPECT_EQ(feed->statusMessage(), HistoryFeed::Texts::isolated);
+    EXPECT_EQ(commandsOf(feed->recentEntries(10)), all);
+    feed->stop();
+    HistoryStore reopened(storeURL, HistoryCipher{OmbryCrypto::SymmetricKey(keyBytes)}, nullptr);
+    EXPECT_EQ(commandsOf(reopened.recent(std::nullopt)), all);
+}
+
 TEST_F(HistoryFeedTest, AFullDiskKeepsCommandsInMemoryAndStoresThemOnceThereIsRoom) {
     const auto small = folder.path / "small";
-    const auto run = OmbryCommon::Testing::withSmallFileSystem(
-        small, 1024 * 1024, [&]() -> std::string {
-            storeURL = small / "data" / "history.sqlite";
-            auto made = dependencies(memoryOnly());
-            const std::vector<std::uint8_t> keyBytes(32, 7);
-            made.fixtureKey.emplace(keyBytes);
-            std::mutex lock;
-            std::vector<std::optional<std::string>> reports;
-            made.writeReport = [&](std::optional<std::string> failure) {
-                const std::lock_guard held(lock);
-                reports.push_back(std::move(failure));
-            };
-            auto feed = HistoryFeed::make(made);
-            if (!feed->waitForStorage(storageWait) || !feed->isStoreOpen()) return "not opened";
-            feed->record(command("echo before"), "S", {});
-            feed->waitForPendingRecords();
-            OmbryCommon::Testing::fillUp(small / "filler");
-            for (int index = 1; index <= 5; ++index)
-                feed->record(command("echo full " + std::to_string(index)), "S", {});
-            feed->waitForPendingRecords();
-            const std::string expected =
-                "The command history could not be saved in \u201C" + (small / "data").string() +
-                "\u201D: No space left on device. New commands stay in memory and are saved once "
-                "the folder can be written again.";
-            {
-                const std::lock_guard held(lock);
-                if (reports.size() != 1 || reports[0] != expected)
-                    return "reports: " + std::to_string(reports.size()) + " " +
-                           reports.front().value_or("none");
-            }
-            if (feed->statusMessage() != HistoryFeed::Texts::recordFailed)
-                return "status: " + feed->statusMessage();
-            const auto shown = commandsOf(feed->recentEntries(10));
-            const std::vector<std::string> all = {"echo before", "echo full 1", "echo full 2",
-                                                  "echo full 3", "echo full 4", "echo full 5"};
-            if (shown != all) return "read back " + std::to_string(shown.size()) + " entries";
-            // Still full: trying again changes nothing and says nothing more.
-            feed->saveUnsaved();
-            feed->waitForPendingRecords();
-            std::filesystem::remove(small / "filler");
-            feed->saveUnsaved();
-            feed->waitForPendingRecords();
-            {
-                const std::lock_guard held(lock);
-                if (reports.size() != 2 || reports[1]) return "no report of the saved entries";
-            }
-            if (feed->statusMessage() != HistoryFeed::Texts::isolated)
-                return "status after: " + feed->statusMessage();
-            feed->stop();
-            HistoryStore reopened(storeURL, HistoryCipher{OmbryCrypto::SymmetricKey(keyBytes)},
-                                  nullptr);
-            if (commandsOf(reopened.recent(std::nullopt)) != all) return "the file lacks entries";
-            return {};
-        });
-    if (!run.available) GTEST_SKIP() << run.failure;
-    EXPECT_EQ(run.failure, "");
+    std::filesystem::create_directories(small);
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "HistoryFeedTest.InChildAFullDiskKeepsCommandsInMemoryAndStoresThemOnceThereIsRoom",
+        {{fullDiskChild, small.string()}}, false);
+    if (run.output.find("no user namespace") != std::string::npos ||
+        run.output.find("no tmpfs") != std::string::npos)
+        GTEST_SKIP() << "this system allows no user namespaces: " << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 TEST_F(HistoryFeedTest, memoryOnlyKeepsEntriesInMemoryWithTheReason) {
