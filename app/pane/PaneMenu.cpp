@@ -196,6 +196,7 @@ std::optional<QString> askForName(PaneView& pane) {
         if (const auto refused = nameProblem(field->text())) {
             problem->setText(*refused);
             problem->show();
+            dialog.adjustSize();  // the whole sentence, however many lines it wraps to
             field->setFocus();
             return;
         }

@@ -165,6 +165,7 @@ void SaveLayoutSheet::save() {
     if (const auto problem = OmbryLibrary::disguisedNameProblem(kept.toStdString())) {
         nameProblem_->setText(QString::fromStdString(*problem));
         nameProblem_->show();
+        adjustSize();  // the whole sentence, however many lines it wraps to
         beep_();
         nameField_->setFocus();
         return;
