@@ -47,7 +47,7 @@ void BM_ConfigurationApplyToSixteenPanes(benchmark::State& state) {
     // A pane whose view cannot draw (no OpenGL on this display) fails the benchmark, not the run.
     Ombry::TerminalWindow* window = nullptr;
     try {
-        window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane(
+        window = Ombry::TerminalWindow::make(Ombry::TabContentView::open(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         window->makeKeyAndOrderFront();
         while (window->content()->panes().size() < paneCount) {

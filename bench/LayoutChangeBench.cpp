@@ -41,8 +41,8 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
     Ombry::AppDefaults::shared().set("pane.titleBar", "always");
     Ombry::Testing::useSessionPanes(
         [](const Ombry::PaneLaunchRequest&) { return std::make_shared<IdlePaneSession>(); });
-    auto* tab = Ombry::TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000});
+    auto* tab = Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                            Ombry::Testing::testWorkspace(), {}, {1600, 1000});
     tab->show();
     for (int i = 1; i < paneCount; ++i)
         tab->splitFocusedPane(i % 2 ? OmbryLibrary::LayoutAxis::horizontal

@@ -93,7 +93,7 @@ void BM_PaneChromeWhileCommandsRun(benchmark::State& state) {
     for (auto _ : state) {
         auto& defaults = Ombry::AppDefaults::shared();
         defaults.set("pane.titleBar", "always");
-        std::unique_ptr<Ombry::TabContentView> tab(Ombry::TabContentView::makeWithFirstPane(
+        std::unique_ptr<Ombry::TabContentView> tab(Ombry::TabContentView::open(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1000}));
         tab->show();
         for (int i = 1; i < paneCount; ++i)

@@ -23,6 +23,7 @@
 #include "TermSession/session/StreamTerminalSession.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "bench/FedPaneSession.h"
 #include "bench/QtBenchApplication.h"
@@ -41,13 +42,15 @@ struct FedPane {
     FedPane() {
         if (!::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         OmbryBench::application();
-        auto owned = std::make_shared<OmbryBench::FedPaneSession>();
-        session = owned.get();
-        pane = new Ombry::PaneView(owned, new QWidget);
-        tab = std::make_unique<Ombry::TabContentView>(Ombry::Testing::testTabServices(),
-                                                      Ombry::Testing::testWorkspace(), pane,
-                                                      QSize(800, 600));
-        tab->wirePane(pane);
+        Ombry::Testing::useSessionPanes([this](const TermMux::PaneLaunchRequest&) {
+            auto owned = std::make_shared<OmbryBench::FedPaneSession>();
+            session = owned.get();
+            return owned;
+        });
+        tab.reset(Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                              Ombry::Testing::testWorkspace(), {},
+                                              QSize(800, 600)));
+        pane = tab->focused();
     }
     OmbryBench::FedPaneSession* session;
     Ombry::PaneView* pane;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "OmbryLibrary/layout/PaneColor.h"
 #include "OmbryLibrary/ssh/SSHTarget.h"
 
 namespace TermMux {
@@ -26,6 +27,13 @@ struct PaneLaunchRequest {
     std::optional<EditorLaunch> editorLaunch;
     std::optional<std::string> proposalToken;  // only the agent proposal window gives one
     bool requiresWorkingDirectory = false;
+};
+
+// A pane of a saved layout: what it runs, and the name and colour label it is given.
+struct PaneSpawnSpec {
+    PaneLaunchRequest request;
+    std::optional<std::string> name;
+    std::optional<OmbryLibrary::PaneColor> color;
 };
 
 class PaneSpawner {

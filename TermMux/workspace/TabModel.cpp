@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "OmbryLibrary/layout/PaneReadingOrder.h"
 #include "OmbryLibrary/ssh/SSHTarget.h"
 #include "TermMux/workspace/PaneRuntime.h"
 
@@ -159,6 +160,13 @@ PaneLaunchRequest TabModel::requestLike(const WorkspacePane& pane) {
     return request;
 }
 
+void TabModel::startFirstPane() {
+    WorkspacePane& first = *tree_.panes().front();
+    std::exception_ptr error;
+    if (!announceAdded(first, nullptr, error)) std::rethrow_exception(error);
+    start(first);
+}
+
 WorkspacePane* TabModel::split(const WorkspacePane* target, const PaneLaunchRequest& request,
                                LayoutAxis axis) {
     return spawnSplit(target, request, axis, nullptr);
@@ -243,9 +251,48 @@ TabModel::Removal TabModel::close(WorkspacePane* pane, const LayoutRect& bounds,
     return remove(pane, bounds, successorOrder);
 }
 
-void TabModel::recordLayoutChange(const History::Snapshot& before) {
+void TabModel::replaceRoot(const History::Snapshot& shape) {
+    std::vector<WorkspacePane*> named = shape.leaves();
+    std::vector<WorkspacePane*> held = tree_.panes();
+    std::ranges::sort(named);
+    std::ranges::sort(held);
+    if (named != held) return;
+    tree_.replaceRoot(shape);
+}
+
+std::shared_ptr<WorkspacePane> TabModel::exchange(WorkspacePane* leaving,
+                                                  std::shared_ptr<WorkspacePane> arriving) {
+    if (!tree_.contains(leaving) || !arriving || tree_.contains(arriving.get())) return nullptr;
+    auto left = handOver(*leaving);
+    tree_.replace(leaving, arriving.get());
+    adopt(std::move(arriving));
+    if (zoomed_ == leaving) setZoomed(nullptr);
+    releaseFocus(leaving);
+    return left;
+}
+
+void TabModel::recordLayoutChange(const History::Snapshot& before,
+                                  const std::vector<WorkspacePane*>& spawned) {
     leaveZoom();
     history_.record(before);
+    // Keyed by the history's depth, which keeps counting past its limit.
+    const auto depth = std::size_t(history_.depth());
+    spawnedByChange_.erase(spawnedByChange_.lower_bound(depth), spawnedByChange_.end());
+    spawnedByChange_.erase(spawnedByChange_.begin(),
+                           spawnedByChange_.upper_bound(depth - history_.undoStack().size()));
+    if (spawned.empty()) return;
+    auto& kept = spawnedByChange_[depth];
+    for (WorkspacePane* pane : spawned) kept.emplace_back(pane);
+}
+
+std::vector<WorkspacePane*> TabModel::takeSpawnedAt(std::size_t depth) {
+    std::vector<WorkspacePane*> alive;
+    const auto found = spawnedByChange_.find(depth);
+    if (found == spawnedByChange_.end()) return alive;
+    for (const auto& handle : found->second)
+        if (WorkspacePane* pane = handle.get()) alive.push_back(pane);
+    spawnedByChange_.erase(found);
+    return alive;
 }
 
 std::optional<TabModel::History::Snapshot> TabModel::undoLayoutChange() {
@@ -254,6 +301,36 @@ std::optional<TabModel::History::Snapshot> TabModel::undoLayoutChange() {
 
 std::optional<TabModel::History::Snapshot> TabModel::redoLayoutChange() {
     return history_.redo(tree_.shape());
+}
+
+bool TabModel::undo(const PullBack& pull) {
+    const auto depth = std::size_t(history_.depth());
+    const auto shape = undoLayoutChange();
+    if (!shape) return false;
+    putBack(*shape, pull, takeSpawnedAt(depth));
+    return true;
+}
+
+bool TabModel::redo(const PullBack& pull) {
+    const auto shape = redoLayoutChange();
+    if (!shape) return false;
+    putBack(*shape, pull, {});
+    return true;
+}
+
+void TabModel::putBack(const History::Snapshot& shape, const PullBack& pull,
+                       const std::vector<WorkspacePane*>& ending) {
+    std::vector<std::shared_ptr<WorkspacePane>> arriving;
+    const auto kept = shape.compactMap([&](WorkspacePane* pane) -> std::optional<WorkspacePane*> {
+        if (tree_.contains(pane)) return pane;
+        const TabModel* holder = pane->tab();
+        if (!pull || !holder || holder->editorSplits().isBound(pane)) return std::nullopt;
+        auto given = pull(*pane);
+        if (!given) return std::nullopt;
+        arriving.push_back(std::move(given));
+        return pane;
+    });
+    if (kept) putBack(*kept, std::move(arriving), ending);
 }
 
 void TabModel::rearrange(const History::Snapshot& shape) {
@@ -273,6 +350,38 @@ void TabModel::rearrange(const History::Snapshot& shape) {
     if (!tree_.contains(focused_)) focus(tree_.panes().front());
 }
 
+bool TabModel::isIdleShell(const WorkspacePane& pane) {
+    const PaneSession& session = pane.session();
+    return session.isShellIntegrated() && !session.lastCommand() && !pane.receivedInput &&
+           session.shellOwnsTerminal();
+}
+
+void TabModel::putBack(const History::Snapshot& shape,
+                       std::vector<std::shared_ptr<WorkspacePane>> arriving,
+                       const std::vector<WorkspacePane*>& ending) {
+    const std::vector<WorkspacePane*> wanted = shape.leaves();
+    const auto isArriving = [&arriving](const WorkspacePane* pane) {
+        return std::ranges::any_of(arriving, [pane](const auto& held) { return held.get() == pane; });
+    };
+    for (WorkspacePane* pane : wanted)
+        if (!tree_.contains(pane) && !isArriving(pane)) return;
+    std::vector<WorkspacePane*> leftOver;
+    for (WorkspacePane* pane : tree_.panes())
+        if (std::ranges::find(wanted, pane) == wanted.end()) leftOver.push_back(pane);
+    tree_.replaceRoot(shape);
+    for (auto& pane : arriving) adopt(std::move(pane));
+    for (WorkspacePane* pane : leftOver) {
+        if (std::ranges::find(ending, pane) != ending.end() && isIdleShell(*pane)) {
+            releaseFocus(pane);
+            leave(*pane);  // its program ends
+            continue;
+        }
+        tree_.insert(pane, tree_.panes().back(), SplitDirection::down);
+    }
+    leaveZoom();
+    if (!focused_ || !tree_.contains(focused_)) focus(tree_.panes().front());
+}
+
 void TabModel::restore(const History::Snapshot& shape,
                        std::vector<std::shared_ptr<WorkspacePane>> arriving) {
     const std::vector<WorkspacePane*> incoming = shape.leaves();
@@ -288,7 +397,69 @@ void TabModel::restore(const History::Snapshot& shape,
     for (WorkspacePane* pane : leaving)
         if (owns(*pane)) leave(*pane);
     history_.clear();
+    spawnedByChange_.clear();
     if (!focused_ || !tree_.contains(focused_)) focus(incoming.front());
+}
+
+TabModel::Spawned TabModel::spawnAll(PaneSpawner& spawner, const SpawnShape& specs) {
+    std::vector<std::shared_ptr<WorkspacePane>> panes;
+    auto shape = specs.map([&](const PaneSpawnSpec& spec) {
+        std::shared_ptr<WorkspacePane> pane = spawner.spawn(spec.request);
+        pane->customName = spec.name;
+        pane->color = spec.color;
+        panes.push_back(pane);
+        return pane.get();
+    });
+    return {std::move(shape), std::move(panes)};
+}
+
+void TabModel::announceAndStart(const std::vector<WorkspacePane*>& panes) {
+    std::exception_ptr error;
+    for (WorkspacePane* pane : panes)
+        if (!announceAdded(*pane, nullptr, error)) std::rethrow_exception(error);
+    for (WorkspacePane* pane : panes) start(*pane);
+}
+
+std::vector<WorkspacePane*> TabModel::restore(const SpawnShape& specs,
+                                              const std::function<bool()>& admit) {
+    Spawned spawned = spawnAll(spawner(), specs);
+    if (admit && !admit()) return {};
+    const std::vector<WorkspacePane*> incoming = spawned.shape.leaves();
+    restore(spawned.shape, std::move(spawned.panes));
+    announceAndStart(incoming);
+    return incoming;
+}
+
+std::vector<WorkspacePane*> TabModel::applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate,
+                                                    const LayoutRect& bounds) {
+    const std::size_t minimum =
+        std::size_t(std::max(0, OmbryLibrary::layoutTemplateMinimumPaneCount(layoutTemplate)));
+    std::vector<std::shared_ptr<WorkspacePane>> made;
+    const PaneLaunchRequest like = requestLike(*focused_);
+    for (std::size_t count = tree_.panes().size(); count < minimum; ++count)
+        made.push_back(spawner().spawn(like));
+    const auto before = tree_.shape();
+    std::vector<WorkspacePane*> spawned;
+    for (auto& pane : made) {
+        spawned.push_back(pane.get());
+        // A fresh pane beside the last one: always placed.
+        (void)insert(std::move(pane), tree_.panes().back(), SplitDirection::right);
+    }
+    std::vector<std::pair<WorkspacePane*, LayoutRect>> frames;
+    tree_.root()->forEachLeafFrame(bounds, 0, [&](WorkspacePane* pane, const LayoutRect& frame) {
+        frames.emplace_back(pane, frame);
+    });
+    std::optional<std::size_t> focusedAt;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].first == focused_) focusedAt = i;
+    const auto ordered = OmbryLibrary::paneReadingOrder(frames, focusedAt);
+    const auto shape = OmbryLibrary::layoutTemplateShape(layoutTemplate, int(ordered.size()));
+    tree_.replaceRoot(
+        shape.map([&](int slot) -> WorkspacePane* { return ordered[std::size_t(slot)]; }));
+    recordLayoutChange(before, spawned);
+    // Started once the shape is final: each program starts at its pane's size.
+    announceAndStart(spawned);
+    return spawned;
 }
 
 void TabModel::adopt(std::shared_ptr<WorkspacePane> pane) {

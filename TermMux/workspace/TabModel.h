@@ -28,11 +28,13 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/workspace/EditorSplits.h"
 #include "TermMux/workspace/LayoutHistory.h"
 #include "TermMux/workspace/MainThreadPost.h"
@@ -103,9 +105,7 @@ class TabModel {
     TabModel(const TabModel&) = delete;
     TabModel& operator=(const TabModel&) = delete;
 
-    // Edits made here directly (rearrangements, a whole new shape) are the caller's to follow
-    // up: a pane that entered this way is adopted, one that left this way is ended or handed over.
-    Tree& tree() { return tree_; }
+    // Read only: the tree changes through the commands below.
     const Tree& tree() const { return tree_; }
     WorkspacePane* focused() const { return focused_; }
     WorkspacePane* zoomed() const { return zoomed_; }
@@ -151,6 +151,9 @@ class TabModel {
     void replace(WorkspacePane* old, std::shared_ptr<WorkspacePane> fresh);
 
     // ---- Commands that make panes ----
+    // The tab's first pane, made by the workspace's spawner: the observers hear of it
+    // (paneAdded), then its program starts. Throws an observer's error or the start's.
+    void startFirstPane();
     // The spawner the commands ask from now on (it outlives its use here; null: none).
     void setSpawner(PaneSpawner* spawner) { spawner_ = spawner; }
     // A pane from the request after the target, as split() places it; the observers hear of it,
@@ -178,22 +181,101 @@ class TabModel {
     Removal close(WorkspacePane* pane, const LayoutRect& bounds,
                   std::initializer_list<SplitDirection> successorOrder);
 
+    // ---- Rearrangements: the tree's panes stay, their places change ----
+    // Exchanges two panes of the tree (nothing for a pane not in it).
+    void swap(WorkspacePane* a, WorkspacePane* b) { tree_.swap(a, b); }
+    // The pane beside the target on the direction's side; false (nothing changes) as
+    // SplitLayout::move() answers.
+    bool move(WorkspacePane* pane, const WorkspacePane* target, SplitDirection direction) {
+        return tree_.move(pane, target, direction);
+    }
+    // Moves the divider nearest the pane on the direction's axis; false when there is none.
+    bool nudge(const WorkspacePane* pane, SplitDirection direction, double amount) {
+        return tree_.nudge(pane, direction, amount);
+    }
+    void equalize() { tree_.equalize(); }
+    // A split of the tree (a divider drag); answers whether the ratio changed.
+    bool setRatio(Tree::Node& split, double ratio) { return tree_.setRatio(split, ratio); }
+    // The tree becomes the shape, which names exactly the tree's panes (ratios clamped).
+    // Nothing when it names another set of panes.
+    void replaceRoot(const History::Snapshot& shape);
+    // The arriving pane, which the caller owns until it is adopted here, takes the leaving
+    // pane's leaf; the leaving pane is given up (handOver()) to the caller, unheard, its focus
+    // released. Null, nothing changed, when the leaving pane is not in the tree.
+    std::shared_ptr<WorkspacePane> exchange(WorkspacePane* leaving,
+                                            std::shared_ptr<WorkspacePane> arriving);
+
     // ---- Layout history ----
-    // A change the user can undo was made; `before` is the tree's shape before it. Leaves zoom.
-    void recordLayoutChange(const History::Snapshot& before);
+    // A change the user can undo was made; `before` is the tree's shape before it, `spawned` the
+    // panes the change made (ended on its undo while idle). Leaves zoom.
+    void recordLayoutChange(const History::Snapshot& before,
+                            const std::vector<WorkspacePane*>& spawned = {});
+    // The panes a recorded change made, by the history's depth right after it was recorded;
+    // steps that fell off the undo stack or were replaced keep none.
+    using SpawnedPanes = std::map<std::size_t, std::vector<WeakPaneHandle<WorkspacePane>>>;
+    const SpawnedPanes& spawnedByChange() const { return spawnedByChange_; }
+    // The panes the change recorded at the depth made, still alive, forgotten here (taken when
+    // that change is undone).
+    std::vector<WorkspacePane*> takeSpawnedAt(std::size_t depth);
     // The shape to go back (or forward) to, its panes that still exist, in this tab or another;
     // none when there is nothing to undo (redo). The caller puts it in place (rearrange()).
     std::optional<History::Snapshot> undoLayoutChange();
     std::optional<History::Snapshot> redoLayoutChange();
+    // Gives up a pane another tab holds, for this one (its views move it); null: it stays there.
+    using PullBack = std::function<std::shared_ptr<WorkspacePane>(WorkspacePane& pane)>;
+    // Undoes (redoes) the last recorded change: the shape goes back with this tab's panes and
+    // those pulled back from other tabs (not one bound to an editor split there; none without a
+    // pull), as putBack() puts it; on an undo, the idle panes the change spawned end. Answers
+    // whether there was a change to undo (redo); its step is used up even when none of the
+    // shape's panes is left.
+    bool undo(const PullBack& pull = {});
+    bool redo(const PullBack& pull = {});
     // The shape's panes of this tab become the tree; this tab's panes it leaves out stay, below
     // the last pane. Leaves zoom; the focus stays, else goes to the first pane. Nothing when
     // the shape names none of this tab's panes.
     void rearrange(const History::Snapshot& shape);
+    // An undo's or a redo's shape put back: the panes arriving (given up by other tabs) are
+    // adopted and the shape's panes become the tree; this tab's panes it leaves out go below the
+    // last pane, but those in `ending` that are idle shells end, the observers told. Leaves zoom;
+    // the focus stays, else goes to the first pane. Nothing when the shape names a pane that is
+    // neither in the tree nor arriving.
+    void putBack(const History::Snapshot& shape,
+                 std::vector<std::shared_ptr<WorkspacePane>> arriving,
+                 const std::vector<WorkspacePane*>& ending);
+    // A pane nobody can have anything in: its shell reports its commands, none has finished,
+    // nobody gave it input and no program runs in front of the shell.
+    static bool isIdleShell(const WorkspacePane& pane);
     // A saved layout: the shape's panes (those arriving adopted) become the whole tree and those of
     // the old tree it leaves out end. Zoom and layout history are cleared; the focus stays, else
     // goes to the first pane.
     void restore(const History::Snapshot& shape,
                  std::vector<std::shared_ptr<WorkspacePane>> arriving = {});
+    // A saved layout made here: a pane spawned from each spec (named and coloured, in leaf
+    // order) and the shape become the whole tree as restore() makes them, once `admit` (empty:
+    // yes) agrees; the observers hear of each new pane in leaf order, then the programs start
+    // in that order. Answers the new panes in leaf order; none when `admit` declined (the panes
+    // made end, the tab unchanged). Throws the spawner's error (the tab unchanged, the panes
+    // made so far ended), an observer's or a start's (the panes stay in the tree).
+    using SpawnShape = OmbryLibrary::LayoutShape<PaneSpawnSpec>;
+    std::vector<WorkspacePane*> restore(const SpawnShape& specs,
+                                        const std::function<bool()>& admit = {});
+    // The panes of the shape spawned in leaf order, and the shape with them at its leaves;
+    // throws the spawner's error, the panes made so far ended.
+    struct Spawned {
+        History::Snapshot shape;
+        std::vector<std::shared_ptr<WorkspacePane>> panes;
+    };
+    static Spawned spawnAll(PaneSpawner& spawner, const SpawnShape& specs);
+    // The observers hear of each pane, then their programs start, in the given order.
+    void announceAndStart(const std::vector<WorkspacePane*>& panes);
+    // A layout template: panes like the focused one are spawned up to the template's least
+    // number of panes; with them (beside the last pane), the tab's panes in reading order from
+    // the focused one, as they lie in the bounds, take the template's shape; the change is
+    // recorded with the spawned panes; then the observers hear of each one and its program
+    // starts. Answers the spawned panes. Throws the spawner's error, the tab unchanged (the
+    // panes spawned so far ended), std::logic_error without a spawner.
+    std::vector<WorkspacePane*> applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate,
+                                              const LayoutRect& bounds);
 
     // ---- Programs ----
     // Starts the pane's program (once per pane), also for a pane about to enter this tab (a saved
@@ -246,6 +328,9 @@ class TabModel {
     // Tells the observers, then ends the pane unless it was handed over.
     void leave(WorkspacePane& pane);
     static std::shared_ptr<WorkspacePane> required(std::shared_ptr<WorkspacePane> pane);
+    // The recorded shape back in place, its panes held elsewhere pulled back first.
+    void putBack(const History::Snapshot& shape, const PullBack& pull,
+                 const std::vector<WorkspacePane*>& ending);
 
     // Tells the observers of a pane a command added; false (the error kept) when one threw.
     bool announceAdded(WorkspacePane& pane, WorkspacePane* replaced, std::exception_ptr& error);
@@ -265,6 +350,7 @@ class TabModel {
     std::uint64_t focusRevision_ = 0;
     History history_;
     EditorSplits editorSplits_;
+    SpawnedPanes spawnedByChange_;
     ReconnectHandOff reconnectHandOff_;
     std::vector<Observer*> observers_;
 };

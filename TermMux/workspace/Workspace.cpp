@@ -14,6 +14,49 @@ Workspace::~Workspace() {
         for (TabModel* tab : tabs(window)) closeTab(*tab);
 }
 
+TabModel& Workspace::openWindow(const PaneLaunchRequest& request) {
+    std::shared_ptr<WorkspacePane> first = spawner().spawn(request);
+    return openSpawned(newWindow(), 0, std::move(first));
+}
+
+TabModel& Workspace::openTab(WindowId window, std::size_t index, const PaneLaunchRequest& request) {
+    Window& target = require(window);
+    return openSpawned(target, index, spawner().spawn(request));
+}
+
+TabModel& Workspace::openWindow(const TabModel::SpawnShape& specs) {
+    TabModel::Spawned spawned = TabModel::spawnAll(spawner(), specs);
+    const std::vector<WorkspacePane*> panes = spawned.shape.leaves();
+    TabModel& tab =
+        open(newWindow(), 0, std::make_unique<TabModel>(spawned.panes.front(), post_, spawner_));
+    try {
+        tab.restore(spawned.shape, std::move(spawned.panes));
+        tab.announceAndStart(panes);
+    } catch (...) {
+        closeTab(tab);
+        throw;
+    }
+    return tab;
+}
+
+TabModel& Workspace::openSpawned(Window& window, std::size_t index,
+                                 std::shared_ptr<WorkspacePane> first) {
+    TabModel& tab =
+        open(window, index, std::make_unique<TabModel>(std::move(first), post_, spawner_));
+    try {
+        tab.startFirstPane();
+    } catch (...) {
+        closeTab(tab);
+        throw;
+    }
+    return tab;
+}
+
+PaneSpawner& Workspace::spawner() const {
+    if (!spawner_) throw std::logic_error("this workspace has no pane spawner");
+    return *spawner_;
+}
+
 TabModel& Workspace::openWindow(std::shared_ptr<WorkspacePane> first) {
     auto tab = std::make_unique<TabModel>(std::move(first), post_, spawner_);
     return open(newWindow(), 0, std::move(tab));

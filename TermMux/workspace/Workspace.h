@@ -3,6 +3,10 @@
 // it opens with its first tab and closes when its last tab leaves (closed or moved away). The
 // windows and tabs of the application observe it (WorkspaceObserver) and send it commands.
 //
+// Opening: a tab's first pane is spawned with the workspace's spawner and takes the same road as
+// a split's: the observers hear tabOpened (a window makes the tab's view over the model), then
+// the tab's observers hear paneAdded, then its program starts.
+//
 // Ownership: a tab's model lives from openWindow()/openTab() to closeTab() (or the workspace's
 // end), whatever window it is in; moving a tab moves its model, so its panes live on. When the
 // workspace goes, each tab still open closes as closeTab() closes it, observers told.
@@ -73,11 +77,21 @@ class Workspace {
     void addObserver(WorkspaceObserver& observer) { observers_.push_back(&observer); }
     void removeObserver(WorkspaceObserver& observer) { std::erase(observers_, &observer); }
 
-    // A tab around the first pane, selected, in a new window of its own. Throws
-    // std::invalid_argument for a null pane, as TabModel does.
+    // A tab around a pane spawned from the request, selected, in a new window of its own; the
+    // observers hear of the tab, then of its pane, then its program starts. Throws the
+    // spawner's error (nothing opened), an observer's or the start's (the tab closes again,
+    // the observers told), and std::logic_error without a spawner.
+    TabModel& openWindow(const PaneLaunchRequest& request);
+    // The same in the window at the index (clamped to its end), selected when it is the
+    // window's only tab. Throws std::out_of_range for a window not open, before any spawn.
+    TabModel& openTab(WindowId window, std::size_t index, const PaneLaunchRequest& request);
+    // A tab of a saved layout in a new window of its own: every pane spawned from its spec (in
+    // leaf order), the observers told of the tab, then of each pane, then the programs start in
+    // leaf order. Throws as openWindow(request) does.
+    TabModel& openWindow(const TabModel::SpawnShape& specs);
+    // A tab around a pane made elsewhere (its program not started by the workspace), as above
+    // but unannounced. Throws std::invalid_argument for a null pane, as TabModel does.
     TabModel& openWindow(std::shared_ptr<WorkspacePane> first);
-    // A tab around the first pane in the window at the index (clamped to its end), selected
-    // when it is the window's only tab. Throws std::out_of_range for a window not open.
     TabModel& openTab(WindowId window, std::size_t index, std::shared_ptr<WorkspacePane> first);
     // The tab leaves its window and ends with its panes; a window left empty closes. The
     // selection moves to the tab now at the closed one's place, else to the last tab. Nothing
@@ -140,6 +154,10 @@ class Workspace {
     Window& require(WindowId window);
     Place requirePlace(const TabModel& tab);
     Window& newWindow();
+    PaneSpawner& spawner() const;
+    // Opens the tab around the spawned pane, then has its observers hear of the pane and starts
+    // its program; closes the tab again when either throws.
+    TabModel& openSpawned(Window& window, std::size_t index, std::shared_ptr<WorkspacePane> first);
     // A new tab in the window at the index, observers told (of the window too when it opens).
     TabModel& open(Window& window, std::size_t index, std::unique_ptr<TabModel> tab);
     // Puts the tab in the window at the index (clamped), selected when it is the window's only

@@ -51,6 +51,9 @@ class WorkspacePane : public std::enable_shared_from_this<WorkspacePane> {
     // Said to the user once the pane is shown (e.g. the fallback shell runs); empty: nothing.
     std::string launchWarning;
 
+    // Whether a person ever gave the pane input (a key, composed text, a drop, a middle-click
+    // paste), set from its input path: a pane someone typed into never ends on its own.
+    bool receivedInput = false;
     // Between the shell's prompt mark and the start of a command.
     bool atPrompt = false;
     // When the command now running started; none at a prompt.

@@ -21,8 +21,7 @@ bool openFolderTab(const std::string& path, TerminalWindowRegistry* windows,
     const QSize frame{TerminalWindow::defaultWidth, TerminalWindow::defaultHeight};
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(windows->tabServices(), windows->workspace(),
-                                                request, frame);
+        tab = TabContentView::open(windows->tabServices(), windows->workspace(), request, frame);
     } catch (const std::exception&) {
         return false;
     }

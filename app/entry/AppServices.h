@@ -185,10 +185,11 @@ class AbsentAppServices : public AppServices {
     void stopHistory() override {}
 
   private:
-    TabServices tabServices_;
-    TermMux::Workspace workspace_{qtMainThreadPost()};
     TermMux::Workspace* shared_;
     TabServices* sharedTabs_;
+    TabServices tabServices_;
+    // Its tabs spawn their panes (the first ones too) with the tab services.
+    TermMux::Workspace workspace_{qtMainThreadPost(), &tabServices()};
 };
 
 }  // namespace Ombry

@@ -33,7 +33,7 @@ QuickTerminalController::~QuickTerminalController() {
 QuickTerminalController::Content QuickTerminalController::makeTabContent(
     TabServices& tabs, TermMux::Workspace& workspace, std::function<void()> onEmpty, QRect frame,
     PaneDragStarter dragStarter) {
-    TabContentView* tab = TabContentView::makeWithFirstPane(tabs, workspace, {}, frame.size());
+    TabContentView* tab = TabContentView::open(tabs, workspace, {}, frame.size());
     tab->onEmpty = std::move(onEmpty);
     tab->chrome().dragStarter = std::move(dragStarter);
     QPointer<TabContentView> guarded(tab);

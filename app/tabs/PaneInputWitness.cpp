@@ -7,7 +7,7 @@
 
 namespace Ombry {
 
-PaneInputWitness::PaneInputWitness(PaneView* pane) : QObject(pane) {
+PaneInputWitness::PaneInputWitness(PaneView* pane) : QObject(pane), pane_(pane) {
     setObjectName(QStringLiteral("PaneInputWitness"));
     pane->surface()->installEventFilter(this);
 }
@@ -17,24 +17,21 @@ void PaneInputWitness::watch(PaneView* pane) {
         new PaneInputWitness(pane);
 }
 
-bool PaneInputWitness::sawInput(const PaneView* pane) {
-    const auto* witness = pane->findChild<PaneInputWitness*>(QString(), Qt::FindDirectChildrenOnly);
-    return !witness || witness->sawInput_;
-}
-
 bool PaneInputWitness::eventFilter(QObject*, QEvent* event) {
+    bool input = false;
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::InputMethod:
         case QEvent::Drop:
-            sawInput_ = true;
+            input = true;
             break;
         case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) sawInput_ = true;
+            input = static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
             break;
         default:
             break;
     }
+    if (input && pane_->hasModel()) pane_->model().receivedInput = true;
     return false;
 }
 

@@ -1,6 +1,6 @@
-// Notes whether a person ever gave a pane input (a key, composed text, a drop
-// or a middle-click paste on its surface), so layout undo never ends a pane someone typed into.
-// Main thread only.
+// Notes on the workspace pane when a person gives its view input (a key, composed text, a drop or
+// a middle-click paste on its surface; WorkspacePane::receivedInput), so layout undo never ends a
+// pane someone typed into. Main thread only.
 #pragma once
 
 #include <QObject>
@@ -12,17 +12,15 @@ class PaneView;
 class PaneInputWitness final : public QObject {
     Q_OBJECT
   public:
-    // Starts watching the pane's surface (once per pane).
+    // Starts watching the pane's surface (once per pane view).
     static void watch(PaneView* pane);
-    // True when input reached the pane since watch(), or when it was never watched.
-    static bool sawInput(const PaneView* pane);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     explicit PaneInputWitness(PaneView* pane);
-    bool sawInput_ = false;
+    PaneView* pane_;
 };
 
 }  // namespace Ombry

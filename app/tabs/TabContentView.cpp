@@ -7,6 +7,7 @@
 
 #include "app/attention/AttentionCenter.h"
 #include "app/attention/AttentionServices.h"
+#include "app/attention/DockProgress.h"
 #include "app/attention/PaneAttention.h"
 #include "app/menu/MainMenu.h"
 #include "app/pane/FindBar.h"
@@ -14,6 +15,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/profile/AppDefaults.h"
 #include "app/profile/DefaultTerminalFontSize.h"
+#include "app/remote/PaneHostTint.h"
 #include "app/tabs/DividerView.h"
 #include "app/tabs/TabAccessibility.h"
 
@@ -46,11 +48,9 @@ double TabContentView::defaultFontSize() {
     return defaultTerminalFontSize();
 }
 
-TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
+TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, Model& model,
                                QSize size)
-    : services_(services),
-      workspace_(&workspace),
-      model_(&workspace.openWindow(paneViews_.enter(pane))) {
+    : services_(services), workspace_(&workspace), model_(&model) {
     model_->addObserver(*this);
     paneViews_.observe(*model_);
     workspace.addObserver(*this);
@@ -60,7 +60,6 @@ TabContentView::TabContentView(TabServices& services, TermMux::Workspace& worksp
     background.setColor(QPalette::Window, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
     setPalette(background);
     installTabAccessibility();
-    placeNewPane(pane);
 }
 
 TabContentView::~TabContentView() {
@@ -87,24 +86,76 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     model_ = nullptr;
 }
 
-TabContentView* TabContentView::makeWithFirstPane(TabServices& services,
-                                                  TermMux::Workspace& workspace,
-                                                  const PaneLaunchRequest& request, QSize size) {
-    PaneView* pane = services.makePane(request);
-    auto* tab = new TabContentView(services, workspace, pane, size);
+namespace {
+
+// Makes the view of the one tab the workspace opens while it is installed.
+class ViewOfOpenedTab final : public TermMux::WorkspaceObserver {
+  public:
+    ViewOfOpenedTab(TabServices& services, TermMux::Workspace& workspace, QSize size)
+        : services_(services), workspace_(workspace), size_(size) {
+        workspace.addObserver(*this);
+    }
+    ~ViewOfOpenedTab() override { workspace_.removeObserver(*this); }
+    ViewOfOpenedTab(const ViewOfOpenedTab&) = delete;
+    ViewOfOpenedTab& operator=(const ViewOfOpenedTab&) = delete;
+    void tabOpened(TermMux::TabModel& tab, TermMux::WindowId) override {
+        if (!view) view = new TabContentView(services_, workspace_, tab, size_);
+    }
+    TabContentView* view = nullptr;
+
+  private:
+    TabServices& services_;
+    TermMux::Workspace& workspace_;
+    QSize size_;
+};
+
+// The view of the tab the opening makes; nothing is left open when it throws.
+TabContentView* viewOfOpening(TabServices& services, TermMux::Workspace& workspace, QSize size,
+                              const std::function<void()>& opening) {
+    ViewOfOpenedTab maker(services, workspace, size);
     try {
-        tab->wirePane(pane);  // the program's start can fail
+        opening();
     } catch (...) {
-        delete tab;
+        delete maker.view;  // the tab closed again: the view has no model left
         throw;
     }
-    return tab;
+    for (PaneView* pane : maker.view->panes()) refreshHostTint(*pane);
+    return maker.view;
 }
 
-void TabContentView::endPane(PaneView* pane) {
-    const TermMux::WorkspacePane& workspacePane = pane->model();
-    paneViews_.forget(&workspacePane);
-    model_->end(workspacePane);
+}  // namespace
+
+TabContentView* TabContentView::open(TabServices& services, TermMux::Workspace& workspace,
+                                     const PaneLaunchRequest& request, QSize size) {
+    return viewOfOpening(services, workspace, size, [&] { workspace.openWindow(request); });
+}
+
+TabContentView* TabContentView::open(TabServices& services, TermMux::Workspace& workspace,
+                                     const Model::SpawnShape& specs, QSize size) {
+    return viewOfOpening(services, workspace, size, [&] { workspace.openWindow(specs); });
+}
+
+TabContentView* TabContentView::openAround(TabServices& services, TermMux::Workspace& workspace,
+                                           PaneView* moving, QSize size) {
+    TermMux::WorkspacePane* pane = &moving->model();
+    auto* view = viewOfOpening(services, workspace, size,
+                               [&] { workspace.openWindow(moving->handOverModel()); });
+    view->paneViews_.show(moving, *pane);
+    view->placeView(moving);
+    return view;
+}
+
+std::vector<PaneView*> TabContentView::restoreLayout(const Model::SpawnShape& specs,
+                                                     const std::function<bool()>& admit) {
+    std::vector<PaneView*> views;
+    for (TermMux::WorkspacePane* pane : model_->restore(specs, admit))
+        if (PaneView* view = viewOf(pane)) {
+            refreshHostTint(*view);
+            views.push_back(view);
+        }
+    layoutPanes();
+    refreshPaneChrome();
+    return views;
 }
 
 std::vector<PaneView*> TabContentView::panes() const {
@@ -148,8 +199,7 @@ TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
         [this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
 }
 
-void TabContentView::placeNewPane(PaneView* pane) {
-    model_->adopt(paneViews_.enter(pane));
+void TabContentView::placeView(PaneView* pane) {
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -233,7 +283,7 @@ void TabContentView::toggleZoom() {
 }
 
 void TabContentView::equalize() {
-    model_->tree().equalize();
+    model_->equalize();
     layoutPanes();
 }
 
@@ -295,7 +345,7 @@ void TabContentView::layoutPanes() {
                 vertical ? location.y() - splitFrame.y : location.x() - splitFrame.x;
             const double length = vertical ? splitFrame.height : splitFrame.width;
             if (length <= 0) return;
-            self->model_->tree().setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
+            self->model_->setRatio(*split, std::clamp(offset / length, 0.1, 0.9));
             self->layoutPanes();
         };
         divider->onDoubleClick = [self] {
@@ -312,8 +362,20 @@ void TabContentView::layoutPanes() {
 }
 
 void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
-    if (PaneView* view = viewOf(&pane)) removeChrome(view);
+    PaneView* view = viewOf(&pane);
     paneViews_.forget(&pane);
+    if (!view) return;
+    removeChrome(view);
+    // A pane that ends takes its view along; one moving to another tab keeps it (the view holds
+    // it now), and a replaced pane's view has left already.
+    if (view->parentWidget() != this || view->holdsModel()) return;
+    if (const auto* services = services_.attention()) {
+        services->center.forgetPane(*view, false);
+        services->progress.remove(view);
+    }
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
 }
 
 bool TabContentView::event(QEvent* event) {

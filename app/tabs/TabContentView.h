@@ -71,18 +71,26 @@ class TabContentView final : public QWidget,
         }
     };
 
+    using Model = TermMux::TabModel;
     static constexpr double gap = 1.0;
     static constexpr int dividerSlop = 3;
 
-    // Around an existing pane, which the caller wires (or was wired before), in a new tab of
-    // the workspace, on the services (which outlive it).
-    TabContentView(TabServices& services, TermMux::Workspace& workspace, PaneView* pane,
-                   QSize size);
+    // The view of a tab the workspace just opened (told in tabOpened), on the services (which
+    // outlive it); it shows the tab's first pane when the model adds it.
+    TabContentView(TabServices& services, TermMux::Workspace& workspace, Model& model, QSize size);
     ~TabContentView() override;
-    // Builds the first pane with the services' factory and wires it; throws the factory's error,
-    // or the error of starting its program.
-    static TabContentView* makeWithFirstPane(TabServices& services, TermMux::Workspace& workspace,
-                                             const PaneLaunchRequest& request, QSize size);
+    // A tab the workspace opens in a window of its own around a pane spawned from the request,
+    // and its view, made as the workspace tells of the tab. Throws the spawner's or the view
+    // maker's error, or the error of starting its program, leaving nothing open.
+    static TabContentView* open(TabServices& services, TermMux::Workspace& workspace,
+                                const PaneLaunchRequest& request, QSize size);
+    // The same around the panes of a saved layout, spawned from their specs.
+    static TabContentView* open(TabServices& services, TermMux::Workspace& workspace,
+                                const Model::SpawnShape& specs, QSize size);
+    // A tab in a window of its own around a pane moving from another tab, its program running
+    // on; the pane's detached view (holding its workspace pane) is the tab's first view.
+    static TabContentView* openAround(TabServices& services, TermMux::Workspace& workspace,
+                                      PaneView* moving, QSize size);
 
     // What the tab was made on; the tabs made beside it use them too.
     TabServices& services() const { return services_; }
@@ -90,7 +98,6 @@ class TabContentView final : public QWidget,
     // The user default "fontSize", 13 when unset.
     static double defaultFontSize();
 
-    using Model = TermMux::TabModel;
     // The tab's model in the workspace; only while the workspace lives.
     Model& model() { return *model_; }
     // The workspace that holds the tab; null once it went.
@@ -131,7 +138,6 @@ class TabContentView final : public QWidget,
 
     // ---- The panes' programs: their views' wiring, exits and restarts (TabPaneViews) ----
     TabPaneViews& paneViews() { return paneViews_; }
-    void wirePane(PaneView* pane) { paneViews_.wire(pane); }
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
         paneViews_.paneDidExit(pane, waitStatus, elapsed);
     }
@@ -175,26 +181,24 @@ class TabContentView final : public QWidget,
     using PaneLayoutHistory = Model::History;
     PaneLayoutHistory& layoutHistory() { return model_->history(); }
     TabLayoutChanges& layoutChanges() { return layoutChanges_; }
-    bool performLayoutChange(const QString& summary, const std::vector<PaneView*>& spawned,
-                             const std::function<bool(TabContentView&)>& change) {
-        return layoutChanges_.perform(summary, spawned, change);
-    }
     // Arrange mode runs (ArrangeModeView enters and ends it): recorded changes show no banner,
     // and its overlay of pane cards is the tab's one accessibility child.
     bool isArranging = false;
     QPointer<QWidget> arrangeOverlay;
     std::function<void()> onLayoutChange;
 
-    // ---- Saved layouts: panes built elsewhere take over the whole tab ----
-    // The shape's panes become the tab's tree (ratios clamped); panes of the old tree that are
-    // not in the shape end (forgotten by the attention centre, chrome removed). Zoom, layout
-    // history and template bookkeeping are cleared. Focus is left to the caller.
-    void installShape(const LayoutSnapshot& shape) { rearranger_.installShape(shape); }
+    // ---- Saved layouts: panes spawned from their specs take over the whole tab ----
+    // The model's restore (TabModel::restore): the old panes end (forgotten by the attention
+    // centre, chrome removed), zoom and layout history are cleared. Answers the new panes' views
+    // in leaf order; none when `admit` declined. Focus is left to the caller. Throws as the
+    // model's command does.
+    std::vector<PaneView*> restoreLayout(const Model::SpawnShape& specs,
+                                         const std::function<bool()>& admit = {});
 
     // ---- Moving panes: into and out of the tab, and the recorded rearrangements ----
     TabRearranger& rearranger() { return rearranger_; }
     const TabRearranger& rearranger() const { return rearranger_; }
-    // Builds the panes the template lacks (beeps and changes nothing when one cannot be made).
+    // Spawns the panes the template lacks (beeps and changes nothing when one cannot be made).
     void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate) {
         rearranger_.applyTemplate(layoutTemplate);
     }
@@ -243,10 +247,9 @@ class TabContentView final : public QWidget,
     void tabClosed(TermMux::TabModel& tab) override;
     // Deletes the pane views shown here (the model completed their editor splits).
     void releasePaneViews();
-    // A pane a direct edit of the tree left out ends, with its program; its view is forgotten.
-    void endPane(PaneView* pane);
     void removeChrome(PaneView* pane) { chrome_.remove(pane); }
-    void placeNewPane(PaneView* pane);
+    // The view of a pane of the tree joins the tab's widgets.
+    void placeView(PaneView* pane);
     // A new pane from the request beside the focused one (second), focused; null (after a
     // beep) when it cannot be made.
     PaneView* splitBesideFocused(const PaneLaunchRequest& request, OmbryLibrary::LayoutAxis axis);

@@ -27,6 +27,7 @@
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabServices.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -50,18 +51,6 @@ TabPaneViews::TabPaneViews(TabContentView& tab, TabServices& services)
 
 TabPaneViews::~TabPaneViews() {
     stopObserving();
-}
-
-std::shared_ptr<TermMux::WorkspacePane> TabPaneViews::enter(PaneView* pane) {
-    views_[&pane->model()] = pane;
-    return pane->handOverModel();
-}
-
-bool TabPaneViews::placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused) {
-    if (!refused) return true;
-    views_.erase(refused.get());
-    pane->holdModel(std::move(refused));
-    return false;
 }
 
 PaneView* TabPaneViews::viewOf(const TermMux::WorkspacePane* pane) const {
@@ -122,18 +111,14 @@ void TabPaneViews::compressIdleScrollback() {
     });
 }
 
-void TabPaneViews::wire(PaneView* pane) {
-    prepareToRun(pane);
-    model_->start(pane->model());
-    refreshHostTint(*pane);
-}
-
 void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
                              TermMux::WorkspacePane* replaced) {
     PaneView* pane = services_.makeView(workspacePane.shared_from_this());
     (void)pane->handOverModel();  // the model owns the pane already
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
-    tab_.placeNewPane(pane);
+    show(pane, workspacePane);
+    PaneInputWitness::watch(pane);
+    tab_.placeView(pane);
     if (model_->editorSplits().isEditor(&workspacePane)) tab_.tools().refreshBroadcastIndicators();
     tab_.refreshPaneChrome();
     prepareToRun(pane);
@@ -156,15 +141,6 @@ PaneView* TabPaneViews::make(bool beeps, const std::function<TermMux::WorkspaceP
     }
     refreshHostTint(*pane);
     return pane;
-}
-
-PaneView* TabPaneViews::buildLike(PaneView* source) {
-    try {
-        return services_.makePane(TermMux::TabModel::requestLike(source->model()));
-    } catch (const std::exception&) {
-        QApplication::beep();
-        return nullptr;
-    }
 }
 
 void TabPaneViews::prepareToRun(PaneView* pane) {

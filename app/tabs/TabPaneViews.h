@@ -41,12 +41,8 @@ class TabPaneViews final : private TermMux::TabObserver {
     TabPaneViews& operator=(const TabPaneViews&) = delete;
 
     // ---- The view that shows each workspace pane of the tab ----
-    // The view shows its workspace pane here from now on; answers the workspace pane the view
-    // held, for the model to own (null when the view holds none).
-    std::shared_ptr<TermMux::WorkspacePane> enter(PaneView* pane);
-    // Whether the model placed the pane; a workspace pane it answered back goes back to its
-    // view, which is forgotten.
-    bool placed(PaneView* pane, std::shared_ptr<TermMux::WorkspacePane> refused);
+    // The view shows the workspace pane, one of this tab's tree, from now on.
+    void show(PaneView* view, const TermMux::WorkspacePane& pane) { views_[&pane] = view; }
     void forget(const TermMux::WorkspacePane* pane) { views_.erase(pane); }
     void forgetAll() { views_.clear(); }
     // The view of a workspace pane of this tab; null for another pane.
@@ -64,17 +60,10 @@ class TabPaneViews final : private TermMux::TabObserver {
     // The tab closed: no more events, no more compression.
     void stopObserving();
 
-    // Installs the pane's callbacks and starts its program at the pane's size in the tab (lay the
-    // pane out with its chrome first); once per pane built outside the model's commands. Throws
-    // when the program cannot be started.
-    void wire(PaneView* pane);
     // Runs a model command that makes a pane and answers its view, its host tint applied. A pane
     // that cannot be made answers null (after a beep when asked), the tree unchanged; a program
     // that cannot start is the caller's error.
     PaneView* make(bool beeps, const std::function<TermMux::WorkspacePane*()>& command);
-    // A pane like the source (TabModel::requestLike()) from the spawner, unplaced, its program
-    // not started; null (after a beep) when it cannot be made.
-    PaneView* buildLike(PaneView* source);
 
     // The pane's program ended: the tab's model decides what follows.
     void paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed);

@@ -89,10 +89,13 @@ void TabRearranger::attachPane(PaneView* pane, PaneView* target, SplitDirection 
     auto& model = tab_.model();
     const TermMux::WorkspacePane* beside =
         target && tab_.contains(target) ? &target->model() : model.focused();
-    if (!tab_.paneViews().placed(pane,
-                                 model.insert(tab_.paneViews().enter(pane), beside, direction)))
+    TermMux::WorkspacePane* arriving = &pane->model();
+    if (auto refused = model.insert(pane->handOverModel(), beside, direction)) {
+        pane->holdModel(std::move(refused));
         return;
-    tab_.placeNewPane(pane);
+    }
+    tab_.paneViews().show(pane, *arriving);
+    tab_.placeView(pane);
     tab_.refreshPaneChrome();
     tab_.layoutPanes();
     tab_.focus(pane, tab_.isKeyWindow());
@@ -106,12 +109,13 @@ void TabRearranger::exchangePane(PaneView* leaving, PaneView* arriving) {
     TermMux::WorkspacePane* out = &leaving->model();
     auto& model = tab_.model();
     if (!model.tree().contains(out)) return;
-    releasePane(leaving);
-    const bool wasFocused = model.focused() == out;
-    model.tree().replace(out, &arriving->model());
+    TermMux::WorkspacePane* in = &arriving->model();
+    // The leaving pane's focus is released; its view holds it for the tab it goes to.
+    if (auto left = model.exchange(out, arriving->handOverModel()))
+        leaving->holdModel(std::move(left));
     tab_.paneViews().forget(out);
-    tab_.placeNewPane(arriving);
-    if (wasFocused) model.releaseFocus(out);
+    tab_.paneViews().show(arriving, *in);
+    tab_.placeView(arriving);
 }
 
 void TabRearranger::swapPane(PaneView* pane, SplitDirection direction) {
@@ -126,16 +130,16 @@ void TabRearranger::swapPane(PaneView* pane, SplitDirection direction) {
     }
     const QString summary =
         pane->displayName() + QStringLiteral(" swapped with ") + neighbour->displayName();
-    tab_.layoutChanges().perform(summary, {}, [pane, neighbour](TabContentView& tab) {
-        tab.model().tree().swap(&pane->model(), &neighbour->model());
+    tab_.layoutChanges().perform(summary, [pane, neighbour](TabContentView& tab) {
+        tab.model().swap(&pane->model(), &neighbour->model());
         return true;
     });
     tab_.focus(pane, true);
 }
 
 void TabRearranger::swapPanes(PaneView* a, PaneView* b, const QString& summary) {
-    tab_.layoutChanges().perform(summary, {}, [a, b](TabContentView& tab) {
-        tab.model().tree().swap(&a->model(), &b->model());
+    tab_.layoutChanges().perform(summary, [a, b](TabContentView& tab) {
+        tab.model().swap(&a->model(), &b->model());
         return true;
     });
 }
@@ -145,28 +149,27 @@ void TabRearranger::placePane(PaneView* pane, PaneView* target, SplitDirection d
                             LayoutCommands::sidePhrase(direction) + QLatin1Char(' ') +
                             target->displayName() + QStringLiteral(". ") +
                             QString::number(tab_.panes().size()) + QStringLiteral(" panes.");
-    tab_.layoutChanges().perform(summary, {}, [pane, target, direction](TabContentView& tab) {
-        return tab.model().tree().move(&pane->model(), &target->model(), direction);
+    tab_.layoutChanges().perform(summary, [pane, target, direction](TabContentView& tab) {
+        return tab.model().move(&pane->model(), &target->model(), direction);
     });
 }
 
 bool TabRearranger::moveDivider(PaneView* pane, SplitDirection direction, const QString& summary) {
-    return tab_.layoutChanges().perform(summary, {}, [pane, direction](TabContentView& tab) {
-        return tab.model().tree().nudge(&pane->model(), direction, dividerStep);
+    return tab_.layoutChanges().perform(summary, [pane, direction](TabContentView& tab) {
+        return tab.model().nudge(&pane->model(), direction, dividerStep);
     });
 }
 
 void TabRearranger::equalizePanes(const QString& summary) {
-    tab_.layoutChanges().perform(summary, {}, [](TabContentView& tab) {
-        tab.model().tree().equalize();
+    tab_.layoutChanges().perform(summary, [](TabContentView& tab) {
+        tab.model().equalize();
         return true;
     });
 }
 
 bool TabRearranger::detachPane(PaneView* pane, const QString& summary) {
-    return tab_.layoutChanges().perform(summary, {}, [pane](TabContentView& tab) {
-        return tab.rearranger().detachPane(pane, false);
-    });
+    return tab_.layoutChanges().perform(
+        summary, [pane](TabContentView& tab) { return tab.rearranger().detachPane(pane, false); });
 }
 
 QString TabRearranger::placeDescription(PaneView* pane) const {

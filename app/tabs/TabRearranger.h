@@ -44,12 +44,10 @@ class TabRearranger final {
     // "top left, a quarter of the tab"; empty for a pane of another tab.
     QString placeDescription(PaneView* pane) const;
 
-    // ---- Whole layouts (TabRearrangerTemplate.cpp, TabRearrangerShape.cpp) ----
-    // The template's shape, recorded, with the panes it lacks built like the focused one (a beep
-    // and no change when one cannot be made).
+    // ---- Whole layouts (TabRearrangerTemplate.cpp) ----
+    // The template's shape, recorded, with the panes it lacks spawned like the focused one (a
+    // beep and no change when one cannot be made).
     void applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate);
-    // The shape's panes, built elsewhere, become the tab's tree (see TabContentView::installShape).
-    void installShape(const OmbryLibrary::LayoutShape<PaneView*>& shape);
 
   private:
     TabContentView& tab_;

@@ -40,10 +40,6 @@ PaneView* TabServices::makeView(const std::shared_ptr<TermMux::WorkspacePane>& p
     return view;
 }
 
-PaneView* TabServices::makePane(const TermMux::PaneLaunchRequest& request) const {
-    return makeView(spawnPane(request));
-}
-
 std::function<const AttentionServices*()> TabServices::attentionWhileAlive() const {
     return [slot = std::weak_ptr<const AttentionServices*>(attention_)] {
         const auto held = slot.lock();

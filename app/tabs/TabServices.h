@@ -56,9 +56,6 @@ class TabServices final : public TermMux::PaneSpawner {
     // The view of a spawned pane; throws noPaneBuilder without a view maker or when it makes
     // nothing, or the maker's own error.
     PaneView* makeView(const std::shared_ptr<TermMux::WorkspacePane>& pane) const;
-    // A pane spawned with its view, for panes made outside the models' commands (a tab's first
-    // pane, a layout's staged panes); the view holds the pane until a tab takes it.
-    PaneView* makePane(const TermMux::PaneLaunchRequest& request) const;
 
     // Where the tabs tell their panes' bells, progress reports and leaving, and what the tab
     // dots ask (null: nothing is told).

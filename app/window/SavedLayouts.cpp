@@ -46,9 +46,18 @@ bool isProductionHost(const std::string& host) {
     return profile && profile->environment.isProduction();
 }
 
-void focusAndAnnounce(TabContentView& tab, const StagedLayout& staged, const LayoutSpec& layout) {
-    tab.focus(staged.panes.front().second, true);
-    for (const auto& [spec, pane] : staged.panes)
+// Each pane description with the view of the pane opened for it, in leaf order.
+Pairs pairUp(const LayoutShape<PaneSpec>& shape, const std::vector<PaneView*>& views) {
+    Pairs pairs;
+    const auto specs = shape.leaves();
+    for (std::size_t i = 0; i < specs.size() && i < views.size(); ++i)
+        pairs.emplace_back(specs[i], views[i]);
+    return pairs;
+}
+
+void focusAndAnnounce(TabContentView& tab, const Pairs& panes, const LayoutSpec& layout) {
+    tab.focus(panes.front().second, true);
+    for (const auto& [spec, pane] : panes)
         if (spec.command) insertStartCommand(*spec.command, spec.runCommand, pane, 0);
     announceForAccessibility(QStringLiteral("Layout ") + fromStd(layout.name) +
                                  QStringLiteral(" opened. ") + tab.paneCountPhrase(),
@@ -81,66 +90,38 @@ QString replaceQuestion(std::size_t paneCount, std::size_t busyCount) {
            QString::number(busyCount) + QStringLiteral(" with a command still running.");
 }
 
-PaneView* makePane(const TabServices& tabs, const PaneSpec& spec, Pairs& made) {
+TermMux::PaneSpawnSpec spawnSpec(const TabServices& tabs, const PaneSpec& spec) {
     if (!tabs.makesPanes())
         throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
-    PaneLaunchRequest request;
+    TermMux::PaneSpawnSpec made;
     std::error_code error;
     if (spec.host) {
         // Throws when the Corsalis agent is chosen and unavailable.
-        request.remote = RemoteConnector::launchTarget(*spec.host, tabs.remoteBootstrap(),
-                                                       RemoteConnector::Seams());
-        if (!request.remote) throw StagingFailure(StagingFailureCase::invalidHost);
+        made.request.remote = RemoteConnector::launchTarget(*spec.host, tabs.remoteBootstrap(),
+                                                            RemoteConnector::Seams());
+        if (!made.request.remote) throw StagingFailure(StagingFailureCase::invalidHost);
     } else if (spec.directory && std::filesystem::exists(*spec.directory, error)) {
-        request.directory = spec.directory;
+        made.request.directory = spec.directory;
     }
-    PaneView* pane = tabs.makePane(request);
-    pane->model().customName = spec.name;
-    pane->model().color = spec.color;
-    made.emplace_back(spec, pane);
-    return pane;
+    made.name = spec.name;
+    made.color = spec.color;
+    return made;
 }
 
-StagedLayout stage(const TabServices& tabs, const LayoutShape<PaneSpec>& shape) {
-    Pairs made;
-    try {
-        auto staged = shape.map([&](const PaneSpec& spec) { return makePane(tabs, spec, made); });
-        return {std::move(staged), std::move(made)};
-    } catch (...) {
-        discard(made);
-        throw;
-    }
+TermMux::TabModel::SpawnShape spawnSpecs(const TabServices& tabs,
+                                         const LayoutShape<PaneSpec>& shape) {
+    return shape.map([&](const PaneSpec& spec) { return spawnSpec(tabs, spec); });
 }
 
-void wirePanes(const Pairs& panes, TabContentView& tab) {
-    for (const auto& entry : panes) tab.wirePane(entry.second);
-}
-
-void discard(const Pairs& panes) {
-    for (const auto& entry : panes) {
-        PaneView* pane = entry.second;
-        pane->session().terminate();
-        pane->hide();
-        pane->setParent(nullptr);
-        pane->deleteLater();
-    }
-}
-
-void install(const LayoutShape<PaneView*>& shape, TabContentView& tab) {
-    tab.installShape(shape);
-}
-
-bool replaceContent(TabContentView& tab, const StagedLayout& staged,
-                    const LayoutPrompts::Question& question) {
+std::vector<PaneView*> replaceContent(TabContentView& tab,
+                                      const TermMux::TabModel::SpawnShape& specs,
+                                      const LayoutPrompts::Question& question) {
     const auto panes = TermMux::tallyPanes({&tab.model()});
-    if (panes.busy > 0 && !question(&tab, QStringLiteral("Replace this tab?"),
-                                    replaceQuestion(panes.panes, panes.busy),
-                                    QStringLiteral("Replace"))) {
-        discard(staged.panes);
-        return false;
-    }
-    tab.installShape(staged.shape);
-    return true;
+    return tab.restoreLayout(specs, [&] {
+        return panes.busy == 0 ||
+               question(&tab, QStringLiteral("Replace this tab?"),
+                        replaceQuestion(panes.panes, panes.busy), QStringLiteral("Replace"));
+    });
 }
 
 void open(const LayoutSpec& layout, TerminalWindow* origin,
@@ -156,25 +137,30 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
     TabServices* tabs = origin    ? &origin->content()->services()
                         : windows ? &windows->tabServices()
                                   : nullptr;
-    std::optional<StagedLayout> staged;
+    std::optional<TermMux::TabModel::SpawnShape> specs;
     try {
         if (!tabs) throw TabContentView::Failure(TabContentView::FailureCase::noPaneBuilder);
-        staged = stage(*tabs, layout.root);
+        specs = spawnSpecs(*tabs, layout.root);
     } catch (const std::exception&) {
         prompts.beep();
         return;
     }
     const auto destination = target.value_or(layout.openIn);
     if (destination == LayoutSpec::OpenTarget::replaceTab) {
-        if (!origin) {  // nowhere to put the panes: end them and say so with a beep
-            discard(staged->panes);
+        if (!origin) {  // nowhere to put the panes: say so with a beep
             prompts.beep();
             return;
         }
         TabContentView& tab = *origin->content();
-        wirePanes(staged->panes, tab);
-        if (!replaceContent(tab, *staged, prompts.question)) return;
-        focusAndAnnounce(tab, *staged, layout);
+        std::vector<PaneView*> opened;
+        try {
+            opened = replaceContent(tab, *specs, prompts.question);
+        } catch (const std::exception&) {
+            prompts.beep();
+            return;
+        }
+        if (opened.empty()) return;
+        focusAndAnnounce(tab, pairUp(layout.root, opened), layout);
         return;
     }
     std::optional<QSize> size;
@@ -183,15 +169,17 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
                                     : windows ? &windows->workspace()
                                               : nullptr;
     if (!workspace) {  // no tab to open beside and no registry: nowhere to put the panes
-        discard(staged->panes);
         prompts.beep();
         return;
     }
-    TerminalWindow* window =
-        TerminalWindow::make(*tabs, *workspace, staged->panes.front().second, size);
+    TerminalWindow* window = nullptr;
+    try {
+        window = TerminalWindow::make(*tabs, *workspace, *specs, size);
+    } catch (const std::exception&) {
+        prompts.beep();
+        return;
+    }
     window->layoutPrompts = prompts;
-    wirePanes(staged->panes, *window->content());
-    install(staged->shape, *window->content());
     if (windows) windows->addWindow(window);
     if (destination == LayoutSpec::OpenTarget::newWindow || !origin) {
         window->center();
@@ -200,7 +188,7 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
         origin->addTabbedWindow(window, TabbedWindow::Order::above);
     }
     window->makeKeyAndOrderFront();
-    focusAndAnnounce(*window->content(), *staged, layout);
+    focusAndAnnounce(*window->content(), pairUp(layout.root, window->content()->panes()), layout);
 }
 
 void insertStartCommand(const std::string& command, bool run, QPointer<PaneView> pane,

@@ -1,7 +1,8 @@
 // Turns a saved layout into live panes and a live pane back into a pane description. Opening
-// builds every pane first ("staging"), starts their shells, and only then changes a window: a new
-// tab beside the origin window, a new window, or the origin tab's content replaced. A staging
-// failure ends the panes already made, beeps and shows nothing. Start commands wait for a shell
+// turns every pane description into what the pane runs first, then has the tab's model spawn the
+// panes and start their shells: in a new tab beside the origin window, a new window, or in place
+// of the origin tab's panes. A pane that cannot be made ends the panes already made, beeps and
+// shows nothing. Start commands wait for a shell
 // prompt on the primary screen, are refused when unsafe, and run only when they are one line
 // with no paste risk. Main thread only.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include "OmbryLibrary/layout/LayoutSpec.h"
 #include "OmbryLibrary/layout/PaneSpec.h"
+#include "TermMux/workspace/TabModel.h"
 #include "TermSession/session/CommandLog.h"
 #include "app/layout/WindowLayoutFailure.h"
 #include "app/window/LayoutPrompts.h"
@@ -38,13 +40,6 @@ class TerminalWindowRegistry;
 using OmbryLibrary::LayoutShape;
 using OmbryLibrary::LayoutSpec;
 using OmbryLibrary::PaneSpec;
-
-// Panes built for a layout: the shape with each leaf's new pane, and the (spec, pane) pairs in
-// leaf order. Both name the same panes.
-struct StagedLayout {
-    OmbryLibrary::LayoutShape<PaneView*> shape;
-    std::vector<std::pair<PaneSpec, PaneView*>> panes;
-};
 
 namespace SavedLayouts {
 
@@ -75,21 +70,18 @@ void open(const LayoutSpec& layout, TerminalWindow* origin,
           std::optional<LayoutSpec::OpenTarget> target = std::nullopt,
           TerminalWindowRegistry* windows = nullptr, const LayoutPrompts& prompts = {});
 
-// Builds one pane per leaf with the tab services' factory; on a failure ends the panes made so far
-// and rethrows.
-StagedLayout stage(const TabServices& tabs, const OmbryLibrary::LayoutShape<PaneSpec>& shape);
-PaneView* makePane(const TabServices& tabs, const PaneSpec& spec,
-                   std::vector<std::pair<PaneSpec, PaneView*>>& made);
-// Installs each pane's callbacks through the tab and starts its program.
-void wirePanes(const std::vector<std::pair<PaneSpec, PaneView*>>& panes, TabContentView& tab);
-// Ends each pane's program and drops the panes.
-void discard(const std::vector<std::pair<PaneSpec, PaneView*>>& panes);
-// Makes the shape the tree of a tab that already shows the first pane.
-void install(const OmbryLibrary::LayoutShape<PaneView*>& shape, TabContentView& tab);
+// What each leaf's pane runs (a host's ssh target; else a folder that still exists, or the default
+// one), its name and colour; throws StagingFailure for a host that is no SSH destination, the
+// remote connector's error, or TabContentView's noPaneBuilder when the services make no panes.
+TermMux::TabModel::SpawnShape spawnSpecs(const TabServices& tabs,
+                                         const OmbryLibrary::LayoutShape<PaneSpec>& shape);
+TermMux::PaneSpawnSpec spawnSpec(const TabServices& tabs, const PaneSpec& spec);
 // After confirmation through the question when some pane is busy, ends the tab's panes and shows
-// the staged ones; false (staged panes ended) when the user declined.
-bool replaceContent(TabContentView& tab, const StagedLayout& staged,
-                    const LayoutPrompts::Question& question);
+// new ones spawned from the specs; answers their views in leaf order, none when the user
+// declined (the new panes ended). Throws as TabModel::restore() does.
+std::vector<PaneView*> replaceContent(TabContentView& tab,
+                                      const TermMux::TabModel::SpawnShape& specs,
+                                      const LayoutPrompts::Question& question);
 void insertStartCommand(const std::string& command, bool run, QPointer<PaneView> pane, int attempt);
 
 // The hosts of the layout's production panes in leaf order (duplicates kept); empty: no
@@ -104,9 +96,8 @@ PaneSpec capturePaneSpec(PaneView& pane);
 // A pane description with a fresh id and nothing else: a local shell in the default folder.
 PaneSpec blankPaneSpec();
 // A closed tab's shape as fresh shells in a new tab above the anchor, the focused position
-// focused; the shells start once the tab joined the anchor's group, and the tab goes to the
-// anchor's registry. Throws when a pane cannot be made or the tab cannot join
-// (WindowLayoutFailure), leaving nothing open.
+// focused; the tab goes to the anchor's registry once it joined the anchor's group. Throws when
+// a pane cannot be made or the tab cannot join (WindowLayoutFailure), leaving nothing open.
 void openClosedTab(const OmbryLibrary::LayoutShape<bool>& shape, int focusedPane,
                    TerminalWindow& anchor);
 
@@ -114,12 +105,12 @@ void openClosedTab(const OmbryLibrary::LayoutShape<bool>& shape, int focusedPane
 // a blank pane). Positions outside the shape or the tab list, and an empty tab list, fail with
 // WindowLayoutFailure before anything is made. The tabs are the workspace's, made on the tab
 // services; the windows go to the registry (none: nowhere).
-// A tab as a window of its own, centred; its shells start once it is shown.
+// A tab as a window of its own, centred.
 TerminalWindow* openTabLayoutWindow(const OmbryLibrary::LayoutShape<PaneSpec>& root,
                                     int focusedPane, TabServices& tabs,
                                     TermMux::Workspace& workspace, TerminalWindowRegistry* windows);
-// A window of several tabs as one tab group in order, the selected tab in front; every pane and
-// window is made and grouped before any shell starts, and a failure leaves nothing open.
+// A window of several tabs as one tab group in order, the selected tab in front; every window
+// is made and grouped before any goes to the registry, and a failure leaves nothing open.
 void openWindowLayout(const std::vector<OmbryLibrary::LayoutShape<PaneSpec>>& tabs, int selectedTab,
                       TabServices& services, TermMux::Workspace& workspace,
                       TerminalWindowRegistry* windows);

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/pane/PaneView.h"
-#include "app/profile/TerminalWindowTitle.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/window/SavedLayouts.h"
@@ -24,26 +23,22 @@ PaneSpec blankPaneSpec() {
 
 void openClosedTab(const LayoutShape<bool>& shape, int focusedPane, TerminalWindow& anchor) {
     TabServices& tabs = anchor.content()->services();
-    StagedLayout staged = stage(tabs, shape.map([](bool) { return blankPaneSpec(); }));
+    const auto specs = spawnSpecs(tabs, shape.map([](bool) { return blankPaneSpec(); }));
     TermMux::Workspace* workspace = anchor.workspace();
-    if (!workspace) {
-        discard(staged.panes);
-        throw WindowLayoutFailure();
-    }
-    TerminalWindow* window = TerminalWindow::make(tabs, *workspace, staged.panes.front().second,
-                                                  anchor.content()->size());
-    install(staged.shape, *window->content());
+    if (!workspace) throw WindowLayoutFailure();
+    TerminalWindow* window =
+        TerminalWindow::make(tabs, *workspace, specs, anchor.content()->size());
     window->setLevel(anchor.level());
     anchor.addTabbedWindow(window, TabbedWindow::Order::above);
     if (!anchor.tabGroup() || !anchor.tabbedWindows().contains(window)) {
-        window->close();  // ends the staged panes before their shells started
+        window->close();  // ends its shells
         throw WindowLayoutFailure();
     }
     if (auto* windows = anchor.registry()) windows->addWindow(window);
-    wirePanes(staged.panes, *window->content());
     window->makeKeyAndOrderFront();
-    if (focusedPane >= 0 && std::size_t(focusedPane) < staged.panes.size())
-        window->content()->focus(staged.panes[std::size_t(focusedPane)].second, true);
+    const auto panes = window->content()->panes();
+    if (focusedPane >= 0 && std::size_t(focusedPane) < panes.size())
+        window->content()->focus(panes[std::size_t(focusedPane)], true);
 }
 
 namespace {
@@ -73,13 +68,11 @@ TerminalWindow* openTabLayoutWindow(const LayoutShape<PaneSpec>& root, int focus
                                     TerminalWindowRegistry* windows) {
     const auto leaves = root.leaves().size();
     if (focusedPane < 0 || std::size_t(focusedPane) >= leaves) throw WindowLayoutFailure();
-    StagedLayout staged = stage(tabs, blankShape(root));
-    TerminalWindow* window = TerminalWindow::make(tabs, workspace, staged.panes.front().second);
-    install(staged.shape, *window->content());
+    TerminalWindow* window =
+        TerminalWindow::make(tabs, workspace, spawnSpecs(tabs, blankShape(root)));
     if (windows) windows->addWindow(window);
     showAlone(window);
-    wirePanes(staged.panes, *window->content());
-    window->content()->focus(staged.panes[std::size_t(focusedPane)].second, true);
+    window->content()->focus(window->content()->panes()[std::size_t(focusedPane)], true);
     return window;
 }
 
@@ -88,35 +81,26 @@ void openWindowLayout(const std::vector<LayoutShape<PaneSpec>>& tabs, int select
                       TerminalWindowRegistry* registry) {
     if (tabs.empty() || selectedTab < 0 || std::size_t(selectedTab) >= tabs.size())
         throw WindowLayoutFailure();
-    std::vector<StagedLayout> staged;
-    try {
-        for (const auto& tab : tabs) staged.push_back(stage(services, blankShape(tab)));
-    } catch (...) {
-        for (const auto& made : staged) discard(made.panes);
-        throw;
-    }
+    std::vector<TermMux::TabModel::SpawnShape> specs;
+    for (const auto& tab : tabs) specs.push_back(spawnSpecs(services, blankShape(tab)));
     std::vector<TerminalWindow*> windows;
-    for (const auto& tab : staged) {
-        auto* content =
-            new TabContentView(services, workspace, tab.panes.front().second,
-                               {TerminalWindow::defaultWidth, TerminalWindow::defaultHeight});
-        auto* window = TerminalWindow::make(content);
-        window->setTitle(terminalWindowTitle(tab.panes.front().second->title()));
-        install(tab.shape, *content);
-        windows.push_back(window);
+    try {
+        for (const auto& tab : specs)
+            windows.push_back(TerminalWindow::make(services, workspace, tab));
+    } catch (...) {
+        for (auto* window : windows) window->close();  // ends their shells
+        throw;
     }
     TerminalWindow* selected = windows[std::size_t(selectedTab)];
     showAlone(windows.front());
     try {
         groupWindows(windows, selected);
     } catch (...) {
-        for (auto* window : windows) window->close();  // ends the panes before they started
+        for (auto* window : windows) window->close();  // ends their shells
         throw;
     }
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (registry) registry->addWindow(windows[i]);
-        wirePanes(staged[i].panes, *windows[i]->content());
-    }
+    for (auto* window : windows)
+        if (registry) registry->addWindow(window);
     selected->makeKeyAndOrderFront();
     selected->content()->focus(selected->content()->focused(), true);
 }

@@ -76,11 +76,22 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
 }
 
 TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& workspace,
-                                     PaneView* pane, std::optional<QSize> size) {
-    auto* content = new TabContentView(tabs, workspace, pane,
-                                       size.value_or(QSize(defaultWidth, defaultHeight)));
+                                     const TermMux::TabModel::SpawnShape& specs,
+                                     std::optional<QSize> size) {
+    auto* content = TabContentView::open(tabs, workspace, specs,
+                                         size.value_or(QSize(defaultWidth, defaultHeight)));
     auto* window = make(content, content->size());
-    window->setTitle(terminalWindowTitle(pane->title()));
+    if (const auto panes = content->panes(); !panes.empty())
+        window->setTitle(terminalWindowTitle(panes.front()->title()));
+    return window;
+}
+
+TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& workspace,
+                                     PaneView* moving, std::optional<QSize> size) {
+    auto* content = TabContentView::openAround(tabs, workspace, moving,
+                                               size.value_or(QSize(defaultWidth, defaultHeight)));
+    auto* window = make(content, content->size());
+    window->setTitle(terminalWindowTitle(moving->title()));
     return window;
 }
 
@@ -113,8 +124,7 @@ TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& work
                                      const PaneLaunchRequest& request) {
     TabContentView* tab = nullptr;
     try {
-        tab = TabContentView::makeWithFirstPane(tabs, workspace, request,
-                                                {defaultWidth, defaultHeight});
+        tab = TabContentView::open(tabs, workspace, request, {defaultWidth, defaultHeight});
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, QStringLiteral("Ombry"), QString::fromUtf8(error.what()));
         return nullptr;

@@ -61,9 +61,15 @@ class TerminalWindow final : public TabbedWindow,
     // describes; null after an alert when the pane cannot be made.
     static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace,
                                 const TermMux::PaneLaunchRequest& request);
-    // Around an existing pane in a new tab of the workspace, made on the tab services, titled
-    // with its title (or "Ombry").
-    static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace, PaneView* pane,
+    // Around a new tab of the workspace whose panes a saved layout's specs describe, made on the
+    // tab services, titled with its first pane's title (or "Ombry"). Throws as
+    // TabContentView::open() does, leaving nothing open.
+    static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace,
+                                const TermMux::TabModel::SpawnShape& specs,
+                                std::optional<QSize> size = std::nullopt);
+    // Around a pane moving from another tab (its detached view) in a new tab of the workspace,
+    // titled with its title (or "Ombry").
+    static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace, PaneView* moving,
                                 std::optional<QSize> size = std::nullopt);
 
     // The terminal window that shows the tab, as the tab's workspace keeps it; null for none.

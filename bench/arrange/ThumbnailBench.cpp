@@ -53,8 +53,8 @@ Ombry::TabContentView* tab() {
         static auto* application = new QApplication(argc, argv);
         (void)application;
         Ombry::installTerminalPaneFactory(Ombry::Testing::testTabServices());
-        auto* view = Ombry::TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1200, 900});
+        auto* view = Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                                 Ombry::Testing::testWorkspace(), {}, {1200, 900});
         for (int column = 1; column < 4; ++column)
             view->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         for (Ombry::PaneView* pane : view->panes())

@@ -34,6 +34,7 @@
 #include "app/session/PaneEffects.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/ScopedAttention.h"
+#include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindowPanes.h"
 #include "bench/FedPaneSession.h"
@@ -140,12 +141,16 @@ void BM_NotificationFloodFromAPane(benchmark::State& state) {
     attention.integrate(*effects);
     Ombry::AppDefaults::shared().set(Ombry::AttentionCenter::contentKey, true);
 
-    auto owned = std::make_shared<FedPaneSession>();
-    auto* pane = new Ombry::PaneView(owned, new QWidget);
-    Ombry::PaneEffects::handTo(*pane, effects);
-    Ombry::TabContentView tab(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(),
-                              pane, QSize(800, 600));
-    tab.wirePane(pane);
+    std::shared_ptr<FedPaneSession> owned;
+    Ombry::Testing::useSessionPanes(
+        [&owned](const TermMux::PaneLaunchRequest&) {
+            owned = std::make_shared<FedPaneSession>();
+            return owned;
+        },
+        Ombry::Testing::plainViews(
+            [effects](Ombry::PaneView& pane) { Ombry::PaneEffects::handTo(pane, effects); }));
+    const std::unique_ptr<Ombry::TabContentView> tab(Ombry::TabContentView::open(
+        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, QSize(800, 600)));
 
     for (auto _ : state) {
         const int postedBefore = server.count();

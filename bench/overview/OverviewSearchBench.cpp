@@ -68,8 +68,8 @@ void BM_OverviewViewKeystroke(benchmark::State& state) {
     });
     std::vector<Ombry::TerminalWindow*> windows;
     for (int tab = 0; tab < 16; ++tab) {
-        auto* view = Ombry::TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1200, 800});
+        auto* view = Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                                 Ombry::Testing::testWorkspace(), {}, {1200, 800});
         for (int pane = 1; pane < 4; ++pane)
             view->splitFocusedPane(pane % 2 ? OmbryLibrary::LayoutAxis::horizontal
                                             : OmbryLibrary::LayoutAxis::vertical);

@@ -63,8 +63,8 @@ void PaletteKeystroke(benchmark::State& state) {
     static auto bar = Ombry::MainMenu::make(false);
     Ombry::Testing::useSessionPanes(
         [](const Ombry::PaneLaunchRequest&) { return std::make_shared<BenchPane>(); });
-    auto* tab = Ombry::TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
+    auto* tab = Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                            Ombry::Testing::testWorkspace(), {}, {960, 600});
     auto* window = Ombry::TerminalWindow::make(tab, {960, 600});
     window->makeKeyAndOrderFront();
     tab->focused()->model().atPrompt = true;

@@ -47,6 +47,14 @@ class ProgramSession final : public PaneSession {
     void setRemote(std::optional<OmbryLibrary::SSHTarget> target) { remote_ = std::move(target); }
     // The pane then counts as an editor pane, its program the editor.
     void setEditor(bool editor) { editor_ = editor; }
+    // The program then counts as a shell that reports its commands (shell integration on).
+    void setIntegrated(bool integrated) { integrated_ = integrated; }
+    bool isShellIntegrated() const override { return integrated_; }
+    std::optional<TermSession::CommandLog::Entry> lastCommand() const override {
+        auto entries = terminal_->history().entries();
+        if (entries.empty()) return std::nullopt;
+        return std::move(entries.back());
+    }
     // Typed into the program, as keys would be.
     void type(std::string_view text) { terminal_->sendText(text); }
     // Set once the program's end was handed on (after its exit callback ran).
@@ -75,10 +83,14 @@ class ProgramSession final : public PaneSession {
     std::optional<OmbryLibrary::SSHTarget> remote_;
     bool editor_ = false;
     SessionPrivacyState privacy_;
+    bool integrated_ = false;
 };
 
 // A shell line that waits for a line typed into it, then exits with the code the line names.
 inline const std::string waitsForExitCode = "read code; exit $code";
+// Prints the line typed into it as the title, then waits for the exit code.
+inline const std::string titlesThenWaits =
+    R"(read title; printf '\033]2;%s\007' "$title"; read code; exit $code)";
 
 // A workspace pane running the shell line, named.
 inline std::shared_ptr<WorkspacePane> programPane(const std::string& name,

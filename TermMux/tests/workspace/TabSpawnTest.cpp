@@ -35,14 +35,12 @@ using TermMux::Testing::nameOf;
 using TermMux::Testing::programOf;
 using TermMux::Testing::programPane;
 using TermMux::Testing::TestMainLoop;
+using TermMux::Testing::titlesThenWaits;
 using TermMux::Testing::waitsForExitCode;
 
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
-// Prints the line typed into it as the title, then waits for the exit code.
-const std::string titlesThenWaits =
-    R"(read title; printf '\033]2;%s\007' "$title"; read code; exit $code)";
 
 // What the observers hear, in order, and whether a pane's program ran while they heard it.
 struct Heard final : TermMux::TabObserver {
@@ -192,7 +190,7 @@ TEST_F(TabSpawnTest, ALayoutChangeIsUndoneAndRedoneThroughTheModel) {
     WorkspacePane* b = tab.split(first, in("b"), LayoutAxis::horizontal);
     WorkspacePane* c = tab.split(b, in("c"), LayoutAxis::vertical);
     const auto before = tab.tree().shape();
-    tab.tree().swap(first, c);
+    tab.swap(first, c);
     const auto after = tab.tree().shape();
     tab.recordLayoutChange(before);
     EXPECT_EQ(tab.history().undoStack().size(), 1u);

@@ -85,8 +85,8 @@ struct ToolPane {
     ToolPane(Bridge& bridge, TermMux::PaneLaunchContext context) : services(*bridge.server) {
         context.services = &services;
         Ombry::Testing::useLaunchedPanes(context);
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
     }

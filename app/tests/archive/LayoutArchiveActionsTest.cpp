@@ -35,14 +35,12 @@ struct StubWindow {
         Ombry::Testing::qtApp();
         Ombry::Testing::useSessionPanes(
             [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(),
-                                                PaneLaunchRequest{}, {1200, 900});
-        std::vector<PaneView*> leaves{tab->focused()};
-        for (std::size_t i = 1; i < panes; ++i)
-            leaves.push_back(new PaneView(std::make_shared<StubPaneSession>(), new QWidget));
-        tab->installShape(*TabContentView::LayoutSnapshot::evenChain(
-            leaves, OmbryLibrary::LayoutAxis::horizontal));
+        tab =
+            TabContentView::open(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(),
+                                 PaneLaunchRequest{}, {1200, 900});
+        const std::vector<TermMux::PaneSpawnSpec> specs(panes);
+        const auto leaves = tab->restoreLayout(*TabContentView::Model::SpawnShape::evenChain(
+            specs, OmbryLibrary::LayoutAxis::horizontal));
         tab->focus(leaves.front(), true);
         window = TerminalWindow::make(tab, {1200, 900});
         windows.menuActions = {&archiveMenu};
@@ -62,9 +60,8 @@ struct StubWindow {
     // Adds a window of one stub pane as a tab above this one.
     TerminalWindow* addTab() {
         auto* other = TerminalWindow::make(
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), PaneLaunchRequest{},
-                                              {400, 300}),
+            TabContentView::open(Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(),
+                                 PaneLaunchRequest{}, {400, 300}),
             {400, 300});
         window->addTabbedWindow(other, TabbedWindow::Order::above);
         others.emplace_back(other);

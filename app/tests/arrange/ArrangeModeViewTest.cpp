@@ -33,8 +33,8 @@ struct ArrangeModeViewTest : ::testing::Test {
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {900, 700});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {900, 700});
         tab->show();
         a = tab->focused();
         a->model().customName = "A";

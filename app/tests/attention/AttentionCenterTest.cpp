@@ -67,8 +67,8 @@ struct AttentionFixture : ::testing::TestWithParam<const char*> {
         attention->integrate(*effects);
         AppDefaults::shared().set(AttentionCenter::contentKey, false);
         useIntegratedBashPanes(effects);
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         background = tab->focused();

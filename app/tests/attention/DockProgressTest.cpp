@@ -111,8 +111,8 @@ TEST(DockProgressTest, LauncherUpdatesFromTwoPanesSeenOnABus) {
     ASSERT_TRUE(monitor.isListening());
 
     Ombry::Testing::useEnginePanes();
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                  Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {640, 400});
     PaneView* a = tab->focused();
     tab->splitFocusedPane(LayoutAxis::horizontal);
     PaneView* b = tab->focused();

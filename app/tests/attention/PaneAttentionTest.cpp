@@ -113,10 +113,10 @@ TEST_F(PaneAttentionTest, CommandLineActions) {
 // The flag of the focused pane shows on the tab only while its window is not the key window.
 TEST_F(PaneAttentionTest, TheDotShowsWhileTheWindowIsNotKey) {
     ASSERT_TRUE(ring(a));
-    auto* other = TerminalWindow::make(
-        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                          Ombry::Testing::testWorkspace(), {}, {640, 400}),
-        QSize{640, 400});
+    auto* other =
+        TerminalWindow::make(TabContentView::open(Ombry::Testing::testTabServices(),
+                                                  Ombry::Testing::testWorkspace(), {}, {640, 400}),
+                             QSize{640, 400});
     window->addTabbedWindow(other, TabbedWindow::Order::above);
     other->makeKeyAndOrderFront();
     tab->focus(a, false);  // the focused pane of a window that is not key: the flag goes

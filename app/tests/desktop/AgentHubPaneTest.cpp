@@ -57,8 +57,8 @@ struct AgentHubPaneTest : ::testing::Test {
             [homeFolder] { return Ombry::Testing::integratedBashContext(homeFolder); },
             Ombry::Testing::plainViews(
                 [this](PaneView& made) { PaneEffects::handTo(made, effects); }));
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

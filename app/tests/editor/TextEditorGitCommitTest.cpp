@@ -128,8 +128,8 @@ TEST(TextEditorGitCommitTest, GitInABashPaneFindsTheWindowThroughThePanesEnviron
     for (const auto& [name, value] : git.base) context.applicationEnvironment[name] = value;
     context.services = &services;
     Ombry::Testing::useLaunchedPanes(context);
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                  Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, {640, 400});
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->focused()->model().atPrompt; }))

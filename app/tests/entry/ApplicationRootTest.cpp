@@ -193,7 +193,7 @@ TEST(ApplicationRootTest, TheArchiveAndOverviewItemsReachTheWindowsTheRootsDeleg
     windows.menuActions = root.windowMenuActions();
     auto session = std::make_shared<Testing::StubPaneSession>();
     Ombry::Testing::useSessionPanes([session](const PaneLaunchRequest&) { return session; });
-    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     windows.addWindow(window);
     const std::set<std::string> windowItems = {
@@ -224,8 +224,8 @@ TEST(ApplicationRootTest, AWindowStartsTheMainMenusPaneDragWhileTheRootLives) {
     windows.dragStarter = root->paneDragStarter();
     Ombry::Testing::useSessionPanes(
         [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
-    TabContentView* tab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+    TabContentView* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                               Ombry::Testing::testWorkspace(), {}, {800, 600});
     QPointer<TerminalWindow> window = TerminalWindow::make(tab);
     windows.addWindow(window);
     window->makeKeyAndOrderFront();
@@ -276,7 +276,7 @@ TEST(ApplicationRootTest, TheActivityItemIsToldOfFinishedCommandsWhileTheRootLiv
     AppDefaults::shared().set(MenuBarActivity::enabledKey, true);
     auto session = std::make_shared<Testing::StubPaneSession>();
     Ombry::Testing::useSessionPanes([session](const PaneLaunchRequest&) { return session; });
-    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView& pane = *window->content()->focused();
@@ -420,7 +420,7 @@ TEST(ApplicationRootTest, APanesEventsReachTheRootsAttentionServicesWhileItLives
     const auto percent = TermSession::ProgressState::percentDone(30);
     auto root = std::make_unique<ApplicationRoot>(&Ombry::Testing::testWorkspace(),
                                                   &Ombry::Testing::testTabServices());
-    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    QPointer<TerminalWindow> window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     TabContentView* tab = window->content();
@@ -474,8 +474,8 @@ TEST(ApplicationRootTest, TabsAndTogglesWriteIntoTheRootsConfigurationWhileItLiv
     } const removed{configuration.file().url()};
     std::filesystem::create_directories(removed.file.parent_path());
     std::ofstream(removed.file, std::ios::trunc).flush();
-    TabContentView* tab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+    TabContentView* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                               Ombry::Testing::testWorkspace(), {}, {800, 600});
 
     tab->tools().adjustFontSize(0, true);
     tab->tools().adjustFontSize(1, false);

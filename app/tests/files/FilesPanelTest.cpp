@@ -447,8 +447,8 @@ TEST_F(FilesPanelTest, TheFirstOpeningPlacesThePanelBesideTheTerminalWindow) {
     panel().hooks().focusedPane = {};  // the application's own terminal windows
     Ombry::Testing::useSessionPanes(
         [](const PaneLaunchRequest&) { return std::make_shared<StubPaneSession>(); });
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                  Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* terminal = TerminalWindow::make(tab, QSize(640, 400));
     terminal->makeKeyAndOrderFront();
     ASSERT_TRUE(spinUntil([&] { return tab->window()->isVisible(); }));

@@ -48,7 +48,7 @@ struct ArchivedLayoutsTest : ::testing::Test {
         });
     }
     static TerminalWindow* lone(int count = 1) {
-        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        auto* window = TerminalWindow::make(TabContentView::open(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         for (int i = 1; i < count; ++i) window->content()->splitFocusedPane(LayoutAxis::vertical);
         return window;

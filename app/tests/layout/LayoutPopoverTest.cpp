@@ -39,7 +39,7 @@ struct LayoutPopoverTest : ::testing::Test {
         Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
-        window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        window = TerminalWindow::make(TabContentView::open(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->layoutPrompts.beep = [this] { ++beeps; };
         window->makeKeyAndOrderFront();

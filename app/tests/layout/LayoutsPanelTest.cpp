@@ -97,7 +97,7 @@ TEST_F(LayoutsPanelTest, SheetEditsOnlyItsFieldsAndReturnSaves) {
     Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
         return std::make_shared<Ombry::Testing::StubPaneSession>();
     });
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    auto* window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->layoutPrompts = panel.prompts;
     window->makeKeyAndOrderFront();

@@ -96,8 +96,8 @@ struct RecentClosedTabTest : ::testing::Test {
     }
     // A tab of that many panes beside the anchor, every shell at its prompt.
     TerminalWindow* tabBeside(int panes) {
-        auto* tab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->splitFocusedPane(LayoutAxis::horizontal);
         for (int i = 2; i < panes; ++i) tab->splitFocusedPane(LayoutAxis::vertical);
         auto* window = TerminalWindow::make(tab, {800, 600});
@@ -168,8 +168,8 @@ TEST_F(RecentClosedTabTest, PrivateAndOversizedTabsAreNotRecordedAndForgetThePre
     Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
         return std::make_shared<Ombry::Testing::StubPaneSession>();
     });
-    auto* tab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {1600, 1200});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {1600, 1200});
     for (int i = 1; i < 17; ++i)
         tab->splitFocusedPane(i % 2 ? LayoutAxis::horizontal : LayoutAxis::vertical);
     ASSERT_EQ(tab->panes().size(), 17u);

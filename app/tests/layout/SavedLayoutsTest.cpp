@@ -76,8 +76,8 @@ struct SavedLayoutsTest : ::testing::Test {
             });
     }
     TabContentView* newTab() {
-        auto* tab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {800, 600});
         tabs.push_back(tab);
         tab->show();
         return tab;
@@ -183,7 +183,7 @@ TEST_F(SavedLayoutsTest, ReplaceWithoutOriginBeeps) {
 }
 
 TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    auto* window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
     window->makeKeyAndOrderFront();
     PaneView* old = window->content()->focused();

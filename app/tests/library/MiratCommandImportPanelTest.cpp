@@ -95,7 +95,7 @@ TEST_F(MiratImportTest, BoundedReadRefusesWhatIsNotASmallRegularExport) {
 TEST_F(MiratImportTest, ImportingTheSameExportTwiceKeepsOneCommand) {
     Ombry::Testing::useSessionPanes(
         [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
-    auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+    auto* window = TerminalWindow::make(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 500}));
     window->makeKeyAndOrderFront();
     // Offscreen no window manager activates it.

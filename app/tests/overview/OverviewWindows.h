@@ -47,8 +47,8 @@ struct OverviewWindows : ::testing::Test {
     // window's group.
     TerminalWindow* window(const QString& title, const std::vector<QString>& names,
                            TerminalWindow* group = nullptr) {
-        auto* tab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {900, 600});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->focused()->model().customName = names.front().toStdString();
         for (std::size_t i = 1; i < names.size(); ++i) {
             tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

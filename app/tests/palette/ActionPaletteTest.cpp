@@ -35,8 +35,8 @@ struct ActionPaletteTest : ::testing::Test {
         palette.commandStore = [this] { return store; };
         Ombry::Testing::useSessionPanes(
             [](const PaneLaunchRequest&) { return std::make_shared<Testing::StubPaneSession>(); });
-        auto* tab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {960, 600});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {960, 600});
         window = TerminalWindow::make(tab, {960, 600});
         window->makeKeyAndOrderFront();
     }

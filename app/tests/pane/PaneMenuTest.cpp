@@ -25,8 +25,8 @@ struct PaneMenuTest : ::testing::Test {
         Ombry::Testing::useBashPanes();
         // Without the layout tools: the panes are handed no effects.
         AppDefaults::shared().set("pane.titleBar", "auto");
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {800, 600});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);

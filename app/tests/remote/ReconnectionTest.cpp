@@ -66,9 +66,8 @@ struct ReconnectionTest : Ombry::Testing::EngineWindowFixture {
         Ombry::Testing::useEnginePanes(remotePanes.effects);
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());
-        tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), request, {800, 480});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {800, 480});
         window = TerminalWindow::make(tab, {800, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();
@@ -236,8 +235,8 @@ TEST_F(ReconnectionTest, ClosingThePaneOrTheWindowCancelsTheRestart) {
     // Again in a window of its own, which closes during the countdown.
     PaneLaunchRequest request;
     request.remote = Ombry::Testing::loopbackTarget(server, Ombry::Testing::loopbackProfile());
-    auto* other = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), request, {640, 400});
+    auto* other = TabContentView::open(Ombry::Testing::testTabServices(),
+                                       Ombry::Testing::testWorkspace(), request, {640, 400});
     auto* otherWindow = TerminalWindow::make(other, {640, 400});
     otherWindow->makeKeyAndOrderFront();
     engineSessionOf(other->focused()).sendText(Ombry::Testing::touchInRemoteHome("other"));

@@ -329,8 +329,8 @@ TEST_F(RemoteConnectorTest, LocalShellsGetTheTypedSSHEnvironment) {
         context.commandLineToolFolder = c.helper;
         context.services = &editorServices;
         Ombry::Testing::useLaunchedPanes(context);
-        auto* shell = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
+        auto* shell = TabContentView::open(Ombry::Testing::testTabServices(),
+                                           Ombry::Testing::testWorkspace(), {}, {640, 400});
         const auto file = server.folder() / ("env-" + std::to_string(index++));
         engineSessionOf(shell->focused())
             .sendText("env > " + file.string() + ".part && mv " + file.string() + ".part " +

@@ -270,7 +270,7 @@ TEST_F(SSHTmuxPreviewPanelForm, NoFormOverTheKeyWindowsSheet) {
     // The key window is a terminal window of the workspace the panel goes over.
     Ombry::Testing::useEnginePanes();
     panel.services().workspace = &Ombry::Testing::testWorkspace();
-    auto* window = Ombry::TerminalWindow::make(Ombry::TabContentView::makeWithFirstPane(
+    auto* window = Ombry::TerminalWindow::make(Ombry::TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400}));
     window->makeKeyAndOrderFront();
     if (!Ombry::Testing::spinUntil([&] { return window->isKeyWindow(); },

@@ -86,7 +86,7 @@ struct TailnetPickerTest : ::testing::Test {
         Ombry::Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Ombry::Testing::StubPaneSession>();
         });
-        auto* window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        auto* window = TerminalWindow::make(TabContentView::open(
             Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600}));
         window->makeKeyAndOrderFront();
         return window;

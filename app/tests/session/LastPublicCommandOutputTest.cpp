@@ -29,8 +29,8 @@ class LastPublicCommandOutputTest : public ::testing::Test {
         const std::string folder = home.path().toStdString();
         Ombry::Testing::useLaunchedPanes(
             [folder] { return Ombry::Testing::integratedBashContext(folder); });
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
         pane = tab->focused();
         ASSERT_TRUE(spinUntil([&] { return pane->model().atPrompt; }, 30s));
     }

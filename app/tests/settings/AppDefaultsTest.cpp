@@ -100,8 +100,8 @@ TEST(AppDefaultsTest, AReadOnlyFolderIsToldAndItsSavedDefaultsApply) {
 TEST(AppDefaultsTest, AProblemIsShownOnTheWindowWhichStillWorks) {
     Ombry::Testing::qtApp();
     Ombry::Testing::useBashPanes();
-    auto* tab = Ombry::TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
+    auto* tab = Ombry::TabContentView::open(Ombry::Testing::testTabServices(),
+                                            Ombry::Testing::testWorkspace(), {}, {640, 400});
     auto* window = Ombry::TerminalWindow::make(tab);
     window->makeKeyAndOrderFront();
     window->showSheetMessage("The configuration folder “/x” cannot be read.");

@@ -21,8 +21,8 @@ struct EngineWindowFixture : ::testing::Test {
         qtApp();
         attention = std::make_unique<ScopedAttention>();
         useEnginePanes(paneEffects);
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {640, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {640, 400});
         window = TerminalWindow::make(tab, {640, 400});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -33,8 +33,8 @@ struct IntegratedBashTab {
                          ombrySessions(history));
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), request, size);
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, size);
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -51,7 +51,7 @@ struct ShellWindow {
         useShellPanes(shell, home.path().toStdString(), nullptr, std::move(effects));
         PaneLaunchRequest request;
         request.directory = home.path().toStdString();
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), request, size);
         window = TerminalWindow::make(tab, size);
         window->makeKeyAndOrderFront();

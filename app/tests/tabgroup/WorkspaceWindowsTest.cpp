@@ -35,8 +35,8 @@ struct WorkspaceWindowsTest : ::testing::Test {
         }));
     }
     TerminalWindow* make(const QString& title) {
-        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(), workspace,
-                                                      {}, {640, 400});
+        auto* tab =
+            TabContentView::open(Ombry::Testing::testTabServices(), workspace, {}, {640, 400});
         auto* window = TerminalWindow::make(tab, {640, 400});
         window->setTitle(title);
         made.emplace_back(window);
@@ -47,7 +47,7 @@ struct WorkspaceWindowsTest : ::testing::Test {
                          std::chrono::seconds(2));
     }
 
-    TermMux::Workspace workspace{qtMainThreadPost()};
+    TermMux::Workspace workspace{qtMainThreadPost(), &Ombry::Testing::testTabServices()};
     std::vector<QPointer<TerminalWindow>> made;
 };
 

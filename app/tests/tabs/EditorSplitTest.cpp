@@ -40,8 +40,8 @@ struct EditorSplitTest : ::testing::Test {
         ::chmod(editor.c_str(), 0700);
         file = folder.filePath("message.txt").toStdString();
         std::ofstream(file) << "text\n";
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {800, 600});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
         tab->splitFocusedPane(LayoutAxis::horizontal);
@@ -157,8 +157,8 @@ TEST_F(EditorSplitTest, AProgramThatCannotRunLeavesTheTabAsItWas) {
 TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
     PaneView* e = open(b);
     ASSERT_NE(e, nullptr);
-    auto* other = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+    auto* other = TabContentView::open(Ombry::Testing::testTabServices(),
+                                       Ombry::Testing::testWorkspace(), {}, {800, 600});
     PaneView* stranger = other->focused();
     for (PaneView* bound : {e, b}) {
         EXPECT_TRUE(tab->isBoundToEditorSplit(bound));

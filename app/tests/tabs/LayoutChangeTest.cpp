@@ -34,7 +34,7 @@ struct LayoutChangeTest : ::testing::Test {
             spoken.push_back(announcement.sentence);
             EXPECT_EQ(announcement.priority, 50);
         };
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();
@@ -171,7 +171,7 @@ TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
     tab->rearranger().attachPane(b, c, SplitDirection::up);  // already placed: nothing
     EXPECT_EQ(panes().size(), 3u);
 
-    auto* single = TabContentView::makeWithFirstPane(
+    auto* single = TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {400, 300});
     int singleEmptied = 0;
     single->onEmpty = [&] { ++singleEmptied; };

@@ -43,8 +43,8 @@ struct LayoutShellTest : ::testing::Test {
             [this, shell] { return Testing::shellContext(home.path().toStdString(), shell); });
     }
     TabContentView* newTab() {
-        auto* tab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 600});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {800, 600});
         hosts.push_back(std::make_unique<Testing::TabViewHost>(tab));
         tab->show();
         return tab;

@@ -33,8 +33,8 @@ struct PaneAccessibilityGroupTest : ::testing::Test {
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {900, 600});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {900, 600});
         tab->chrome().menuPresenter = [this](QMenu* menu, QPoint) { shownMenu.reset(menu); };
         tab->show();
         a = tab->focused();

@@ -27,7 +27,7 @@ struct PaneChromeTest : ::testing::Test {
         Ombry::Testing::qtApp();
         Ombry::Testing::useBashPanes();
         setMode("auto");
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
                                                 Ombry::Testing::testWorkspace(), {}, {800, 600});
         tab->show();
         a = tab->focused();

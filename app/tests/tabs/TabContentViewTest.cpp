@@ -32,8 +32,8 @@ struct TabFixture : ::testing::Test {
         Ombry::Testing::useBashPanes();
         // Without title bars the panes keep their whole layout frames (grab handles overlap).
         AppDefaults::shared().set("pane.titleBar", "never");
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {801, 601});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {801, 601});
         tab->onEmpty = [this] { ++emptied; };
         tab->onTitleChange = [this](const QString& title) { lastTitle = title; };
         tab->show();

@@ -49,8 +49,8 @@ struct PaneDragControllerTest : ::testing::Test {
         AccessibilityAnnouncer::observer() = [this](const Announcement& announcement) {
             spoken.push_back(announcement.sentence);
         };
-        tab1 = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                 Ombry::Testing::testWorkspace(), {}, {960, 600});
+        tab1 = TabContentView::open(Ombry::Testing::testTabServices(),
+                                    Ombry::Testing::testWorkspace(), {}, {960, 600});
         tab1->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         a = tab1->panes()[0];
         b = tab1->panes()[1];
@@ -59,8 +59,8 @@ struct PaneDragControllerTest : ::testing::Test {
         window1 = TerminalWindow::make(tab1, QSize(960, 600));
         window1->makeKeyAndOrderFront();
         window1->tabGroup()->move(0, 0);
-        tab2 = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                 Ombry::Testing::testWorkspace(), {}, {600, 400});
+        tab2 = TabContentView::open(Ombry::Testing::testTabServices(),
+                                    Ombry::Testing::testWorkspace(), {}, {600, 400});
         c = tab2->focused();
         c->model().customName = "C";
         window2 = TerminalWindow::make(tab2, QSize(600, 400));

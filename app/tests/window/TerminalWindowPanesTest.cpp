@@ -33,8 +33,8 @@ struct TerminalWindowPanesTest : Ombry::Testing::EngineWindowFixture {
         first = pane;
         tab->splitFocusedPane(LayoutAxis::horizontal);
         second = tab->focused();
-        behindTab = TabContentView::makeWithFirstPane(
-            Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
+        behindTab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, {640, 400});
         behind = TerminalWindow::make(behindTab, QSize{640, 400});
         window->addTabbedWindow(behind, TabbedWindow::Order::above);
         window->makeKeyAndOrderFront();
@@ -65,9 +65,9 @@ TEST_F(TerminalWindowPanesTest, EveryWindowsPanesInTheirTabsOrder) {
 // The open panes are one workspace's: a terminal window of another workspace is not among them,
 // and the open panes of that one list it alone.
 TEST_F(TerminalWindowPanesTest, OnlyTheWorkspacesOwnWindowsAreListed) {
-    TermMux::Workspace other(qtMainThreadPost());
+    TermMux::Workspace other(qtMainThreadPost(), &Ombry::Testing::testTabServices());
     TabContentView* otherTab =
-        TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(), other, {}, {640, 400});
+        TabContentView::open(Ombry::Testing::testTabServices(), other, {}, {640, 400});
     QPointer<TerminalWindow> otherWindow = TerminalWindow::make(otherTab, QSize{640, 400});
     otherWindow->makeKeyAndOrderFront();
     PaneControls* stranger = otherTab->focused();
@@ -91,7 +91,7 @@ TEST_F(TerminalWindowPanesTest, WindowsFrontToBackAndATabsWindowWhereverItMoved)
     EXPECT_EQ(WindowLayoutActions::windowOfTab(behindTab), behind);
     EXPECT_EQ(WindowLayoutActions::windowOfPane(second), window);
 
-    TabContentView* frontTab = TabContentView::makeWithFirstPane(
+    TabContentView* frontTab = TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400});
     QPointer<TerminalWindow> front = TerminalWindow::make(frontTab, QSize{640, 400});
     front->makeKeyAndOrderFront();
@@ -139,7 +139,7 @@ TEST_F(TerminalWindowPanesTest, FocusedInIsEachWindowsOwnFocusedPane) {
 // hold on a pane lets go when the pane goes.
 TEST_F(TerminalWindowPanesTest, APaneOutsideATabOpensNoSplitAndAWeakHoldLetsGo) {
     EXPECT_TRUE(first->isInTab());
-    PaneView* loose = Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{});
+    PaneView* loose = Ombry::Testing::loosePane();
     ASSERT_NE(loose, nullptr);
     EXPECT_FALSE(loose->isInTab());
     // Runs when the editor ends or its pane closes, so it holds no reference into the test.
@@ -192,8 +192,7 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     tab->rearranger().attachPane(third, first, SplitDirection::down);
     EXPECT_TRUE(controls->laysOut(*third));
     // A pane's widget put in the tab's widget is not in its tree.
-    std::unique_ptr<PaneView> loose(
-        Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{}));
+    std::unique_ptr<PaneView> loose(Ombry::Testing::loosePane());
     ASSERT_NE(loose, nullptr);
     loose->setParent(tab);
     EXPECT_FALSE(controls->laysOut(*loose));
@@ -218,8 +217,7 @@ TEST_F(TerminalWindowPanesTest, APaneKnowsItsFocusInItsTab) {
     EXPECT_FALSE(second->isFocusedInTab());
     EXPECT_GT(first->tabFocusRevision(), before);
     EXPECT_EQ(second->tabFocusRevision(), first->tabFocusRevision());
-    std::unique_ptr<PaneView> loose(
-        Ombry::Testing::testTabServices().makePane(PaneLaunchRequest{}));
+    std::unique_ptr<PaneView> loose(Ombry::Testing::loosePane());
     ASSERT_TRUE(loose);
     EXPECT_FALSE(loose->isFocusedInTab());
     EXPECT_EQ(loose->tabFocusRevision(), 0u);

@@ -33,7 +33,7 @@ struct TerminalWindowWorkspaceTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         Testing::useBashPanes();
-        workspace.emplace(qtMainThreadPost());
+        workspace.emplace(qtMainThreadPost(), &Ombry::Testing::testTabServices());
     }
     void TearDown() override {
         Testing::closeTerminalWindows();

@@ -72,8 +72,8 @@ struct WindowLayoutActionsTest : ::testing::Test {
         Ombry::Testing::testTabServices().setConfiguration(nullptr);
     }
     TerminalWindow* window(int panes, QSize size = {960, 600}) {
-        auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                      Ombry::Testing::testWorkspace(), {}, size);
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), {}, size);
         for (int i = 1; i < panes; ++i) tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
         auto* made = TerminalWindow::make(tab, size);
         made->layoutPrompts = prompts;

@@ -141,7 +141,7 @@ class AgentSharingTest : public ::testing::Test {
         PaneLaunchRequest request;
         request.directory = home.string();
         tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
+            TabContentView::open(Ombry::Testing::testTabServices(),
                                               Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         window->makeKeyAndOrderFront();

@@ -26,8 +26,8 @@ constexpr const char* readyVariable = "OMBRY_ATSPI_READY";
 
 // [first | [second / third]] in a shown window.
 TabContentView* threePaneTab(const QStringList& names) {
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                  Ombry::Testing::testWorkspace(), {}, {900, 600});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {900, 600});
     tab->focused()->model().customName = names[0].toStdString();
     PaneView* first = tab->focused();
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);

@@ -108,9 +108,8 @@ struct ClipboardPastePane : ::testing::Test {
                                          Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), request, {900, 500});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {900, 500});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -85,8 +85,8 @@ struct GhostTextDisplay : ::testing::Test {
                 PaneEffects::handTo(pane, effects);
                 GhostTextPrediction::install(pane, ranker, localModel);
             }));
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {900, 420});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {900, 420});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

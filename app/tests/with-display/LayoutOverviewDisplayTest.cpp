@@ -32,8 +32,8 @@ TEST(LayoutOverviewDisplayTest, OverviewWithLiveThumbnailsAsAPicture) {
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::vertical);
     tab->focused()->model().customName = "tests";
     ASSERT_TRUE(Ombry::Testing::ShellWindow::run(shell.pane, "echo overview picture"));
-    auto* otherTab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {700, 500});
+    auto* otherTab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                          Ombry::Testing::testWorkspace(), {}, {700, 500});
     auto* other = TerminalWindow::make(otherTab, QSize(700, 500));
     other->makeKeyAndOrderFront();
     otherTab->focused()->model().customName = "server";

@@ -73,9 +73,8 @@ struct LibraryExpanderPane : ::testing::Test {
                                          }));
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), request,
-                                                {1000, 520});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {1000, 520});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();

@@ -69,9 +69,8 @@ struct ShellPanes : ::testing::TestWithParam<const char*> {
                                          Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), request,
-                                                {1000, 520});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {1000, 520});
         tab->setWindowTitle(QString::fromStdString(shell));
         tab->show();
         tab->activateWindow();
@@ -306,7 +305,7 @@ TEST(PaneChromeDisplayTest, FifoHeadLeavesTheBranchOut) {
     AppDefaults::shared().set("pane.titleBar", "always");
     Ombry::Testing::useLaunchedPanes(Testing::shellContext(homeFolder, "/usr/bin/bash"),
                                      Testing::surfaceViews());
-    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane(
+    std::unique_ptr<TabContentView> tab(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {800, 400}));
     tab->show();
     PaneView* pane = tab->focused();

@@ -141,8 +141,8 @@ TEST_F(PaneDragDisplayTest, DragsBesideRefusesTooNarrowAndMovesToANewTabOrWindow
     EXPECT_EQ(tab->layoutSnapshot(), before);
 
     // Onto another window's title bar: a new tab there.
-    auto* otherTab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {500, 360});
+    auto* otherTab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                          Ombry::Testing::testWorkspace(), {}, {500, 360});
     auto* other = TerminalWindow::make(otherTab, QSize(500, 360));
     other->makeKeyAndOrderFront();
     ASSERT_TRUE(shown(other));

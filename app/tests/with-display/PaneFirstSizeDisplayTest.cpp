@@ -64,8 +64,8 @@ TEST_F(PaneFirstSizeDisplay, APanesProgramFirstSeesThePanesSize) {
     const QSize size(700, 420);
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    TabContentView* tab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), request, size);
+    TabContentView* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                               Ombry::Testing::testWorkspace(), request, size);
     window = TerminalWindow::make(tab, size);
     window->makeKeyAndOrderFront();
     PaneView* first = tab->focused();

@@ -42,9 +42,8 @@ struct ProductionRemotePane : ::testing::Test {
         profile.environment = OmbryLibrary::HostEnvironment::production();
         PaneLaunchRequest request;
         request.remote = Ombry::Testing::loopbackTarget(server, profile);
-        tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), request, {800, 400});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {800, 400});
         tab->show();
         tab->activateWindow();
         pane = tab->focused();
@@ -99,8 +98,8 @@ TEST(ApplicationPanePaste, EveryBuiltPaneAsksTheProductionQuestion) {
     AnsweredAlert alert("Cancel");
     installTerminalPaneFactory(Ombry::Testing::testTabServices(), nullptr, {}, nullptr, nullptr,
                                nullptr, nullptr, nullptr, alert.presenter());
-    auto* tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                  Ombry::Testing::testWorkspace(), {}, {800, 400});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), {}, {800, 400});
     tab->splitFocusedPane(OmbryLibrary::LayoutAxis::horizontal);
     const auto panes = tab->panes();
     ASSERT_EQ(panes.size(), 2u);

@@ -50,9 +50,8 @@ struct PromptEntryBashTest : ::testing::Test {
             Testing::surfaceViews());
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        auto* tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), request, {900, 480});
+        auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                         Ombry::Testing::testWorkspace(), request, {900, 480});
         window = TerminalWindow::make(tab, {900, 480});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -63,8 +63,8 @@ struct RemoteSettingsTypingTest : ::testing::Test {
 TEST_F(RemoteSettingsTypingTest, CommandWaitsAtTheNewTabsPromptWithoutRunning) {
     PaneLaunchRequest request;
     request.directory = home.path().toStdString();
-    auto* tab = TabContentView::makeWithFirstPane(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), request, {900, 480});
+    auto* tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                     Ombry::Testing::testWorkspace(), request, {900, 480});
     TerminalWindow* first = TerminalWindow::make(tab, {900, 480});
     first->makeKeyAndOrderFront();
     ASSERT_TRUE(

@@ -31,7 +31,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesHoldTheRootsEffectsUntilTheRootGoes) {
     auto root = std::make_unique<ApplicationRoot>();
     installTerminalPaneFactory(Ombry::Testing::testTabServices(), root->highlights(),
                                root->paneEffects());
-    std::unique_ptr<TabContentView> tab(TabContentView::makeWithFirstPane(
+    std::unique_ptr<TabContentView> tab(TabContentView::open(
         Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {640, 400}));
     tab->splitFocusedPane(LayoutAxis::horizontal);
     const std::vector<PaneView*> panes = tab->panes();
@@ -90,7 +90,7 @@ TEST(RootPaneFactoryDisplayTest, ItsPanesShellsAreGivenTheRootsEditorSocketAndAg
     installTerminalPaneFactory(root->tabServices(), root->highlights(), root->paneEffects(),
                                root->sessionServices());
     std::unique_ptr<TabContentView> tab(
-        TabContentView::makeWithFirstPane(root->tabServices(), root->workspace(), {}, {640, 400}));
+        TabContentView::open(root->tabServices(), root->workspace(), {}, {640, 400}));
     const auto first = bridgeVariablesOf(*tab->focused());
     EXPECT_EQ(first.editorSocket, root->editorServer().socketPath().string());
     EXPECT_EQ(first.editorToken, root->editorServer().token());

@@ -63,8 +63,8 @@ struct ScreenshotModeDisplayTest : ::testing::Test {
     void SetUp() override {
         Testing::qtApp();
         useIntegratedBashPanes();
-        tab = TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                                Ombry::Testing::testWorkspace(), {}, {900, 560});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), {}, {900, 560});
         window = TerminalWindow::make(tab, QSize{900, 560});
         window->makeKeyAndOrderFront();
         pane = tab->focused();

@@ -68,9 +68,8 @@ struct ArchiveShell {
         Testing::useShellPanes("bash", homeFolder, services.get());
         PaneLaunchRequest request;
         request.directory = homeFolder;
-        tab =
-            TabContentView::makeWithFirstPane(Ombry::Testing::testTabServices(),
-                                              Ombry::Testing::testWorkspace(), request, {900, 520});
+        tab = TabContentView::open(Ombry::Testing::testTabServices(),
+                                   Ombry::Testing::testWorkspace(), request, {900, 520});
         window = TerminalWindow::make(tab, {900, 520});
         windows.menuActions = {&archiveMenu};
         windows.addWindow(window);
