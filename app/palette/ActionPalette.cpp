@@ -19,6 +19,7 @@
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/SearchListKeys.h"
 #include "app/window/TerminalWindow.h"
 
 namespace Ombry {
@@ -194,26 +195,11 @@ bool ActionPalette::eventFilter(QObject* watched, QEvent* event) {
     if (watched != search_ && watched == parent() &&
         (event->type() == QEvent::Close || event->type() == QEvent::DeferredDelete))
         dismiss(false);
-    if (watched == search_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Down:
-                moveSelection(1);
-                return true;
-            case Qt::Key_Up:
-                moveSelection(-1);
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                performSelected();
-                return true;
-            case Qt::Key_Escape:
-                dismiss(true);
-                return true;
-            default:
-                break;
-        }
-    }
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        handleSearchListKey(*static_cast<QKeyEvent*>(event),
+                            {[this](int step) { moveSelection(step); },
+                             [this] { performSelected(); }, [this] { dismiss(true); }}))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

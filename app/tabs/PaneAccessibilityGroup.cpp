@@ -13,6 +13,7 @@
 #include "app/pane/PaneTitleBar.h"
 #include "app/session/PaneEffects.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/widgets/AccessibleFactory.h"
 #include "app/widgets/ListedChildrenAccessible.h"
 
 using OmbryLibrary::LayoutRect;
@@ -227,11 +228,7 @@ QAccessibleInterface* groupFactory(const QString& className, QObject* object) {
 }  // namespace
 
 void installPaneAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(groupFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<groupFactory>();
 }
 
 }  // namespace Ombry

@@ -12,6 +12,7 @@
 #include "app/tabs/DividerView.h"
 #include "app/tabs/PaneAccessibilityGroup.h"
 #include "app/tabs/TabContentView.h"
+#include "app/widgets/AccessibleFactory.h"
 
 namespace Ombry {
 namespace {
@@ -72,12 +73,8 @@ QAccessibleInterface* tabFactory(const QString& className, QObject* object) {
 }  // namespace
 
 void installTabAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(tabFactory);
-        installPaneAccessibility();
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactoryOnce<tabFactory>();
+    installPaneAccessibility();
 }
 
 QString paneCountPhrase(std::size_t panes) {

@@ -18,6 +18,7 @@
 #include "app/menu/MainMenu.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
+#include "app/widgets/SearchListKeys.h"
 #include "app/window/SavedLayouts.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
@@ -279,25 +280,12 @@ void LayoutsPanel::reveal() {
 }
 
 bool LayoutsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != search_ || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Down:
-            moveSelection(1);
-            return true;
-        case Qt::Key_Up:
-            moveSelection(-1);
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            openSelected();
-            return true;
-        case Qt::Key_Escape:
-            hide();
-            return true;
-        default:
-            return QWidget::eventFilter(watched, event);
-    }
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        handleSearchListKey(*static_cast<QKeyEvent*>(event),
+                            {[this](int step) { moveSelection(step); }, [this] { openSelected(); },
+                             [this] { hide(); }}))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace Ombry
