@@ -1,5 +1,5 @@
 // One recorded layout change in a tab of 16 panes: snapshot, swap, record, relayout, chrome,
-// announcement and undo banner, as performLayoutChange runs it. Runs offscreen.
+// announcement and undo banner, as a recorded rearrangement runs it. Runs offscreen.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -49,9 +49,9 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
                                     : OmbryLibrary::LayoutAxis::vertical);
     const auto panes = tab->panes();
     for (auto _ : state) {
-        tab->performLayoutChange(
-            QStringLiteral("A swapped with B"), {}, [&](Ombry::TabContentView& t) {
-                t.model().tree().swap(&panes.front()->model(), &panes.back()->model());
+        tab->layoutChanges().perform(
+            QStringLiteral("A swapped with B"), [&](Ombry::TabContentView& t) {
+                t.model().swap(&panes.front()->model(), &panes.back()->model());
                 return true;
             });
     }

@@ -35,7 +35,26 @@ void TabModel::start(WorkspacePane& pane) {
 }
 
 void TabModel::eventsReady(WorkspacePane& pane) {
-    for (Observer* observer : observers()) observer->eventsReady(pane);
+    const std::shared_ptr<PaneRuntime> runtime = pane.runtime();
+    if (!runtime) return;
+    const std::weak_ptr<WorkspacePane> alive = pane.weak_from_this();
+    for (const auto& message : runtime->drain()) {
+        const std::shared_ptr<WorkspacePane> held = alive.lock();
+        if (!held || held->tab() != this) return;
+        notePromptState(*held, message.host.event);
+        for (Observer* observer : observers()) observer->hostEvent(*held, message);
+    }
+}
+
+void TabModel::notePromptState(WorkspacePane& pane, const TermSession::Event& event) {
+    using Event = TermSession::Event;
+    if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
+        pane.atPrompt = false;
+        if (!pane.commandStartedAt) pane.commandStartedAt = WorkspacePane::Clock::now();
+    } else if (event.as<Event::InputStarted>()) {
+        pane.atPrompt = true;
+        pane.commandStartedAt.reset();
+    }
 }
 
 void TabModel::paneExited(WorkspacePane& pane, std::int32_t waitStatus, double elapsedSeconds) {
@@ -51,6 +70,8 @@ void TabModel::paneExited(WorkspacePane& pane, std::int32_t waitStatus, double e
     for (Observer* observer : observers()) observer->paneExited(pane, exit);
     if (exit.outcome == PaneExit::Outcome::editorSplitCompleted)
         completeEditorSplit(pane, exit.exitCode);
+    else if (exit.outcome == PaneExit::Outcome::close && tree_.contains(&pane))
+        close(&pane);
 }
 
 WorkspacePane* TabModel::splitEditor(WorkspacePane* origin, const PaneLaunchRequest& request,
@@ -67,6 +88,8 @@ bool TabModel::completeEditorSplit(WorkspacePane& editor, std::int32_t code) {
     const std::shared_ptr<WorkspacePane> kept = editor.shared_from_this();
     WorkspacePane* origin = split->origin.get();
     for (Observer* observer : observers()) observer->editorSplitEnded(editor, origin);
+    if (tree_.contains(&editor)) close(&editor);
+    if (origin && tree_.contains(origin)) focus(origin);
     split->completion(code);
     return true;
 }
@@ -269,6 +292,18 @@ std::shared_ptr<WorkspacePane> TabModel::exchange(WorkspacePane* leaving,
     if (zoomed_ == leaving) setZoomed(nullptr);
     releaseFocus(leaving);
     return left;
+}
+
+TabModel::Removal TabModel::close(WorkspacePane* pane) {
+    const Removal removal =
+        close(pane, layoutBounds_,
+              {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
+    if (!removal.removed) {
+        for (Observer* observer : observers()) observer->lastPaneClosed(*pane);
+    } else if (removal.wasFocused) {
+        focus(removal.successor ? removal.successor : tree_.panes().front());
+    }
+    return removal;
 }
 
 void TabModel::recordLayoutChange(const History::Snapshot& before,

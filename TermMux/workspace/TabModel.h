@@ -5,17 +5,21 @@
 // compared by identity.
 //
 // Ownership: a pane's object lives as long as the pane is in the tab. The model takes it when
-// the pane enters the tree (the first pane, a split, an insert, a relaunch's replacement, or
-// adopt() after a direct edit of the tree), hands it over when the pane moves to another tab
-// (handOver() before it leaves this tree), and ends it when the pane leaves otherwise (closed,
-// replaced) or the model goes. Observers hear a pane leave while it is still alive.
+// the pane enters the tree (the first pane, a split, an insert, an exchange, a relaunch's
+// replacement, a saved layout's or a template's panes, a pane put back by an undo), hands it
+// over when the pane moves to another tab (handOver() before it leaves this tree), and ends it
+// when the pane leaves otherwise (closed, replaced, left out of a saved layout, an idle pane an
+// undone template made) or the model goes. Observers hear a pane leave while it is still alive.
+// The tree changes only through the commands here.
 //
 // Programs: the model starts a pane's program (start()); its events and its end reach the
 // observers of the tab that holds the pane when they arrive on the main thread. The commands
-// that make panes (split, relaunch) ask the tab's spawner for the pane, tell the observers
-// (paneAdded) so they can show and size it, then start its program. A program's end is decided
-// here (PaneExit: an editor split completes, a reconnection takes it, the pane closes or keeps
-// its exit banner) and the observers carry the decision out.
+// that make panes (the first pane the workspace opens the tab with, split, relaunch, an editor
+// split, a saved layout's restore, a layout template) ask the spawner for the pane, tell the
+// observers (paneAdded) so they can show and size it, then start its program. A program's end is decided
+// and carried out here (PaneExit: an editor split completes and its pane closes, giving its origin
+// the focus; a reconnection takes it; the pane closes, or keeps its exit banner, which the
+// observers show); the observers hear what changed (paneLeft, focusMoved, lastPaneClosed).
 //
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
@@ -38,6 +42,7 @@
 #include "TermMux/workspace/EditorSplits.h"
 #include "TermMux/workspace/LayoutHistory.h"
 #include "TermMux/workspace/MainThreadPost.h"
+#include "TermMux/workspace/PaneEventMailbox.h"
 #include "TermMux/workspace/PaneExit.h"
 #include "TermMux/workspace/PaneSpawner.h"
 #include "TermMux/workspace/SplitLayout.h"
@@ -65,22 +70,31 @@ class TabObserver {
     }
     // The zoomed pane, or null when zoom was left.
     virtual void zoomChanged(WorkspacePane* zoomed) { (void)zoomed; }
-    // The pane's program posted host events; its runtime's drain() hands them over.
-    virtual void eventsReady(WorkspacePane& pane) { (void)pane; }
-    // The pane's program ended and the tab decided what follows (PaneExit): the observers close
-    // the pane (close), show the exit banner (banner) or leave the pane to its reconnection
-    // (reconnecting); an editor's end (editorSplitCompleted) is followed by editorSplitEnded.
+    // One host event the pane's program posted, in posting order; the pane's prompt state
+    // (atPrompt, commandStartedAt) already follows it. The message, and the notification permit
+    // it owns, is released once every observer heard it.
+    virtual void hostEvent(WorkspacePane& pane, const PaneEventMailbox::Message& message) {
+        (void)pane;
+        (void)message;
+    }
+    // The pane's program ended and the tab decided what follows (PaneExit): right after, the
+    // pane closes (close), or the observers show the exit banner (banner), or the pane is left to
+    // its reconnection (reconnecting); an editor's end (editorSplitCompleted) is followed by
+    // editorSplitEnded.
     virtual void paneExited(WorkspacePane& pane, const PaneExit& exit) {
         (void)pane;
         (void)exit;
     }
-    // The editor's split ended with its program's exit or completeEditorSplit(): the observers
-    // take the editor pane away and give the origin (null: gone) the focus; the split's
-    // completion runs right after.
+    // The editor's split ended with its program's exit or completeEditorSplit(); right after,
+    // the editor pane closes and the origin (null: gone) takes the focus, then the split's
+    // completion runs.
     virtual void editorSplitEnded(WorkspacePane& editor, WorkspacePane* origin) {
         (void)editor;
         (void)origin;
     }
+    // A close ended the program of the tab's last pane, which stays in the tree: the tab's
+    // window decides what follows.
+    virtual void lastPaneClosed(WorkspacePane& pane) { (void)pane; }
 };
 
 class TabModel {
@@ -180,6 +194,13 @@ class TabModel {
     // Ends the pane's editor split (-1) and its program, then remove().
     Removal close(WorkspacePane* pane, const LayoutRect& bounds,
                   std::initializer_list<SplitDirection> successorOrder);
+    // The user's close, or a program's end that closes its pane: close() with the successor the
+    // first neighbour in the layout bounds to the left, up, right or down, which takes the focus
+    // when the pane had it (else the first pane does). The last pane stays, its program ended,
+    // and the observers hear lastPaneClosed.
+    Removal close(WorkspacePane* pane);
+    // Where the tab's panes are laid out, for the neighbours close() asks of the tree.
+    void setLayoutBounds(const LayoutRect& bounds) { layoutBounds_ = bounds; }
 
     // ---- Rearrangements: the tree's panes stay, their places change ----
     // Exchanges two panes of the tree (nothing for a pane not in it).
@@ -282,8 +303,11 @@ class TabModel {
     // layout's, started before it is installed): what it reports goes to whichever tab holds the
     // pane when it arrives. Throws the session's error, or std::invalid_argument without a poster.
     void start(WorkspacePane& pane);
-    // From the pane's runtime, on the main thread: told to the observers.
+    // From the pane's runtime, on the main thread: each event it drains sets the pane's prompt
+    // state, then the observers hear it; the rest wait no more once the pane left this tab.
     void eventsReady(WorkspacePane& pane);
+    // Between a prompt mark and the start of a command; since when a command runs.
+    static void notePromptState(WorkspacePane& pane, const TermSession::Event& event);
     // From the pane's runtime, on the main thread: no command runs any more; the end goes to the
     // pane's editor split, else to its reconnection, else the rule of PaneExit decides; the
     // observers hear the decision, then an editor split completes with the exit code.
@@ -351,6 +375,9 @@ class TabModel {
     History history_;
     EditorSplits editorSplits_;
     SpawnedPanes spawnedByChange_;
+    // Until a view lays the tab out: a new window's size.
+    static constexpr LayoutRect unlaidBounds{0, 0, 960, 600};
+    LayoutRect layoutBounds_ = unlaidBounds;
     ReconnectHandOff reconnectHandOff_;
     std::vector<Observer*> observers_;
 };

@@ -103,6 +103,12 @@ void Workspace::select(const TabModel& tab) {
         place->window->selected = place->window->tabs[place->index].get();
 }
 
+void Workspace::setReconnectHandOff(TabModel::ReconnectHandOff handOff) {
+    reconnectHandOff_ = std::move(handOff);
+    for (const auto& window : windows_)
+        for (const auto& tab : window->tabs) tab->setReconnectHandOff(reconnectHandOff_);
+}
+
 std::vector<WindowId> Workspace::windows() const {
     std::vector<WindowId> out;
     for (const auto& window : windows_)
@@ -218,6 +224,7 @@ Workspace::Window& Workspace::newWindow() {
 }
 
 TabModel& Workspace::open(Window& window, std::size_t index, std::unique_ptr<TabModel> tab) {
+    tab->setReconnectHandOff(reconnectHandOff_);
     TabModel& opened = insert(window, index, std::move(tab));
     for (WorkspaceObserver* observer : observers()) observer->tabOpened(opened, window.id);
     return opened;

@@ -106,6 +106,9 @@ class Workspace {
     WindowId moveTabToNewWindow(const TabModel& tab);
     // Nothing for a tab not here.
     void select(const TabModel& tab);
+    // Whether a remote pane's reconnection takes its program's end, for every tab open and to
+    // come (the application's root hands it in; empty: none does).
+    void setReconnectHandOff(TabModel::ReconnectHandOff handOff);
 
     // The open windows, oldest first.
     std::vector<WindowId> windows() const;
@@ -174,6 +177,7 @@ class Workspace {
     std::vector<std::pair<const TabModel*, TabHost*>> hosts_;
     MainThreadPost post_;
     PaneSpawner* spawner_;
+    TabModel::ReconnectHandOff reconnectHandOff_;
     std::vector<WorkspaceObserver*> observers_;
 };
 

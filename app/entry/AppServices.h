@@ -184,6 +184,10 @@ class AbsentAppServices : public AppServices {
     void stopEditorServer() override {}
     void stopHistory() override {}
 
+  protected:
+    // Its own tab services, not a test's.
+    bool ownsTabServices() const { return !sharedTabs_; }
+
   private:
     TermMux::Workspace* shared_;
     TabServices* sharedTabs_;

@@ -43,7 +43,9 @@
 #include "app/settings/ConfigurationWindow.h"
 #include "app/settings/RemoteSettingsPanel.h"
 #include "app/settings/TmuxPreviewAppearance.h"
+#include "app/tabs/PaneReconnectHandOff.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TerminalPaneFactory.h"
 #include "app/timeline/TimelinePanel.h"
 #include "app/window/LayoutsPanel.h"
 #include "app/window/MainMenuController.h"
@@ -150,9 +152,21 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
     tabServices().setAttention(attention_.get());
     // The tabs' font size and the windows' title-bar mode are written into it.
     tabServices().setConfiguration(&configuration_);
+    // A remote pane's end goes to its reconnection when the supervisor, through the pane
+    // effects, takes it.
+    workspace().setReconnectHandOff(reconnectionThroughPaneEffects(workspace()));
+    // Each pane its own tab services make is handed the highlight rules, pane effects, session
+    // services, history feed, command library, local model, secure keyboard entry stamp and
+    // settings; a test's tab services keep the pane making the test gave them.
+    if (ownsTabServices())
+        installTerminalPaneFactory(tabServices(), &highlights_, paneEffects_, &sessionServices_,
+                                   &history_, commandLibrary_, &localModel_, secureState_,
+                                   ProductionPasteGuard::presentModally, &configuration_);
 }
 
 ApplicationRoot::~ApplicationRoot() {
+    // No pane is made on the services below once they start to go.
+    if (ownsTabServices()) tabServices().stopMakingPanes();
     // The hooks into the services go before the services do.
     editorServer_.setOnRequest({});
     editorServer_.setOnAgentRequest({});

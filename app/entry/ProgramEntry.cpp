@@ -21,8 +21,6 @@
 #include "app/entry/TerminationSignals.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/settings/SharedLocalModel.h"
-#include "app/tabs/TabContentView.h"
-#include "app/tabs/TerminalPaneFactory.h"
 
 namespace Ombry {
 
@@ -84,14 +82,6 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
     sweepAbandonedBridges();
     AppDelegate delegate(makeServices());
     if (auto* model = delegate.localModel()) installSystemLanguageModel(*model);
-    // Each pane it builds is handed the services' highlight rules, pane effects, session
-    // services, history feed, command library, local model and secure keyboard entry stamp;
-    // taken down below, before the delegate and its services go.
-    installTerminalPaneFactory(delegate.tabServices(), delegate.highlights(),
-                               delegate.paneEffects(), delegate.sessionServices(),
-                               delegate.history(), delegate.commandLibrary(), delegate.localModel(),
-                               delegate.secureState(), ProductionPasteGuard::presentModally,
-                               delegate.configuration());
     QObject::connect(&application, &QApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
@@ -108,7 +98,6 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         },
         Qt::QueuedConnection);
     application.exec();
-    delegate.tabServices().stopMakingPanes();
     if (renderContext) renderContext->drawIn(nullptr);
     return 0;
 }

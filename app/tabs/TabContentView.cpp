@@ -140,8 +140,7 @@ TabContentView* TabContentView::openAround(TabServices& services, TermMux::Works
     TermMux::WorkspacePane* pane = &moving->model();
     auto* view = viewOfOpening(services, workspace, size,
                                [&] { workspace.openWindow(moving->handOverModel()); });
-    view->paneViews_.show(moving, *pane);
-    view->placeView(moving);
+    view->takeView(moving, *pane);
     return view;
 }
 
@@ -199,7 +198,8 @@ TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
         [this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
 }
 
-void TabContentView::placeView(PaneView* pane) {
+void TabContentView::takeView(PaneView* pane, const TermMux::WorkspacePane& shown) {
+    paneViews_.show(pane, shown);
     pane->setParent(this);
     pane->show();
     for (auto* divider : dividers_) divider->raise();
@@ -214,14 +214,34 @@ bool TabContentView::isKeyWindow() const {
 }
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {
+    showFocusMoving(focused(), pane);
+    {
+        const KeepFocusInHand own = keepFocusInHand();
+        model_->focus(&pane->model());
+    }
+    showFocus(pane, makeFirstResponder);
+}
+
+void TabContentView::showFocusMoving(PaneView* previous, PaneView* pane) {
     if (tools_.findBar() && !tools_.keepFindOnFocus()) tools_.closeFindBar(false);
-    if (pane != focused() && isKeyWindow()) {
+    if (pane != previous && isKeyWindow()) {
         // The pane losing focus may have just been closed: its view is forgotten with it.
-        if (PaneView* previous = focused(); previous && previous->hasModel())
-            previous->session().reportFocus(false);
+        if (previous && previous->hasModel()) previous->session().reportFocus(false);
         pane->session().reportFocus(true);
     }
-    model_->focus(&pane->model());
+}
+
+void TabContentView::focusMoved(TermMux::WorkspacePane* previous, TermMux::WorkspacePane* now) {
+    // The model moved the focus itself (a pane closed, an editor ended); a null previous pane is
+    // a whole new tree, whose maker focuses it.
+    if (holdsFocus_ || !previous) return;
+    PaneView* pane = viewOf(now);
+    if (!pane || pane->parentWidget() != this) return;
+    showFocusMoving(viewOf(previous), pane);
+    showFocus(pane, true);
+}
+
+void TabContentView::showFocus(PaneView* pane, bool makeFirstResponder) {
     const auto shown = panes();
     for (auto* q : shown) {
         q->setActivePane(q == pane || shown.size() == 1);
@@ -253,28 +273,17 @@ PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, L
 }
 
 void TabContentView::closePane(PaneView* pane) {
-    if (const auto* services = services_.attention()) services->center.forgetPane(*pane, false);
-    const auto removal = model_->close(
-        &pane->model(), bounds(),
-        {SplitDirection::left, SplitDirection::up, SplitDirection::right, SplitDirection::down});
-    if (!removal.removed) {
-        removeChrome(pane);
-        pane->hide();
-        if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
-        return;
+    model_->setLayoutBounds(bounds());
+    (void)model_->close(&pane->model());
+}
+
+void TabContentView::lastPaneClosed(TermMux::WorkspacePane& pane) {
+    if (PaneView* view = viewOf(&pane)) {
+        if (const auto* services = services_.attention()) services->center.forgetPane(*view, false);
+        removeChrome(view);
+        view->hide();
     }
-    pane->hide();
-    pane->setParent(nullptr);
-    pane->deleteLater();
-    refreshPaneChrome();
-    if (removal.wasFocused) {
-        PaneView* successor = viewOf(removal.successor);
-        const auto left = panes();
-        if (!successor && !left.empty()) successor = left.front();
-        if (successor) focus(successor, true);
-    } else if (PaneView* still = focused()) {
-        focus(still, false);  // the remaining panes' dimming follows the new count
-    }
+    if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
 }
 
 void TabContentView::toggleZoom() {
@@ -297,6 +306,7 @@ void TabContentView::resizeEvent(QResizeEvent* event) {
 }
 
 void TabContentView::layoutPanes() {
+    model_->setLayoutBounds(bounds());
     std::vector<Model::Tree::Node::Divider> entries;
     if (PaneView* zoomedPane = zoomed()) {
         for (auto* pane : panes()) {
@@ -376,6 +386,10 @@ void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
     view->hide();
     view->setParent(nullptr);
     view->deleteLater();
+    refreshPaneChrome();
+    // A pane that kept the focus: the remaining panes' dimming follows the new count.
+    if (model_->focused() != &pane)
+        if (PaneView* still = focused()) focus(still, false);
 }
 
 bool TabContentView::event(QEvent* event) {

@@ -1,15 +1,17 @@
 // The content of one window tab: the view of the tab's model (its split tree of workspace panes,
 // focused and zoomed pane, layout history, and the panes it owns), which it sends the user's
-// splits, closes, zoom and moves to and observes. The model is the workspace's: the view opens
-// it (in a workspace window of its own, until its window joins a group) and closes it when it
-// goes. Should the workspace go first (at exit), the view's pane views go with the tab and the
-// view is left without a model: it shows nothing and ignores its events. It owns the widgets only:
-// the pane view that shows each workspace pane of the tree (found by viewOf(), and back by
-// PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. The panes'
-// programs are the model's: a split or a relaunch is the model's command, which makes the pane
-// through the tab's spawner; the views of the panes it adds, their host events and what a
-// program's end does to them are its TabPaneViews'. It lays the panes out and keeps their chrome
-// and the user's input. Its panes' features reach it as their PaneTab. Main thread only.
+// splits, closes, zoom and moves to and observes. The model is the workspace's: the workspace
+// opens it (open(): in a workspace window of its own, until its window joins a group) and the
+// view is made as the workspace tells of it; the view closes it when it goes. Should the
+// workspace go first (at exit), the view's pane views go with the tab and the view is left
+// without a model: it shows nothing and ignores its events. It owns the widgets only: the pane
+// view that shows each workspace pane of the tree (found by viewOf(), and back by
+// PaneView::model()), the panes' chrome and the 1-point dividers that drag or equalise. Every
+// pane arrives as the model adds it (a tab's first pane, a split, a relaunch, a saved layout's,
+// a template's: the model spawns them through the workspace's spawner) and its TabPaneViews make
+// its view; what the model decides (a close, an editor's end, the focus that follows) reaches
+// the view as paneLeft, focusMoved and lastPaneClosed. It lays the panes out and keeps their
+// chrome and the user's input. Its panes' features reach it as their PaneTab. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -127,6 +129,20 @@ class TabContentView final : public QWidget,
     bool isKeyWindow() const;
 
     void focus(PaneView* pane, bool makeFirstResponder) override;
+    // While it lives, the caller focuses the panes itself: the view does not follow the focus the
+    // model's commands move.
+    class [[nodiscard]] KeepFocusInHand {
+      public:
+        explicit KeepFocusInHand(bool& held) : held_(held), was_(held) { held = true; }
+        ~KeepFocusInHand() { held_ = was_; }
+        KeepFocusInHand(const KeepFocusInHand&) = delete;
+        KeepFocusInHand& operator=(const KeepFocusInHand&) = delete;
+
+      private:
+        bool& held_;
+        bool was_;
+    };
+    KeepFocusInHand keepFocusInHand() { return KeepFocusInHand(holdsFocus_); }
     void splitFocusedPane(OmbryLibrary::LayoutAxis axis) override;
     // A remote pane to the right of the focused pane, each half; leaves zoom. When the pane
     // cannot be made: a beep, the tab unchanged, and false.
@@ -163,6 +179,11 @@ class TabContentView final : public QWidget,
 
     // The layout pass (also run on every resize).
     void layoutPanes();
+    // Where the panes are laid out: the tab's own frame.
+    OmbryLibrary::LayoutRect bounds() const;
+    // The view of a pane of the tree (one the model just added, or one that moved here) shows it
+    // in the tab's widgets from now on.
+    void takeView(PaneView* view, const TermMux::WorkspacePane& pane);
 
     // ---- Pane chrome: title bars, grab handles, their timer and gestures (PaneChrome) ----
     PaneChrome& chrome() { return chrome_; }
@@ -237,27 +258,30 @@ class TabContentView final : public QWidget,
     bool event(QEvent* event) override;
 
   private:
-    friend class TabLayoutChanges;
-    friend class TabPaneViews;
-    friend class TabRearranger;
-    // A pane out of the tree loses its view's chrome, and this tab forgets its view.
+    // A pane out of the tree loses its view's chrome, and this tab forgets its view; the view of
+    // a pane that ended goes.
     void paneLeft(TermMux::WorkspacePane& pane) override;
+    // The model moved the focus by itself: the views follow.
+    void focusMoved(TermMux::WorkspacePane* previous, TermMux::WorkspacePane* now) override;
+    void lastPaneClosed(TermMux::WorkspacePane& pane) override;
+    // The find bar's closing and the programs' focus reports of a focus change.
+    void showFocusMoving(PaneView* previous, PaneView* pane);
+    // The panes' active look, the title bars, the keyboard, the attention flag and the title.
+    void showFocus(PaneView* pane, bool makeFirstResponder);
     // The workspace closed this tab (the view goes, or the workspace does): the pane views go
     // while their workspace panes still live, and the view is left without a model.
     void tabClosed(TermMux::TabModel& tab) override;
     // Deletes the pane views shown here (the model completed their editor splits).
     void releasePaneViews();
     void removeChrome(PaneView* pane) { chrome_.remove(pane); }
-    // The view of a pane of the tree joins the tab's widgets.
-    void placeView(PaneView* pane);
     // A new pane from the request beside the focused one (second), focused; null (after a
     // beep) when it cannot be made.
     PaneView* splitBesideFocused(const PaneLaunchRequest& request, OmbryLibrary::LayoutAxis axis);
-    OmbryLibrary::LayoutRect bounds() const;
 
     TabServices& services_;
-    // Made before the model: the first pane's view is entered while the model is made.
     TabPaneViews paneViews_{*this, services_};
+    // While set, the view itself focuses the panes the model's commands focus.
+    bool holdsFocus_ = false;
     // Both null once the workspace went.
     TermMux::Workspace* workspace_;
     Model* model_;

@@ -68,8 +68,7 @@ bool TabLayoutChanges::putBack(bool undoing, const QString& announcement) {
         return false;
     }
     for (PaneView* pane : arriving) {
-        tab_.paneViews().show(pane, pane->model());
-        tab_.placeView(pane);
+        tab_.takeView(pane, pane->model());
     }
     tab_.layoutPanes();
     tab_.refreshPaneChrome();

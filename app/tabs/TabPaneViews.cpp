@@ -61,10 +61,15 @@ PaneView* TabPaneViews::viewOf(const TermMux::WorkspacePane* pane) const {
 
 PaneView* TabPaneViews::findView(const TermMux::WorkspacePane* pane) const {
     if (PaneView* here = viewOf(pane)) return here;
-    // Another tab's: the one whose tree holds the pane, shown by its host's tab view.
     const TermMux::Workspace* workspace = tab_.workspace();
-    const TermMux::TabModel* holder = pane && workspace ? workspace->tabOf(*pane) : nullptr;
-    const auto* host = holder ? dynamic_cast<TabbedWindow*>(workspace->hostOf(*holder)) : nullptr;
+    return workspace ? viewShowing(*workspace, pane) : nullptr;
+}
+
+PaneView* TabPaneViews::viewShowing(const TermMux::Workspace& workspace,
+                                    const TermMux::WorkspacePane* pane) {
+    // The tab whose tree holds the pane, shown by its host's tab view.
+    const TermMux::TabModel* holder = pane ? workspace.tabOf(*pane) : nullptr;
+    const auto* host = holder ? dynamic_cast<TabbedWindow*>(workspace.hostOf(*holder)) : nullptr;
     const auto* there = host ? qobject_cast<TabContentView*>(host->contentWidget()) : nullptr;
     return there ? there->viewOf(pane) : nullptr;
 }
@@ -78,14 +83,6 @@ const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const 
 void TabPaneViews::observe(TermMux::TabModel& model) {
     model_ = &model;
     model.addObserver(*this);
-    model.setSpawner(&services_);
-    model.setReconnectHandOff([this](TermMux::WorkspacePane& pane, int code, double elapsed) {
-        PaneView* view = viewOf(&pane);
-        if (!view || view->parentWidget() != &tab_) return false;
-        const auto effects = PaneEffects::of(*view);
-        return effects && effects->reconnectTakesExit &&
-               effects->reconnectTakesExit(*view, code, elapsed);
-    });
     idleTimer_ = new QTimer(&tab_);
     idleTimer_->setInterval(5000);
     QObject::connect(idleTimer_, &QTimer::timeout, &tab_, [this] { compressIdleScrollback(); });
@@ -116,9 +113,8 @@ void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
     PaneView* pane = services_.makeView(workspacePane.shared_from_this());
     (void)pane->handOverModel();  // the model owns the pane already
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
-    show(pane, workspacePane);
     PaneInputWitness::watch(pane);
-    tab_.placeView(pane);
+    tab_.takeView(pane, workspacePane);
     if (model_->editorSplits().isEditor(&workspacePane)) tab_.tools().refreshBroadcastIndicators();
     tab_.refreshPaneChrome();
     prepareToRun(pane);
@@ -180,17 +176,12 @@ std::shared_ptr<const TermMux::PaneEventMailbox> TabPaneViews::mailbox(PaneView*
     return {runtime, &runtime->mailbox()};
 }
 
-void TabPaneViews::eventsReady(TermMux::WorkspacePane& workspacePane) {
-    QPointer<PaneView> pane = viewOf(&workspacePane);
+void TabPaneViews::hostEvent(TermMux::WorkspacePane& workspacePane,
+                             const TermMux::PaneEventMailbox::Message& message) {
+    PaneView* pane = viewOf(&workspacePane);
     if (!pane || tabOf(pane) != &tab_) return;
-    // Each message (and the permit it owns, which the runtime's admission counts) is released
-    // once it has been handled, even should the pane end meanwhile.
-    const std::shared_ptr<TermMux::PaneRuntime> runtime = workspacePane.runtime();
-    for (auto& message : runtime->drain()) {
-        if (!pane) return;
-        const bool current = pane->session().privacyState().allows(message.privacy);
-        handleEvent(pane, message.host, current);
-    }
+    const bool current = pane->session().privacyState().allows(message.privacy);
+    handleEvent(pane, message.host, current);
 }
 
 void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool current) {
@@ -201,16 +192,11 @@ void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool c
             pane->onTitleChange(
                 QString::fromStdString(OmbryLibrary::EffectPolicy::displayTitle(title->title)));
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
-        pane->model().atPrompt = false;
         if (const auto effects = PaneEffects::of(*pane); effects && effects->withdrawGhostText)
             effects->withdrawGhostText(*pane);
-        if (!pane->model().commandStartedAt)
-            pane->model().commandStartedAt = PaneView::Clock::now();
         tab_.refreshTitleBar(pane);
     } else if (event.as<Event::InputStarted>()) {
-        pane->model().atPrompt = true;
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
-        pane->model().commandStartedAt.reset();
         tab_.refreshTitleBar(pane);
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
@@ -271,19 +257,7 @@ void TabPaneViews::paneExited(TermMux::WorkspacePane& workspacePane,
     // No command runs any more: the bar stops counting and the tab's one-second timer stops
     // with the last running pane.
     tab_.refreshTitleBar(pane);
-    if (exit.outcome == TermMux::PaneExit::Outcome::close)
-        tab_.closePane(pane);
-    else if (exit.outcome == TermMux::PaneExit::Outcome::banner)
-        showExitBanner(pane, exit.exitCode);
-}
-
-void TabPaneViews::editorSplitEnded(TermMux::WorkspacePane& editor,
-                                    TermMux::WorkspacePane* origin) {
-    QPointer<PaneView> originView = viewOf(origin);
-    if (PaneView* editorView = viewOf(&editor); editorView && editorView->parentWidget() == &tab_)
-        tab_.closePane(editorView);
-    if (originView && originView->parentWidget() == &tab_ && tab_.contains(originView))
-        tab_.focus(originView, true);
+    if (exit.outcome == TermMux::PaneExit::Outcome::banner) showExitBanner(pane, exit.exitCode);
 }
 
 void TabPaneViews::showExitBanner(PaneView* pane, int code) {
@@ -314,6 +288,7 @@ PaneView* TabPaneViews::restart(PaneView* pane, ExitBanner* banner) {
     const bool wasFocused = pane == tab_.focused();
     // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
     // chrome and session go.
+    const auto own = tab_.keepFocusInHand();
     PaneView* fresh = make(true, [&] { return model_->relaunch(&pane->model()); });
     if (fresh && wasFocused) tab_.focus(fresh, tab_.isKeyWindow());
     return fresh;

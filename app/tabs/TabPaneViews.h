@@ -1,11 +1,11 @@
 // The views of a tab's panes and what their programs do to them, for one tab view: it makes the
-// PaneView of each pane the tab's model adds (spawned by the tab services, which then make its
-// view) and has the tab place it, installs the pane's callbacks before its program starts,
-// hands over the pane's host events in posting order under the privacy rule, and carries out
-// what the model decided on a program's end (the pane closes, or shows the exit banner with
-// Restart and Close); it opens and ends the tab's editor splits and compresses the idle panes'
-// scrollback. Owned by the tab view, which lays the panes out; it observes the tab's model from
-// observe() until the tab closes. Main thread only.
+// PaneView of each pane the tab's model adds (spawned through the workspace's spawner; the tab
+// services make its view) and has the tab take it, installs the pane's callbacks and its input
+// witness before its program starts, shows each host event the model hands on under the privacy
+// rule, and shows the exit banner (Restart and Close) when the model decided on one; it opens
+// the tab's editor splits, restarts ended panes and compresses the idle panes' scrollback.
+// Owned by the tab view, which lays the panes out; it observes the tab's model from observe()
+// until the tab closes. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +23,7 @@ class QTimer;
 
 namespace TermMux {
 class PaneEventMailbox;
+class Workspace;
 struct PaneHostEvent;
 }  // namespace TermMux
 
@@ -49,6 +50,9 @@ class TabPaneViews final : private TermMux::TabObserver {
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
     // The view of a workspace pane in this tab or any other; null when none shows it.
     PaneView* findView(const TermMux::WorkspacePane* pane) const;
+    // The view that shows a pane of the workspace in its tab's window; null when none does.
+    static PaneView* viewShowing(const TermMux::Workspace& workspace,
+                                 const TermMux::WorkspacePane* pane);
     // The workspace pane the view shows here; null for a view not shown here. Never reads the
     // view, which may be gone.
     const TermMux::WorkspacePane* shownBy(const PaneView* view) const;
@@ -87,10 +91,9 @@ class TabPaneViews final : private TermMux::TabObserver {
     // model as it was), placed, given its chrome and callbacks and laid out, so its program
     // starts at the pane's size.
     void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
-    void eventsReady(TermMux::WorkspacePane& pane) override;
+    void hostEvent(TermMux::WorkspacePane& pane,
+                   const TermMux::PaneEventMailbox::Message& message) override;
     void paneExited(TermMux::WorkspacePane& pane, const TermMux::PaneExit& exit) override;
-    // The editor pane goes and its origin takes the focus.
-    void editorSplitEnded(TermMux::WorkspacePane& editor, TermMux::WorkspacePane* origin) override;
 
     // Callbacks and the layout at the pane's size, before its program starts.
     void prepareToRun(PaneView* pane);

@@ -64,7 +64,7 @@ bool TabRearranger::detachPane(PaneView* pane, bool allowingLast) {
     const auto removal = model.remove(
         leaving, tab_.bounds(),
         {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down});
-    tab_.removeChrome(pane);  // also the last pane's, which the tree keeps for the window to take
+    tab_.chrome().remove(pane);  // also the last pane's, which the tree keeps for the window to take
     pane->hide();
     pane->setParent(nullptr);
     pane->setActivePane(true);
@@ -94,8 +94,7 @@ void TabRearranger::attachPane(PaneView* pane, PaneView* target, SplitDirection 
         pane->holdModel(std::move(refused));
         return;
     }
-    tab_.paneViews().show(pane, *arriving);
-    tab_.placeView(pane);
+    tab_.takeView(pane, *arriving);
     tab_.refreshPaneChrome();
     tab_.layoutPanes();
     tab_.focus(pane, tab_.isKeyWindow());
@@ -114,8 +113,7 @@ void TabRearranger::exchangePane(PaneView* leaving, PaneView* arriving) {
     if (auto left = model.exchange(out, arriving->handOverModel()))
         leaving->holdModel(std::move(left));
     tab_.paneViews().forget(out);
-    tab_.paneViews().show(arriving, *in);
-    tab_.placeView(arriving);
+    tab_.takeView(arriving, *in);
 }
 
 void TabRearranger::swapPane(PaneView* pane, SplitDirection direction) {

@@ -50,23 +50,18 @@ const char* outcomeName(PaneExit::Outcome outcome) {
     return "?";
 }
 
-// Hears the tab's decisions in order and carries them out as the view does: a pane that closes
-// and an ended split's editor leave the tree, the origin takes the focus.
+// Hears the tab's decisions in order; the tab carries them out itself: a pane that closes and an
+// ended split's editor leave the tree, the origin takes the focus.
 struct Decisions final : TermMux::TabObserver, TermMux::WorkspaceObserver {
-    TabModel* tab = nullptr;
     std::vector<std::string> said;
     void paneExited(WorkspacePane& pane, const PaneExit& exit) override {
         said.push_back(nameOf(&pane) + " " + std::to_string(exit.exitCode) + " " +
                        outcomeName(exit.outcome) +
                        (pane.commandStartedAt ? " while a command runs" : ""));
-        if (exit.outcome == PaneExit::Outcome::close)
-            (void)tab->close(&pane, bounds, {SplitDirection::up});
     }
     void editorSplitEnded(WorkspacePane& editor, WorkspacePane* origin) override {
         said.push_back("split of " + nameOf(&editor) + " ended" +
                        (origin ? " for " + nameOf(origin) : " without its origin"));
-        (void)tab->close(&editor, bounds, {SplitDirection::up});
-        if (origin) tab->focus(origin);
     }
     void paneLeft(WorkspacePane& pane) override { said.push_back("left " + nameOf(&pane)); }
     void tabClosed(TabModel&) override { said.push_back("tab closed"); }
@@ -85,7 +80,6 @@ struct TabExitTest : ::testing::Test {
         heard.said.push_back("completed " + std::to_string(code));
     };
     void SetUp() override {
-        heard.tab = &tab;
         tab.addObserver(heard);
         tab.start(*origin);
     }

@@ -36,10 +36,9 @@ struct ProgramRecorder final : TermMux::TabObserver {
     std::vector<std::string> titles;
     std::vector<std::string> exits;
     std::vector<WorkspacePane*> exited;
-    void eventsReady(WorkspacePane& pane) override {
-        for (auto& message : pane.runtime()->drain())
-            if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
-                titles.push_back(nameOf(&pane) + " " + title->title);
+    void hostEvent(WorkspacePane& pane, const TermMux::PaneEventMailbox::Message& message) override {
+        if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
+            titles.push_back(nameOf(&pane) + " " + title->title);
     }
     void paneExited(WorkspacePane& pane, const PaneExit& exit) override {
         exits.push_back(nameOf(&pane) + " " + std::to_string(exit.exitCode) +

@@ -54,10 +54,9 @@ struct Heard final : TermMux::TabObserver {
         if (throwsOnAdd) throw std::runtime_error("no view");
     }
     void paneLeft(WorkspacePane& pane) override { said.push_back("left " + nameOf(&pane)); }
-    void eventsReady(WorkspacePane& pane) override {
-        for (auto& message : pane.runtime()->drain())
-            if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
-                titles.push_back(nameOf(&pane) + " " + title->title);
+    void hostEvent(WorkspacePane& pane, const TermMux::PaneEventMailbox::Message& message) override {
+        if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
+            titles.push_back(nameOf(&pane) + " " + title->title);
     }
     void paneExited(WorkspacePane& pane, const TermMux::PaneExit&) override {
         exited.push_back(&pane);

@@ -1,7 +1,8 @@
 // Every pane takes one road, with real /bin/sh programs and the test's thread as the main loop:
 // a window's and a tab's first pane, a saved shape's panes and a layout template's are spawned by
 // the workspace's spawner, heard by the observers (the tab first, then its panes), then started;
-// undoing a template ends the idle panes it made and keeps one a person typed into.
+// undoing a template ends the idle panes it made and keeps one a person typed into; a pane whose
+// shell exited closes itself, its neighbour taking the focus.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "TermMux/tests/workspace/CountingPaneSession.h"
 #include "TermMux/tests/workspace/LineSpawner.h"
 #include "TermMux/tests/workspace/ProgramPaneSession.h"
+#include "TermMux/workspace/PaneExit.h"
 #include "TermMux/workspace/PaneRuntime.h"
 #include "TermMux/workspace/TabModel.h"
 #include "TermMux/workspace/Workspace.h"
@@ -52,10 +54,18 @@ struct Heard final : TermMux::TabObserver, TermMux::WorkspaceObserver {
         if (throwsOnAdd) throw std::runtime_error("no view");
     }
     void paneLeft(WorkspacePane& pane) override { said.push_back("left " + nameOf(&pane)); }
-    void eventsReady(WorkspacePane& pane) override {
-        for (auto& message : pane.runtime()->drain())
-            if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
-                titles.push_back(nameOf(&pane) + " " + title->title);
+    void focusMoved(WorkspacePane*, WorkspacePane* now) override {
+        said.push_back("focus " + nameOf(now));
+    }
+    void paneExited(WorkspacePane& pane, const TermMux::PaneExit& exit) override {
+        said.push_back(nameOf(&pane) + (exit.outcome == TermMux::PaneExit::Outcome::close
+                                            ? " closes"
+                                            : " keeps its banner"));
+    }
+    void lastPaneClosed(WorkspacePane& pane) override { said.push_back("last " + nameOf(&pane)); }
+    void hostEvent(WorkspacePane& pane, const TermMux::PaneEventMailbox::Message& message) override {
+        if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
+            titles.push_back(nameOf(&pane) + " " + title->title);
     }
 };
 
@@ -157,8 +167,8 @@ TEST_F(WorkspaceRoadTest, ASavedShapeOpensAndTakesOverATabThroughTheModel) {
     const auto taken = tab.restore(Specs::leaf(named("alone")));
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(tab.tree().panes(), taken);
-    EXPECT_EQ(heard.said,
-              (std::vector<std::string>{"left left", "left right", "added alone not started"}));
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"left left", "left right", "focus alone",
+                                                    "added alone not started"}));
     EXPECT_TRUE(keptLeft.expired());
     EXPECT_EQ(tab.focused(), taken.front());
     EXPECT_NE(taken.front()->runtime(), nullptr);
@@ -192,4 +202,32 @@ TEST_F(WorkspaceRoadTest, AnUndoneTemplateEndsItsIdlePanesAndKeepsOneTypedInto) 
     ASSERT_TRUE(tab.redo());
     EXPECT_EQ(tab.tree().panes().size(), 2u);
     EXPECT_FALSE(tab.redo());
+}
+
+TEST_F(WorkspaceRoadTest, APaneWhoseShellExitedClosesItselfAndItsNeighbourTakesTheFocus) {
+    TabModel& tab = workspace.openWindow(in("first"));
+    WorkspacePane* first = tab.tree().panes().front();
+    spawner.lines = {"exit 0"};
+    WorkspacePane* ended = tab.split(first, in("ended"), LayoutAxis::horizontal);
+    tab.focus(ended);
+    const std::weak_ptr<WorkspacePane> weakEnded = ended->weak_from_this();
+    // A quick end keeps the pane with its banner.
+    ASSERT_TRUE(loop.runUntil([&] { return heard.said.back() == "ended keeps its banner"; }));
+    EXPECT_TRUE(tab.tree().contains(ended));
+
+    // A clean end after a long run (as the runtime hands it over) closes it; the pane beside it
+    // on the left takes the focus.
+    heard.said.clear();
+    tab.paneExited(*ended, 0, TermMux::PaneExit::quickExitSeconds + 1);
+    EXPECT_EQ(heard.said,
+              (std::vector<std::string>{"ended closes", "left ended", "focus first"}));
+    EXPECT_TRUE(weakEnded.expired());
+    EXPECT_EQ(tab.tree().panes(), std::vector<WorkspacePane*>{first});
+    EXPECT_EQ(tab.focused(), first);
+
+    // The last pane stays in the tree, its program ended: its window decides.
+    heard.said.clear();
+    tab.paneExited(*first, 0, TermMux::PaneExit::quickExitSeconds + 1);
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"first closes", "last first"}));
+    EXPECT_EQ(tab.tree().panes(), std::vector<WorkspacePane*>{first});
 }
