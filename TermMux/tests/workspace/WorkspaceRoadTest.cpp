@@ -111,6 +111,7 @@ TEST_F(WorkspaceRoadTest, AWindowsAndATabsFirstPaneAreSpawnedHeardThenStarted) {
     EXPECT_EQ(spawner.requests.size(), 2u);
     EXPECT_EQ(spawner.requests.back().directory, std::optional<std::string>("second"));
     programOf(*first).type("one\n");
+    ASSERT_TRUE(loop.runUntil([&] { return heard.titles.size() == 1; }));
     programOf(*second.tree().panes().front()).type("two\n");
     ASSERT_TRUE(loop.runUntil([&] { return heard.titles.size() == 2; }));
     EXPECT_EQ(heard.titles, (std::vector<std::string>{"first one", "second two"}));
