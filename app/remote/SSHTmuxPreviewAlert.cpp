@@ -9,8 +9,8 @@ namespace Ombry {
 
 SSHTmuxPreviewAlert::SSHTmuxPreviewAlert(const QString& message, const QString& informative,
                                          const QString& first, const QString& second,
-                                         FirstKey firstKey)
-    : QMessageBox(QMessageBox::Warning, message, message) {
+                                         FirstKey firstKey, Shown shown)
+    : QMessageBox(QMessageBox::Warning, message, message), shown_(std::move(shown)) {
     setTextFormat(Qt::PlainText);
     setInformativeText(informative);
     first_ = addButton(first, firstKey == FirstKey::escape ? QMessageBox::RejectRole
@@ -43,7 +43,7 @@ void SSHTmuxPreviewAlert::run(TabbedWindow* sheetOn, std::function<void(int answ
         setWindowModality(Qt::ApplicationModal);
         show();
     }
-    if (onShown) onShown(*this);
+    if (shown_) shown_(*this);
 }
 
 }  // namespace Ombry

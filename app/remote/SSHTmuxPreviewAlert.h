@@ -1,7 +1,7 @@
 // An alert of the tmux preview: a message, an informative text and two buttons, answered 1000
 // (the first) or 1001 (the second), run as a window-modal sheet on a tabbed window or, without
 // one, application-modal. The first button answers Escape or Return as asked; the second answers
-// no key. Tests are told of every alert shown and answer it by clicking. Main thread only.
+// no key. Its maker may be told when it shows (tests answer it by clicking). Main thread only.
 #pragma once
 
 #include <QMessageBox>
@@ -20,8 +20,10 @@ class SSHTmuxPreviewAlert final : public QMessageBox {
 
     enum class FirstKey { escape, returnKey };
 
+    using Shown = std::function<void(SSHTmuxPreviewAlert&)>;
+    // `shown` is told as the alert is shown (empty: nobody).
     SSHTmuxPreviewAlert(const QString& message, const QString& informative, const QString& first,
-                        const QString& second, FirstKey firstKey);
+                        const QString& second, FirstKey firstKey, Shown shown = {});
 
     QPushButton* firstButton() const { return first_; }
     QPushButton* secondButton() const { return second_; }
@@ -29,12 +31,10 @@ class SSHTmuxPreviewAlert final : public QMessageBox {
     // Shows the alert (which deletes itself when done) and hands its answer to `answered`.
     void run(TabbedWindow* sheetOn, std::function<void(int answer)> answered);
 
-    // Told of every alert as it is shown.
-    static inline std::function<void(SSHTmuxPreviewAlert&)> onShown;
-
   private:
     QPushButton* first_;
     QPushButton* second_;
+    Shown shown_;
 };
 
 }  // namespace Ombry

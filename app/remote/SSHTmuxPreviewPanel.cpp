@@ -123,7 +123,7 @@ void SSHTmuxPreviewPanel::show() {
     auto* alert = new SSHTmuxPreviewAlert(
         localized("Preview tmux Session"), message,
         localized("Cancel"), offersProfiles ? localized("Preview") : localized("Open SSH Hosts…"),
-        SSHTmuxPreviewAlert::FirstKey::escape);
+        SSHTmuxPreviewAlert::FirstKey::escape, services_.alertShown);
     if (offersProfiles) {
         HistoryPrivacyAlerts::addAccessory(alert, form->makeAccessoryView());
         form->setPreviewButton(alert->secondButton());
@@ -304,7 +304,8 @@ void SSHTmuxPreviewPanel::showFailure(OpenFailure failure) {
     auto* alert = new SSHTmuxPreviewAlert(
         localized(SSHTmuxPreviewOpenFailures::message),
         localized(SSHTmuxPreviewOpenFailures::informativeText(failure)), localized("Close"),
-        localized("Open SSH Hosts…"), SSHTmuxPreviewAlert::FirstKey::returnKey);
+        localized("Open SSH Hosts…"), SSHTmuxPreviewAlert::FirstKey::returnKey,
+        services_.alertShown);
     alert->run(keyWindowWithoutSheet(), [self = QPointer<SSHTmuxPreviewPanel>(this)](int answer) {
         if (answer == SSHTmuxPreviewAlert::secondAnswer && self && self->services_.openHosts)
             self->services_.openHosts();
@@ -320,7 +321,8 @@ void SSHTmuxPreviewPanel::confirmDetach(TabbedWindow& window,
     auto* alert = new SSHTmuxPreviewAlert(
         localized("Detach from tmux?"),
         localized("The tmux session and programs continue running after you detach."),
-        localized("Keep Connected"), localized("Detach"), SSHTmuxPreviewAlert::FirstKey::escape);
+        localized("Keep Connected"), localized("Detach"), SSHTmuxPreviewAlert::FirstKey::escape,
+        services_.alertShown);
     alert->run(&window, [completion = std::move(completion)](int answer) {
         completion(answer == SSHTmuxPreviewAlert::secondAnswer);
     });

@@ -36,6 +36,7 @@ class TerminalSurfaceView;
 
 namespace Ombry {
 
+class SSHTmuxPreviewAlert;
 class SSHTmuxPreviewForm;
 class TabbedWindow;
 
@@ -68,6 +69,8 @@ class SSHTmuxPreviewPanel final : public QObject {
         // is made and again by redressPanes() (none: the terminal's own font and the built-in
         // colours).
         std::function<void(TermView::TerminalSurfaceView&)> dressPane;
+        // Told of every alert the panel shows, as it is shown (tests answer them by clicking).
+        std::function<void(SSHTmuxPreviewAlert&)> alertShown;
     };
     // The application's host profile store, ssh -G off the main thread, the system's ssh and the
     // user's home; no SSH Hosts window.

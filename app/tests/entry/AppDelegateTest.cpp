@@ -85,7 +85,7 @@ class RecordingServices final : public AppServices {
   private:
     void note(const char* step) { log_->push_back(step); }
     std::vector<std::string>* log_;
-    TermMux::Workspace workspace_{Ombry::qtMainThreadPost()};
+    TermMux::Workspace workspace_{Ombry::qtMainThreadPost(), &Ombry::Testing::testTabServices()};
 };
 
 struct DelegateFixture : ::testing::Test {

@@ -147,14 +147,11 @@ struct SSHTmuxPreviewPanelForm : ::testing::Test {
             resolved.push_back(destination);
         };
         services.openHosts = [this] { ++hostsOpened; };
-        SSHTmuxPreviewAlert::onShown = [this](SSHTmuxPreviewAlert& alert) {
-            alerts.push_back(&alert);
-        };
+        services.alertShown = [this](SSHTmuxPreviewAlert& alert) { alerts.push_back(&alert); };
     }
     void TearDown() override {
         for (auto& alert : alerts)
             if (alert) alert->done(0);
-        SSHTmuxPreviewAlert::onShown = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -46,16 +46,13 @@ struct TmuxPreviewHost : ::testing::Test {
         services.sshProgram = sshd.sshWrapper();
         services.home = sshd.folder().string();
         services.openHosts = [this] { ++hostsOpened; };
-        SSHTmuxPreviewAlert::onShown = [this](SSHTmuxPreviewAlert& alert) {
-            alerts.push_back(&alert);
-        };
+        services.alertShown = [this](SSHTmuxPreviewAlert& alert) { alerts.push_back(&alert); };
         OmbryLibrary::HostProfile profile;
         profile.destination = LoopbackSSHD::alias;
         store.save(profile);
     }
     void TearDown() override {
         dismissAlerts();
-        SSHTmuxPreviewAlert::onShown = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
