@@ -70,7 +70,7 @@ class SSHTmuxPreviewPanel final : public QObject {
         // colours).
         std::function<void(TermView::TerminalSurfaceView&)> dressPane;
         // Told of every alert the panel shows, as it is shown (tests answer them by clicking).
-        std::function<void(SSHTmuxPreviewAlert&)> alertShown;
+        std::function<void(SSHTmuxPreviewAlert&)> alertShown = nullptr;
     };
     // The application's host profile store, ssh -G off the main thread, the system's ssh and the
     // user's home; no SSH Hosts window.
