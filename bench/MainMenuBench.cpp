@@ -14,6 +14,7 @@
 #include "TermMux/workspace/Workspace.h"
 #include "app/menu/MenuBarView.h"
 #include "app/settings/AppConfiguration.h"
+#include "app/tabs/TabServices.h"
 #include "app/window/MainMenuController.h"
 #include "bench/QtBenchApplication.h"
 #include "platform/defaults/UserDefaults.h"
@@ -37,9 +38,10 @@ void BM_MainMenuBuildAndApplyBindings(benchmark::State& state) {
     configuration.start();
     QMainWindow window;
     TermMux::Workspace workspace;  // no windows: the menu's own targets find no pane
+    Ombry::TabServices tabs;       // no tabs: no group is made
 
     for (auto _ : state) {
-        Ombry::MainMenuController controller{workspace};
+        Ombry::MainMenuController controller{workspace, tabs};
         controller.install(configuration);
         Ombry::MenuBarView view(controller.bar(), &window);
         benchmark::DoNotOptimize(view.menuBar());

@@ -90,7 +90,7 @@ ApplicationRoot::ApplicationRoot(TermMux::Workspace* shared, TabServices* shared
       attentionCenter_(paneAttention_, dockProgress_, agentHub_.board()),
       attention_(std::make_shared<const AttentionServices>(
           AttentionServices{attentionCenter_, paneAttention_, dockProgress_, agentHub_})),
-      mainMenu_(std::make_unique<MainMenuController>(workspace())),
+      mainMenu_(std::make_unique<MainMenuController>(workspace(), tabServices())),
       recentClosedTab_(std::make_unique<RecentClosedTab>()),
       menuBarActivity_(std::make_unique<MenuBarActivity>(agentHub_)),
       shortcutsOverlay_(std::make_unique<ShortcutsOverlay>(workspace())),

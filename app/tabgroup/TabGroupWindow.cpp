@@ -17,7 +17,7 @@
 
 namespace Ombry {
 
-TabGroupWindow::TabGroupWindow(QSize contentSize) {
+TabGroupWindow::TabGroupWindow(QSize contentSize, const TabGroupDressing& dressing) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -60,7 +60,7 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     column->addWidget(stack_, 1);
     setCentralWidget(central);
     int toolbarHeight = 0;
-    if (fillToolbar) {
+    if (dressing.fillToolbar) {
         auto* toolbar = new QToolBar(this);
         toolbar->setObjectName(QStringLiteral("ombry.window"));
         toolbar->setMovable(false);
@@ -68,7 +68,7 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
         toolbar->toggleViewAction()->setEnabled(false);  // the user does not customise it
         toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        fillToolbar(*this, *toolbar);
+        dressing.fillToolbar(*this, *toolbar);
         // At the menu bar's trailing end, as a compact toolbar: a band of its own under the
         // menu bar held one button and empty space.
         menuBar()->setCornerWidget(toolbar, Qt::TopRightCorner);
@@ -96,7 +96,7 @@ TabGroupWindow::TabGroupWindow(QSize contentSize) {
     connect(newTabButton_, &QToolButton::clicked, this, [this] {
         if (onNewTab) onNewTab(selectedWindow());
     });
-    if (onCreated) onCreated(this);
+    if (dressing.onCreated) dressing.onCreated(this);
 }
 
 TabGroupWindow::~TabGroupWindow() {

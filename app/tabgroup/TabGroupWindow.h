@@ -9,9 +9,10 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "app/tabgroup/TabGroupDressing.h"
+
 class QStackedWidget;
 class QTabBar;
-class QToolBar;
 class QToolButton;
 
 namespace Ombry {
@@ -21,7 +22,8 @@ class TabbedWindow;
 class TabGroupWindow final : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TabGroupWindow(QSize contentSize);
+    // Filled and announced as the dressing says.
+    explicit TabGroupWindow(QSize contentSize, const TabGroupDressing& dressing = {});
     ~TabGroupWindow() override;
 
     const QList<TabbedWindow*>& windows() const { return windows_; }
@@ -36,10 +38,6 @@ class TabGroupWindow final : public QMainWindow {
 
     // The plus button of the tab bar asks the selected tab for a new tab.
     std::function<void(TabbedWindow* selected)> onNewTab;
-    // Told about every group once it is made (the main menu gives it its bar).
-    static inline std::function<void(TabGroupWindow*)> onCreated;
-    // Fills the compact toolbar every group carries; no toolbar while unset.
-    static inline std::function<void(TabGroupWindow&, QToolBar&)> fillToolbar;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,13 +3,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 #include "app/tabgroup/TabGroupWindow.h"
 
 namespace Ombry {
 
-TabbedWindow::TabbedWindow(QWidget* content, QSize contentSize)
-    : content_(content), contentSize_(contentSize) {}
+TabbedWindow::TabbedWindow(QWidget* content, QSize contentSize, TabGroupDressing groupDressing)
+    : content_(content), contentSize_(contentSize), groupDressing_(std::move(groupDressing)) {}
 
 TabbedWindow::~TabbedWindow() {
     if (group_) group_->remove(this);
@@ -64,7 +65,7 @@ void TabbedWindow::makeKeyAndOrderFront() {
 void TabbedWindow::orderFront() {
     if (closed_) return;
     if (!group_) {
-        auto* group = new TabGroupWindow(contentSize_);
+        auto* group = new TabGroupWindow(contentSize_, groupDressing_);
         group->insert(this, 0);
     }
     group_->select(this);

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/tabgroup/TabGroupDressing.h"
+
 namespace Ombry {
 
 class TabGroupWindow;
@@ -21,8 +23,10 @@ class TabbedWindow : public QObject {
     static constexpr int normalLevel = 0;
     static constexpr int floatingLevel = 3;
 
-    // Not shown and in no group until a caller tabs or shows it. Owns the content.
-    explicit TabbedWindow(QWidget* content, QSize contentSize = {960, 600});
+    // Not shown and in no group until a caller tabs or shows it. Owns the content. A group it
+    // makes for itself gets the dressing.
+    explicit TabbedWindow(QWidget* content, QSize contentSize = {960, 600},
+                          TabGroupDressing groupDressing = {});
     ~TabbedWindow() override;
 
     QWidget* contentWidget() const { return content_; }
@@ -101,6 +105,7 @@ class TabbedWindow : public QObject {
     QString title_;
     int level_ = normalLevel;
     QSize contentSize_;
+    TabGroupDressing groupDressing_;
     TabGroupWindow* group_ = nullptr;
     QPointer<QWidget> sheet_;
     bool closed_ = false;

@@ -47,6 +47,14 @@ std::function<const AttentionServices*()> TabServices::attentionWhileAlive() con
     };
 }
 
+std::function<void(TabGroupWindow*)> TabServices::groupCreatedWhileAlive() const {
+    return [slot = std::weak_ptr<std::function<void(TabGroupWindow*)>>(groupCreated_)](
+               TabGroupWindow* group) {
+        const auto held = slot.lock();
+        if (held && *held) (*held)(group);
+    };
+}
+
 std::shared_ptr<OmbryDispatch::SerialQueue> TabServices::scrollbackCompression() {
     if (!scrollbackCompression_)
         scrollbackCompression_ = OmbryDispatch::SerialQueue::create("ombry.scrollback-compression");

@@ -2,16 +2,17 @@
 // (the spawner its models' commands spawn panes with, which hears of each pane before any widget
 // exists, and the view maker that then shows it), the attention services its panes tell and the
 // configuration its font and title-bar commands write (each lent by its owner and taken back
-// before it goes), the queue its idle panes' scrollback is compressed on, and the remote shell
-// bootstrap their ssh launches carry. The services are themselves the tabs' spawner: each spawn
-// goes to the spawner installed at that moment. The application's are its root's; a test's are
-// its own. They outlive the tab views made with them, except that a pane view may outlive them:
-// it reaches the attention services through attentionWhileAlive(). Main thread only, but for the
-// bootstrap.
+// before it goes), who hears of the tab groups its windows make, the queue its idle panes'
+// scrollback is compressed on, and the remote shell bootstrap their ssh launches carry. The
+// services are themselves the tabs' spawner: each spawn goes to the spawner installed at that
+// moment. The application's are its root's; a test's are its own. They outlive the tab views
+// made with them, except that a pane view may outlive them: it reaches the attention services
+// through attentionWhileAlive(). Main thread only, but for the bootstrap.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/PaneSpawner.h"
@@ -30,6 +31,7 @@ namespace Ombry {
 class AppConfiguration;
 struct AttentionServices;
 class PaneView;
+class TabGroupWindow;
 
 class TabServices final : public TermMux::PaneSpawner {
   public:
@@ -69,6 +71,14 @@ class TabServices final : public TermMux::PaneSpawner {
     void setConfiguration(AppConfiguration* configuration) { configuration_ = configuration; }
     AppConfiguration* configuration() const { return configuration_; }
 
+    // Who hears of each tab group a tab's window makes (the main menu, which gives it its bar);
+    // nobody while unset.
+    void setOnGroupCreated(std::function<void(TabGroupWindow*)> observer) {
+        *groupCreated_ = std::move(observer);
+    }
+    // Tells whoever hears of groups when it is called; nobody once these services went.
+    std::function<void(TabGroupWindow*)> groupCreatedWhileAlive() const;
+
     // The one queue every tab compresses its idle scrollback on, made on first use.
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression();
 
@@ -84,6 +94,8 @@ class TabServices final : public TermMux::PaneSpawner {
     std::shared_ptr<const AttentionServices*> attention_ =
         std::make_shared<const AttentionServices*>(nullptr);
     AppConfiguration* configuration_ = nullptr;
+    std::shared_ptr<std::function<void(TabGroupWindow*)>> groupCreated_ =
+        std::make_shared<std::function<void(TabGroupWindow*)>>();
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression_;
     RemoteBootstrap remoteBootstrap_;
 };

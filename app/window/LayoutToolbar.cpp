@@ -26,7 +26,9 @@ QIcon splitGridIcon(const QColor& colour) {
     return QIcon(picture);
 }
 
-void addLayoutButton(TabGroupWindow& group, QToolBar& toolbar) {
+}  // namespace
+
+void LayoutToolbar::fill(TabGroupWindow& group, QToolBar& toolbar) {
     auto* spacer = new QWidget(&toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar.addWidget(spacer);
@@ -43,12 +45,6 @@ void addLayoutButton(TabGroupWindow& group, QToolBar& toolbar) {
             LayoutToolbar::togglePopover(*window);
     });
     toolbar.addWidget(button);
-}
-
-}  // namespace
-
-void LayoutToolbar::install(TerminalWindow&) {
-    if (!TabGroupWindow::fillToolbar) TabGroupWindow::fillToolbar = addLayoutButton;
 }
 
 QToolButton* LayoutToolbar::anchor(const TerminalWindow& window) {

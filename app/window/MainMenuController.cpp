@@ -17,6 +17,7 @@
 #include "app/settings/TesseltThemeImport.h"
 #include "app/tabgroup/TabGroupWindow.h"
 #include "app/tabgroup/WorkspaceWindows.h"
+#include "app/tabs/TabServices.h"
 #include "app/window/PaneDragController.h"
 #include "app/window/TerminalWindow.h"
 
@@ -34,8 +35,8 @@ const std::vector<KeyEquivalent>& MainMenuController::reservedShortcuts() {
     return reserved;
 }
 
-MainMenuController::MainMenuController(TermMux::Workspace& workspace)
-    : workspace_(workspace), openPanes_(workspace) {}
+MainMenuController::MainMenuController(TermMux::Workspace& workspace, TabServices& tabs)
+    : workspace_(workspace), tabs_(tabs), openPanes_(workspace) {}
 
 PaneDragStarter MainMenuController::paneDragStarter() {
     return [self = QPointer<MainMenuController>(this)](TabContentView& tab, PaneView& pane) {
@@ -48,7 +49,7 @@ MainMenuController::~MainMenuController() {
     registrations_.reset();
     if (!bar_) return;
     if (qApp) qApp->removeEventFilter(this);
-    TabGroupWindow::onCreated = nullptr;
+    tabs_.setOnGroupCreated(nullptr);
     for (const auto& view : views_) {
         if (!view) continue;
         if (auto* window = qobject_cast<TabGroupWindow*>(view->parent()))
@@ -85,7 +86,7 @@ void MainMenuController::install(AppConfiguration& configuration) {
 
     refreshShortcuts();
     for (auto* group : WorkspaceWindows::groups(workspace_)) attach(group);
-    TabGroupWindow::onCreated = [this](TabGroupWindow* window) { attach(window); };
+    tabs_.setOnGroupCreated([this](TabGroupWindow* window) { attach(window); });
     qApp->installEventFilter(this);
 }
 

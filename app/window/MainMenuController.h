@@ -1,10 +1,11 @@
 // The application's one main menu: built once at launch, handed to the configuration, which puts
 // the user's key bindings on it through the shortcut remapper, then shown as the menu bar of
-// every tab-group window, present and future. It also lets the menu's shortcuts through to the
-// bar when a terminal view would otherwise take the keys for its program, and answers them in
-// the application's windows that have no bar (the quick terminal's panel, Settings). It gives the
-// dispatcher the actions the terminal window and its panes answer in the chain (the delegate
-// gives its own when it launches) and the bar the pane menu's submenus. Main thread only.
+// every tab group the tab services' windows make, present and future. It also lets the menu's
+// shortcuts through to the bar when a terminal view would otherwise take the keys for its
+// program, and answers them in the application's windows that have no bar (the quick terminal's
+// panel, Settings). It gives the dispatcher the actions the terminal window and its panes answer
+// in the chain (the delegate gives its own when it launches) and the bar the pane menu's
+// submenus. Main thread only.
 #pragma once
 
 #include <QHash>
@@ -29,13 +30,15 @@ class MenuBarView;
 class MenuRegistrations;
 class MenuShortcutRemapper;
 class TabGroupWindow;
+class TabServices;
 
 class MainMenuController final : public QObject {
     Q_OBJECT
   public:
     // The application's is made by its composition root; a test may make its own.
-    // Its own targets find the panes of the workspace, which outlives it.
-    explicit MainMenuController(TermMux::Workspace& workspace);
+    // Its own targets find the panes of the workspace, which outlives it; once installed, it
+    // hears of the tab groups the tab services' windows make until it goes.
+    MainMenuController(TermMux::Workspace& workspace, TabServices& tabs);
     ~MainMenuController() override;
 
     // The shortcuts nothing may take: the quick terminal's global shortcut, and the Control+
@@ -69,6 +72,7 @@ class MainMenuController final : public QObject {
 
     std::shared_ptr<Menu> bar_;
     TermMux::Workspace& workspace_;  // whose windows' groups get the bar
+    TabServices& tabs_;              // that tell it of each new group
     // The bar's own targets, registered while it is installed.
     TerminalWindowPanes openPanes_;          // what the bar's own targets act on
     PaneDragController::Running paneDrags_;  // the tabs' pane drags, once installed

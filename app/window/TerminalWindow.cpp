@@ -24,6 +24,7 @@
 #include "app/tabgroup/WorkspaceWindows.h"
 #include "app/tabs/LayoutCommands.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabServices.h"
 #include "app/window/CloseQuestion.h"
 #include "app/window/LayoutToolbar.h"
 #include "app/window/RecentClosedTab.h"
@@ -41,7 +42,9 @@ void installScrollKeys(TabContentView* content);
 }  // namespace
 
 TerminalWindow::TerminalWindow(TabContentView* content, QSize size)
-    : TabbedWindow(content, size), content_(content) {
+    : TabbedWindow(content, size,
+                   {content->services().groupCreatedWhileAlive(), LayoutToolbar::fill}),
+      content_(content) {
     installScrollKeys(content);
 }
 
@@ -71,7 +74,6 @@ TerminalWindow* TerminalWindow::make(TabContentView* content, QSize size) {
                 if (weak) weak->close();
             });
     };
-    LayoutToolbar::install(*window);
     return window;
 }
 

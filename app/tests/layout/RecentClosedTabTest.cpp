@@ -113,7 +113,7 @@ struct RecentClosedTabTest : ::testing::Test {
     std::unique_ptr<AppConfiguration> configuration;
     RecentClosedTab memory;
     MenuRegistrations targets{MenuDispatcher::shared()};
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     AppDelegate delegate{std::make_unique<ClosedTabServices>(memory)};
     TerminalWindow* anchor = nullptr;
 };

@@ -76,7 +76,7 @@ struct Launched {
     SSHHostsPanel hosts{remote.connector, remote.panes};
     SSHHostsPanel::RemoteMenuTarget hostsTarget{hosts, nullptr};
     MenuRegistrations targets{MenuDispatcher::shared()};
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     TerminalWindow* window = nullptr;
 };
@@ -237,7 +237,7 @@ TEST(MainMenuBarTest, ActionsWithoutATerminalWindowDoNothing) {
     Ombry::Testing::qtApp();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     menu.install(*configuration);
     // The named targets (panels, the quick terminal) are the process's: those an earlier test
     // registered are withdrawn for this test and put back after it.

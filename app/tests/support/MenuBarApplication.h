@@ -38,7 +38,7 @@ struct MenuBarApplication {
     WindowManager manager;
     SettingsFolder settings;
     decltype(settings.configuration()) configuration = settings.configuration();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
 };
 

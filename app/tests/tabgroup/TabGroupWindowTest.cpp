@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/tabgroup/TabGroupWindow.h"
@@ -16,8 +19,9 @@ namespace {
 // Records the close protocol's calls; can refuse to close.
 class RecordingWindow final : public TabbedWindow {
   public:
-    RecordingWindow(const QString& name, std::vector<std::string>* log)
-        : TabbedWindow(new QLabel(name)), log_(log) {
+    RecordingWindow(const QString& name, std::vector<std::string>* log,
+                    TabGroupDressing dressing = {})
+        : TabbedWindow(new QLabel(name), {960, 600}, std::move(dressing)), log_(log) {
         setTitle(name);
     }
     bool refuse = false;
@@ -160,4 +164,39 @@ TEST_F(TabGroupFixture, TheKeyWindowIsTheActiveGroupsSelectedTab) {
         Ombry::Testing::spinUntil([&] { return a->isKeyWindow(); }, std::chrono::seconds(2)));
     EXPECT_FALSE(b->isKeyWindow());  // in the active group, but not its selected tab
     EXPECT_FALSE(c->isKeyWindow());
+}
+
+// A group is dressed by the window that made it: the toolbar it fills and the one told of it. A
+// window with no dressing of its own joins a dressed group as it is, and a group it makes for
+// itself has no toolbar and tells nobody.
+TEST_F(TabGroupFixture, EachGroupIsDressedByTheWindowThatMadeIt) {
+    std::vector<TabGroupWindow*> told;
+    TabGroupDressing dressing{
+        [&told](TabGroupWindow* group) { told.push_back(group); },
+        [](TabGroupWindow&, QToolBar& toolbar) { toolbar.addAction(QStringLiteral("Filled")); }};
+    auto dressed = std::make_unique<RecordingWindow>("D", &log, dressing);
+    auto plain = make("P"), other = make("O");
+    auto toolbarOf = [](TabbedWindow& window) {
+        return qobject_cast<QToolBar*>(
+            window.tabGroup()->menuBar()->cornerWidget(Qt::TopRightCorner));
+    };
+
+    dressed->makeKeyAndOrderFront();
+    ASSERT_EQ(told, std::vector<TabGroupWindow*>{dressed->tabGroup()});
+    QToolBar* toolbar = toolbarOf(*dressed);
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(toolbar->actions().size(), 1);
+    EXPECT_EQ(toolbar->actions().front()->text(), "Filled");
+
+    dressed->addTabbedWindow(plain.get(), TabbedWindow::Order::above);
+    dressed->addTabbedWindow(other.get(), TabbedWindow::Order::above);
+    plain->moveTabToNewWindow();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(toolbarOf(*plain), nullptr);
+
+    dressed->moveTabToNewWindow();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back(), dressed->tabGroup());
+    EXPECT_NE(dressed->tabGroup(), other->tabGroup());
+    EXPECT_NE(toolbarOf(*dressed), nullptr);
 }

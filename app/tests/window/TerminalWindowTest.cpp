@@ -26,7 +26,7 @@ TEST(TerminalWindowTest, TwoTabsOneSplitInThreeWithRealShells) {
     Ombry::Testing::useBashPanes();
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     menu.install(*configuration);
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.applicationDidFinishLaunching();

@@ -101,7 +101,7 @@ struct FirstHour : ::testing::Test {
 
     Ombry::Testing::SettingsFolder settings;
     std::unique_ptr<AppConfiguration> configuration = settings.configuration();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     TerminalWindow* window = nullptr;
 };

@@ -64,7 +64,7 @@ TEST(NotificationDisplayTest, ALongCommandInABackgroundTabNotifiesTheDesktop) {
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
     configuration->start();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     menu.install(*configuration);
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.setSettings(configuration.get(), settings.defaults.get());

@@ -58,7 +58,7 @@ TEST(ThemeImportDisplayTest, AWarpThemeRecoloursARealPaneAndUndoRestoresIt) {
     installTerminalPaneFactory(Ombry::Testing::testTabServices());
     Ombry::Testing::SettingsFolder settings;
     auto configuration = settings.configuration();
-    MainMenuController menu{Ombry::Testing::testWorkspace()};
+    MainMenuController menu{Ombry::Testing::testWorkspace(), Ombry::Testing::testTabServices()};
     menu.install(*configuration);
     AppDelegate delegate{Ombry::Testing::testWorkspaceServices()};
     delegate.applicationDidFinishLaunching();
