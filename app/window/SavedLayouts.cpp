@@ -116,8 +116,9 @@ TermMux::TabModel::SpawnShape spawnSpecs(const TabServices& tabs,
 std::vector<PaneView*> replaceContent(TabContentView& tab,
                                       const TermMux::TabModel::SpawnShape& specs,
                                       const LayoutPrompts::Question& question) {
-    const auto panes = TermMux::tallyPanes({&tab.model()});
+    // The tab is counted as it stands when the question comes, after the new panes were spawned.
     return tab.restoreLayout(specs, [&] {
+        const auto panes = TermMux::tallyPanes({&tab.model()});
         return panes.busy == 0 ||
                question(&tab, QStringLiteral("Replace this tab?"),
                         replaceQuestion(panes.panes, panes.busy), QStringLiteral("Replace"));

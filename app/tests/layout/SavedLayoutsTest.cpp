@@ -189,7 +189,9 @@ TEST_F(SavedLayoutsTest, DeclinedReplacementKeepsTheTab) {
     PaneView* old = window->content()->focused();
     ASSERT_TRUE(readyPrompt(old));
     Ombry::Testing::sessionOf(old).sendText("sleep 100\r");
-    ASSERT_TRUE(spinUntil([&] { return !old->model().atPrompt; }, shellWait));
+    // Running once the shell has left its prompt and handed the terminal to sleep.
+    ASSERT_TRUE(spinUntil(
+        [&] { return !old->model().atPrompt && !old->session().shellOwnsTerminal(); }, shellWait));
     answer = false;
     SavedLayouts::open(LayoutSpec("here", std::nullopt, LayoutSpec::OpenTarget::replaceTab,
                                   LayoutShape<PaneSpec>::leaf(paneSpec())),
