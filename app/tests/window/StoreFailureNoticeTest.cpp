@@ -41,7 +41,7 @@ class StoreFailureNoticeTest : public ::testing::Test {
         Testing::useSessionPanes([](const PaneLaunchRequest&) {
             return std::make_shared<Testing::StubPaneSession>();
         });
-        window = TerminalWindow::make(TabContentView::makeWithFirstPane(
+        window = TerminalWindow::make(TabContentView::open(
             Testing::testTabServices(), Testing::testWorkspace(), {}, {640, 400}));
         window->makeKeyAndOrderFront();
         pane = window->content()->focused();
