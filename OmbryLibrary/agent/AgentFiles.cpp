@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/ssh/UserHome.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary::AgentFiles {
 
@@ -21,13 +22,8 @@ std::filesystem::path dataFolder() {
 }
 
 bool makePrivateFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& component : folder) {
-        partial /= component;
-        // An existing component answers EEXIST; whether the whole path is a folder is checked
-        // below.
-        (void)::mkdir(partial.c_str(), 0700);
-    }
+    // A step that fails shows in the check below.
+    (void)OmbryCommon::makePrivateFolders(folder);
     struct stat status {};
     return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/RuntimeFolder.h"
 #include "platform/codesign/GuestCode.h"
 #include "pty/wire/SessionDaemonSocket.h"
 
@@ -129,8 +130,8 @@ std::optional<Transport::ProcessIdentity> Transport::ProcessIdentity::lookup(std
 
 Transport::Configuration Transport::defaultConfiguration() {
     Configuration configuration;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-        configuration.folder = std::filesystem::path(runtime) / socketFolder;
+    if (const auto runtime = OmbryCommon::RuntimeFolder::session())
+        configuration.folder = *runtime / socketFolder;
     configuration.trustedDigest = OmbryCodeSign::CodeDigest::fromHex(OMBRY_KETTRIN_DIGEST);
     return configuration;
 }

@@ -1,13 +1,13 @@
 #include "OmbryLibrary/agent/TerminalMCPBrokerFolder.h"
 
 #include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <dirent.h>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,13 +15,14 @@
 
 #include "OmbryLibrary/agent/TerminalMCPBroker.h"
 #include "OmbryLibrary/files/AbandonedSocket.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 #include "platform/crypto/SystemRandom.h"
 
 namespace OmbryLibrary {
 namespace {
 
 constexpr mode_t privateFolderMode = 0700;
-constexpr const char* runtimeSubfolder = "ombry";
 constexpr std::string_view namePrefix = "ombry-mcp-";
 constexpr const char* socketEntry = TerminalMCPBroker::socketName;
 constexpr std::string_view nameCharacters =
@@ -41,23 +42,15 @@ int openFolder(int parent, const char* name) {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// $XDG_RUNTIME_DIR/ombry, open, when it passes the checks; -1 otherwise.
+// $XDG_RUNTIME_DIR/ombry, open, when it passes the checks (mode exactly 0700, no extended ACL
+// too); -1 otherwise.
 int openRuntimeFolder() {
-    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/') return -1;
-    const int base = ::open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (base < 0) return -1;
-    if (::mkdirat(base, runtimeSubfolder, privateFolderMode) != 0 && errno != EEXIST) {
-        ::close(base);
-        return -1;
-    }
-    const int folder = openFolder(base, runtimeSubfolder);
-    ::close(base);
-    if (folder >= 0 && !isPrivateFolder(folder)) {
-        ::close(folder);
-        return -1;
-    }
-    return folder;
+    const auto runtime = OmbryCommon::RuntimeFolder::session();
+    if (!runtime) return -1;
+    OmbryCommon::OwnedDescriptor folder =
+        OmbryCommon::openPrivateFolder(*runtime, OmbryCommon::RuntimeFolder::ownName);
+    if (!folder || !isPrivateFolder(folder.get())) return -1;
+    return folder.release();
 }
 
 std::optional<std::string> randomName() {
@@ -160,13 +153,6 @@ std::optional<TerminalMCPBrokerFolder> TerminalMCPBrokerFolder::make() {
     }
     ::close(runtime);
     return std::nullopt;
-}
-
-TerminalMCPBrokerFolder::TerminalMCPBrokerFolder(TerminalMCPBrokerFolder&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-TerminalMCPBrokerFolder::~TerminalMCPBrokerFolder() {
-    if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 }  // namespace OmbryLibrary

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -24,21 +27,20 @@ class TerminalMCPBrokerFolder final {
     // socket. Other entries, and folders of live instances, stay.
     static void sweepAbandoned();
 
-    TerminalMCPBrokerFolder(TerminalMCPBrokerFolder&& other) noexcept;
+    TerminalMCPBrokerFolder(TerminalMCPBrokerFolder&& other) noexcept = default;
     TerminalMCPBrokerFolder& operator=(TerminalMCPBrokerFolder&&) = delete;
     TerminalMCPBrokerFolder(const TerminalMCPBrokerFolder&) = delete;
-    ~TerminalMCPBrokerFolder();
 
     const std::string& path() const { return path_; }
     // The open folder (read-only, no symbolic link followed); closed with this object.
-    int descriptor() const { return descriptor_; }
+    int descriptor() const { return descriptor_.get(); }
 
   private:
     TerminalMCPBrokerFolder(std::string path, int descriptor)
         : path_(std::move(path)), descriptor_(descriptor) {}
 
     std::string path_;
-    int descriptor_ = -1;
+    OmbryCommon::OwnedDescriptor descriptor_;
 };
 
 }  // namespace OmbryLibrary

@@ -74,13 +74,13 @@ void verifyPrivateArchiveEntry(int descriptor, mode_t expectedType) {
 }
 
 LockedArchiveFolder::LockedArchiveFolder(const std::filesystem::path& directory) {
-    folder_ =
-        OwnedDescriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    folder_ = OmbryCommon::OwnedDescriptor(
+        ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder_) throw Failure(Case::unsafeLocation);
     verifyPrivateArchiveEntry(folder_.get(), S_IFDIR);
-    lock_ = OwnedDescriptor(::openat(folder_.get(), std::string(Store::lockName).c_str(),
-                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                     privateFileMode));
+    lock_ = OmbryCommon::OwnedDescriptor(
+        ::openat(folder_.get(), std::string(Store::lockName).c_str(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, privateFileMode));
     if (!lock_) throw Failure(Case::unsafeLocation);
     verifyPrivateArchiveEntry(lock_.get(), S_IFREG);
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -115,7 +115,7 @@ std::vector<std::string> LockedArchiveFolder::listEntries() const {
 
 std::optional<std::vector<std::uint8_t>> LockedArchiveFolder::readEntry(
     const std::string& name, std::size_t byteLimit) const {
-    const OwnedDescriptor file(
+    const OmbryCommon::OwnedDescriptor file(
         ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file) {
         if (errno == ENOENT) return std::nullopt;
@@ -131,7 +131,7 @@ std::optional<std::vector<std::uint8_t>> LockedArchiveFolder::readEntry(
 }
 
 off_t LockedArchiveFolder::privateEntrySize(const std::string& name) const {
-    const OwnedDescriptor file(
+    const OmbryCommon::OwnedDescriptor file(
         ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file) throw Failure(Case::unsafeLocation);
     verifyPrivateArchiveEntry(file.get(), S_IFREG);
@@ -143,9 +143,9 @@ off_t LockedArchiveFolder::privateEntrySize(const std::string& name) const {
 void LockedArchiveFolder::writeStaged(std::span<const std::uint8_t> bytes,
                                       const std::string& target) const {
     const auto stage = newStageName();
-    OwnedDescriptor file(::openat(folder_.get(), stage.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  privateFileMode));
+    OmbryCommon::OwnedDescriptor file(::openat(folder_.get(), stage.c_str(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                               privateFileMode));
     if (!file) throw Failure::io(errno);
     try {
         verifyPrivateArchiveEntry(file.get(), S_IFREG);

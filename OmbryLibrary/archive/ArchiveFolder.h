@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -59,8 +59,8 @@ class LockedArchiveFolder final {
     static std::string newStageName();
 
   private:
-    OwnedDescriptor folder_;
-    OwnedDescriptor lock_;
+    OmbryCommon::OwnedDescriptor folder_;
+    OmbryCommon::OwnedDescriptor lock_;
 };
 
 // Checks an open descriptor: fstat succeeds, the type is expectedType (S_IFDIR or S_IFREG), the

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/config/ConfigurationError.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 
@@ -34,12 +35,10 @@ std::filesystem::path ConfigurationFile::defaultURL() {
 }
 
 void ConfigurationFile::createFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return;
-    if (folder.has_parent_path() && folder.parent_path() != folder) createFolder(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::filesystem::filesystem_error("Could not create the folder", folder,
-                                                std::error_code(errno, std::generic_category()));
+    std::filesystem::path failedAt;
+    if (const int error = OmbryCommon::makePrivateFolders(folder, &failedAt))
+        throw std::filesystem::filesystem_error("Could not create the folder", failedAt,
+                                                std::error_code(error, std::generic_category()));
 }
 
 EditorDocument ConfigurationFile::readDocument() const {

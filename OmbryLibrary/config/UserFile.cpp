@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "OmbryLibrary/config/ConfigurationFile.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::UserFile {
 
@@ -38,7 +38,8 @@ std::optional<Attributes> attributes(const std::filesystem::path& path) {
 std::string readBounded(const std::filesystem::path& path, std::size_t maximumBytes) {
     using Case = ReadFailureCase;
     // Non-blocking, so a FIFO opens at once (and is refused below) instead of waiting for a writer.
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) throw ReadFailure(Case::unreadable);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw ReadFailure(Case::unreadable);
@@ -67,7 +68,7 @@ bool createIfMissing(const std::filesystem::path& path, std::string_view text, i
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) return false;
     ConfigurationFile::createFolder(path.parent_path());
-    OwnedDescriptor file(
+    OmbryCommon::OwnedDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file) {
         if (errno == EEXIST) return false;

@@ -21,27 +21,20 @@ constexpr std::uint32_t watchedEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
 }  // namespace
 
 CommandFolderWatch::CommandFolderWatch(const ExternalCommandFile& file) : file_(file) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) throw ExternalCommandFile::Failure::io(errno);
+    fd_ = OmbryCommon::OwnedDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd_) throw ExternalCommandFile::Failure::io(errno);
     // The descriptor's own entry in /proc names exactly the held folder, whatever its path
     // names now.
     const std::string held = "/proc/self/fd/" + std::to_string(file.directoryDescriptor());
-    if (::inotify_add_watch(fd_, held.c_str(), watchedEvents) < 0) {
-        const int error = errno;
-        ::close(fd_);
-        throw ExternalCommandFile::Failure::io(error);
-    }
-}
-
-CommandFolderWatch::~CommandFolderWatch() {
-    ::close(fd_);
+    if (::inotify_add_watch(fd_.get(), held.c_str(), watchedEvents) < 0)
+        throw ExternalCommandFile::Failure::io(errno);
 }
 
 CommandFolderWatch::Change CommandFolderWatch::drain() {
     Change change = Change::none;
     alignas(inotify_event) std::array<char, 4096> buffer{};
     while (true) {
-        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         for (ssize_t offset = 0; offset < got;) {

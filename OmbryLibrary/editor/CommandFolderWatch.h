@@ -6,6 +6,7 @@
 #pragma once
 
 #include "OmbryLibrary/editor/ExternalCommandFile.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -19,18 +20,17 @@ class CommandFolderWatch final {
 
     // Throws ExternalCommandFile::Failure (io) when the watch cannot be made.
     explicit CommandFolderWatch(const ExternalCommandFile& file);
-    ~CommandFolderWatch();
     CommandFolderWatch(const CommandFolderWatch&) = delete;
     CommandFolderWatch& operator=(const CommandFolderWatch&) = delete;
 
     // Readable when events wait (for a read source or socket notifier); never blocks.
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     // Takes every waiting event and says what they amount to.
     Change drain();
 
   private:
     const ExternalCommandFile& file_;
-    int fd_ = -1;
+    OmbryCommon::OwnedDescriptor fd_;
 };
 
 }  // namespace OmbryLibrary

@@ -10,9 +10,10 @@
 #include <cerrno>
 
 #include "OmbryLibrary/editor/DescriptorWrite.h"
-#include "OmbryLibrary/files/RuntimeFolder.h"
 #include "ai-core/base/UUID.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -49,10 +50,11 @@ const char* CommandLineDraftFile::Failure::what() const noexcept {
 
 CommandLineDraftFile CommandLineDraftFile::create(const std::string& text,
                                                   const std::filesystem::path& folder) {
-    if (!RuntimeFolder::make(folder)) throw Failure(Failure::Case::folder, errno);
+    if (const int error = OmbryCommon::makePrivateFolders(folder))
+        throw Failure(Failure::Case::folder, error);
     // A folder found in place is used only when it is private: another user's or an open
     // folder would expose the command line or let it be swapped.
-    if (!RuntimeFolder::isPrivateFolder(folder)) throw Failure(Failure::Case::unsafeFolder);
+    if (!OmbryCommon::isPrivateFolder(folder)) throw Failure(Failure::Case::unsafeFolder);
     CommandLineDraftFile draft{folder / randomName()};
     const int fd =
         ::open(draft.url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

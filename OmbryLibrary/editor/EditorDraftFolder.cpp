@@ -28,8 +28,8 @@ bool isAcceptedName(std::string_view name) {
            name.starts_with(Store::pendingPrefix);
 }
 
-OwnedDescriptor openFolder(const std::filesystem::path& directory) {
-    OwnedDescriptor folder(
+OmbryCommon::OwnedDescriptor openFolder(const std::filesystem::path& directory) {
+    OmbryCommon::OwnedDescriptor folder(
         ::open(directory.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
     if (!folder) throw Failure(Case::unsafeLocation);
     struct stat status {};
@@ -63,9 +63,9 @@ std::vector<std::string> editorDraftFolderNames(const std::filesystem::path& dir
 LockedEditorDraftFolder::LockedEditorDraftFolder(const std::filesystem::path& directory) {
     prepareEditorDraftFolder(directory);
     folder_ = openFolder(directory);
-    lock_ = OwnedDescriptor(::openat(folder_.get(), std::string(Store::lockName).c_str(),
-                                     O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_CLOEXEC,
-                                     privateFileMode));
+    lock_ = OmbryCommon::OwnedDescriptor(
+        ::openat(folder_.get(), std::string(Store::lockName).c_str(),
+                 O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CREAT | O_CLOEXEC, privateFileMode));
     if (!lock_) throw Failure(Case::unsafeLocation);
     verifyPrivateDraftFile(lock_.get());
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) throw Failure(Case::busy);
@@ -88,7 +88,7 @@ std::vector<std::string> LockedEditorDraftFolder::listEntries() const {
 }
 
 std::vector<std::uint8_t> LockedEditorDraftFolder::readEntry(const std::string& name) const {
-    const OwnedDescriptor file(
+    const OmbryCommon::OwnedDescriptor file(
         ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file) throw Failure(Case::unsafeLocation);
     verifyPrivateDraftFile(file.get());
@@ -104,9 +104,9 @@ std::vector<std::uint8_t> LockedEditorDraftFolder::readEntry(const std::string& 
 void LockedEditorDraftFolder::writeReplacing(std::span<const std::uint8_t> bytes,
                                              const std::string& pending,
                                              const std::string& target) const {
-    OwnedDescriptor file(::openat(folder_.get(), pending.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  privateFileMode));
+    OmbryCommon::OwnedDescriptor file(::openat(folder_.get(), pending.c_str(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                               privateFileMode));
     if (!file) throw Failure::io(errno);
     const auto failWith = [&](int error) {
         file.reset();

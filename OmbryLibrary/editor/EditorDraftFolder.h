@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -53,8 +53,8 @@ class LockedEditorDraftFolder final {
     void sync() const;
 
   private:
-    OwnedDescriptor folder_;
-    OwnedDescriptor lock_;
+    OmbryCommon::OwnedDescriptor folder_;
+    OmbryCommon::OwnedDescriptor lock_;
 };
 
 // The private-file check of an open descriptor: regular, this user's, one link, no group or

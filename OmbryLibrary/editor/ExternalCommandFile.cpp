@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/editor/DescriptorWrite.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/OwnedDescriptor.h"
 #include "platform/crypto/SystemRandom.h"
 
 namespace OmbryLibrary {
@@ -109,7 +109,7 @@ ExternalCommandFile::ExternalCommandFile(const std::string& command,
     directoryDescriptor_ = folderFD;
     directoryURL_ = folder;
     fileURL_ = folder / fileName;
-    OwnedDescriptor file(
+    OmbryCommon::OwnedDescriptor file(
         ::openat(folderFD, fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     int error = file.get() < 0 ? errno : 0;
     if (!error && !writeAll(file.get(), command)) error = errno;
@@ -145,7 +145,7 @@ void ExternalCommandFile::checkFolder() const {
 
 std::string ExternalCommandFile::read() const {
     checkFolder();
-    OwnedDescriptor file(
+    OmbryCommon::OwnedDescriptor file(
         ::openat(directoryDescriptor_, fileName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ELOOP) throw Failure(Failure::Case::unsafeFile);
@@ -191,7 +191,8 @@ int ExternalCommandFile::watchDescriptor() const {
 }
 
 int ExternalCommandFile::openForEvents() const {
-    OwnedDescriptor file(::openat(directoryDescriptor_, fileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    OmbryCommon::OwnedDescriptor file(
+        ::openat(directoryDescriptor_, fileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0) throw Failure::io(errno);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !isPrivateSingleLinkFile(status))

@@ -11,6 +11,7 @@
 
 #include "OmbryLibrary/files/DocumentTextCodec.h"
 #include "ai-core/base/UUID.h"
+#include "common/OwnedDescriptor.h"
 #include "platform/crypto/Sha256.h"
 
 namespace OmbryLibrary {
@@ -53,24 +54,23 @@ std::string sentenceOf(Failure::Case failureCase, int error) {
     return {};
 }
 
-// A descriptor closed (and unlocked) on every path.
-class Descriptor {
+// A descriptor unlocked (and closed) on every path.
+class LockableDescriptor {
   public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (locked_) ::flock(fd_, LOCK_UN);
-        if (fd_ >= 0) ::close(fd_);
+    explicit LockableDescriptor(int fd) : fd_(fd) {}
+    ~LockableDescriptor() {
+        if (locked_) ::flock(fd_.get(), LOCK_UN);
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+    LockableDescriptor(const LockableDescriptor&) = delete;
+    LockableDescriptor& operator=(const LockableDescriptor&) = delete;
+    int get() const { return fd_.get(); }
     void lockExclusive() {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw Failure(Failure::Case::io, errno);
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) throw Failure(Failure::Case::io, errno);
         locked_ = true;
     }
 
   private:
-    int fd_;
+    OmbryCommon::OwnedDescriptor fd_;
     bool locked_ = false;
 };
 
@@ -127,7 +127,7 @@ std::array<std::uint8_t, 32> digestOf(std::string_view bytes) {
 void writeRecoveryCopy(const std::filesystem::path& copy, std::string_view original) {
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw Failure(Failure::Case::backupUnavailable, errno);
-    Descriptor descriptor(fd);
+    LockableDescriptor descriptor(fd);
     try {
         writeWhole(fd, original);
     } catch (const Failure& failure) {
@@ -211,7 +211,7 @@ EditorDocument EditorDocument::open(const std::filesystem::path& path,
         document.encoding_ = encoding.value_or(Encoding::utf8);
         return document;
     }
-    Descriptor descriptor(fd);
+    LockableDescriptor descriptor(fd);
     const struct stat info = statOf(fd);
     if (!S_ISREG(info.st_mode)) throw Failure(Failure::Case::notRegular);
     if (static_cast<std::uint64_t>(info.st_size) > byteLimit)
@@ -263,7 +263,7 @@ void EditorDocument::save(std::string_view text, std::optional<Encoding> encodin
         if (errno == EEXIST || errno == ENOENT) throw Failure(Failure::Case::changed);
         throw Failure(Failure::Case::io, errno);
     }
-    Descriptor descriptor(fd);
+    LockableDescriptor descriptor(fd);
     descriptor.lockExclusive();
     const struct stat info = statOf(fd);
     if (!S_ISREG(info.st_mode)) throw Failure(Failure::Case::notRegular);

@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "OmbryLibrary/files/RuntimeFolder.h"
 #include "OmbryLibrary/sftp/TransferItem.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 
 namespace OmbryLibrary {
 
@@ -44,8 +45,8 @@ std::optional<std::filesystem::path> FilesModel::makeCacheDirectory(
     const std::filesystem::path& given) {
     std::filesystem::path parent = given;
     if (parent.empty()) {
-        parent = RuntimeFolder::path();
-        if (!RuntimeFolder::make(parent) || !RuntimeFolder::isPrivateFolder(parent)) {
+        parent = OmbryCommon::RuntimeFolder::path();
+        if (OmbryCommon::makePrivateFolders(parent) != 0 || !OmbryCommon::isPrivateFolder(parent)) {
             std::error_code ignored;
             parent = std::filesystem::temp_directory_path(ignored);
         }
@@ -53,7 +54,7 @@ std::optional<std::filesystem::path> FilesModel::makeCacheDirectory(
     std::string pattern = (parent / (std::string(cacheFolderPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     // mkdtemp makes a new folder of ours with mode 0700; check that this is what is there.
-    if (!RuntimeFolder::isPrivateFolder(pattern)) return std::nullopt;
+    if (!OmbryCommon::isPrivateFolder(pattern)) return std::nullopt;
     return std::filesystem::path(pattern);
 }
 

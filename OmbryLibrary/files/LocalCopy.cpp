@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "OmbryLibrary/sftp/TransferItem.h"
 #include "OmbryLibrary/sftp/TransferNames.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::LocalCopy {
 namespace {
@@ -45,9 +45,10 @@ struct stat lstatOf(const std::filesystem::path& path) {
 
 void copyFile(const std::filesystem::path& source, const std::filesystem::path& destination,
               mode_t mode, bool& created) {
-    const OwnedDescriptor from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const OmbryCommon::OwnedDescriptor from(
+        ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from) fail(errno);
-    const OwnedDescriptor to(::open(
+    const OmbryCommon::OwnedDescriptor to(::open(
         destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
     if (!to) fail(errno);
     created = true;

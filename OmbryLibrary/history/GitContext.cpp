@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::GitContext {
 namespace {
@@ -53,7 +53,8 @@ std::optional<std::string> firstNonEmptyLine(const std::string& text) {
 }  // namespace
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    const OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) return std::nullopt;
     const int descriptor = file.get();
     std::optional<std::string> result;

@@ -16,7 +16,7 @@
 
 #include "OmbryLibrary/files/EditorDocument.h"
 #include "OmbryLibrary/history/HistoryExport.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::HistoryExport {
 namespace {
@@ -98,7 +98,8 @@ std::mutex& coordination() {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-    const OwnedDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OmbryCommon::OwnedDescriptor fd(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) throwIO(errno);
     if (::fsync(fd.get()) != 0) throwIO(errno);
 }
@@ -111,7 +112,7 @@ class PrivateFolder final {
         if (!::mkdtemp(pattern.data())) throwIO(errno);
         path_ = pattern;
         try {
-            folder_ = OwnedDescriptor(
+            folder_ = OmbryCommon::OwnedDescriptor(
                 ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!folder_) throwIO(errno);
             makeOwnerOnly(folder_.get(), folderMode, true);
@@ -125,9 +126,9 @@ class PrivateFolder final {
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
     void writePayload(std::string_view data) {
-        payload_ = OwnedDescriptor(::openat(folder_.get(), payloadName,
-                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                            payloadMode));
+        payload_ = OmbryCommon::OwnedDescriptor(
+            ::openat(folder_.get(), payloadName,
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, payloadMode));
         if (!payload_) throwIO(errno);
         makeOwnerOnly(payload_.get(), payloadMode, false);
         writeAll(payload_.get(), data);
@@ -149,8 +150,8 @@ class PrivateFolder final {
     }
 
     std::filesystem::path path_;
-    OwnedDescriptor folder_;
-    OwnedDescriptor payload_;
+    OmbryCommon::OwnedDescriptor folder_;
+    OmbryCommon::OwnedDescriptor payload_;
 };
 
 }  // namespace

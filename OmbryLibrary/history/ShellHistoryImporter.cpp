@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/history/HistoryStore.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::ShellHistoryImporter {
 namespace {
@@ -18,7 +18,7 @@ std::vector<char> readHistoryFile(const std::filesystem::path& url) {
     std::error_code error;
     const auto resolved = std::filesystem::canonical(url, error);
     if (error) throw HistoryStoreError::sql(cannotOpenText);
-    const OwnedDescriptor file(
+    const OmbryCommon::OwnedDescriptor file(
         ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) throw HistoryStoreError::sql(cannotOpenText);
     struct stat status {};

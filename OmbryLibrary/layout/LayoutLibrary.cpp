@@ -16,15 +16,15 @@
 
 #include "OmbryLibrary/files/NameCollator.h"
 #include "OmbryLibrary/layout/LayoutTOML.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/OwnedDescriptor.h"
 #include "common/PrivateFile.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr mode_t folderMode = 0700;
 constexpr mode_t fileMode = 0600;
 constexpr std::size_t readChunkBytes = 16384;
 
@@ -39,7 +39,8 @@ struct ReadFailure {
 };
 
 std::string readLayoutText(const fs::path& path) {
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!file) throw ReadFailure{std::strerror(errno)};
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw ReadFailure{std::strerror(errno)};
@@ -65,12 +66,9 @@ std::string readLayoutText(const fs::path& path) {
 }
 
 void createFolder(const fs::path& folder) {
-    fs::path built;
-    for (const auto& part : folder) {
-        built /= part;
-        if (built == built.root_path()) continue;
-        if (::mkdir(built.c_str(), folderMode) != 0 && errno != EEXIST) failWith(errno, built);
-    }
+    fs::path failedAt;
+    if (const int error = OmbryCommon::makePrivateFolders(folder, &failedAt))
+        failWith(error, failedAt);
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) failWith(errno, folder);
     if (!S_ISDIR(status.st_mode)) failWith(ENOTDIR, folder);

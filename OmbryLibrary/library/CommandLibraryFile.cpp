@@ -12,6 +12,7 @@
 
 #include "ai-core/base/UnicodeText.h"
 #include "common/PrivateFile.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary::CommandLibraryFile {
 namespace {
@@ -39,7 +40,7 @@ std::optional<Json> parse(std::string_view bytes) {
 Contents read(const std::filesystem::path& file) {
     Contents contents;
     // Non-blocking, so a FIFO at the path opens at once and is refused below.
-    OwnedDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OmbryCommon::OwnedDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         // Nothing there, or a file where a folder of the path should be: no file.
         if (errno == ENOENT || errno == ENOTDIR) return contents;
@@ -86,7 +87,7 @@ Contents read(const std::filesystem::path& file) {
 }
 
 bool holds(const std::filesystem::path& file, const std::optional<std::string>& expected) {
-    OwnedDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OmbryCommon::OwnedDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return !expected;
         fail(errno, file.string());
@@ -159,17 +160,14 @@ std::string encode(const std::vector<SavedCommand>& commands) {
 }
 
 void createFolders(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) return;
-    if (errno != ENOENT) fail(errno, folder.string());
-    createFolders(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail(errno, folder.string());
+    std::filesystem::path failedAt;
+    if (const int error = OmbryCommon::makePrivateFolders(folder, &failedAt))
+        fail(error, failedAt.string());
 }
 
-std::optional<OwnedDescriptor> lock(const std::filesystem::path& file) {
+std::optional<OmbryCommon::OwnedDescriptor> lock(const std::filesystem::path& file) {
     const std::string path = file.string() + std::string(lockSuffix);
-    OwnedDescriptor fd(
+    OmbryCommon::OwnedDescriptor fd(
         ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd) return std::nullopt;
     struct stat info {};

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "OmbryLibrary/library/SavedCommand.h"
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary::CommandLibraryFile {
 
@@ -54,7 +54,7 @@ std::string encode(const std::vector<SavedCommand>& commands);
 // Opens the lock file (created 0600, never through a symbolic link) and takes its exclusive
 // advisory lock without waiting; nothing when it cannot be opened or another holder has it. The
 // lock goes with the descriptor.
-std::optional<OwnedDescriptor> lock(const std::filesystem::path& file);
+std::optional<OmbryCommon::OwnedDescriptor> lock(const std::filesystem::path& file);
 
 // Creates the folder and its missing parents, 0700 each; existing ones keep their bits. Throws
 // std::system_error.

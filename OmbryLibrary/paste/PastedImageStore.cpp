@@ -15,52 +15,24 @@
 #include <utility>
 
 #include "ai-core/base/UUID.h"
+#include "common/OwnedDescriptor.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr mode_t privateFolderMode = 0700;
 constexpr mode_t privateFileMode = 0600;
 constexpr std::size_t randomPartLength = 8;
 
-// A descriptor closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Hands the descriptor over (the caller closes it).
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
-// mkdir of each missing folder on the way, asking for 0700; failures are left to the check.
-void createFolders(const fs::path& folder) {
-    fs::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (partial == partial.root_path()) continue;
-        ::mkdir(partial.c_str(), privateFolderMode);
-    }
+OmbryCommon::OwnedDescriptor openFolder(const fs::path& folder) {
+    return OmbryCommon::OwnedDescriptor(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-Descriptor openFolder(const fs::path& folder) {
-    return Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-// A directory of the real user, giving nothing to group and others.
 bool isPrivate(int folder) {
     struct stat info {};
-    if (::fstat(folder, &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+    return ::fstat(folder, &info) == 0 && OmbryCommon::isPrivateFolder(info);
 }
 
 std::chrono::system_clock::time_point modificationTime(const struct stat& info) {
@@ -76,8 +48,8 @@ bool isImageName(std::string_view name) {
 }
 
 void pruneFolder(int folder, std::chrono::system_clock::time_point now) {
-    Descriptor listed(::dup(folder));
-    if (!listed.valid()) return;
+    OmbryCommon::OwnedDescriptor listed(::dup(folder));
+    if (!listed) return;
     DIR* entries = ::fdopendir(listed.get());
     if (!entries) return;
     listed.release();
@@ -144,16 +116,17 @@ fs::path PastedImageStore::defaultDirectory(std::string_view applicationId) {
 
 fs::path PastedImageStore::write(std::span<const std::byte> data, Clock::time_point now) const {
     if (data.size() > maximumBytes) throw Failure(FailureCase::tooLarge);
-    createFolders(directory_);
-    const Descriptor folder = openFolder(directory_);
-    if (!folder.valid() || !isPrivate(folder.get())) throw Failure(FailureCase::unsafeDirectory);
+    // A step that fails shows in the check below.
+    OmbryCommon::makePrivateFolders(directory_);
+    const OmbryCommon::OwnedDescriptor folder = openFolder(directory_);
+    if (!folder || !isPrivate(folder.get())) throw Failure(FailureCase::unsafeDirectory);
     pruneFolder(folder.get(), now);
 
     const std::string name = fileName(now);
-    Descriptor file(::openat(folder.get(), name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                             privateFileMode));
-    if (!file.valid()) throw Failure(FailureCase::writeFailed);
+    OmbryCommon::OwnedDescriptor file(::openat(folder.get(), name.c_str(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                               privateFileMode));
+    if (!file) throw Failure(FailureCase::writeFailed);
     const bool written = writeAll(file.get(), data);
     const bool closed = ::close(file.release()) == 0;
     if (!written || !closed) {
@@ -164,8 +137,8 @@ fs::path PastedImageStore::write(std::span<const std::byte> data, Clock::time_po
 }
 
 void PastedImageStore::prune(Clock::time_point now) const {
-    const Descriptor folder = openFolder(directory_);
-    if (folder.valid()) pruneFolder(folder.get(), now);
+    const OmbryCommon::OwnedDescriptor folder = openFolder(directory_);
+    if (folder) pruneFolder(folder.get(), now);
 }
 
 }  // namespace OmbryLibrary

@@ -24,19 +24,21 @@ namespace {
 }
 
 // Both ends close on exec; the child's end is put in place by dup2, which clears that flag.
-std::pair<OwnedDescriptor, OwnedDescriptor> makePipe(const std::string& executable) {
+std::pair<OmbryCommon::OwnedDescriptor, OmbryCommon::OwnedDescriptor> makePipe(
+    const std::string& executable) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) cannotStart(executable, errno);
-    return {OwnedDescriptor(ends[0]), OwnedDescriptor(ends[1])};
+    return {OmbryCommon::OwnedDescriptor(ends[0]), OmbryCommon::OwnedDescriptor(ends[1])};
 }
 
-std::pair<OwnedDescriptor, OwnedDescriptor> makeSocketPair(const std::string& executable) {
+std::pair<OmbryCommon::OwnedDescriptor, OmbryCommon::OwnedDescriptor> makeSocketPair(
+    const std::string& executable) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) cannotStart(executable, errno);
-    return {OwnedDescriptor(ends[0]), OwnedDescriptor(ends[1])};
+    return {OmbryCommon::OwnedDescriptor(ends[0]), OmbryCommon::OwnedDescriptor(ends[1])};
 }
 
-void setNonBlocking(const OwnedDescriptor& descriptor) {
+void setNonBlocking(const OmbryCommon::OwnedDescriptor& descriptor) {
     const int flags = ::fcntl(descriptor.get(), F_GETFL);
     if (flags >= 0) ::fcntl(descriptor.get(), F_SETFL, flags | O_NONBLOCK);
 }
@@ -97,7 +99,8 @@ pid_t spawn(const std::string& executable, const std::vector<std::string>& argum
 
 }  // namespace
 
-std::pair<OwnedDescriptor, OwnedDescriptor> ChildSpawn::pipe(const std::string& executable) {
+std::pair<OmbryCommon::OwnedDescriptor, OmbryCommon::OwnedDescriptor> ChildSpawn::pipe(
+    const std::string& executable) {
     return makePipe(executable);
 }
 
@@ -105,9 +108,9 @@ ChildSpawn ChildSpawn::start(const std::string& executable, const std::vector<st
                              const std::optional<std::map<std::string, std::string>>& environment,
                              bool feedsInput, bool discardsError) {
     auto [outputRead, outputWrite] = makePipe(executable);
-    OwnedDescriptor errorRead, errorWrite;
+    OmbryCommon::OwnedDescriptor errorRead, errorWrite;
     if (!discardsError) std::tie(errorRead, errorWrite) = makePipe(executable);
-    OwnedDescriptor inputParent, inputChild;
+    OmbryCommon::OwnedDescriptor inputParent, inputChild;
     if (feedsInput) std::tie(inputParent, inputChild) = makeSocketPair(executable);
 
     FileActions files;

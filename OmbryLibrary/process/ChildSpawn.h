@@ -7,8 +7,6 @@
 // gives it.
 #pragma once
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
-
 #include <sys/types.h>
 
 #include <map>
@@ -17,13 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/OwnedDescriptor.h"
+
 namespace OmbryLibrary {
 
 struct ChildSpawn {
     pid_t pid = -1;
-    OwnedDescriptor input;  // the parent's end of standard input; none when it is /dev/null
-    OwnedDescriptor output;
-    OwnedDescriptor error;
+    OmbryCommon::OwnedDescriptor
+        input;  // the parent's end of standard input; none when it is /dev/null
+    OmbryCommon::OwnedDescriptor output;
+    OmbryCommon::OwnedDescriptor error;
 
     // Throws ProcessRunner::Failure with the system's reason when the program cannot start.
     // discardsError: standard error goes to /dev/null and `error` stays empty.
@@ -33,7 +34,8 @@ struct ChildSpawn {
 
     // A pipe whose ends both close on exec: (read end, write end). Throws ProcessRunner::Failure
     // naming the executable it was for.
-    static std::pair<OwnedDescriptor, OwnedDescriptor> pipe(const std::string& executable);
+    static std::pair<OmbryCommon::OwnedDescriptor, OmbryCommon::OwnedDescriptor> pipe(
+        const std::string& executable);
 
     // A pipeline stage's standard streams and process group.
     struct StageStreams {

@@ -14,7 +14,7 @@
 namespace OmbryLibrary {
 
 struct ExitWatch::State {
-    OwnedDescriptor event;
+    OmbryCommon::OwnedDescriptor event;
     std::atomic<bool> ended = false;
     std::mutex lock;
     OmbryDispatch::DispatchSource source;  // under lock
@@ -37,7 +37,7 @@ bool endedWithoutReaping(pid_t pid) {
 }  // namespace
 
 ExitWatch::ExitWatch(pid_t pid) : pid_(pid), state_(std::make_shared<State>()) {
-    state_->event = OwnedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    state_->event = OmbryCommon::OwnedDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!state_->event) return;
     try {
         auto source = OmbryDispatch::DispatchSource::processExit(watchQueue(), pid);

@@ -4,11 +4,11 @@
 // the process group it leads, cannot be taken by another process while the runner signals them.
 #pragma once
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
-
 #include <sys/types.h>
 
 #include <memory>
+
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 

@@ -90,7 +90,7 @@ ProcessPipeline::Result ProcessPipeline::runBlocking(const std::vector<Stage>& s
                                                      std::size_t outputLimit) {
     const auto deadline = Clock::now() + timeout;
     StageGroup group;
-    OwnedDescriptor output;  // the read end of the last pipe
+    OmbryCommon::OwnedDescriptor output;  // the read end of the last pipe
     for (const auto& stage : stages) {
         auto [readEnd, writeEnd] = ChildSpawn::pipe(stage.executable);
         const ChildSpawn::StageStreams streams{output ? output.get() : -1, writeEnd.get(),

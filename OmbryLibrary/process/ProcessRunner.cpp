@@ -38,7 +38,7 @@ Clock::duration timeoutDuration(double seconds) {
 enum class Stage { running, terminated, killed, abandoned };
 
 // Reads what is there; false at end of file or on an error that ends the stream.
-bool drain(const OwnedDescriptor& descriptor, Bytes& into) {
+bool drain(const OmbryCommon::OwnedDescriptor& descriptor, Bytes& into) {
     std::array<std::uint8_t, readChunk> buffer;
     const ssize_t count = ::read(descriptor.get(), buffer.data(), buffer.size());
     if (count > 0) {
@@ -49,7 +49,7 @@ bool drain(const OwnedDescriptor& descriptor, Bytes& into) {
 }
 
 // Sends the next part of the input; false once all is sent or the program stopped reading.
-bool feed(const OwnedDescriptor& descriptor, const Bytes& input, std::size_t& offset) {
+bool feed(const OmbryCommon::OwnedDescriptor& descriptor, const Bytes& input, std::size_t& offset) {
     const ssize_t count = ::send(descriptor.get(), input.data() + offset, input.size() - offset, MSG_NOSIGNAL);
     if (count > 0) offset += static_cast<std::size_t>(count);
     else if (count < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -130,7 +130,7 @@ ProcessRunner::Completion ProcessRunner::runBlockingWithEnding(const std::string
 
         std::array<pollfd, 4> watched{};
         std::size_t count = 0;
-        const auto watch = [&](const OwnedDescriptor& descriptor, short events) {
+        const auto watch = [&](const OmbryCommon::OwnedDescriptor& descriptor, short events) {
             if (descriptor) watched[count++] = {descriptor.get(), events, 0};
         };
         watch(child.output, POLLIN);

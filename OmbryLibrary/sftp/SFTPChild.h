@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -43,8 +43,8 @@ class SFTPChild final {
 
 struct SFTPChild::Started {
     std::shared_ptr<SFTPChild> child;
-    OwnedDescriptor input;   // written by the client
-    OwnedDescriptor output;  // read by the client's reader
+    OmbryCommon::OwnedDescriptor input;   // written by the client
+    OmbryCommon::OwnedDescriptor output;  // read by the client's reader
 };
 
 }  // namespace OmbryLibrary

@@ -100,7 +100,8 @@ SFTPReply SFTPClient::Pending::wait() {
     return std::move(*waiter_->reply);
 }
 
-SFTPClient::SFTPClient(OwnedDescriptor input, std::shared_ptr<OwnedDescriptor> output,
+SFTPClient::SFTPClient(OmbryCommon::OwnedDescriptor input,
+                       std::shared_ptr<OmbryCommon::OwnedDescriptor> output,
                        std::shared_ptr<SFTPChild> child, double requestTimeout)
     : input_(std::move(input)),
       output_(std::move(output)),
@@ -122,11 +123,12 @@ SFTPClient::~SFTPClient() {
     close(Failure::closed(), std::nullopt);
 }
 
-std::shared_ptr<SFTPClient> SFTPClient::make(OwnedDescriptor input, OwnedDescriptor output,
+std::shared_ptr<SFTPClient> SFTPClient::make(OmbryCommon::OwnedDescriptor input,
+                                             OmbryCommon::OwnedDescriptor output,
                                              double requestTimeout) {
-    return std::shared_ptr<SFTPClient>(
-        new SFTPClient(std::move(input), std::make_shared<OwnedDescriptor>(std::move(output)),
-                       nullptr, requestTimeout));
+    return std::shared_ptr<SFTPClient>(new SFTPClient(
+        std::move(input), std::make_shared<OmbryCommon::OwnedDescriptor>(std::move(output)),
+        nullptr, requestTimeout));
 }
 
 std::shared_ptr<SFTPClient> SFTPClient::launch(const std::string& executable,
@@ -134,9 +136,10 @@ std::shared_ptr<SFTPClient> SFTPClient::launch(const std::string& executable,
                                                const std::optional<Environment>& environment,
                                                double requestTimeout) {
     auto started = SFTPChild::start(executable, arguments, environment);
-    return std::shared_ptr<SFTPClient>(new SFTPClient(
-        std::move(started.input), std::make_shared<OwnedDescriptor>(std::move(started.output)),
-        std::move(started.child), requestTimeout));
+    return std::shared_ptr<SFTPClient>(
+        new SFTPClient(std::move(started.input),
+                       std::make_shared<OmbryCommon::OwnedDescriptor>(std::move(started.output)),
+                       std::move(started.child), requestTimeout));
 }
 
 std::shared_ptr<SFTPClient> SFTPClient::connect(const SSHLaunchPlan& plan,
@@ -243,7 +246,7 @@ void SFTPClient::startReader() {
         readerStarted_ = true;
     }
     // The thread holds the descriptors and only a weak reference to the client.
-    auto wake = std::make_shared<OwnedDescriptor>(::dup(wake_.get()));
+    auto wake = std::make_shared<OmbryCommon::OwnedDescriptor>(::dup(wake_.get()));
     std::thread([output = output_, wake, weak = weak_from_this()] {
         ::pthread_setname_np(::pthread_self(), readerThreadName);
         std::vector<std::uint8_t> block(readBlock);

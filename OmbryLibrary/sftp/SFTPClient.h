@@ -27,10 +27,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "OmbryLibrary/sftp/SFTPFailure.h"
 #include "OmbryLibrary/sftp/SFTPWireTypes.h"
 #include "OmbryLibrary/sftp/SFTPWriter.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -75,7 +75,8 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
                                               const std::optional<Environment>& environment,
                                               double requestTimeout = defaultRequestTimeout);
     // A client over existing descriptors (no handshake yet, no child).
-    static std::shared_ptr<SFTPClient> make(OwnedDescriptor input, OwnedDescriptor output,
+    static std::shared_ptr<SFTPClient> make(OmbryCommon::OwnedDescriptor input,
+                                            OmbryCommon::OwnedDescriptor output,
                                             double requestTimeout = defaultRequestTimeout);
 
     ~SFTPClient();
@@ -140,7 +141,8 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
     struct Waiter;
     struct Reader;
 
-    SFTPClient(OwnedDescriptor input, std::shared_ptr<OwnedDescriptor> output,
+    SFTPClient(OmbryCommon::OwnedDescriptor input,
+               std::shared_ptr<OmbryCommon::OwnedDescriptor> output,
                std::shared_ptr<SFTPChild> child, double requestTimeout);
     std::uint32_t takeID();
     std::shared_ptr<Waiter> enqueue(std::uint32_t id, const Bytes& packet);
@@ -156,9 +158,9 @@ class SFTPClient final : public std::enable_shared_from_this<SFTPClient> {
     // Sends CLOSE and waits for it, ignoring its reply and any failure.
     void closeHandleAndWait(const Bytes& handle);
 
-    OwnedDescriptor input_;                    // under writeLock_
-    std::shared_ptr<OwnedDescriptor> output_;  // read only by the reader thread
-    OwnedDescriptor wake_;                     // raised on close: a blocked write gives up
+    OmbryCommon::OwnedDescriptor input_;                    // under writeLock_
+    std::shared_ptr<OmbryCommon::OwnedDescriptor> output_;  // read only by the reader thread
+    OmbryCommon::OwnedDescriptor wake_;  // raised on close: a blocked write gives up
     std::shared_ptr<SFTPChild> child_;
     double requestTimeout_;
 

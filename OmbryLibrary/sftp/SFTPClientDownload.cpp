@@ -23,8 +23,8 @@ namespace {
 
 // The local destination: never through a link, never a special file that could block, and
 // only a private regular file of this user with no second name.
-OwnedDescriptor openDestination(const std::string& localPath, std::uint64_t offset) {
-    OwnedDescriptor file(
+OmbryCommon::OwnedDescriptor openDestination(const std::string& localPath, std::uint64_t offset) {
+    OmbryCommon::OwnedDescriptor file(
         ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!file) throwPOSIXError(errno);
     struct stat status {};
@@ -36,7 +36,7 @@ OwnedDescriptor openDestination(const std::string& localPath, std::uint64_t offs
     return file;
 }
 
-void writeAt(const OwnedDescriptor& file, const Bytes& data, std::uint64_t position) {
+void writeAt(const OmbryCommon::OwnedDescriptor& file, const Bytes& data, std::uint64_t position) {
     std::size_t written = 0;
     while (written < data.size()) {
         const ssize_t count = ::pwrite(file.get(), data.data() + written, data.size() - written,
@@ -64,7 +64,7 @@ std::uint64_t SFTPClient::download(const std::string& remotePath, const std::str
     };
     std::uint64_t position = offset;
     try {
-        const OwnedDescriptor file = openDestination(localPath, offset);
+        const OmbryCommon::OwnedDescriptor file = openDestination(localPath, offset);
         std::uint64_t next = offset;
         std::deque<Chunk> window;
         // The window opens at one request and doubles with every full chunk up to maxInFlight,

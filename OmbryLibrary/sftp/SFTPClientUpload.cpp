@@ -21,7 +21,7 @@ using SFTP::PacketType;
 namespace {
 
 // Up to `capacity` bytes of the file from its current offset; empty at its end.
-Bytes readChunk(const OwnedDescriptor& file, std::size_t capacity) {
+Bytes readChunk(const OmbryCommon::OwnedDescriptor& file, std::size_t capacity) {
     Bytes chunk(capacity);
     std::size_t filled = 0;
     while (filled < capacity) {
@@ -56,7 +56,7 @@ std::uint64_t SFTPClient::upload(const std::string& localPath, const std::string
                                  std::uint64_t offset, std::uint32_t permissions,
                                  const Progress& progress, const ShouldStop& shouldStop,
                                  bool exclusive) {
-    const OwnedDescriptor file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+    const OmbryCommon::OwnedDescriptor file(::open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file) throwPOSIXError(errno);
     if (exclusive && offset != 0) throwPOSIXError(EINVAL);
     const Bytes handle = SFTP::handle(request(PacketType::open, [&](Bytes& to) {

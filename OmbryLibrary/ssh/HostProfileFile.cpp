@@ -1,20 +1,21 @@
 // Reading, writing and moving aside the SSH hosts file.
 #include "OmbryLibrary/ssh/HostProfileFile.h"
 
-#include "OmbryLibrary/ssh/HostProfileCoding.h"
-#include "OmbryLibrary/ssh/PrettyJSON.h"
-#include "OmbryLibrary/ssh/WholeSecondDate.h"
-#include "common/PrivateFile.h"
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "OmbryLibrary/ssh/HostProfileCoding.h"
+#include "OmbryLibrary/ssh/PrettyJSON.h"
+#include "OmbryLibrary/ssh/WholeSecondDate.h"
+#include "common/OwnedDescriptor.h"
+#include "common/PrivateFile.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -28,33 +29,13 @@ HostProfileFile::Stamp stampOf(const struct stat& info) {
 
 std::string reason(int error) { return std::strerror(error); }
 
-// Closes a descriptor once.
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Makes the missing folders above the file, each 0700; existing folders keep their bits.
 void createFolders(const std::filesystem::path& folder) {
-    if (folder.empty()) return;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) return;
-    if (errno != ENOENT)
+    std::filesystem::path failedAt;
+    if (const int error = OmbryCommon::makePrivateFolders(folder, &failedAt))
         throw Failure(Failure::Case::folderNotCreated,
-                      fmt::format("The folder {} could not be created: {}.", folder.string(), reason(errno)));
-    createFolders(folder.parent_path());
-    if ((::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) || ::chmod(folder.c_str(), 0700) != 0)
-        throw Failure(Failure::Case::folderNotCreated,
-                      fmt::format("The folder {} could not be created: {}.", folder.string(), reason(errno)));
+                      fmt::format("The folder {} could not be created: {}.", failedAt.string(),
+                                  reason(error)));
 }
 
 // Renames without replacing: false with EEXIST when the new name is taken.
@@ -83,7 +64,7 @@ HostProfileFile::Contents HostProfileFile::read() const {
                        fmt::format("The SSH hosts file {} is larger than {} MiB.", path_.string(), maximumSize >> 20));
     };
     // Non-blocking, so a FIFO put in the file's place opens at once and is refused below.
-    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OmbryCommon::OwnedDescriptor fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
         // Nothing there, or a file where a folder of the path should be: no file.

@@ -1,16 +1,14 @@
 // The digests of the ssh configuration files that guard the resolver's cache.
-#include "OmbryLibrary/ssh/SSHResolver.h"
-
-#include "OmbryLibrary/process/OwnedDescriptor.h"
-
-#include "platform/crypto/Sha256.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <type_traits>
+
+#include "OmbryLibrary/ssh/SSHResolver.h"
+#include "common/OwnedDescriptor.h"
+#include "platform/crypto/Sha256.h"
 
 namespace OmbryLibrary {
 
@@ -23,7 +21,8 @@ std::optional<SSHResolver::Digests> SSHResolver::digests(const std::vector<std::
     std::array<std::uint8_t, digestChunk> buffer;
     for (const auto& path : paths) {
         if (digests.contains(path)) continue;
-        OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        OmbryCommon::OwnedDescriptor file(
+            ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (!file) {
             if (errno != ENOENT) return std::nullopt;
             digests.emplace(path, ConfigFileDigest{});

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/ssh/SSHLaunchPlan.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 
 namespace OmbryLibrary {
 
@@ -21,17 +23,14 @@ std::string SSHLaunchPlan::controlDirectory(std::string_view home,
 }
 
 std::string SSHLaunchPlan::controlDirectory(std::string_view home) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return controlDirectory(home, runtime ? std::optional<std::string>(runtime) : std::nullopt,
+    const auto runtime = OmbryCommon::RuntimeFolder::session();
+    return controlDirectory(home, runtime ? std::optional<std::string>(*runtime) : std::nullopt,
                             ::getuid());
 }
 
 bool SSHLaunchPlan::preparePrivateDirectory(const std::string& directory) {
-    // Each missing folder on the way is made 0700; existing ones are left as they are.
-    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        ::mkdir(directory.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos) break;
-    }
+    // A step that fails shows in the checks below.
+    OmbryCommon::makePrivateFolders(directory);
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};

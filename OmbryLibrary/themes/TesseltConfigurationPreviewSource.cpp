@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "OmbryLibrary/process/OwnedDescriptor.h"
 #include "OmbryLibrary/themes/TesseltConfigurationPreview.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryLibrary {
 
@@ -16,7 +16,8 @@ std::vector<std::uint8_t> TesseltConfigurationPreview::readSource(
     using Case = FailureCase;
     const std::string& name = path.native();
     if (name.empty() || name.find('\0') != std::string::npos) throw Failure(Case::unreadable);
-    OwnedDescriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    OmbryCommon::OwnedDescriptor file(
+        ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!file) throw Failure(Case::unreadable);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) throw Failure(Case::unreadable);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "TermSession/session/PersistentSessionsFolder.h"
+#include "common/RuntimeFolder.h"
 
 namespace TermMux {
 namespace {
@@ -42,8 +43,8 @@ const char* PersistentTerminalSessions::sessionsFolderNameFor(std::string_view b
 std::filesystem::path PersistentTerminalSessions::sessionsFolder(
     std::string_view bundleIdentifier) {
     std::filesystem::path base;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        base = std::filesystem::path(runtime) / productFolderName;
+    if (const auto runtime = OmbryCommon::RuntimeFolder::session()) {
+        base = *runtime / productFolderName;
         makeFolder(base);
     } else {
         base = dataFolder();

@@ -12,24 +12,19 @@ namespace TermMux {
 
 TicketReservation::TicketReservation(const std::string& folder) {
     const std::string path = folder + "/" + lockFileName;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode);
-    if (fd_ < 0)
+    fd_ = OmbryCommon::OwnedDescriptor(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, lockFileMode));
+    if (!fd_)
         throw PersistentTerminalSessions::Failure(
             PersistentTerminalSessions::FailureCase::unavailable);
     struct stat status {};
-    const bool usable = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) &&
+    const bool usable = ::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode) &&
                         (status.st_mode & 07777) == lockFileMode && status.st_nlink == 1 &&
-                        status.st_uid == ::geteuid() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    if (!usable) {
-        ::close(fd_);
-        fd_ = -1;
+                        status.st_uid == ::geteuid() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
+    // The descriptor closes as the constructor gives up.
+    if (!usable)
         throw PersistentTerminalSessions::Failure(
             PersistentTerminalSessions::FailureCase::unavailable);
-    }
-}
-
-TicketReservation::~TicketReservation() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace TermMux

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/OwnedDescriptor.h"
+
 namespace TermMux {
 
 class TicketReservation final {
@@ -16,12 +18,11 @@ class TicketReservation final {
     // Throws PersistentTerminalSessions::Failure (unavailable) when the file cannot be opened,
     // fails a check, or another process holds the lock.
     explicit TicketReservation(const std::string& folder);
-    ~TicketReservation();
     TicketReservation(const TicketReservation&) = delete;
     TicketReservation& operator=(const TicketReservation&) = delete;
 
   private:
-    int fd_ = -1;
+    OmbryCommon::OwnedDescriptor fd_;
 };
 
 }  // namespace TermMux

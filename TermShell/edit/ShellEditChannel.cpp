@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "TermShell/text/ShellText.h"
+#include "common/RuntimeFolder.h"
 
 namespace TermShell {
 
@@ -27,9 +28,9 @@ constexpr std::string_view socketName = "/s";
 // $XDG_RUNTIME_DIR/ombry when the session has a runtime folder (made 0700 and checked to be
 // ours), else the system's temporary folder.
 std::filesystem::path defaultTemporaryFolder() {
-    const char* runtime = ::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || runtime[0] != '/') return std::filesystem::temp_directory_path();
-    const std::filesystem::path folder = std::filesystem::path(runtime) / "ombry";
+    const auto runtime = OmbryCommon::RuntimeFolder::session();
+    if (!runtime) return std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = *runtime / OmbryCommon::RuntimeFolder::ownName;
     if (::mkdir(folder.c_str(), privateFolderMode) != 0 && errno != EEXIST) {
         throw ShellEditChannel::SetupFailure(ShellEditChannel::SetupFailure::Case::system, errno);
     }

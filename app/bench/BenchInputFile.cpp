@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/OwnedDescriptor.h"
+
 namespace Ombry::BenchInputFile {
 namespace {
 
@@ -16,25 +18,12 @@ namespace {
     throw std::runtime_error("cannot read " + path + ": " + reason);
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 }  // namespace
 
 std::vector<std::uint8_t> readWhole(const std::string& path) {
     // Non-blocking open: a FIFO without a writer would otherwise wait here.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.get() < 0) fail(path, std::strerror(errno));
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) fail(path, std::strerror(errno));

@@ -19,13 +19,14 @@
 #include "OmbryLibrary/agent/BridgeLineGate.h"
 #include "OmbryLibrary/ai/localmodel/LocalModelSpec.h"
 #include "OmbryLibrary/files/AbandonedSocket.h"
-#include "OmbryLibrary/files/RuntimeFolder.h"
 #include "TermMux/launch/CommandLineToolFolder.h"
 #include "TermMux/launch/SessionServices.h"
 #include "VarekSecurity/comparison/ConstantTime.h"
 #include "app/profile/AppValidationProfile.h"
 #include "app/profile/ConfigurationFilePath.h"
 #include "common/Locked.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 #include "platform/crypto/SystemRandom.h"
 #include "platform/dispatch/DispatchSource.h"
 
@@ -239,7 +240,7 @@ double EditorServer::clampedTimeout(double seconds) {
 
 std::filesystem::path EditorServer::applicationFolder() {
     if (const auto* profile = AppValidationProfile::active()) return profile->runtime;
-    return OmbryLibrary::RuntimeFolder::path();
+    return OmbryCommon::RuntimeFolder::path();
 }
 
 void EditorServer::sweepAbandoned(const std::filesystem::path& folder) {
@@ -262,8 +263,8 @@ EditorServer::EditorServer(std::optional<std::filesystem::path> directory, doubl
     core_->requestTimeout = clampedTimeout(requestTimeout);
     core_->post = poster ? std::move(poster) : MainPoster(postToMainThread);
     const std::filesystem::path folder =
-        directory ? *directory : OmbryLibrary::RuntimeFolder::path();
-    OmbryLibrary::RuntimeFolder::make(folder);  // start() checks what matters
+        directory ? *directory : OmbryCommon::RuntimeFolder::path();
+    OmbryCommon::makePrivateFolders(folder);  // start() checks what matters
     socketPath_ = folder / (std::string(socketNamePrefix) + std::to_string(::getpid()) +
                             std::string(socketNameSuffix));
     std::array<std::uint8_t, tokenBytes> bytes{};
@@ -303,7 +304,7 @@ int EditorServer::activeClients() const {
 
 void EditorServer::start() {
     if (listenFD_ != -1 || core_->token.empty()) return;
-    if (!OmbryLibrary::RuntimeFolder::isPrivateFolder(socketPath_.parent_path())) {
+    if (!OmbryCommon::isPrivateFolder(socketPath_.parent_path())) {
         startupError_ = directoryMessage;
         return;
     }

@@ -6,10 +6,11 @@
 #include <utility>
 
 #include "OmbryLibrary/editor/CommandFolderWatch.h"
-#include "OmbryLibrary/files/RuntimeFolder.h"
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/library/CommandEditorPanel.h"
 #include "app/library/CommandLineTextEdit.h"
+#include "common/PrivateFolder.h"
+#include "common/RuntimeFolder.h"
 
 namespace Ombry {
 namespace {
@@ -33,8 +34,8 @@ QString describe(std::exception_ptr error) {
 }
 
 std::filesystem::path privateTemporaryParent() {
-    const auto folder = OmbryLibrary::RuntimeFolder::path();
-    OmbryLibrary::RuntimeFolder::make(folder);
+    const auto folder = OmbryCommon::RuntimeFolder::path();
+    OmbryCommon::makePrivateFolders(folder);
     return folder;
 }
 

@@ -15,6 +15,7 @@
 #include "app/library/PromptSheets.h"
 #include "app/session/OpenPanes.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "common/OwnedDescriptor.h"
 
 namespace Ombry {
 namespace {
@@ -25,14 +26,6 @@ using Failure = MiratCommandImport::Failure;
 QString importText(const char* english) {
     return QCoreApplication::translate(MiratCommandImportPanel::table, english);
 }
-
-// Closes the descriptor in every case once it was opened.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // The window still takes a result: it exists, is key and shows no sheet.
 bool takesResult(TabbedWindow* window) {
@@ -60,17 +53,18 @@ MiratCommandImportPanel::MiratCommandImportPanel(const OpenPanes& panes) : panes
 MiratCommandImport MiratCommandImportPanel::readExport(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos)
         throw Failure(Failure::Case::invalidFile);
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-    if (file.fd < 0) throw Failure(Failure::Case::invalidFile);
+    const OmbryCommon::OwnedDescriptor file{
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+    if (file.get() < 0) throw Failure(Failure::Case::invalidFile);
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         std::size_t(status.st_size) > MiratCommandImport::maximumFileBytes)
         throw Failure(Failure::Case::invalidFile);
     std::string bytes;
     std::array<char, 4096> chunk{};
     while (bytes.size() < readLimit) {
         const ssize_t got =
-            ::read(file.fd, chunk.data(), std::min(chunk.size(), readLimit - bytes.size()));
+            ::read(file.get(), chunk.data(), std::min(chunk.size(), readLimit - bytes.size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::system_error(errno, std::generic_category());
         if (got == 0) break;

@@ -11,6 +11,7 @@
 
 #include "OmbryLibrary/config/UserFile.h"
 #include "app/profile/AppValidationProfile.h"
+#include "common/RuntimeFolder.h"
 
 namespace Ombry {
 namespace {
@@ -21,9 +22,7 @@ struct Store {
 };
 
 std::filesystem::path temporaryBase() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime ? std::filesystem::path(runtime)
-                               : std::filesystem::temp_directory_path();
+    return OmbryCommon::RuntimeFolder::session().value_or(std::filesystem::temp_directory_path());
 }
 
 std::filesystem::path privateTemporaryFolder(const std::filesystem::path& base) {

@@ -9,15 +9,10 @@
 
 #include <cerrno>
 
+#include "common/OwnedDescriptor.h"
+
 namespace Ombry::PrivatePath {
 namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool ownedAndClosed(const struct stat& status) {
     return status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
@@ -33,27 +28,29 @@ bool hasNoAclEntries(int fd) {
 }  // namespace
 
 bool isPrivateFolder(const std::filesystem::path& folder) {
-    Descriptor d{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (d.fd < 0) return false;
+    OmbryCommon::OwnedDescriptor d{
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (d.get() < 0) return false;
     struct stat status {};
-    if (::fstat(d.fd, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-    return ownedAndClosed(status) && hasNoAclEntries(d.fd);
+    if (::fstat(d.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+    return ownedAndClosed(status) && hasNoAclEntries(d.get());
 }
 
 std::optional<std::vector<unsigned char>> readPrivateFile(const std::filesystem::path& file,
                                                           std::size_t limit) {
-    Descriptor d{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-    if (d.fd < 0) return std::nullopt;
+    OmbryCommon::OwnedDescriptor d{
+        ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+    if (d.get() < 0) return std::nullopt;
     struct stat status {};
-    if (::fstat(d.fd, &status) != 0) return std::nullopt;
+    if (::fstat(d.get(), &status) != 0) return std::nullopt;
     if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !ownedAndClosed(status) ||
-        static_cast<std::size_t>(status.st_size) > limit || !hasNoAclEntries(d.fd))
+        static_cast<std::size_t>(status.st_size) > limit || !hasNoAclEntries(d.get()))
         return std::nullopt;
     std::vector<unsigned char> bytes(limit + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) return std::nullopt;  // the file grew past the limit
-        ssize_t got = ::read(d.fd, bytes.data() + used, bytes.size() - used);
+        ssize_t got = ::read(d.get(), bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
         if (got == 0) break;

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "app/settings/AppConfiguration.h"
+#include "common/OwnedDescriptor.h"
 
 namespace Ombry {
 
@@ -21,12 +22,10 @@ struct AppConfiguration::Watch {
     // (editors that save in place, appends).
     static constexpr std::uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                             IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
-    int descriptor = -1;
+    OmbryCommon::OwnedDescriptor descriptor;
     QSocketNotifier* notifier = nullptr;
-    ~Watch() {
-        delete notifier;
-        if (descriptor >= 0) ::close(descriptor);
-    }
+    // The notifier goes before the descriptor it watches is closed.
+    ~Watch() { delete notifier; }
 };
 
 AppConfiguration::AppConfiguration(OmbryLibrary::ConfigurationFile file, Options options)
@@ -37,17 +36,17 @@ AppConfiguration::~AppConfiguration() = default;
 void AppConfiguration::startWatching() {
     if (watch_) return;
     auto watch = std::make_unique<Watch>();
-    watch->descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch->descriptor < 0) return;
+    watch->descriptor = OmbryCommon::OwnedDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!watch->descriptor) return;
     const auto folder = file_.url().parent_path();
-    if (::inotify_add_watch(watch->descriptor, folder.c_str(), Watch::events | IN_ONLYDIR) < 0)
-        return;
-    watch->notifier = new QSocketNotifier(watch->descriptor, QSocketNotifier::Read);
+    const int descriptor = watch->descriptor.get();
+    if (::inotify_add_watch(descriptor, folder.c_str(), Watch::events | IN_ONLYDIR) < 0) return;
+    watch->notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
     const std::string name = file_.url().filename().string();
     QObject::connect(watch->notifier, &QSocketNotifier::activated, this, [this, name] {
         alignas(inotify_event) std::array<char, 16384> buffer;
         while (true) {
-            const ssize_t got = ::read(watch_->descriptor, buffer.data(), buffer.size());
+            const ssize_t got = ::read(watch_->descriptor.get(), buffer.data(), buffer.size());
             if (got <= 0) return;
             for (ssize_t offset = 0; offset < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);

@@ -13,20 +13,13 @@
 #include <cstring>
 #include <thread>
 
+#include "common/OwnedDescriptor.h"
+
 namespace OmbryCLI {
 namespace {
 
 using Clock = LineExchange::Clock;
 using Failure = LineExchange::Failure;
-
-// Closes the descriptor on every way out.
-struct Closing {
-    int fd;
-    ~Closing() {
-        if (fd >= 0) ::close(fd);
-    }
-    int get() const { return fd; }
-};
 
 // Waits for the events; false once the deadline has passed.
 bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
@@ -127,7 +120,8 @@ bool isDropped(int error) {
 std::string exchangeOnce(const sockaddr_un& address, std::string_view line,
                          std::size_t maximumReplyBytes, std::optional<Clock::time_point> deadline,
                          BusyWait& busy) {
-    const Closing fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    const OmbryCommon::OwnedDescriptor fd{
+        ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (fd.get() < 0) throw Failure(Failure::Case::connect, errno);
     connectWithin(fd.get(), address, deadline, busy);
     std::size_t sent = 0;

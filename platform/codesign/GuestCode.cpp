@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <string>
 
+#include "common/OwnedDescriptor.h"
+
 #ifndef SO_PEERPIDFD
 #define SO_PEERPIDFD 77
 #endif
@@ -18,20 +20,6 @@
 namespace OmbryCodeSign {
 
 namespace {
-
-class Descriptor final {
-  public:
-    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 // A process descriptor of the socket's peer: the one the kernel took at connect time where it
 // offers that, otherwise one opened now for the recorded process id.
@@ -67,13 +55,15 @@ std::optional<GuestCode> GuestCode::ofSocketPeer(int socket,
         length != sizeof credentials || credentials.pid <= 0) {
         return std::nullopt;
     }
-    const Descriptor process(peerProcessDescriptor(socket, credentials.pid));
+    const OmbryCommon::OwnedDescriptor process(peerProcessDescriptor(socket, credentials.pid));
     if (process.get() < 0 || !processAlive(process.get())) return std::nullopt;
 
     const std::string folder = "/proc/" + std::to_string(credentials.pid);
-    const Descriptor processFolder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OmbryCommon::OwnedDescriptor processFolder(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (processFolder.get() < 0) return std::nullopt;
-    const Descriptor program(::openat(processFolder.get(), "exe", O_RDONLY | O_CLOEXEC));
+    const OmbryCommon::OwnedDescriptor program(
+        ::openat(processFolder.get(), "exe", O_RDONLY | O_CLOEXEC));
     if (program.get() < 0) return std::nullopt;
     struct stat status {};
     std::optional<CodeDigest> digest;

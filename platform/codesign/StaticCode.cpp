@@ -8,24 +8,11 @@
 #include <map>
 
 #include "common/Locked.h"
+#include "common/OwnedDescriptor.h"
 
 namespace OmbryCodeSign {
 
 namespace {
-
-class OpenFile final {
-  public:
-    explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-    ~OpenFile() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 // What tells that a file's bytes may have changed since it was read.
 struct FileStamp {
@@ -63,7 +50,8 @@ VerifiedFiles& verifiedFiles() {
 StaticCode::Validity StaticCode::checkValidity(const std::string& path, const CodeDigest& anchor,
                                                KnownProgram* verified) {
     if (path.empty() || path.find('\0') != std::string::npos) return Validity::unreadable;
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) return Validity::unreadable;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) return Validity::unreadable;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
+#include <utility>
+
+#include "common/OwnedDescriptor.h"
 
 // The per-user lock under which names are checked and items created or renamed, so that two
 // processes never both find a name free and both create it. The file is "keychain.lock" in the
@@ -14,14 +16,14 @@ class CreationLock final {
     // Waits for the lock; nothing when the private folder or the file cannot be used.
     static std::optional<CreationLock> acquire();
 
-    CreationLock(CreationLock&& other) noexcept;
+    CreationLock(CreationLock&& other) noexcept = default;
     CreationLock& operator=(CreationLock&&) = delete;
     CreationLock(const CreationLock&) = delete;
-    ~CreationLock();
 
   private:
-    explicit CreationLock(int descriptor) : descriptor_(descriptor) {}
-    int descriptor_;
+    explicit CreationLock(OmbryCommon::OwnedDescriptor descriptor)
+        : descriptor_(std::move(descriptor)) {}
+    OmbryCommon::OwnedDescriptor descriptor_;
 };
 
 }  // namespace OmbryKeychain

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "OmbryLibrary/ai/localmodel/LocalModelError.h"
+#include "common/PrivateFolder.h"
 #include "platform/crypto/Sha1.h"
 #include "platform/crypto/Sha256.h"
 
@@ -30,13 +31,9 @@ std::filesystem::filesystem_error systemError(const char* what, const std::files
 
 // Creates the folder and any missing parents with mode 0700; existing folders keep their mode.
 void createPrivateFolders(const std::filesystem::path& folder) {
-    std::filesystem::path current;
-    for (const auto& part : folder) {
-        current /= part;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw systemError("cannot create the models folder", current, errno);
-        }
-    }
+    std::filesystem::path failedAt;
+    if (const int error = OmbryCommon::makePrivateFolders(folder, &failedAt))
+        throw systemError("cannot create the models folder", failedAt, error);
 }
 
 std::string lowercase(std::string text) {
@@ -75,38 +72,33 @@ class InstallationLock {
 
     static std::optional<InstallationLock> take(const std::filesystem::path& file) {
         for (int attempt = 0; attempt < attempts; ++attempt) {
-            const int descriptor =
-                ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (descriptor < 0) throw systemError("cannot open the installation lock", file, errno);
-            if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-                const int number = errno;
-                ::close(descriptor);
-                if (number == EWOULDBLOCK) return std::nullopt;
-                throw systemError("cannot lock the installation", file, number);
+            OmbryCommon::OwnedDescriptor descriptor(
+                ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!descriptor) throw systemError("cannot open the installation lock", file, errno);
+            if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK) return std::nullopt;
+                throw systemError("cannot lock the installation", file, errno);
             }
             struct stat held {};
             struct stat named {};
-            if (::fstat(descriptor, &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+            if (::fstat(descriptor.get(), &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                return InstallationLock(descriptor, file);
+                return InstallationLock(std::move(descriptor), file);
             }
-            ::close(descriptor);
         }
         return std::nullopt;
     }
-    InstallationLock(InstallationLock&& other) noexcept
-        : descriptor_(std::exchange(other.descriptor_, -1)), file_(std::move(other.file_)) {}
+    InstallationLock(InstallationLock&& other) noexcept = default;
     InstallationLock& operator=(InstallationLock&&) = delete;
+    // The name goes while the lock is still held; the descriptor closes after.
     ~InstallationLock() {
-        if (descriptor_ < 0) return;
-        ::unlink(file_.c_str());
-        ::close(descriptor_);
+        if (descriptor_) ::unlink(file_.c_str());
     }
 
   private:
-    InstallationLock(int descriptor, std::filesystem::path file)
-        : descriptor_(descriptor), file_(std::move(file)) {}
-    int descriptor_;
+    InstallationLock(OmbryCommon::OwnedDescriptor descriptor, std::filesystem::path file)
+        : descriptor_(std::move(descriptor)), file_(std::move(file)) {}
+    OmbryCommon::OwnedDescriptor descriptor_;
     std::filesystem::path file_;
 };
 

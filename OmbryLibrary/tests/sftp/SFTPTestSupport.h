@@ -140,10 +140,10 @@ class FakeSFTPServer final {
         int toServer[2], fromServer[2];
         if (::pipe2(toServer, O_CLOEXEC) != 0 || ::pipe2(fromServer, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
-        requests_ = OwnedDescriptor(toServer[0]);
-        replies_ = OwnedDescriptor(fromServer[1]);
-        client = SFTPClient::make(OwnedDescriptor(toServer[1]), OwnedDescriptor(fromServer[0]),
-                                  requestTimeout);
+        requests_ = OmbryCommon::OwnedDescriptor(toServer[0]);
+        replies_ = OmbryCommon::OwnedDescriptor(fromServer[1]);
+        client = SFTPClient::make(OmbryCommon::OwnedDescriptor(toServer[1]),
+                                  OmbryCommon::OwnedDescriptor(fromServer[0]), requestTimeout);
     }
 
     // The next packet the client wrote, without its length; empty once the client closed.
@@ -201,8 +201,8 @@ class FakeSFTPServer final {
         return bytes;
     }
 
-    OwnedDescriptor requests_;
-    OwnedDescriptor replies_;
+    OmbryCommon::OwnedDescriptor requests_;
+    OmbryCommon::OwnedDescriptor replies_;
 };
 
 }  // namespace OmbryLibrary::Testing

@@ -1,17 +1,19 @@
-// A file descriptor with one owner, closed when the owner lets it go.
+// A file descriptor with one owner, closed once when the owner lets it go: every module's
+// "close this on every way out".
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace OmbryLibrary {
+namespace OmbryCommon {
 
 class OwnedDescriptor final {
-public:
+  public:
     OwnedDescriptor() = default;
     explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
-    OwnedDescriptor(OwnedDescriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept
+        : descriptor_(std::exchange(other.descriptor_, -1)) {}
     OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
         if (this != &other) {
             reset();
@@ -31,8 +33,8 @@ public:
         descriptor_ = -1;
     }
 
-private:
+  private:
     int descriptor_ = -1;
 };
 
-}  // namespace OmbryLibrary
+}  // namespace OmbryCommon
