@@ -9,6 +9,7 @@
 
 #include "OmbryLibrary/history/HistoryConnection.h"
 #include "VarekSecurity/envelope/Envelope.h"
+#include "common/PrivateFolder.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace OmbryLibrary {
@@ -106,14 +107,12 @@ HistoryStore::HistoryStore(std::filesystem::path url, std::optional<HistoryCiphe
     const auto folder = url_.parent_path();
     if (!folder.empty()) {
         // Only the folders made here get 0700; an existing folder keeps its permissions.
-        std::vector<std::filesystem::path> missing;
-        for (auto made = folder; !made.empty() && !std::filesystem::exists(made);
-             made = made.parent_path()) {
-            missing.push_back(made);
-            if (made == made.parent_path()) break;
-        }
-        std::filesystem::create_directories(folder);
-        for (const auto& made : missing) ::chmod(made.c_str(), 0700);
+        int error = OmbryCommon::makePrivateFolders(folder);
+        if (error == 0 && !std::filesystem::is_directory(folder)) error = ENOTDIR;
+        if (error != 0)
+            throw std::filesystem::filesystem_error(
+                "cannot create directories", folder,
+                std::error_code(error, std::generic_category()));
     }
     sqlite3* handle = nullptr;
     const int result =
