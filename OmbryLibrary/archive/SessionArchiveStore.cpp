@@ -11,8 +11,8 @@
 #include "OmbryLibrary/archive/ArchiveFolder.h"
 #include "OmbryLibrary/archive/SessionArchiveCodec.h"
 #include "OmbryLibrary/history/HistoryKeyProvider.h"
-#include "OmbryLibrary/process/PrivateFolders.h"
 #include "VarekSecurity/envelope/Envelope.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -126,7 +126,9 @@ asio::awaitable<std::shared_ptr<const SessionArchiveStore>> SessionArchiveStore:
     std::filesystem::path directory, std::shared_ptr<const VarekSecurity::SymmetricKeyStore> keys) {
     const auto standardized = std::filesystem::absolute(directory).lexically_normal();
     const auto folderPath = standardized.has_filename() ? standardized : standardized.parent_path();
-    createPrivateFolders(folderPath, "Could not create the archive folder");
+    if (const int error = OmbryCommon::makePrivateFolders(folderPath))
+        throw std::system_error(error, std::generic_category(),
+                                "Could not create the archive folder");
     const LockedArchiveFolder folder(folderPath);
     const auto names = folder.listEntries();
     if (std::ranges::find(names, keyCheckName) != names.end()) {

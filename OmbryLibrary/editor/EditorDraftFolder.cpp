@@ -12,7 +12,7 @@
 
 #include "OmbryLibrary/editor/EditorDraftStore.h"
 #include "OmbryLibrary/process/BoundedRead.h"
-#include "OmbryLibrary/process/PrivateFolders.h"
+#include "common/PrivateFolder.h"
 
 namespace OmbryLibrary {
 namespace {
@@ -33,8 +33,7 @@ OmbryCommon::OwnedDescriptor openFolder(const std::filesystem::path& directory) 
         ::open(directory.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
     if (!folder) throw Failure(Case::unsafeLocation);
     struct stat status {};
-    if (::fstat(folder.get(), &status) != 0 || status.st_uid != ::getuid() ||
-        (status.st_mode & 077) != 0)
+    if (::fstat(folder.get(), &status) != 0 || !OmbryCommon::isPrivateFolder(status))
         throw Failure(Case::unsafeLocation);
     return folder;
 }
@@ -49,7 +48,9 @@ void verifyPrivateDraftFile(int descriptor) {
 }
 
 void prepareEditorDraftFolder(const std::filesystem::path& directory) {
-    createPrivateFolders(directory, "Could not create the recovery folder");
+    if (const int error = OmbryCommon::makePrivateFolders(directory))
+        throw std::system_error(error, std::generic_category(),
+                                "Could not create the recovery folder");
     openFolder(directory);
 }
 
