@@ -98,6 +98,14 @@ TEST_F(PrivateFolderTest, OnlyTheOwnersClosedFolderIsPrivate) {
     EXPECT_FALSE(OmbryCommon::isPrivateFolder(root / "missing"));
 }
 
+TEST_F(PrivateFolderTest, AnotherUsersFolderIsNotPrivate) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(root.c_str(), &status), 0);
+    ASSERT_TRUE(OmbryCommon::isPrivateFolder(status));
+    status.st_uid = ::geteuid() + 1;
+    EXPECT_FALSE(OmbryCommon::isPrivateFolder(status));
+}
+
 TEST_F(PrivateFolderTest, OpensAPrivateFolderMakingItWhenMissing) {
     {
         const auto made = OmbryCommon::openPrivateFolder(root, "made");
