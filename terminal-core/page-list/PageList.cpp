@@ -167,10 +167,9 @@ void PageList::relayoutForGrowth(PageNode* node, const PageCapacity& capacity) n
         relayout(node, capacity, 1);
         return;
     }
-    // Same layout: the row array is rewritten by init, the tables are zeroed, and the old cells
-    // stay until their rows come into use.
-    const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
-    std::memset(node->page_.memory + data, 0, capacity.pageSize() - data);
+    // Same layout: the row array is rewritten by init, what the containers wrote is zeroed, and
+    // the old cells stay until their rows come into use.
+    node->page_.clearContainers();
     layOut(node, capacity, 1, capacity.rows);
     clearStaleRowsFrom(node, 0);
 }

@@ -91,6 +91,24 @@ Result<Page> Page::init(std::byte* memory, uint64_t memorySize,
     return page;
 }
 
+void Page::clearContainers() noexcept {
+    const uint64_t data = PageLayout::dataOffset(capacity.rows, capacity.cols);
+    const uint64_t end = capacity.pageSize();
+    if (styles.itemsCapacity == 0) {
+        std::memset(memory + data, 0, end - data);
+        return;
+    }
+    const uint64_t tableEnd = styles.tableOffset + styles.tableSize * StyleSet::bucketSize;
+    const uint64_t itemsEnd = styles.itemsOffset + styles.itemsCapacity * sizeof(StyleSet::Item);
+    std::memset(memory + data, 0, styles.tableOffset - data);
+    if (styles.tableInUse()) {
+        std::memset(memory + styles.tableOffset, 0, tableEnd - styles.tableOffset);
+    }
+    // Items from nextId on are zero: trimmed items are cleared as they leave.
+    std::memset(memory + styles.itemsOffset, 0, uint64_t{styles.nextId} * sizeof(StyleSet::Item));
+    std::memset(memory + itemsEnd, 0, end - itemsEnd);
+}
+
 // --- styles
 
 Result<uint16_t> Page::addStyle(const Style& style) noexcept {

@@ -219,6 +219,16 @@ struct RefCountedSet {
         return id;
     }
 
+    // Whether any bucket of the table is in use (live or dead); a table without one is all zero.
+    bool tableInUse() const noexcept {
+        for (const uint16_t count : probeDistanceCounts) {
+            if (count != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // One more reference to a live item (a dead item is never revived: add a fresh one).
     void use(std::byte* base, uint16_t id, uint32_t count = 1) noexcept {
         item(base, id).refCount += count;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -407,6 +409,75 @@ TEST(StyleSet, DeadBucketsFollowReleasesReuseAndTrims) {
     page->styles.liveCount = 1;
     const PageOutsideReferences cursor{c, 0};
     EXPECT_EQ(page->verifyIntegrity(cursor), Status(CoreError::invalidStyleCount));
+}
+
+// What a page's containers wrote is zeroed for a reuse of its block, with the parts that are
+// skipped (an unused style table, items past the highest id) zero as well: the whole data region
+// reads as a fresh layout, the cells are left as they are, and a page laid out again there works.
+TEST(PageClearContainers, LeavesTheDataRegionAsAFreshLayout) {
+    PageCapacity indexed = PageCapacity{1024, 512, 40, 10, PageLayout::paletteIndexMinSlots, 192, 16};
+    ASSERT_NE(Page::layout(indexed).styleSet.paletteIndexSlots, 0u);
+    struct Case {
+        const char* name;
+        PageCapacity capacity;
+        std::function<void(Page&, std::vector<uint16_t>&)> fill;
+    };
+    const auto palette = [](uint32_t n) { return paletteOrTruecolour(2 * n + 1); };
+    const Case cases[] = {
+        {"palette pairs only, in the index", indexed,
+         [&](Page& p, std::vector<uint16_t>& held) {
+             for (uint32_t n = 0; n < 3000; ++n) held.push_back(*p.addStyle(palette(n * 7)));
+         }},
+        {"palette pairs and truecolour, index and table", indexed,
+         [&](Page& p, std::vector<uint16_t>& held) {
+             for (uint32_t n = 0; n < 3000; ++n) held.push_back(*p.addStyle(paletteOrTruecolour(n)));
+         }},
+        {"items written, then all released and trimmed", indexed,
+         [&](Page& p, std::vector<uint16_t>&) {
+             std::vector<uint16_t> ids;
+             for (uint32_t n = 0; n < 2000; ++n) ids.push_back(*p.addStyle(paletteOrTruecolour(n)));
+             for (const uint16_t id : ids) p.releaseStyle(id);
+             (void)p.addStyle(palette(1));  // the add trims the dead items at the end
+         }},
+        {"truecolour, graphemes, strings and links on a standard page", PageCapacity::standard(),
+         [&](Page& p, std::vector<uint16_t>& held) {
+             for (uint32_t n = 0; n < 90; ++n) held.push_back(*p.addStyle(styleNumber(n)));
+             p.releaseStyle(held[10]);
+             p.cell(0, 0) = Cell::text('e');
+             ASSERT_TRUE(p.appendGrapheme(p.row(0), p.cell(0, 0), 0x301).ok());
+             const uint16_t link =
+                 *p.internHyperlink({"https://c.example", HyperlinkIdKind::explicit_, "c", 0});
+             p.cell(1, 0) = Cell::text('l');
+             ASSERT_TRUE(p.setHyperlink(p.row(0), p.cell(1, 0), link).ok());
+             ASSERT_TRUE(p.allocateString(100).ok());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPage page(c.capacity);
+        std::vector<uint16_t> held;
+        c.fill(*page, held);
+        if (::testing::Test::HasFatalFailure()) return;
+        page->cell(2, 1) = Cell::text('x');
+        const uint64_t data = PageLayout::dataOffset(c.capacity.rows, c.capacity.cols);
+        const uint64_t end = c.capacity.pageSize();
+        ASSERT_FALSE(std::all_of(page->memory + data, page->memory + end,
+                                 [](std::byte b) { return b == std::byte{0}; }));
+
+        page->clearContainers();
+        const auto firstNonZero = std::find_if(page->memory + data, page->memory + end,
+                                               [](std::byte b) { return b != std::byte{0}; });
+        EXPECT_EQ(firstNonZero - page->memory, static_cast<std::ptrdiff_t>(end));
+        EXPECT_EQ(page->cell(2, 1).codepoint(), uint32_t{'x'});  // the cells are not its
+
+        std::fill_n(&page->cell(0, 0), 2 * c.capacity.cols, Cell{});  // what the fills marked
+        Result<Page> again = Page::init(page->memory, page->memorySize, c.capacity);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again->verifyIntegrity(), Status::success());
+        for (uint32_t n = 0; n < 90; ++n) ASSERT_TRUE(again->addStyle(paletteOrTruecolour(n)).ok());
+        StyleSetContext context;
+        EXPECT_TRUE(again->styles.tableMatchesItems(again->memory, context));
+    }
 }
 
 TEST(HyperlinkSet, StandardSetHoldsTwoLinksAndRefusesAThirdWithoutLeakingStrings) {
