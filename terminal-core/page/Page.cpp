@@ -18,7 +18,8 @@ void copyInto(std::byte* target, std::string_view text) {
 template <typename Set>
 Set makeSet(uint64_t regionOffset, const PageLayout::Set& layout) {
     Set set = Set::make(offset32(regionOffset + layout.tableOffset),
-                        offset32(regionOffset + layout.itemsOffset), layout.tableSize,
+                        offset32(regionOffset + layout.itemsOffset),
+                        offset32(regionOffset + layout.countsOffset), layout.tableSize,
                         layout.itemsCapacity);
     if (layout.paletteIndexSlots != 0) {
         set.directOffset = offset32(regionOffset + layout.paletteIndexOffset);
@@ -99,14 +100,15 @@ void Page::clearContainers() noexcept {
         return;
     }
     const uint64_t tableEnd = styles.tableOffset + styles.tableSize * StyleSet::bucketSize;
-    const uint64_t itemsEnd = styles.itemsOffset + styles.itemsCapacity * sizeof(StyleSet::Item);
+    const uint64_t countsEnd = styles.countsOffset + styles.itemsCapacity * sizeof(uint32_t);
     std::memset(memory + data, 0, styles.tableOffset - data);
     if (styles.tableInUse()) {
         std::memset(memory + styles.tableOffset, 0, tableEnd - styles.tableOffset);
     }
-    // Items from nextId on are zero: trimmed items are cleared as they leave.
+    // Items and counts from nextId on are zero: trimmed items are cleared as they leave.
     std::memset(memory + styles.itemsOffset, 0, uint64_t{styles.nextId} * sizeof(StyleSet::Item));
-    std::memset(memory + itemsEnd, 0, end - itemsEnd);
+    std::memset(memory + styles.countsOffset, 0, uint64_t{styles.nextId} * sizeof(uint32_t));
+    std::memset(memory + countsEnd, 0, end - countsEnd);
 }
 
 // --- styles

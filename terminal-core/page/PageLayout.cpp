@@ -27,7 +27,8 @@ PageLayout::Set set(uint64_t slots, uint64_t itemSize, uint64_t itemsAlignment,
     s.itemsCapacity = slots * 13 / 16;
     s.mask = s.tableSize - 1;
     s.itemsOffset = roundUp(PageLayout::setBucketSize * s.tableSize, itemsAlignment);
-    s.size = s.itemsOffset + s.itemsCapacity * itemSize;
+    s.countsOffset = s.itemsOffset + s.itemsCapacity * itemSize;
+    s.size = s.countsOffset + s.itemsCapacity * PageLayout::setCountSize;
     if (paletteIndexSlots != 0) {
         s.paletteIndexOffset = roundUp(s.size, 16);
         s.paletteIndexSlots = paletteIndexSlots;

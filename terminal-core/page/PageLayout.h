@@ -16,6 +16,8 @@ struct PageLayout {
         uint64_t tableOffset = 0;
         uint64_t itemsOffset = 0;
         uint64_t itemsCapacity = 0;
+        // The items' reference counts (u32 by id) after the items.
+        uint64_t countsOffset = 0;
         uint64_t mask = 0;
         // The palette-pair index after the items (style sets of large pages only): one u16 id
         // per palette-pair number; 0 slots when the set has none.
@@ -46,10 +48,12 @@ struct PageLayout {
     Set hyperlinkSet;
     Map hyperlinkMap;
 
-    // A set item is its value and a 32-bit reference count; a table bucket is 32 bits, and a
-    // table has twice as many buckets as the capacity's power of two.
-    static constexpr uint64_t styleItemSize = 24;
+    // A set item is its value (padded to the item size) and a 32-bit reference count in the
+    // counts array; a table bucket is 32 bits, and a table has twice as many buckets as the
+    // capacity's power of two.
+    static constexpr uint64_t styleItemSize = 16;
     static constexpr uint64_t hyperlinkItemSize = 48;
+    static constexpr uint64_t setCountSize = 4;
     static constexpr uint64_t setBucketSize = 4;
     static constexpr uint64_t setBucketsPerSlot = 2;
     // A style set of at least this many slots also indexes its palette-pair styles directly.

@@ -10,10 +10,13 @@
 
 namespace zaririrovi {
 
-// One item of a page's reference-counted set: the value and its reference count. A count of 0
-// marks a dead item: lookups never return it, but it stays in the table (still owning what its
-// value owns) until it is reused or trimmed. Where the item sits in the table is kept in the
-// table alone, so probing and Robin Hood moves never touch items.
+// One item of a page's reference-counted set: the value, padded to the item's size. Its
+// reference count lies apart, in the set's array of counts (one u32 per id): a count of 0 marks
+// a dead item: lookups never return it, but it stays in the table (still owning what its value
+// owns) until it is reused or trimmed. Where the item sits in the table is kept in the table
+// alone, so probing and Robin Hood moves never touch items. The counts are apart because a
+// reference taken or dropped reads the count alone: colour-dense output does that for nearly
+// every cell, on items spread over a megabyte, where the counts of the same ids take a sixth.
 template <size_t Bytes>
 struct ItemPadding {
     std::byte bytes[Bytes];
@@ -24,10 +27,7 @@ struct ItemPadding<0> {};
 template <typename Value, size_t ItemSize>
 struct SetItem {
     Value value;
-    // Wider than the 16 bits the value would need in a standard page: a wide page can hold more
-    // than 65,535 cells sharing one style.
-    uint32_t refCount;
-    [[no_unique_address]] ItemPadding<ItemSize - sizeof(Value) - 4> unused;
+    [[no_unique_address]] ItemPadding<ItemSize - sizeof(Value)> unused;
 };
 
 // One bucket of a set's table, 32 bits: 0 when empty, else the item's id (bits 0-15), its probe
@@ -63,8 +63,9 @@ struct SetBucket {
 };
 
 // A set of values inside a page with reference-counted 16-bit ids (0 is never an id), found by
-// Robin Hood hashing. In the page: the table (SetBucket words) and the items array indexed by
-// id. The state lives in the page header; every call that may look into the table is given the
+// Robin Hood hashing. In the page: the table (SetBucket words), the items array indexed by id
+// and the counts array indexed by id (u32: wider than the 16 bits a standard page would need, as
+// a wide page can hold more than 65,535 cells sharing one style). The state lives in the page header; every call that may look into the table is given the
 // memory base and a context that hashes and compares values and frees what a removed value owns:
 //   uint64_t hash(const Value&); bool equal(const Value&, const Value&); void deleted(const Value&);
 // Invariants: every live item is in the table, its bucket's dead bit clear; a dead item is in the
@@ -95,13 +96,15 @@ struct RefCountedSet {
     uint16_t cursor = 1;  // where the search for a dead id starts
     uint32_t directOffset = 0;
     uint32_t directSlots = 0;  // 0: no direct index
+    uint32_t countsOffset = 0;
 
     // Ids handed out are 1 .. itemsCapacity - 1.
-    static RefCountedSet make(uint32_t tableOffset, uint32_t itemsOffset, uint64_t tableSize,
-                              uint64_t itemsCapacity) noexcept {
+    static RefCountedSet make(uint32_t tableOffset, uint32_t itemsOffset, uint32_t countsOffset,
+                              uint64_t tableSize, uint64_t itemsCapacity) noexcept {
         RefCountedSet set;
         set.tableOffset = tableOffset;
         set.itemsOffset = itemsOffset;
+        set.countsOffset = countsOffset;
         set.tableSize = tableSize;
         set.itemsCapacity = itemsCapacity;
         set.tableMask = static_cast<uint32_t>(tableSize == 0 ? 0 : tableSize - 1);
@@ -116,7 +119,7 @@ struct RefCountedSet {
         return item(base, id).value;
     }
     uint32_t refCount(const std::byte* base, uint16_t id) const noexcept {
-        return item(base, id).refCount;
+        return counts(const_cast<std::byte*>(base))[id];
     }
 
     // The id of a live item equal to value.
@@ -145,9 +148,9 @@ struct RefCountedSet {
                                  uint16_t hint) noexcept {
         trim(base, context);
         if (hint != 0 && hint < nextId) {
-            Item& it = item(base, hint);
-            if (it.refCount > 0 && context.equal(it.value, value)) {
-                it.refCount += 1;
+            uint32_t& count = counts(base)[hint];
+            if (count > 0 && context.equal(item(base, hint).value, value)) {
+                count += 1;
                 context.deleted(value);
                 return hint;
             }
@@ -162,9 +165,9 @@ struct RefCountedSet {
                                uint16_t p) noexcept {
         if (p != 0 && p < nextId) {
             Item& it = item(base, p);
-            if (it.refCount == 0) {
+            if (counts(base)[p] == 0) {
                 if (const uint16_t found = probe(base, context, value).found; found != 0) {
-                    item(base, found).refCount += 1;
+                    counts(base)[found] += 1;
                     context.deleted(value);
                     return found;
                 }
@@ -177,7 +180,7 @@ struct RefCountedSet {
                 return id;
             }
             if (context.equal(it.value, value)) {
-                it.refCount += 1;
+                counts(base)[p] += 1;
                 context.deleted(value);
                 return p;
             }
@@ -201,7 +204,7 @@ struct RefCountedSet {
         trim(base, context);
         uint16_t& entry = directIndex(base)[slot];
         if (entry != 0) {
-            item(base, entry).refCount += 1;
+            counts(base)[entry] += 1;
             context.deleted(value);
             return entry;
         }
@@ -209,10 +212,9 @@ struct RefCountedSet {
             return addTrimmed(base, context, value);
         }
         const uint16_t id = nextId;
-        Item& fresh = item(base, id);
-        clear(fresh);
-        fresh.value = value;
-        fresh.refCount = 1;
+        clear(base, id);
+        item(base, id).value = value;
+        counts(base)[id] = 1;
         entry = id;
         nextId += 1;
         liveCount += 1;
@@ -231,20 +233,20 @@ struct RefCountedSet {
 
     // One more reference to a live item (a dead item is never revived: add a fresh one).
     void use(std::byte* base, uint16_t id, uint32_t count = 1) noexcept {
-        item(base, id).refCount += count;
+        counts(base)[id] += count;
     }
 
     // count references fewer; the item dies when none is left (its bucket is marked dead).
     template <typename Context>
     void release(std::byte* base, Context& context, uint16_t id, uint32_t count = 1) noexcept {
-        Item& it = item(base, id);
-        if (it.refCount == 0) {
+        uint32_t& references = counts(base)[id];
+        if (references == 0) {
             return;
         }
-        it.refCount = count >= it.refCount ? 0 : it.refCount - count;
-        if (it.refCount == 0) {
+        references = count >= references ? 0 : references - count;
+        if (references == 0) {
             liveCount -= 1;
-            if (const uint32_t slot = directSlotOf(context, it.value); slot != 0) {
+            if (const uint32_t slot = directSlotOf(context, item(base, id).value); slot != 0) {
                 removeFromDirectIndex(base, context, id, slot);
             } else if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
                 table(base)[*at] |= SetBucket::deadBit;
@@ -292,9 +294,8 @@ struct RefCountedSet {
         uint32_t hole = *at;
         probeDistanceCounts[SetBucket::distance(slots[hole])] -= 1;
         slots[hole] = 0;
-        Item& it = item(base, id);
-        context.deleted(it.value);
-        clear(it);
+        context.deleted(item(base, id).value);
+        clear(base, id);
         for (uint32_t next = (hole + 1) & tableMask;
              slots[next] != 0 && SetBucket::distance(slots[next]) > 0;
              next = (next + 1) & tableMask) {
@@ -332,11 +333,11 @@ struct RefCountedSet {
             const uint64_t h = context.hash(it.value);
             if (directSlotOf(context, it.value) != 0 || ((h + distance) & tableMask) != at ||
                 (bucket & SetBucket::fingerprintMask) != SetBucket::fingerprint(h) ||
-                SetBucket::dead(bucket) != (it.refCount == 0)) {
+                SetBucket::dead(bucket) != (refCount(base, id) == 0)) {
                 return false;
             }
             perDistance[distance] += 1;
-            liveBuckets += it.refCount != 0;
+            liveBuckets += refCount(base, id) != 0;
             maxSeen = distance > maxSeen ? distance : maxSeen;
         }
         uint64_t liveItems = 0;
@@ -344,9 +345,9 @@ struct RefCountedSet {
         const uint16_t* index = directIndex(const_cast<std::byte*>(base));
         for (uint16_t id = 1; id < nextId; ++id) {
             const Item& it = item(base, id);
-            liveItems += it.refCount != 0;
+            liveItems += refCount(base, id) != 0;
             if (const uint32_t slot = directSlotOf(context, it.value); slot != 0) {
-                if (index[slot] != id || it.refCount == 0) {
+                if (index[slot] != id || refCount(base, id) == 0) {
                     return false;
                 }
                 liveIndexed += 1;
@@ -354,7 +355,7 @@ struct RefCountedSet {
         }
         for (uint32_t slot = 1; slot < directSlots; ++slot) {
             const uint16_t id = index[slot];
-            if (id != 0 && (id >= nextId || item(base, id).refCount == 0 ||
+            if (id != 0 && (id >= nextId || refCount(base, id) == 0 ||
                             directSlotOf(context, item(base, id).value) != slot)) {
                 return false;
             }
@@ -419,7 +420,7 @@ private:
     Result<uint16_t> addTrimmed(std::byte* base, Context& context, const Value& value) noexcept {
         const Probe where = probe(base, context, value);
         if (where.found != 0) {
-            item(base, where.found).refCount += 1;
+            counts(base)[where.found] += 1;
             context.deleted(value);
             return where.found;
         }
@@ -460,6 +461,9 @@ private:
     Item* items(std::byte* base) const noexcept {
         return reinterpret_cast<Item*>(base + itemsOffset);
     }
+    uint32_t* counts(std::byte* base) const noexcept {
+        return reinterpret_cast<uint32_t*>(base + countsOffset);
+    }
     uint16_t* directIndex(std::byte* base) const noexcept {
         return reinterpret_cast<uint16_t*>(base + directOffset);
     }
@@ -486,9 +490,8 @@ private:
             return false;
         }
         entry = 0;
-        Item& it = item(base, id);
-        context.deleted(it.value);
-        clear(it);
+        context.deleted(item(base, id).value);
+        clear(base, id);
         return true;
     }
 
@@ -498,19 +501,21 @@ private:
     template <typename Context>
     uint16_t replaceDead(std::byte* base, Context& context, uint16_t deadId,
                          uint16_t offered) noexcept {
-        Item& gone = item(base, deadId);
-        context.deleted(gone.value);
-        clear(gone);
+        context.deleted(item(base, deadId).value);
+        clear(base, deadId);
         if (deadId >= offered) {
             return offered;
         }
-        Item& fresh = item(base, offered);
-        std::memcpy(static_cast<void*>(&gone), &fresh, sizeof gone);
-        clear(fresh);
+        std::memcpy(static_cast<void*>(&item(base, deadId)), &item(base, offered), sizeof(Item));
+        counts(base)[deadId] = counts(base)[offered];
+        clear(base, offered);
         return deadId;
     }
 
-    static void clear(Item& it) noexcept { std::memset(static_cast<void*>(&it), 0, sizeof it); }
+    void clear(std::byte* base, uint16_t id) const noexcept {
+        std::memset(static_cast<void*>(&item(base, id)), 0, sizeof(Item));
+        counts(base)[id] = 0;
+    }
 
     void lowerMaxProbeDistance() noexcept {
         while (maxProbeDistance > 0 && probeDistanceCounts[maxProbeDistance] == 0) {
@@ -531,7 +536,7 @@ private:
     // them from the table.
     template <typename Context>
     void trim(std::byte* base, Context& context) noexcept {
-        while (nextId >= 2 && item(base, static_cast<uint16_t>(nextId - 1)).refCount == 0) {
+        while (nextId >= 2 && counts(base)[nextId - 1] == 0) {
             nextId -= 1;
             removeFromTable(base, context, nextId);
         }
@@ -540,7 +545,7 @@ private:
     std::optional<uint16_t> findDeadId(std::byte* base) const noexcept {
         uint16_t id = (cursor == 0 || cursor >= nextId) ? 1 : cursor;
         for (uint32_t n = 0; n + 1 < nextId; ++n) {
-            if (item(base, id).refCount == 0) {
+            if (counts(base)[id] == 0) {
                 return id;
             }
             id = static_cast<uint16_t>(id + 1);
@@ -561,10 +566,9 @@ private:
     template <typename Context>
     uint16_t insertAt(std::byte* base, Context& context, const Value& value, uint16_t offered,
                       const Probe& where) noexcept {
-        Item& fresh = item(base, offered);
-        clear(fresh);
-        fresh.value = value;
-        fresh.refCount = 1;
+        clear(base, offered);
+        item(base, offered).value = value;
+        counts(base)[offered] = 1;
         if (where.directSlot != 0) {
             directIndex(base)[where.directSlot] = offered;
             return offered;

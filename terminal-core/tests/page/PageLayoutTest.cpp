@@ -13,10 +13,11 @@ TEST(PageLayout, StandardCapacityGivesTheStandardRegions) {
     const PageLayout layout = PageLayout::of(standard);
 
     EXPECT_EQ(layout.styleSet.offset, 0u);
-    EXPECT_EQ(layout.styleSet.size, 3520u);
+    EXPECT_EQ(layout.styleSet.size, 3104u);
     EXPECT_EQ(layout.styleSet.tableSize, 256u);
     EXPECT_EQ(layout.styleSet.itemsCapacity, 104u);
     EXPECT_EQ(layout.styleSet.itemsOffset, 1024u);
+    EXPECT_EQ(layout.styleSet.countsOffset, 1024u + 104u * 16u);
     EXPECT_EQ(layout.graphemeStorage.size, 8256u);
     EXPECT_EQ(layout.graphemeStorage.bitmapWordCount * 64, 512u);
     EXPECT_EQ(layout.graphemeMap.size, 10760u);
@@ -25,12 +26,12 @@ TEST(PageLayout, StandardCapacityGivesTheStandardRegions) {
     EXPECT_EQ(layout.graphemeMap.valuesOffset, 2568u);
     EXPECT_EQ(layout.stringStorage.size, 2056u);
     EXPECT_EQ(layout.stringStorage.bitmapWordCount * 64, 64u);
-    EXPECT_EQ(layout.hyperlinkSet.size, 176u);
+    EXPECT_EQ(layout.hyperlinkSet.size, 188u);
     EXPECT_EQ(layout.hyperlinkSet.tableSize, 8u);
     EXPECT_EQ(layout.hyperlinkSet.itemsCapacity, 3u);
     EXPECT_EQ(layout.hyperlinkMap.size, 900u);
     EXPECT_EQ(layout.hyperlinkMap.capacity, 128u);
-    EXPECT_EQ(layout.total, 25668u);
+    EXPECT_EQ(layout.total, 25264u);
 
     EXPECT_EQ(PageLayout::rowsRegionSize(215), 1792u);
     EXPECT_EQ(PageLayout::dataOffset(215, 215), 371600u);
@@ -49,6 +50,8 @@ TEST(PageLayout, RegionsAreAlignedForWhatTheyHold) {
         EXPECT_EQ(l.stringStorage.offset % 8, 0u);
         EXPECT_EQ(l.hyperlinkSet.offset % 8, 0u);
         EXPECT_EQ((l.hyperlinkSet.offset + l.hyperlinkSet.itemsOffset) % 8, 0u);
+        EXPECT_EQ((l.styleSet.offset + l.styleSet.countsOffset) % 4, 0u);
+        EXPECT_EQ((l.hyperlinkSet.offset + l.hyperlinkSet.countsOffset) % 4, 0u);
         EXPECT_EQ(l.hyperlinkMap.offset % 4, 0u);
         EXPECT_EQ(PageLayout::dataOffset(c.rows, c.cols) % 16, 0u);
     }
@@ -92,19 +95,19 @@ TEST(PageCapacity, AdjustKeepsThePageSizeAndTakesTheMostRowsThatFit) {
         rest.rows = standard.rows;
         EXPECT_EQ(rest, standard) << "only cols and rows change";
     }
-    EXPECT_EQ(standard.adjust(80)->rows, 573);
+    EXPECT_EQ(standard.adjust(80)->rows, 574);
     EXPECT_EQ(standard.adjust(215)->rows, 215);
     EXPECT_EQ(standard.adjust(std::nullopt).value(), standard);
 }
 
 TEST(PageCapacity, AdjustFailsWhenNotOneRowFits) {
     const PageCapacity standard = PageCapacity::standard();
-    // One row of 46,438 columns still fits with its 128-byte row region; wider rows do not,
-    // whether the first estimate already excludes them (46,455) or only the size check does.
-    Result<PageCapacity> widest = standard.adjust(46438);
+    // One row of 46,490 columns still fits with its 128-byte row region; wider rows do not,
+    // whether the first estimate already excludes them (46,506) or only the size check does.
+    Result<PageCapacity> widest = standard.adjust(46490);
     ASSERT_TRUE(widest.ok());
     EXPECT_EQ(widest->rows, 1);
-    for (uint16_t cols : {uint16_t{46439}, uint16_t{46454}, uint16_t{46455}, uint16_t{65535}}) {
+    for (uint16_t cols : {uint16_t{46491}, uint16_t{46505}, uint16_t{46506}, uint16_t{65535}}) {
         Result<PageCapacity> tooWide = standard.adjust(cols);
         ASSERT_FALSE(tooWide.ok()) << cols;
         EXPECT_EQ(tooWide.error(), CoreError::outOfMemory);
