@@ -237,20 +237,17 @@ struct RefCountedSet {
     }
 
     // count references fewer; the item dies when none is left (its bucket is marked dead).
+    // Inline while references remain: a cursor that changes style for every cell drops one of
+    // the references its last cell still holds.
     template <typename Context>
     void release(std::byte* base, Context& context, uint16_t id, uint32_t count = 1) noexcept {
         uint32_t& references = counts(base)[id];
-        if (references == 0) {
+        if (references > count) [[likely]] {
+            references -= count;
             return;
         }
-        references = count >= references ? 0 : references - count;
-        if (references == 0) {
-            liveCount -= 1;
-            if (const uint32_t slot = directSlotOf(context, item(base, id).value); slot != 0) {
-                removeFromDirectIndex(base, context, id, slot);
-            } else if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
-                table(base)[*at] |= SetBucket::deadBit;
-            }
+        if (references != 0) {
+            releaseLast(base, context, id);
         }
     }
 
@@ -479,6 +476,18 @@ private:
             }
         }
         return 0;
+    }
+
+    // release of an item's last references: it dies.
+    template <typename Context>
+    [[gnu::noinline]] void releaseLast(std::byte* base, Context& context, uint16_t id) noexcept {
+        counts(base)[id] = 0;
+        liveCount -= 1;
+        if (const uint32_t slot = directSlotOf(context, item(base, id).value); slot != 0) {
+            removeFromDirectIndex(base, context, id, slot);
+        } else if (std::optional<uint32_t> at = bucketOf(base, context, id)) {
+            table(base)[*at] |= SetBucket::deadBit;
+        }
     }
 
     // removeFromTable for an item of the direct index (at slot).
