@@ -145,18 +145,32 @@ Status Screen::applyCursorStyle() noexcept {
         return Status::success();
     }
     // A style of the direct index is found there with one read, where a hint saves nothing.
-    const uint32_t slot = page.styleDirectSlot(cursor_.style);
-    Result<uint16_t> id =
-        slot != 0 ? page.addStyleDirect(cursor_.style, slot)
-                  : page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
+    // Colour-dense output comes here for nearly every cell: that path stays short, and the rest
+    // is out of line.
+    if (const uint32_t slot = page.styleDirectSlot(cursor_.style); slot != 0) {
+        const Result<uint16_t> id = page.addStyleDirect(cursor_.style, slot);
+        if (id) {
+            cursor_.styleId = *id;
+            return Status::success();
+        }
+        return addCursorStyleGrowing(id.error());
+    }
+    return addCursorStyle();
+}
+
+Status Screen::addCursorStyle() noexcept {
+    Page& page = cursor_.pin->node->access();
+    const Result<uint16_t> id = page.addStyleWithHint(cursor_.style, styleHints_.hint(cursor_.style));
     if (id) {
         cursor_.styleId = *id;
-        if (slot == 0) {
-            styleHints_.remember(cursor_.style, *id);
-        }
+        styleHints_.remember(cursor_.style, *id);
         return Status::success();
     }
-    const CapacityAdjustment adjustment = id.error() == CoreError::styleSetOutOfMemory
+    return addCursorStyleGrowing(id.error());
+}
+
+Status Screen::addCursorStyleGrowing(CoreError failure) noexcept {
+    const CapacityAdjustment adjustment = failure == CoreError::styleSetOutOfMemory
                                               ? CapacityAdjustment::styles
                                               : CapacityAdjustment::none;
     Result<PageNode*> grown = pages_.increaseCapacity(cursor_.pin->node, adjustment);
@@ -171,7 +185,7 @@ Status Screen::applyCursorStyle() noexcept {
         }
     }
     cursorPageReplaced();
-    id = cursor_.pin->node->access().addStyle(cursor_.style);
+    const Result<uint16_t> id = cursor_.pin->node->access().addStyle(cursor_.style);
     if (id) {
         cursor_.styleId = *id;
         return Status::success();

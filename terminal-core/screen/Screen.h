@@ -165,6 +165,11 @@ public:
     void setImageLimit(uint64_t limit) noexcept { images_.setLimit(general_, pages_, limit); }
 
 private:
+    // applyCursorStyle for a style outside the direct index, through the set's table.
+    Status addCursorStyle() noexcept;
+    // applyCursorStyle once the page refused the style (failure): the page grows (or splits)
+    // and takes the style again.
+    Status addCursorStyleGrowing(CoreError failure) noexcept;
     void moveCursorTo(const Pin& target) noexcept;
     void refreshCursorCache() noexcept;
     // Whether rows moved by a rotation keep their soft_wrapped and continues_previous flags.
