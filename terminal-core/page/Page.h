@@ -97,10 +97,10 @@ struct Page {
 
     // Zeroes what the containers after the cell area may have written (everything from the end
     // of the cells to the end of the page), so that the block reads as a fresh layout of the same
-    // capacity there. The style table is skipped when no bucket of it is in use and the style
-    // items from the next id on (zero) are left: a colour-dense page keeps its palette
-    // styles in the direct index and uses a part of its items, and clearing the whole set cost
-    // a recycled page 1.9 MB of writes.
+    // capacity there. The style table is skipped when no bucket of it is in use, and the style
+    // items and counts from the next id on are zero already: a colour-dense page keeps its
+    // palette styles in the direct index and uses a part of its items, and clearing the whole
+    // set cost a recycled page 1.9 MB of writes.
     void clearContainers() noexcept;
 
     // Takes page memory that was given back to the system into use again (the block is used

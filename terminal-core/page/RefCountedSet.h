@@ -16,7 +16,7 @@ namespace zaririrovi {
 // owns) until it is reused or trimmed. Where the item sits in the table is kept in the table
 // alone, so probing and Robin Hood moves never touch items. The counts are apart because a
 // reference taken or dropped reads the count alone: colour-dense output does that for nearly
-// every cell, on items spread over a megabyte, where the counts of the same ids take a sixth.
+// every cell at ids all over the set, whose counts take a quarter of the bytes of their values.
 template <size_t Bytes>
 struct ItemPadding {
     std::byte bytes[Bytes];
@@ -65,8 +65,9 @@ struct SetBucket {
 // A set of values inside a page with reference-counted 16-bit ids (0 is never an id), found by
 // Robin Hood hashing. In the page: the table (SetBucket words), the items array indexed by id
 // and the counts array indexed by id (u32: wider than the 16 bits a standard page would need, as
-// a wide page can hold more than 65,535 cells sharing one style). The state lives in the page header; every call that may look into the table is given the
-// memory base and a context that hashes and compares values and frees what a removed value owns:
+// a wide page can hold more than 65,535 cells sharing one style). The state lives in the page
+// header; every call that may look into the table is given the memory base and a context that
+// hashes and compares values and frees what a removed value owns:
 //   uint64_t hash(const Value&); bool equal(const Value&, const Value&); void deleted(const Value&);
 // Invariants: every live item is in the table, its bucket's dead bit clear; a dead item is in the
 // table with its dead bit set, or out of it and zeroed; each id is in at most one bucket, on the
