@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
@@ -10,14 +11,18 @@
 namespace TermRender {
 namespace {
 
-// A context in the default format, handed with its share group to `owner`'s thread.
-std::unique_ptr<QOpenGLContext> madeFor(QThread* owner) {
+// A context in the default format, made on the calling thread.
+std::unique_ptr<QOpenGLContext> madeContext() {
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
-    if (QOpenGLContextGroup* group = context->shareGroup()) group->moveToThread(owner);
-    context->moveToThread(owner);
     return context;
+}
+
+// Hands the context with its share group to `owner`'s thread. On the context's thread.
+void handTo(QOpenGLContext& context, QThread* owner) {
+    if (QOpenGLContextGroup* group = context.shareGroup()) group->moveToThread(owner);
+    context.moveToThread(owner);
 }
 
 // Platforms whose contexts can be made on any thread. Qt's own answer
@@ -30,31 +35,80 @@ bool makesContextsOnAnyThread() {
 
 }  // namespace
 
-SharedGLContext::SharedGLContext() : notices_(std::make_unique<QObject>()) {
+SharedGLContext::SharedGLContext(WarmUp warmUp)
+    : warmUp_(std::move(warmUp)), notices_(std::make_unique<QObject>()) {
     if (!makesContextsOnAnyThread()) {
         made_ = true;
+        stage_ = Stage::done;
         return;
     }
-    QThread* gui = QCoreApplication::instance()->thread();
-    QObject* notices = notices_.get();
-    maker_ = std::thread([this, gui, notices] {
-        context_ = madeFor(gui);
-        made_ = true;
-        QMetaObject::invokeMethod(notices, [this] { callBack(); }, Qt::QueuedConnection);
-    });
+    maker_ = std::thread([this, notices = notices_.get()] { make(notices); });
 }
 
 SharedGLContext::~SharedGLContext() {
-    if (maker_.joinable()) maker_.join();
+    if (maker_.joinable()) joinWorker(false);
+}
+
+void SharedGLContext::make(QObject* notices) {
+    auto context = madeContext();
+    if (warmUp_ && context->isValid()) {
+        std::unique_lock lock(stageLock_);
+        stage_ = Stage::awaitingSurface;
+        stageChanged_.notify_all();
+        // The surface is made on the GUI thread now the driver is loaded (making it there before
+        // would load the driver there).
+        QMetaObject::invokeMethod(
+            notices, [this] { answerSurface(true); }, Qt::QueuedConnection);
+        stageChanged_.wait(lock, [this] { return surfaceAnswered_; });
+        stage_ = Stage::drawing;
+        QOffscreenSurface* surface = surface_.get();
+        lock.unlock();
+        if (surface && context->makeCurrent(surface)) {
+            warmUp_();
+            context->doneCurrent();
+        }
+    }
+    handTo(*context, QCoreApplication::instance()->thread());
+    context_ = std::move(context);
+    {
+        std::lock_guard lock(stageLock_);
+        stage_ = Stage::done;
+    }
+    stageChanged_.notify_all();
+    made_ = true;
+    QMetaObject::invokeMethod(notices, [this] { callBack(); }, Qt::QueuedConnection);
+}
+
+void SharedGLContext::answerSurface(bool give) {
+    std::lock_guard lock(stageLock_);
+    if (stage_ != Stage::awaitingSurface || surfaceAnswered_) return;
+    if (give) {
+        auto surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(QSurfaceFormat::defaultFormat());
+        surface->create();
+        if (surface->isValid()) surface_ = std::move(surface);
+    }
+    surfaceAnswered_ = true;
+    stageChanged_.notify_all();
+}
+
+void SharedGLContext::joinWorker(bool giveSurface) {
+    {
+        std::unique_lock lock(stageLock_);
+        stageChanged_.wait(lock, [this] { return stage_ != Stage::making; });
+    }
+    answerSurface(giveSurface);
+    maker_.join();
+    surface_.reset();
 }
 
 void SharedGLContext::finish() {
     finished_ = true;
     if (maker_.joinable()) {
-        maker_.join();
+        joinWorker(true);
         return;
     }
-    context_ = madeFor(QThread::currentThread());
+    context_ = madeContext();
 }
 
 QOpenGLContext* SharedGLContext::context() {
@@ -74,6 +128,8 @@ void SharedGLContext::whenMade(std::function<void()> callback) {
 }
 
 void SharedGLContext::callBack() {
+    // The worker is done with the surface it drew on.
+    surface_.reset();
     auto waiting = std::move(callbacks_);
     callbacks_.clear();
     for (auto& callback : waiting) callback();

@@ -69,15 +69,19 @@ void PaneFramebuffer::doneCurrent() {
     if (context_) context_->doneCurrent();
 }
 
-bool PaneFramebuffer::fit(QSize pixels, double devicePixelRatio) {
+bool PaneFramebuffer::fit(QSize pixels, double devicePixelRatio, QImage shown) {
     pixels = pixels.expandedTo(QSize(1, 1));
     if (fits(pixels)) {
         image_.setDevicePixelRatio(devicePixelRatio);
         return false;
     }
     framebuffer_ = std::make_unique<QOpenGLFramebufferObject>(pixels);
-    image_ = QImage(pixels, QImage::Format_RGB32);
-    image_.fill(Qt::black);
+    if (shown.size() == pixels && shown.format() == QImage::Format_RGB32) {
+        image_ = std::move(shown);
+    } else {
+        image_ = QImage(pixels, QImage::Format_RGB32);
+        image_.fill(Qt::black);
+    }
     image_.setDevicePixelRatio(devicePixelRatio);
     return true;
 }

@@ -40,8 +40,10 @@ class PaneFramebuffer final {
     void doneCurrent();
 
     // GL: a framebuffer and an image of this many device pixels (at least 1 by 1); true when
-    // they were made anew (the image is then black until a frame is read back).
-    bool fit(QSize pixels, double devicePixelRatio);
+    // they were made anew. A new image is `shown` when that is an RGB32 image of the size (what
+    // the screen shows meanwhile, such as a frame drawn on the CPU: no image is allocated and
+    // cleared), else black, until a frame is read back.
+    bool fit(QSize pixels, double devicePixelRatio, QImage shown = {});
     bool fits(QSize pixels) const { return framebuffer_ && image_.size() == pixels; }
     // None before fit().
     TerminalRenderer::RenderTarget target() const;

@@ -119,15 +119,17 @@ PaneRenderer::FrameResult PaneRenderer::drawFrame(bool force, QRegion* changed) 
     const QSize size = pixelSize();
     if (size.isEmpty()) return result;
     withContext([&] {
-        // A framebuffer made anew (first frame, new size, after a release) is drawn in full.
-        if (framebuffer_->fit(size, widget_.devicePixelRatioF())) force = true;
+        // A framebuffer made anew (first frame, new size, after a release) is drawn in full; its
+        // image starts as the frame drawn on the CPU, which the screen shows until then.
+        if (framebuffer_->fit(size, widget_.devicePixelRatioF(), std::move(softwareFrame_)))
+            force = true;
+        softwareFrame_ = QImage();
         result = renderer_->render(*source_, framebuffer_->target(), force, shownHighlights_,
                                    shownSuggestion_, viewportSearch_.get());
         if (result == FrameResult::presented) {
             const QRegion rows =
                 framebuffer_->readBack(renderer_->lastRedrawRegion(), renderer_->lastMove());
             if (changed) *changed += rows;
-            softwareFrame_ = QImage();
         }
     });
     ++drawnFrameCount_;

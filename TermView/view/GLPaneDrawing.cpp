@@ -14,9 +14,6 @@ namespace {
 
 using TermRender::PaneRenderer;
 
-// The terminal font size a new pane starts with, in points.
-constexpr double defaultPointSize = 13;
-
 PaneGeometry geometryOf(const PaneRenderer::Geometry& geometry) {
     return PaneGeometry{geometry.metrics, geometry.padding.x, geometry.padding.y};
 }

@@ -16,6 +16,9 @@ namespace TermView {
 
 namespace GLPaneDrawing {
 
+// The terminal font size a new pane starts with, in points.
+constexpr double defaultPointSize = 13;
+
 // Throws TerminalSurfaceView::Failure (rendererUnavailable) when no renderer can be made.
 std::unique_ptr<PaneDrawing> create(
     QWidget& widget, const std::shared_ptr<TermSession::TerminalSurfaceSession>& session);

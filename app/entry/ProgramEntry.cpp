@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <csignal>
 #include <cstring>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "TermRender/fonts/SystemFonts.h"
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/SharedGLContext.h"
+#include "TermRender/pane/FirstFramesAhead.h"
+#include "TermView/view/GLPaneDrawing.h"
 #include "app/desktop/HandoffForwarding.h"
 #include "app/entry/AbandonedBridgeSweep.h"
 #include "app/entry/AppDelegate.h"
@@ -73,10 +76,17 @@ int runProgram(int argc, char** argv, const CommandLineModes& modes,
         if (auto status = HandoffForwarding::forward(handoffs, QDBusConnection::sessionBus()))
             return *status;
     // Every pane draws in one GL context (one program, one copy of each glyph atlas), made on a
-    // worker while the delegate and the first window are built: it loads the GL driver. It goes
+    // worker while the delegate and the first window are built: it loads the GL driver, and
+    // draws a pane's first frames ahead, so that the panes' switch from their first frames drawn
+    // on the CPU builds nothing on the GUI thread (where a key's echo would wait for it). It goes
     // after the delegate and its panes.
-    TermRender::SharedGLContext sharedGL;
     const auto renderContext = TermRender::RenderContext::shared();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    TermRender::SharedGLContext sharedGL([renderContext, scale] {
+        TermRender::drawFirstFramesAhead(renderContext, TermView::GLPaneDrawing::defaultPointSize,
+                                         scale);
+    });
     if (renderContext) renderContext->drawIn(&sharedGL);
     const TerminationSignals terminationSignals;
     sweepAbandonedBridges();

@@ -6,7 +6,7 @@
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/tests/frame/ReferenceCompositor.h"
 #include "TermRender/tests/gl/GLFixture.h"
-#include "TermRender/tests/support/TextFrameSource.h"
+#include "TermRender/frame/TextFrameSource.h"
 
 namespace TermRender {
 namespace {

@@ -2,14 +2,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QOpenGLFunctions>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QThread>
 #include <chrono>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 #include "TermRender/gl/RenderContext.h"
+#include "TermRender/pane/FirstFramesAhead.h"
 #include "TermRender/pane/PaneFramebuffer.h"
 #include "TermRender/tests/gl/GLFixture.h"
 
@@ -117,6 +120,68 @@ TEST(SharedGLContextTest, CallsBackOnceTheContextIsMade) {
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(late) << "called back after the context went";
+}
+
+// The first frames drawn ahead run once, on the worker, with the context being made current on
+// a surface, before anything hears that the context is made; the context then belongs to the GUI
+// thread and holds the program drawn with, so a pane's first frame builds none.
+TEST(SharedGLContextTest, DrawsAheadOnTheWorkerBeforeHandingTheContextOver) {
+    ensureApplication();
+    const auto render = RenderContext::shared();
+    ASSERT_TRUE(render) << "the renderer's shaders are missing";
+    QThread* gui = QCoreApplication::instance()->thread();
+    int runs = 0;
+    QThread* ranOn = nullptr;
+    QOpenGLContext* currentThen = nullptr;
+    bool drawn = false;
+    bool calledBackBefore = false;
+    bool calledBack = false;
+    SharedGLContext shared([&] {
+        ++runs;
+        ranOn = QThread::currentThread();
+        currentThen = QOpenGLContext::currentContext();
+        calledBackBefore = calledBack;
+        drawn = drawFirstFramesAhead(render, 13, 1);
+    });
+    shared.whenMade([&] { calledBack = true; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!calledBack && clock.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(calledBack);
+    QOpenGLContext* context = shared.context();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(ranOn, gui);
+    EXPECT_EQ(currentThen, context) << "drawn ahead in another context";
+    EXPECT_FALSE(calledBackBefore);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(context->thread(), gui);
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr) << "left current on the GUI thread";
+
+    auto framebuffer = PaneFramebuffer::make(context);
+    ASSERT_TRUE(framebuffer && framebuffer->makeCurrent());
+    const std::size_t groups = render->shareGroupCount();
+    const std::uint32_t program = render->program();
+    EXPECT_TRUE(context->functions()->glIsProgram(program));
+    EXPECT_EQ(render->shareGroupCount(), groups) << "the program was built anew";
+    framebuffer->doneCurrent();
+    framebuffer.reset();
+}
+
+// Asked for at once, the context waits for what is drawn ahead (the GUI thread makes the surface
+// the worker waits for); gone before it is made, nothing is drawn ahead and nothing hangs.
+TEST(SharedGLContextTest, AskedForAtOnceOrGoneAtOnceItNeverHangs) {
+    ensureApplication();
+    std::atomic<int> runs{0};
+    {
+        SharedGLContext shared([&] { ++runs; });
+        EXPECT_TRUE(shared.context());
+        EXPECT_EQ(runs, 1);
+    }
+    runs = 0;
+    { SharedGLContext gone([&] { ++runs; }); }
+    EXPECT_EQ(runs, 0);
 }
 
 }  // namespace

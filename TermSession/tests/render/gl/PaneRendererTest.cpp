@@ -3,8 +3,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "TermEngine/search/TerminalSearch.h"
+#include "TermRender/gl/RenderContext.h"
+#include "TermRender/gl/SharedGLContext.h"
+#include "TermRender/pane/FirstFramesAhead.h"
 #include "TermRender/pane/PaneRenderer.h"
 #include "TermRender/tests/gl/GLFixture.h"
 #include "TermSession/tests/render/EngineScenes.h"
@@ -264,6 +270,76 @@ TEST_F(PaneRendererTest, GeometryFollowsScaleFontAndPadding) {
     EXPECT_GT(larger.metrics.cellHeight, geometry.metrics.cellHeight);
     EXPECT_EQ(pane().geometry(), larger);
     EXPECT_NE(pane().update(2, {10, 20}).metrics, larger.metrics);
+}
+
+// A pane that draws while the process's GL context is still being made shows a frame drawn on
+// the CPU; once the context is made (its first frames drawn ahead on the worker) the pane's first
+// GL frame shows the same picture, and the next frame, a key's echo redrawing one row, draws over
+// it as a full frame would.
+TEST(PaneRendererSwitchTest, TheFirstGLFrameShowsWhatTheCPUFrameShowed) {
+    ensureApplication();
+    const auto render = RenderContext::shared();
+    ASSERT_TRUE(render) << "the renderer's shaders are missing";
+    std::atomic<bool> mayFinish{false};
+    std::atomic<bool> drawnAhead{false};
+    SharedGLContext shared([&] {
+        while (!mayFinish) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drawnAhead = drawFirstFramesAhead(render, 13, 1);
+    });
+    render->drawIn(&shared);
+    struct Undo {
+        std::function<void()> run;
+        ~Undo() { run(); }
+    } undo{[&] {
+        mayFinish = true;
+        render->drawIn(nullptr);
+    }};
+
+    Scene scene(40, 6, "first \x1b[1mframes\x1b[0m\r\n\x1b[32mgreen\x1b[0m line");
+    const std::shared_ptr<TermEngine::TerminalEngine> engine =
+        makeEngine(scene.columns, scene.rows);
+    engine->feedOutputText(scene.bytes);
+    auto renderer = PaneRenderer::makeRenderer(13, 1);
+    renderer->setPadding(padding);
+    const auto& metrics = renderer->metrics();
+    const QSize size(static_cast<int>(2 * padding.x + scene.columns * metrics.cellWidth),
+                     static_cast<int>(2 * padding.y + scene.rows * metrics.cellHeight));
+    PaneWidget widget;
+    widget.pane = std::make_unique<PaneRenderer>(widget, engine, std::move(renderer));
+    PaneRenderer& pane = *widget.pane;
+    bool failed = false;
+    pane.initializeWhenReady([&] { failed = true; });
+    widget.resize(size);
+    widget.show();
+    const auto reference = [&] {
+        return referenceImage(*pane.renderer().atlas(), scene, padding, size.width(),
+                              size.height());
+    };
+    ASSERT_TRUE(waitFor([&] { return pane.drawnFrameCount() > 0; })) << "the widget never painted";
+    ASSERT_TRUE(render->commonContextPending()) << "the context was made before the first frame";
+    const QImage onTheCPU = widget.shown();
+    expectMatches(onTheCPU, reference(), "pane-first-frame-on-the-cpu");
+
+    const std::uint64_t framesOnTheCPU = pane.drawnFrameCount();
+    mayFinish = true;
+    ASSERT_TRUE(waitFor([&] {
+        return !render->commonContextPending() && pane.drawnFrameCount() > framesOnTheCPU;
+    })) << "no GL frame followed the context";
+    EXPECT_TRUE(drawnAhead) << "the first frames were not drawn ahead";
+    EXPECT_FALSE(failed);
+    // The frame the context brought was drawn by GL, in full.
+    EXPECT_EQ(pane.renderer().lastRedrawnRows(), size.height());
+    expectMatches(widget.shown(), onTheCPU, "pane-first-gl-frame");
+
+    engine->feedOutputText("!");
+    scene.bytes += "!";
+    std::optional<PaneRenderer::FrameOutcome> echo;
+    pane.render(false, {}, std::nullopt, [&](const auto& outcome) { echo = outcome; });
+    ASSERT_TRUE(waitFor([&] { return echo.has_value(); }));
+    EXPECT_EQ(echo->result, FrameResult::presented);
+    EXPECT_LT(pane.renderer().lastRedrawnRows(), size.height()) << "the echo was drawn in full";
+    expectMatches(widget.shown(), reference(), "pane-echo-after-the-switch");
+    widget.pane.reset();
 }
 
 }  // namespace

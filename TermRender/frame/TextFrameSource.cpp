@@ -1,8 +1,8 @@
-#include "TermRender/tests/support/TextFrameSource.h"
+#include "TermRender/frame/TextFrameSource.h"
 
 #include <utility>
 
-namespace TermRender::Testing {
+namespace TermRender {
 
 TextFrameSource::TextFrameSource(std::uint16_t columns, std::vector<std::string> rows)
     : columns_(columns), rows_(std::move(rows)) {}
@@ -37,4 +37,4 @@ bool TextFrameSource::visitFrame(TermEngine::FrameVisitor& visitor, bool force) 
     return true;
 }
 
-}  // namespace TermRender::Testing
+}  // namespace TermRender

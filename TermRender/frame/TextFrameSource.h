@@ -6,10 +6,11 @@
 
 #include "TermFrame/frame/FrameSource.h"
 
-namespace TermRender::Testing {
+namespace TermRender {
 
-// A scripted frame source: rows of ASCII text in default colours, no cursor. A walk without force
-// finds nothing new unless the text changed since the previous walk.
+// Rows of ASCII text in fixed colours, no cursor: a screen to draw where no terminal is (frames
+// drawn ahead, tests). A walk without force finds nothing new unless the text changed since the
+// previous walk.
 class TextFrameSource final : public TermEngine::FrameSource {
   public:
     TextFrameSource(std::uint16_t columns, std::vector<std::string> rows);
@@ -23,4 +24,4 @@ class TextFrameSource final : public TermEngine::FrameSource {
     bool changed_ = true;
 };
 
-}  // namespace TermRender::Testing
+}  // namespace TermRender
