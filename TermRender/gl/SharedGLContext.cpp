@@ -1,5 +1,6 @@
 #include "TermRender/gl/SharedGLContext.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
+#include <array>
 
 namespace TermRender {
 namespace {
@@ -35,21 +37,65 @@ bool makesContextsOnAnyThread() {
 
 }  // namespace
 
+// The worker's notices, received on the GUI thread. Their events are made on the GUI thread
+// before the worker starts, and the worker only posts them: what the GUI thread reads of them
+// was never written by the worker (Qt's event queue hands them over).
+class SharedGLContext::Notices final : public QObject {
+  public:
+    enum Notice { surfaceWanted, made, noticeCount };
+
+    explicit Notices(std::array<std::function<void()>, noticeCount> handlers)
+        : handlers_(std::move(handlers)) {
+        for (std::size_t notice = 0; notice < noticeCount; ++notice)
+            events_[notice] = std::make_unique<QEvent>(types()[notice]);
+    }
+    // Posts the notice; once each. The worker's thread.
+    void post(Notice notice) {
+        if (events_[notice]) QCoreApplication::postEvent(this, events_[notice].release());
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        for (std::size_t notice = 0; notice < noticeCount; ++notice)
+            if (event->type() == types()[notice]) {
+                handlers_[notice]();
+                return true;
+            }
+        return QObject::event(event);
+    }
+
+  private:
+    // The notices' event types, registered once in the process.
+    static const std::array<QEvent::Type, noticeCount>& types() {
+        static const std::array<QEvent::Type, noticeCount> registered = [] {
+            std::array<QEvent::Type, noticeCount> types{};
+            for (auto& type : types) type = static_cast<QEvent::Type>(QEvent::registerEventType());
+            return types;
+        }();
+        return registered;
+    }
+
+    std::array<std::function<void()>, noticeCount> handlers_;
+    std::array<std::unique_ptr<QEvent>, noticeCount> events_;
+};
+
 SharedGLContext::SharedGLContext(WarmUp warmUp)
-    : warmUp_(std::move(warmUp)), notices_(std::make_unique<QObject>()) {
+    : warmUp_(std::move(warmUp)),
+      notices_(std::make_unique<Notices>(std::array<std::function<void()>, Notices::noticeCount>{
+          [this] { answerSurface(true); }, [this] { callBack(); }})) {
     if (!makesContextsOnAnyThread()) {
         made_ = true;
         stage_ = Stage::done;
         return;
     }
-    maker_ = std::thread([this, notices = notices_.get()] { make(notices); });
+    maker_ = std::thread([this] { make(); });
 }
 
 SharedGLContext::~SharedGLContext() {
     if (maker_.joinable()) joinWorker(false);
 }
 
-void SharedGLContext::make(QObject* notices) {
+void SharedGLContext::make() {
     auto context = madeContext();
     if (warmUp_ && context->isValid()) {
         std::unique_lock lock(stageLock_);
@@ -57,8 +103,7 @@ void SharedGLContext::make(QObject* notices) {
         stageChanged_.notify_all();
         // The surface is made on the GUI thread now the driver is loaded (making it there before
         // would load the driver there).
-        QMetaObject::invokeMethod(
-            notices, [this] { answerSurface(true); }, Qt::QueuedConnection);
+        notices_->post(Notices::surfaceWanted);
         stageChanged_.wait(lock, [this] { return surfaceAnswered_; });
         stage_ = Stage::drawing;
         QOffscreenSurface* surface = surface_.get();
@@ -76,7 +121,7 @@ void SharedGLContext::make(QObject* notices) {
     }
     stageChanged_.notify_all();
     made_ = true;
-    QMetaObject::invokeMethod(notices, [this] { callBack(); }, Qt::QueuedConnection);
+    notices_->post(Notices::made);
 }
 
 void SharedGLContext::answerSurface(bool give) {
@@ -128,8 +173,12 @@ void SharedGLContext::whenMade(std::function<void()> callback) {
 }
 
 void SharedGLContext::callBack() {
-    // The worker is done with the surface it drew on.
-    surface_.reset();
+    // The worker is done with the surface it drew on (the lock orders its last look at it
+    // before this).
+    {
+        std::lock_guard lock(stageLock_);
+        surface_.reset();
+    }
     auto waiting = std::move(callbacks_);
     callbacks_.clear();
     for (auto& callback : waiting) callback();

@@ -55,8 +55,10 @@ class SharedGLContext final {
     // Where the worker is; guarded by stageLock_.
     enum class Stage { making, awaitingSurface, drawing, done };
 
+    class Notices;
+
     // The worker's body: the context, then (with a surface) what is drawn ahead.
-    void make(QObject* notices);
+    void make();
     // Waits for the worker, or makes the context here when there is none.
     void finish();
     // Gives the worker waiting for a surface one (or none when `give` is false, and it draws
@@ -70,8 +72,9 @@ class SharedGLContext final {
 
     WarmUp warmUp_;
     std::unique_ptr<QOpenGLContext> context_;
-    // Receives the worker's notices on the GUI thread; a notice still queued goes with it.
-    std::unique_ptr<QObject> notices_;
+    // Receives the worker's notices (and whenMade's) on the GUI thread; a notice still queued
+    // goes with it.
+    std::unique_ptr<Notices> notices_;
     std::vector<std::function<void()>> callbacks_;
     std::atomic<bool> made_{false};
     std::mutex stageLock_;

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOpenGLFunctions>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <atomic>
 #include <thread>
 
 #include "TermRender/gl/RenderContext.h"
@@ -180,7 +180,9 @@ TEST(SharedGLContextTest, AskedForAtOnceOrGoneAtOnceItNeverHangs) {
         EXPECT_EQ(runs, 1);
     }
     runs = 0;
-    { SharedGLContext gone([&] { ++runs; }); }
+    {
+        SharedGLContext gone([&] { ++runs; });
+    }
     EXPECT_EQ(runs, 0);
 }
 
