@@ -8,30 +8,62 @@ namespace TermSession {
 
 std::shared_ptr<OutputHandOff> OutputHandOff::create(Consumer consumer, Producer producer,
                                                      std::size_t highWater,
-                                                     std::size_t lowWater) {
+                                                     std::size_t lowWater,
+                                                     std::size_t joinLimit) {
     return std::make_shared<OutputHandOff>(std::move(consumer), std::move(producer), highWater,
-                                           lowWater);
+                                           lowWater, joinLimit);
 }
 
 OutputHandOff::OutputHandOff(Consumer consumer, Producer producer, std::size_t highWater,
-                             std::size_t lowWater)
+                             std::size_t lowWater, std::size_t joinLimit)
     : consumer_(std::move(consumer)),
       producer_(std::move(producer)),
       highWater_(highWater),
       lowWater_(lowWater < highWater ? lowWater : highWater),
+      joinLimit_(joinLimit),
       queue_(OmbryDispatch::SerialQueue::create(queueLabel)) {}
 
 void OutputHandOff::push(Bytes bytes) {
     if (bytes.empty()) return;
-    const std::lock_guard gate(producerGate_);
-    bool pause = false;
+    bool overHighWater = false;
     const bool start = state_.withLock([&](State& state) {
         state.bytes += bytes.size();
-        if (!state.paused && state.bytes > highWater_) pause = state.paused = true;
+        overHighWater = !state.paused && state.bytes > highWater_;
+        // A chunk waits in the queue only while a drain is due or running, or the hand-off is
+        // held: a joined one needs no drain of its own.
+        if (join(state, bytes)) return false;
         return append(state, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     });
-    if (pause && producer_.pause) producer_.pause();
+    if (overHighWater) pauseIfOverHighWater();
     if (start) startDrain();
+}
+
+bool OutputHandOff::join(State& state, Bytes bytes) const {
+    if (state.items.empty()) return false;
+    auto* last = std::get_if<std::vector<std::uint8_t>>(&state.items.back());
+    if (!last || last->size() + bytes.size() > joinLimit_) return false;
+    last->insert(last->end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+void OutputHandOff::pauseIfOverHighWater() {
+    const std::lock_guard gate(producerGate_);
+    const bool pause = state_.withLock([&](State& state) {
+        if (state.paused || state.bytes <= highWater_) return false;
+        state.paused = true;
+        return true;
+    });
+    if (pause && producer_.pause) producer_.pause();
+}
+
+void OutputHandOff::resumeIfDownToLowWater() {
+    const std::lock_guard gate(producerGate_);
+    const bool resume = state_.withLock([&](State& state) {
+        if (!state.paused || state.bytes > lowWater_) return false;
+        state.paused = false;
+        return true;
+    });
+    if (resume && producer_.resume) producer_.resume();
 }
 
 void OutputHandOff::post(Event event) {
@@ -96,16 +128,13 @@ bool OutputHandOff::consume(Item& item) {
     }
     if (consumer_) consumer_(Bytes(chunk->data(), chunk->size()));
     if (background_.load(std::memory_order_relaxed)) std::this_thread::yield();
-    const std::lock_guard gate(producerGate_);
     bool held = false;
-    const bool resume = state_.withLock([&](State& state) {
+    const bool downToLowWater = state_.withLock([&](State& state) {
         held = state.held;
         state.bytes -= chunk->size();
-        if (!state.paused || state.bytes > lowWater_) return false;
-        state.paused = false;
-        return true;
+        return state.paused && state.bytes <= lowWater_;
     });
-    if (resume && producer_.resume) producer_.resume();
+    if (downToLowWater) resumeIfDownToLowWater();
     return held;
 }
 

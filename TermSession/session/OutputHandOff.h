@@ -3,8 +3,11 @@
 // while the engine works on what came before. Chunks and events (end of output, exit) reach the
 // consumer in the order they were handed over. Memory is bounded: once more than the high-water
 // mark waits, the producer is told to pause, and to resume once the backlog is down to the
-// low-water mark. Nothing handed over is dropped. A hold stops the consumer between two chunks
-// until it is released, so a pane held for another pane's echo parses nothing meanwhile.
+// low-water mark. Nothing handed over is dropped. Chunks that wait one after another are joined
+// into one piece, up to a limit, so a flood is consumed in large pieces (one engine lock, one tap
+// and one render signal each) while a lone chunk, an echo, goes to the consumer at once. A hold
+// stops the consumer between two pieces until it is released, so a pane held for another pane's
+// echo parses nothing meanwhile.
 #pragma once
 
 #include <atomic>
@@ -31,8 +34,11 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     static constexpr const char* queueLabel = "ombry.pty.parse";
     static constexpr std::size_t defaultHighWater = 1024 * 1024;
     static constexpr std::size_t defaultLowWater = 256 * 1024;
+    // Waiting chunks are joined while the piece stays within this; a hold waits at most for one
+    // piece's parse (about a millisecond of colour-dense output).
+    static constexpr std::size_t defaultJoinLimit = 128 * 1024;
 
-    // Takes each chunk, on the hand-off's queue.
+    // Takes each piece (one chunk or several joined), on the hand-off's queue.
     using Consumer = std::function<void(Bytes)>;
 
     // What reads the output: told to stop reading and to go on. The two are never called at
@@ -44,9 +50,11 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
 
     static std::shared_ptr<OutputHandOff> create(Consumer consumer, Producer producer,
                                                  std::size_t highWater = defaultHighWater,
-                                                 std::size_t lowWater = defaultLowWater);
+                                                 std::size_t lowWater = defaultLowWater,
+                                                 std::size_t joinLimit = defaultJoinLimit);
 
-    // Queues a copy of the bytes; pauses the producer once the backlog passes the high-water mark.
+    // Queues a copy of the bytes, joined to the chunk waiting last when the piece stays within the
+    // join limit; pauses the producer once the backlog passes the high-water mark.
     void push(Bytes bytes);
     // Runs the event on the hand-off's queue after every chunk pushed before it.
     void post(Event event);
@@ -63,7 +71,7 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     pid_t threadID() const { return queue_->threadID(); }
 
     OutputHandOff(Consumer consumer, Producer producer, std::size_t highWater,
-                  std::size_t lowWater);
+                  std::size_t lowWater, std::size_t joinLimit);
 
   private:
     using Item = std::variant<std::vector<std::uint8_t>, Event>;
@@ -77,6 +85,13 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
 
     // Adds the item; answers true when no drain is running and, not held, one must be started.
     static bool append(State& state, Item item);
+    // Adds the bytes to the chunk waiting last when the piece stays within the join limit.
+    bool join(State& state, Bytes bytes) const;
+    // The producer is told to pause or resume under the gate, with the decision taken again
+    // there: the calls keep the order of the decisions. Taken only near the marks, so a flood's
+    // chunks do not hand the gate between the reader and the consumer.
+    void pauseIfOverHighWater();
+    void resumeIfDownToLowWater();
     // Consumes one item; answers whether the hand-off is held now.
     bool consume(Item& item);
     void startDrain();
@@ -90,6 +105,7 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     std::atomic<bool> background_{false};
     std::size_t highWater_;
     std::size_t lowWater_;
+    std::size_t joinLimit_;
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     OmbryCommon::Locked<State> state_;
 };

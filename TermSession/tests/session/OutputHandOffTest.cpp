@@ -45,7 +45,9 @@ struct Journal {
         }
         released.notify_all();
     }
-    std::shared_ptr<OutputHandOff> handOff(std::size_t highWater, std::size_t lowWater) {
+    // Without a join limit each chunk reaches the consumer on its own.
+    std::shared_ptr<OutputHandOff> handOff(std::size_t highWater, std::size_t lowWater,
+                                           std::size_t joinLimit = 0) {
         return OutputHandOff::create(
             [this](OutputHandOff::Bytes bytes) {
                 ++begun;
@@ -53,7 +55,8 @@ struct Journal {
                 released.wait(lock, [&] { return !holding; });
                 entries.emplace_back(bytes.begin(), bytes.end());
             },
-            {[this] { note("pause"); }, [this] { note("resume"); }}, highWater, lowWater);
+            {[this] { note("pause"); }, [this] { note("resume"); }}, highWater, lowWater,
+            joinLimit);
     }
 };
 
@@ -118,6 +121,59 @@ TEST(OutputHandOffTest, AHoldStopsTheConsumerBetweenChunksUntilReleased) {
     ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0 && journal.read().size() == 8; }));
     EXPECT_EQ(journal.read(), (std::vector<std::string>{"one", "pause", "two", "ended", "three",
                                                         "four", "resume", "five"}));
+}
+
+// Chunks that wait while the consumer is busy are joined into one piece up to the limit; an
+// event keeps its place between pieces, a chunk over the limit stays whole, and the chunk being
+// consumed is never added to.
+TEST(OutputHandOffTest, WaitingChunksAreJoinedUpToTheLimitAndEventsKeepTheirPlace) {
+    Journal journal;
+    journal.hold(true);
+    auto handOff = journal.handOff(1 << 20, 1 << 10, 6);
+    handOff->push(bytesOf("a"));
+    ASSERT_TRUE(eventually([&] { return journal.begun == 1; }));
+    for (const char* chunk : {"b", "cc", "ddd"}) handOff->push(bytesOf(chunk));
+    handOff->post([&] { journal.note("ended"); });
+    for (const char* chunk : {"eeee", "fffff", "ggggggggg", "h"}) handOff->push(bytesOf(chunk));
+    EXPECT_EQ(handOff->backlog(), 26u);
+    journal.hold(false);
+    ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0 && journal.read().size() == 7; }));
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"a", "bccddd", "ended", "eeee", "fffff",
+                                                        "ggggggggg", "h"}));
+    // With nothing waiting, a lone chunk goes on its own.
+    handOff->push(bytesOf("echo"));
+    ASSERT_TRUE(eventually([&] { return journal.read().size() == 8; }));
+    EXPECT_EQ(journal.read().back(), "echo");
+}
+
+// A flood pushed from another thread while the consumer works: every byte arrives once and in
+// order, and no piece is larger than the limit.
+TEST(OutputHandOffTest, AFloodArrivesWholeAndInOrderInPiecesWithinTheLimit) {
+    constexpr std::size_t limit = 4096;
+    std::mutex mutex;
+    std::string received;
+    std::size_t largest = 0;
+    auto handOff = OutputHandOff::create(
+        [&](OutputHandOff::Bytes bytes) {
+            std::lock_guard guard(mutex);
+            received.append(bytes.begin(), bytes.end());
+            largest = std::max(largest, bytes.size());
+        },
+        {}, 1 << 20, 1 << 18, limit);
+    std::string sent;
+    for (int i = 0; i < 40'000; ++i) sent += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+    std::thread producer([&] {
+        for (std::size_t at = 0; at < sent.size();) {
+            const std::size_t size = std::min<std::size_t>(1 + at % 997, sent.size() - at);
+            handOff->push(bytesOf(sent.substr(at, size)));
+            at += size;
+        }
+    });
+    producer.join();
+    ASSERT_TRUE(eventually([&] { return handOff->backlog() == 0; }));
+    std::lock_guard guard(mutex);
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size();
+    EXPECT_LE(largest, limit);
 }
 
 // Producers and the consumer on their own threads: the producer's pause and resume alternate,

@@ -162,6 +162,20 @@ TEST_F(TerminalSessionTest, AFloodReachesTheEngineWholeAndInOrderBeforeTheExitIs
     EXPECT_TRUE(screenShows(*session->engine(), "400000"));
 }
 
+// Once a flood stops, its last line and the prompt after it are on the screen, and a line typed
+// then is echoed and run: nothing is left waiting in the hand-off behind the flood.
+TEST_F(TerminalSessionTest, AfterAFloodItsLastLineShowsAndTypedInputIsEchoed) {
+    auto session = startBash(160, 50);
+    session->sendText("seq 1 300000; printf 'flood-%s\\n' ended\r");
+    ASSERT_TRUE(eventually([&] { return screenShows(*session->engine(), "flood-ended"); }, 60s))
+        << screenText(*session->engine());
+    EXPECT_TRUE(screenShows(*session->engine(), "299999\n300000\n"))
+        << screenText(*session->engine());
+    session->sendText("echo typed-$((6*7))\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }))
+        << screenText(*session->engine());
+}
+
 // A program that floods and asks where the cursor is between the floods, reading the answers
 // only after all of it: each answer comes back, once, in the order of the questions.
 TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
