@@ -11,14 +11,17 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
   idle anon  its anonymous memory (heap, stacks, GL buffers, relocated data: MB), which does not
   cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text; the ASCII one four
              times in a row into the same window (the first fills an empty history, the fourth
-             a full one: "first / 4th cat")
+             a full one: "first / 4th cat"); and the CPU seconds the terminal's process (all its
+             threads, not the display server's) spent on the first ASCII and on the colour-dense one,
+             which moves less with the machine's load than the rate
   key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
   first keys ms from each of the first ten keys typed into a new window, 0.5-6 s after its first
              frame, until the shell's echo of it is on screen, over --launches launches (spread
              over the runs): their median, and the worst of them all
 The pty ceiling, in the same runs: `cat` of the same files on a pseudo-terminal of 160x50 read back
-by one thread in 64 KiB reads ("pty ceiling"), what the kernel's terminal path gives any terminal.
+by one thread in 64 KiB reads ("pty ceiling"), what the kernel's terminal path gives any terminal,
+and that thread's CPU seconds.
 Ombry alone (the peers have neither panes nor tabs), in the same interleaved runs:
   blinking   a window whose program asked for a blinking cursor (DECSCUSR 1), left alone: how many
              different pictures 16 reads 0.2 s apart saw while it blinks and after it stopped,
@@ -703,7 +706,7 @@ def pty_ceiling(folder, workload, grid):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", grid[1], grid[0], 0, 0))
     buffer = bytearray(65536)
-    started = time.monotonic()
+    started, used = time.monotonic(), time.thread_time()
     cat = subprocess.Popen(["cat", os.path.join(folder, workload)], stdin=slave, stdout=slave,
                            stderr=slave, start_new_session=True)
     os.close(slave)
@@ -718,17 +721,17 @@ def pty_ceiling(folder, workload, grid):
                 break
             total += got
     finally:
-        ended = time.monotonic()
+        ended, cpu = time.monotonic(), time.thread_time() - used
         cat.wait()
         os.close(master)
-    return total / (ended - started) / 1e6
+    return total / (ended - started) / 1e6, cpu
 
 
 def run_ceiling(folder):
     result = {}
     for workload in ("ascii", "colour"):
-        result[f"cat {workload} MB/s"] = pty_ceiling(folder, workload, LARGE)
-    result["cat ascii 4th MB/s"] = pty_ceiling(folder, "ascii", LARGE)
+        result[f"cat {workload} MB/s"], result[f"cat {workload} CPU s"] = pty_ceiling(folder, workload, LARGE)
+    result["cat ascii 4th MB/s"], _ = pty_ceiling(folder, "ascii", LARGE)
     return result
 
 
@@ -933,11 +936,15 @@ def run_one(display, folder, name, command, grid, keys):
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
         result["idle PSS MB"], result["idle USS MB"], result["idle anon MB"] = memory_mb(process.pid)
+        used = cpu_seconds(process.pid)
         result["cat ascii MB/s"] = timed_cat(display, folder, "ascii")
+        result["cat ascii CPU s"] = cpu_seconds(process.pid) - used
         for _ in range(CATS_IN_A_ROW - 1):
             result["cat ascii 4th MB/s"] = timed_cat(display, folder, "ascii")
         result["first / 4th cat"] = result["cat ascii MB/s"] / result["cat ascii 4th MB/s"]
+        used = cpu_seconds(process.pid)
         result["cat colour MB/s"] = timed_cat(display, folder, "colour")
+        result["cat colour CPU s"] = cpu_seconds(process.pid) - used
         if not display.has_keyboard:
             return result
         put_echo(result, f"{grid[0]}x{grid[1]}", probe_keys(display, folder, window, keys))
@@ -1296,7 +1303,7 @@ def main():
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
         keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s",
-                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s"]
+                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s", "cat ascii CPU s", "cat colour CPU s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot", "foot-cage", CEILING) if n in results and results[n]]
         print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
