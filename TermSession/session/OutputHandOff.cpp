@@ -42,6 +42,8 @@ bool OutputHandOff::join(State& state, Bytes bytes) const {
     if (state.items.empty()) return false;
     auto* last = std::get_if<std::vector<std::uint8_t>>(&state.items.back());
     if (!last || last->size() + bytes.size() > joinLimit_) return false;
+    // A piece that takes a second chunk is a flood's: sized once for all it may take.
+    if (last->capacity() < joinLimit_) last->reserve(joinLimit_);
     last->insert(last->end(), bytes.begin(), bytes.end());
     return true;
 }
