@@ -34,9 +34,9 @@ class OutputHandOff final : public std::enable_shared_from_this<OutputHandOff> {
     static constexpr const char* queueLabel = "ombry.pty.parse";
     static constexpr std::size_t defaultHighWater = 1024 * 1024;
     static constexpr std::size_t defaultLowWater = 256 * 1024;
-    // Waiting chunks are joined while the piece stays within this; a hold waits at most for one
-    // piece's parse (about a millisecond of colour-dense output).
-    static constexpr std::size_t defaultJoinLimit = 128 * 1024;
+    // Waiting chunks are joined while the piece stays within this: the reader's largest read
+    // pass, so a piece holds the engine's lock (and a hold waits) no longer than one chunk could.
+    static constexpr std::size_t defaultJoinLimit = 64 * 1024;
 
     // Takes each piece (one chunk or several joined), on the hand-off's queue.
     using Consumer = std::function<void(Bytes)>;
