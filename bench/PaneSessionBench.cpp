@@ -8,6 +8,7 @@
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "app/session/OmbrySession.h"
+#include "bench/BenchPaneContext.h"
 #include "bench/ResidentMemory.h"
 
 // The application's pane sessions: time from creating a pane's session (engine with the default
@@ -17,19 +18,11 @@
 
 namespace {
 
-TermMux::PaneLaunchContext benchContext() {
-    TermMux::PaneLaunchContext context;
-    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "}};
-    context.loginShell = "/bin/bash";
-    context.homeFolder = "/tmp";
-    return context;
-}
-
 // A started session whose first output (the prompt) has reached its engine; null when none came
 // within 10 s. The engine raises the render flag for every output it takes (the session's output
 // tap is the application's own once the session starts).
 std::shared_ptr<Ombry::OmbrySession> startedPane() {
-    auto session = Ombry::OmbrySession::make({}, benchContext());
+    auto session = Ombry::OmbrySession::make({}, OmbryBench::benchPaneContext());
     session->needsRender().consume();
     session->start([](std::int32_t) {}, [](const TermMux::PaneHostEvent&) {});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "app/session/OmbrySession.h"
+#include "bench/BenchPaneContext.h"
 
 // `cat` of 64 MiB typed into a pane's session: bash on a pseudo-terminal, the reader, the
 // application's output tap, the hand-off to the parse thread and the engine, with no frame drawn.
@@ -74,14 +76,6 @@ const Workload& workload(bool colour) {
     return colour ? dense : ascii;
 }
 
-TermMux::PaneLaunchContext benchContext() {
-    TermMux::PaneLaunchContext context;
-    context.applicationEnvironment = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/tmp"}, {"PS1", "$ "}};
-    context.loginShell = "/bin/bash";
-    context.homeFolder = "/tmp";
-    return context;
-}
-
 double processCPUSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -96,7 +90,7 @@ void BM_SessionCat(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         std::atomic<bool> exited{false};
-        auto session = Ombry::OmbrySession::make({}, benchContext());
+        auto session = Ombry::OmbrySession::make({}, OmbryBench::benchPaneContext());
         session->needsRender().consume();
         session->start([&exited](std::int32_t) { exited = true; },
                        [](const TermMux::PaneHostEvent&) {});
