@@ -5,17 +5,37 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pty/process/TerminalInputLevel.h"
+
 namespace TermPTY {
+namespace {
+
+// A typed line end (or end of file) lets a reader gathering lines take what came before it.
+bool endsALine(std::span<const std::uint8_t> bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0x04; });
+}
+
+}  // namespace
 
 std::shared_ptr<PTYWriter> PTYWriter::create(int fd,
                                              std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
     auto writer = std::shared_ptr<PTYWriter>(new PTYWriter(fd));
-    writer->source_ = OmbryDispatch::DispatchSource::write(std::move(queue), fd);
+    writer->source_ = OmbryDispatch::DispatchSource::write(queue, fd);
     writer->source_.setEventHandler([weak = std::weak_ptr<PTYWriter>(writer)] {
         if (auto strong = weak.lock()) strong->flush();
     });
     writer->source_.setCancelHandler([fd] { ::close(fd); });
     writer->source_.activate();
+    writer->replyRetry_ = OmbryDispatch::DispatchSource::timer(std::move(queue), replyRetryInterval,
+                                                               replyRetryInterval);
+    writer->replyRetry_.setEventHandler([weak = std::weak_ptr<PTYWriter>(writer)] {
+        if (auto strong = weak.lock()) strong->state_.withLock([&](State& s) {
+            if (!s.closed) strong->passReplies(s);
+        });
+    });
+    writer->replyRetry_.activate();
+    writer->replyRetry_.suspend();
     return writer;
 }
 
@@ -28,18 +48,12 @@ void PTYWriter::resumeSource(State& s) {
 
 void PTYWriter::dropWaiting(State& s) {
     s.replies.clear();
-    s.repliesSinceProgress = 0;
+    s.replyBytes = 0;
     s.pending.clear();
     s.head = 0;
 }
 
-std::size_t PTYWriter::State::waitingReplyBytes() const {
-    std::size_t total = 0;
-    for (const auto& reply : replies) total += reply.end - std::max(reply.start, head);
-    return total;
-}
-
-bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
+bool PTYWriter::writeOrQueue(State& s, Bytes bytes) {
     std::size_t written = 0;
     // Behind the waiting bytes, never ahead of them.
     while (s.waiting() == 0 && written < bytes.size()) {
@@ -56,49 +70,76 @@ bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
         }
     }
     if (written == bytes.size()) return true;
-    const std::size_t start = s.pending.size();
     s.pending.insert(s.pending.end(), bytes.begin() + static_cast<std::ptrdiff_t>(written),
                      bytes.end());
-    // A reply already begun is finished whatever happens: it is no longer one to drop.
-    if (reply && written == 0) s.replies.push_back({start, s.pending.size(), ::tcgetpgrp(fd_)});
     resumeSource(s);
     return true;
 }
 
-void PTYWriter::dropOrphanedReplies(State& s) {
-    if (s.replies.empty()) return;
-    const pid_t foreground = ::tcgetpgrp(fd_);
-    if (foreground < 0) return;  // who reads cannot be told: nothing is dropped
-    const auto orphaned = [&](const WaitingReply& reply) {
-        return reply.start >= s.head && reply.group != foreground;
-    };
-    if (std::none_of(s.replies.begin(), s.replies.end(), orphaned)) return;
-    std::vector<std::uint8_t> kept;
-    kept.reserve(s.waiting());
-    std::deque<WaitingReply> keptReplies;
-    std::size_t from = s.head;
-    for (const auto& reply : s.replies) {
-        const std::size_t start = std::max(reply.start, s.head);
-        kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(from),
-                    s.pending.begin() + static_cast<std::ptrdiff_t>(start));
-        from = reply.end;
-        if (orphaned(reply)) continue;
-        const std::size_t keptStart = kept.size();
-        kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(start),
-                    s.pending.begin() + static_cast<std::ptrdiff_t>(reply.end));
-        keptReplies.push_back({keptStart, kept.size(), reply.group});
+void PTYWriter::noteTypedInput(State& s, Bytes bytes) {
+    if (endsALine(bytes)) s.repliesInPartialLine = 0;
+}
+
+void PTYWriter::passReplies(State& s) {
+    if (!s.openForInput()) {
+        s.replies.clear();
+        s.replyBytes = 0;
+    } else if (!s.replies.empty()) {
+        const pid_t foreground = ::tcgetpgrp(fd_);
+        // Who reads cannot be told (a pipe): nothing is dropped.
+        if (foreground >= 0) {
+            std::erase_if(s.replies, [&](const WaitingReply& reply) {
+                if (reply.group == foreground) return false;
+                s.replyBytes -= reply.bytes.size();
+                return true;
+            });
+        }
     }
-    kept.insert(kept.end(), s.pending.begin() + static_cast<std::ptrdiff_t>(from), s.pending.end());
-    s.pending = std::move(kept);
-    s.replies = std::move(keptReplies);
-    s.head = 0;
+    // Behind typed input still waiting, the terminal is not empty anyway.
+    while (!s.replies.empty() && s.waiting() == 0 && s.openForInput()) {
+        const auto level = readTerminalInputLevel(fd_);
+        // In a partial line every batch stays until a line is typed: one batch's room in all.
+        std::size_t room = replyBatchBytes;
+        if (level) {
+            if (level->unread > 0) break;
+            if (!level->canonical) {
+                s.repliesInPartialLine = 0;
+            } else {
+                room -= std::min(room, s.repliesInPartialLine);
+            }
+        }
+        std::vector<std::uint8_t> batch;
+        // A reply larger than a batch goes alone, into a line nothing else waits in.
+        const bool aloneFits = !level || !level->canonical || s.repliesInPartialLine == 0;
+        while (!s.replies.empty() && (batch.size() + s.replies.front().bytes.size() <= room ||
+                                      (batch.empty() && aloneFits))) {
+            auto& reply = s.replies.front().bytes;
+            batch.insert(batch.end(), reply.begin(), reply.end());
+            s.replyBytes -= reply.size();
+            s.replies.pop_front();
+        }
+        if (batch.empty()) break;
+        if (level && level->canonical) s.repliesInPartialLine += batch.size();
+        // Where the level cannot be told, every reply goes as it comes.
+        if (!writeOrQueue(s, batch)) break;
+    }
+    const bool retry = !s.replies.empty() && !s.closed;
+    if (retry == s.retrySuspended) {
+        s.retrySuspended = !retry;
+        if (retry) {
+            replyRetry_.resume();
+        } else {
+            replyRetry_.suspend();
+        }
+    }
 }
 
 bool PTYWriter::write(Bytes bytes) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        return writeOrQueue(s, bytes, false);
+        noteTypedInput(s, bytes);
+        return writeOrQueue(s, bytes);
     });
 }
 
@@ -106,22 +147,16 @@ bool PTYWriter::writeReply(Bytes bytes) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.empty()) return true;
-        if (s.waiting() > 0) {
-            dropOrphanedReplies(s);
-            if (bytes.size() > maximumWaitingReplyBytes - std::min(maximumWaitingReplyBytes,
-                                                                   s.repliesSinceProgress))
-                return false;
-        }
-        if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        const std::size_t before = s.waiting();
-        if (!writeOrQueue(s, bytes, true)) return false;
-        s.repliesSinceProgress += s.waiting() - before;
+        if (bytes.size() > maximumWaitingReplyBytes - s.replyBytes) return false;
+        s.replies.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ::tcgetpgrp(fd_)});
+        s.replyBytes += bytes.size();
+        passReplies(s);
         return true;
     });
 }
 
 std::size_t PTYWriter::waitingReplyByteCount() {
-    return state_.withLock([](State& s) { return s.waitingReplyBytes(); });
+    return state_.withLock([](State& s) { return s.replyBytes; });
 }
 
 bool PTYWriter::admit(Bytes bytes) {
@@ -129,6 +164,7 @@ bool PTYWriter::admit(Bytes bytes) {
         if (!s.openForInput()) return false;
         if (bytes.empty()) return true;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
+        noteTypedInput(s, bytes);
         s.pending.insert(s.pending.end(), bytes.begin(), bytes.end());
         resumeSource(s);
         return true;
@@ -138,13 +174,10 @@ bool PTYWriter::admit(Bytes bytes) {
 void PTYWriter::flush() {
     state_.withLock([&](State& s) {
         if (s.closed) return;
-        dropOrphanedReplies(s);
         while (s.waiting() > 0) {
             ssize_t count = ::write(fd_, s.pending.data() + s.head, s.waiting());
             if (count > 0) {
                 s.head += static_cast<std::size_t>(count);
-                s.repliesSinceProgress = 0;  // the program reads
-                while (!s.replies.empty() && s.replies.front().end <= s.head) s.replies.pop_front();
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -156,18 +189,14 @@ void PTYWriter::flush() {
         }
         if (s.waiting() == 0) {
             s.pending = {};
-            s.replies.clear();
             s.head = 0;
             if (!s.sourceSuspended) {
                 s.sourceSuspended = true;
                 source_.suspend();
             }
+            passReplies(s);
         } else if (s.head >= compactionThreshold && 2 * s.head >= s.pending.size()) {
             s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(s.head));
-            for (auto& reply : s.replies) {
-                reply.start -= std::min(reply.start, s.head);
-                reply.end -= s.head;
-            }
             s.head = 0;
         }
     });
@@ -181,6 +210,11 @@ void PTYWriter::close() {
         // A suspended source would hold its cancel handler back.
         resumeSource(s);
         source_.cancel();
+        if (s.retrySuspended) {
+            s.retrySuspended = false;
+            replyRetry_.resume();
+        }
+        replyRetry_.cancel();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,11 +23,13 @@ namespace TermPTY {
 // whose cancel handler closes the descriptor; nothing else closes it. Every operation runs
 // under the writer's lock.
 //
-// Replies to the program's queries are kept apart from typed input: only a few KiB of them may
-// wait behind a program that does not read, that is while the descriptor takes nothing (more
-// are dropped whole; a program that reads, however slowly, gets them all), and those still waiting
-// when another process group has taken the terminal's foreground are dropped whole, so that a
-// program that asked and never read hands nothing to the shell after it.
+// Replies to the program's queries are kept apart from typed input, in a queue of their own,
+// and handed to the terminal a small batch at a time, only while its input queue holds nothing
+// unread (for a terminal gathering lines, only one batch until a line is typed): so a program
+// that asks and never reads leaves at most one batch in the kernel for whoever reads next. At
+// most a few KiB of replies wait in the queue (more are dropped whole, never cut), and those
+// whose process group has left the terminal's foreground are dropped. Typed input and paste
+// are never held back or dropped for replies, and may pass replies that wait.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -35,9 +38,12 @@ public:
     // Written bytes are cut from the front of the queue once this many have gathered and they
     // are at least half of it.
     static constexpr std::size_t compactionThreshold = 64 * 1024;
-    // Replies queued since the descriptor last took bytes beyond this many: further ones are
-    // dropped.
+    // Replies waiting in the writer's own queue beyond this many: further ones are dropped.
     static constexpr std::size_t maximumWaitingReplyBytes = 4 * 1024;
+    // Most bytes of replies handed to the terminal at once (a larger reply goes alone).
+    static constexpr std::size_t replyBatchBytes = 512;
+    // How often the terminal's input queue is looked at while replies wait for it to empty.
+    static constexpr std::chrono::milliseconds replyRetryInterval{10};
 
     static std::shared_ptr<PTYWriter> create(int fd,
                                              std::shared_ptr<OmbryDispatch::SerialQueue> queue);
@@ -50,11 +56,11 @@ public:
     bool write(Bytes bytes);
     // All or nothing, never written on the caller's thread.
     bool admit(Bytes bytes);
-    // A reply to a query of the program: written like write(), but dropped whole (false) while
-    // the replies queued since the descriptor last took bytes and this one would pass
+    // A reply to a query of the program: queued and handed on as the terminal's input queue
+    // empties; dropped whole (false) when the replies waiting and this one would pass
     // maximumWaitingReplyBytes.
     bool writeReply(Bytes bytes);
-    // Bytes of replies waiting, not yet taken by the descriptor.
+    // Bytes of replies waiting in the writer, not yet handed to the descriptor.
     std::size_t waitingReplyByteCount();
     // The write source's handler.
     void flush();
@@ -78,26 +84,28 @@ public:
     }
 
 private:
-    // A reply waiting in `pending` ([start, end)) and the foreground process group it answers.
+    // A reply not yet handed on and the foreground process group it answers.
     struct WaitingReply {
-        std::size_t start;
-        std::size_t end;
+        std::vector<std::uint8_t> bytes;
         pid_t group;
     };
 
     struct State {
         std::vector<std::uint8_t> pending;
-        std::deque<WaitingReply> replies;  // in order of their place in pending
-        std::size_t repliesSinceProgress = 0;  // bytes of replies queued since a write took any
+        std::deque<WaitingReply> replies;
+        std::size_t replyBytes = 0;  // of `replies`
+        // Replies handed to a terminal gathering lines since a line was typed or its queue was
+        // seen empty outside that mode: the reader cannot take them before a line ends.
+        std::size_t repliesInPartialLine = 0;
         std::size_t head = 0;
         bool sourceSuspended = false;
+        bool retrySuspended = true;
         bool closed = false;
         bool failed = false;
         bool acceptingInput = true;
         bool refusing = false;
 
         std::size_t waiting() const { return pending.size() - head; }
-        std::size_t waitingReplyBytes() const;
         bool openForInput() const { return !closed && !refusing && !failed && acceptingInput; }
     };
 
@@ -105,13 +113,16 @@ private:
     void resumeSource(State& s);
     void dropWaiting(State& s);
     // Writes directly while nothing waits; queues the rest. False when a write failed.
-    bool writeOrQueue(State& s, Bytes bytes, bool reply);
-    // Drops, whole, the waiting replies not yet begun whose process group left the foreground.
-    void dropOrphanedReplies(State& s);
+    bool writeOrQueue(State& s, Bytes bytes);
+    // Drops the waiting replies whose process group left the foreground, then hands batches of
+    // the rest to the terminal while its input queue is empty; looks again later while any wait.
+    void passReplies(State& s);
+    void noteTypedInput(State& s, Bytes bytes);
 
     const int fd_;
     OmbryCommon::Locked<State> state_;
     OmbryDispatch::DispatchSource source_;
+    OmbryDispatch::DispatchSource replyRetry_;  // a repeating timer, suspended while none wait
 };
 
 }  // namespace TermPTY

@@ -177,13 +177,15 @@ TEST_F(TerminalSessionTest, AfterAFloodItsLastLineShowsAndTypedInputIsEchoed) {
 }
 
 // A program that floods and asks where the cursor is between the floods, reading the answers
-// only after all of it: each answer comes back, once, in the order of the questions.
+// only after all of it: each answer comes back, once, in the order of the questions. (The shell
+// itself writes the floods: answers that wait while another process group holds the terminal
+// are dropped once that group leaves it.)
 TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
     auto session = startBash();
     const std::string script =
-        "stty raw -echo; "
+        "stty raw -echo; flood=$(head -c 40000 /dev/zero | tr '\\0' x); "
         "for k in $(seq 1 60); do "
-        "  head -c 40000 /dev/zero | tr '\\0' x; "
+        "  printf %s \"$flood\"; "
         "  printf '\\033[%d;%dH\\033[6n' $((k % 20 + 1)) $((k % 70 + 1)); "
         "done; "
         "wrong=0; "
@@ -199,12 +201,11 @@ TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
 }
 
 // A program that floods colour queries and never reads the answers, then exits: the shell
-// after it gets no more than what the kernel had already taken for the program (its own input
-// buffer), never the answers that waited in the terminal; and what it types after that reaches
-// the shell whole.
+// after it gets no more than the one batch of answers the kernel was given while the program's
+// input queue was empty, never the answers that waited in the terminal; and what it types after
+// that reaches the shell whole.
 TEST_F(TerminalSessionTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
-    // The pseudo-terminal's input buffer and line discipline hold some tens of KiB.
-    constexpr int kernelHeldBound = 64 * 1024;
+    constexpr int kernelHeldBound = static_cast<int>(TermPTY::PTYWriter::replyBatchBytes);
     auto session = startBash();
     session->sendText(
         "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; sleep 1; "

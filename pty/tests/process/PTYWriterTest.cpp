@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -189,7 +192,8 @@ TEST(PTYWriter, AFailedWriteRefusesEverythingAfterIt) {
 }
 
 // Replies behind a reader that does not read: only a few KiB wait, the rest are dropped whole
-// (none cut), while typed input behind them is still taken and arrives in order.
+// (none cut), while typed input is still taken and passes the replies that wait; these follow
+// once the reader has taken everything before them.
 TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
     Fixture f;
     const std::size_t filler = f.fill();
@@ -206,40 +210,130 @@ TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
     EXPECT_FALSE(f.writer->writeReply(reply));
 
     EXPECT_EQ(f.readExactly(filler), bytes(filler, 'f'));
-    std::vector<std::uint8_t> expected;
+    std::vector<std::uint8_t> expected(typed);
+    expected.insert(expected.end(), typed.begin(), typed.end());
     for (std::size_t i = 0; i < taken; ++i) expected.insert(expected.end(), reply.begin(), reply.end());
-    expected.insert(expected.end(), typed.begin(), typed.end());
-    expected.insert(expected.end(), typed.begin(), typed.end());
     EXPECT_EQ(f.readExactly(expected.size()), expected);
-    for (int i = 0; i < 500 && f.writer->pendingByteCount() != 0; ++i) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
     // Read again: replies are answered once more.
     EXPECT_TRUE(f.writer->writeReply(reply));
     EXPECT_EQ(f.readExactly(reply.size()), reply);
 }
 
-// A program that reads, however far behind, is never refused a reply: each time the descriptor
-// takes bytes again the cap starts over.
-TEST(PTYWriter, AProgramThatReadsBehindGetsEveryReply) {
+// A program that reads, however late, is never refused a reply while fewer than the cap wait
+// for it: each round it is sent a page of typed text and asked 200 questions, then reads all.
+TEST(PTYWriter, AProgramThatReadsLateGetsEveryReplyInOrder) {
     Fixture f;
-    f.fill();
-    const auto reply = bytes(16, 'r');
-    std::size_t taken = 0;
-    // Each round the program is sent a page of typed text and asked 200 questions, and reads
-    // one page: what waits grows, replies among it, while the program reads.
+    const std::size_t filler = f.fill();
     const auto typed = bytes(4096, 't');
-    for (int i = 0; i < 2000; ++i) {
-        if (i % 200 == 0) {
-            ASSERT_TRUE(f.writer->write(typed));
+    std::size_t taken = 0;
+    std::vector<std::uint8_t> expected = bytes(filler, 'f');
+    std::vector<std::uint8_t> replies;
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(f.writer->write(typed));
+        expected.insert(expected.end(), typed.begin(), typed.end());
+        for (int i = 0; i < 200; ++i) {
+            const auto reply = sequence(16, static_cast<std::size_t>(round * 200 + i));
+            if (f.writer->writeReply(reply)) {
+                ++taken;
+                expected.insert(expected.end(), reply.begin(), reply.end());
+            }
         }
-        taken += f.writer->writeReply(reply) ? 1 : 0;
-        if (i % 200 == 199) {
-            const auto before = f.writer->pendingByteCount();
-            ASSERT_EQ(f.readExactly(4096).size(), 4096u);
-            for (int k = 0; k < 2000 && f.writer->pendingByteCount() == before; ++k)
-                std::this_thread::sleep_for(1ms);
-        }
+        ASSERT_EQ(f.readExactly(expected.size()), expected) << "round " << round;
+        expected.clear();
     }
     EXPECT_EQ(taken, 2000u);
-    EXPECT_GT(f.writer->waitingReplyByteCount(), PTYWriter::maximumWaitingReplyBytes);
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
+}
+
+namespace {
+
+// A pseudo-terminal whose master the writer owns; the test holds the terminal's end, which
+// plays the program: it reads, or not.
+struct TerminalFixture {
+    std::shared_ptr<SerialQueue> queue = SerialQueue::create("ombry.test.writer.pty");
+    int terminal = -1;
+    std::shared_ptr<PTYWriter> writer;
+
+    explicit TerminalFixture(bool canonical) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (terminal < 0) std::abort();
+        termios modes{};
+        ::tcgetattr(terminal, &modes);
+        if (!canonical) ::cfmakeraw(&modes);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(terminal, TCSANOW, &modes);
+        writer = PTYWriter::create(master, queue);
+    }
+    ~TerminalFixture() {
+        writer->close();
+        writer.reset();
+        queue->sync([] {});
+        ::close(terminal);
+    }
+
+    // What the program could read now (a canonical partial line too, once a line end is typed).
+    std::string readAll(int quietMilliseconds = 200) {
+        std::string result;
+        char buffer[4096];
+        for (;;) {
+            pollfd entry{terminal, POLLIN, 0};
+            if (::poll(&entry, 1, quietMilliseconds) <= 0) break;
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0) break;
+            result.append(buffer, static_cast<std::size_t>(got));
+        }
+        return result;
+    }
+};
+
+std::vector<std::uint8_t> colourReply(int n) {
+    const std::string text = "\x1b]11;rgb:" + std::to_string(10000 + n) + "/0/0\x1b\\";
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+// A program that asks a thousand times and never reads leaves at most one batch of replies in
+// the kernel, whether its terminal gathers lines or not; the rest wait, capped, in the writer.
+// Typed input still passes them.
+TEST(PTYWriter, AProgramThatNeverReadsLeavesAtMostOneBatchInTheKernel) {
+    for (const bool canonical : {false, true}) {
+        SCOPED_TRACE(canonical ? "canonical" : "raw");
+        TerminalFixture f(canonical);
+        std::size_t taken = 0;
+        for (int i = 0; i < 1000; ++i) taken += f.writer->writeReply(colourReply(i)) ? 1 : 0;
+        std::this_thread::sleep_for(4 * PTYWriter::replyRetryInterval);
+        const std::size_t waiting = f.writer->waitingReplyByteCount();
+        EXPECT_GT(waiting, PTYWriter::maximumWaitingReplyBytes - colourReply(0).size());
+        EXPECT_LE(waiting, PTYWriter::maximumWaitingReplyBytes);
+        EXPECT_LT(taken, 1000u);
+        ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'t', 'y', 'p', 'e', 'd', '\n'}));
+        const std::string read = f.readAll();
+        // The first batch, then the typed line; nothing else was in the kernel.
+        const auto typedAt = read.find("typed\n");
+        ASSERT_NE(typedAt, std::string::npos);
+        EXPECT_GT(typedAt, 0u);
+        EXPECT_LE(typedAt, PTYWriter::replyBatchBytes);
+        const auto first = colourReply(0);
+        EXPECT_EQ(read.substr(0, first.size()), std::string(first.begin(), first.end()));
+    }
+}
+
+// A program that reads its replies as they come gets every one, in order, however many it asks.
+TEST(PTYWriter, AProgramThatReadsGetsEveryReplyInOrderThroughTheKernel) {
+    TerminalFixture f(false);
+    std::string expected;
+    std::string read;
+    for (int burst = 0; burst < 40; ++burst) {
+        for (int i = 0; i < 100; ++i) {
+            const auto reply = colourReply(burst * 100 + i);
+            ASSERT_TRUE(f.writer->writeReply(reply));
+            expected.append(reply.begin(), reply.end());
+        }
+        for (int tries = 0; tries < 500 && read.size() < expected.size(); ++tries) read += f.readAll(20);
+    }
+    EXPECT_EQ(read, expected);
 }

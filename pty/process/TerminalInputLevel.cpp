@@ -1,0 +1,58 @@
+#include "pty/process/TerminalInputLevel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace TermPTY {
+namespace {
+
+constexpr int terminalOpenFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// The terminal of a master, opened afresh; -1 when the descriptor is no master.
+int openTerminalOf(int master) {
+    int terminal = ::ioctl(master, TIOCGPTPEER, terminalOpenFlags);
+    if (terminal >= 0 || errno == ENOTTY) return terminal;
+    // Kernels without the peer request: the terminal by its name.
+    std::array<char, 64> name{};
+    if (::ptsname_r(master, name.data(), name.size()) != 0) return -1;
+    return ::open(name.data(), terminalOpenFlags);
+}
+
+std::optional<std::size_t> bytesWaitingIn(int fd) {
+    int count = 0;
+    if (::ioctl(fd, FIONREAD, &count) != 0 || count < 0) return std::nullopt;
+    return static_cast<std::size_t>(count);
+}
+
+}  // namespace
+
+std::optional<TerminalInputLevel> readTerminalInputLevel(int fd) {
+    const int terminal = openTerminalOf(fd);
+    if (terminal < 0) {
+        // A pipe (not a terminal): what waits in it, whichever end.
+        if (::isatty(fd)) return std::nullopt;
+        const auto count = bytesWaitingIn(fd);
+        if (!count) return std::nullopt;
+        return TerminalInputLevel{*count, false};
+    }
+    // Polling the terminal first hands it what the master was given and the kernel still held
+    // on its way (without it a level read at once after a write misses that write).
+    pollfd entry{terminal, POLLIN, 0};
+    while (::poll(&entry, 1, 0) < 0 && errno == EINTR) {
+    }
+    std::optional<TerminalInputLevel> level;
+    termios modes{};
+    if (const auto count = bytesWaitingIn(terminal); count && ::tcgetattr(terminal, &modes) == 0)
+        level = TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0};
+    ::close(terminal);
+    return level;
+}
+
+}  // namespace TermPTY

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+namespace TermPTY {
+
+// What waits unread in the input queue a descriptor writes into.
+struct TerminalInputLevel {
+    // Bytes the reader could take now (in canonical mode only whole lines count).
+    std::size_t unread = 0;
+    // The terminal gathers lines: a partial line is held back from the reader and not counted.
+    bool canonical = false;
+};
+
+// For a pseudo-terminal's master, the level of its terminal's input queue, read on a descriptor
+// of the terminal opened only for the moment (never kept: it would hold the master's end of file
+// back) after the kernel has delivered what the master was given. For a pipe, what waits in it.
+// None when it cannot be told.
+std::optional<TerminalInputLevel> readTerminalInputLevel(int fd);
+
+}  // namespace TermPTY
