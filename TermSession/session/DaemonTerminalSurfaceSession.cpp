@@ -35,6 +35,9 @@ void DaemonTerminalSurfaceSession::wire() {
     };
     engine_->admitInputToPTY = input;
     engine_->writeToPTY = [input](std::span<const std::uint8_t> bytes) { input(bytes); };
+    engine_->replyToPTY = [weak](std::span<const std::uint8_t> bytes) {
+        if (const auto self = weak.lock()) self->sendReply(bytes);
+    };
     // Refusals are reported by sendInput; the transport must call nothing back under our lock.
     transport_->onWriteRejected = nullptr;
     const auto bind = [weak](auto step) {
@@ -61,6 +64,12 @@ bool DaemonTerminalSurfaceSession::sendInput(std::span<const std::uint8_t> bytes
     });
     if (!accepted && rejected) rejected();
     return accepted;
+}
+
+void DaemonTerminalSurfaceSession::sendReply(std::span<const std::uint8_t> bytes) {
+    state_.withLock([&](State& state) {
+        if (state.phase == Phase::ready && !state.detachRequested) (void)transport_->sendReply(bytes);
+    });
 }
 
 bool DaemonTerminalSurfaceSession::start(Observer observer) {

@@ -113,6 +113,8 @@ public:
 private:
     void wire();
     bool sendInput(std::span<const std::uint8_t> bytes);
+    // An answer to the program's query: dropped quietly when it cannot be sent.
+    void sendReply(std::span<const std::uint8_t> bytes);
     void transportReady();
     void transportOutput(std::span<const std::uint8_t> bytes);
     void transportOutputEnded();

@@ -81,15 +81,18 @@ bool SessionDaemonClientTransport::admitInput(Bytes bytes) {
     return taken;
 }
 
-bool SessionDaemonClientTransport::admit(Bytes bytes) {
+bool SessionDaemonClientTransport::sendReply(Bytes bytes) { return admit(bytes, Sent::reply); }
+
+bool SessionDaemonClientTransport::admit(Bytes bytes, Sent sent) {
     return state_.withLock([&](State& state) {
         if (state.phase != Phase::ready || state.outputEnded) return false;
         if (bytes.empty()) return true;
         if (bytes.size() > maximumWriteLength) return false;
+        SessionDaemonWire::Bytes payload(bytes.begin(), bytes.end());
         std::optional<Frame> frame;
         try {
-            frame = state.handshake.outbound(
-                Frame::Input{SessionDaemonWire::Bytes(bytes.begin(), bytes.end())});
+            frame = sent == Sent::reply ? state.handshake.outbound(Frame::Reply{std::move(payload)})
+                                        : state.handshake.outbound(Frame::Input{std::move(payload)});
         } catch (const HandshakeFailure&) {
             return false;
         }

@@ -63,6 +63,7 @@ public:
     void start() override;
     void write(Bytes bytes) override;
     bool admitInput(Bytes bytes) override;
+    bool sendReply(Bytes bytes) override;
     void resize(SessionTransportSize size) override;
     // Detaches once accepted; before that, closes the connection without a detach.
     void terminate() override;
@@ -103,7 +104,8 @@ private:
     SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,
                                  SessionDaemonHandshake::Capability capability);
 
-    bool admit(Bytes bytes);
+    enum class Sent : bool { input, reply };
+    bool admit(Bytes bytes, Sent sent = Sent::input);
     // The socket steps; each returns the events its owner's callbacks are to hear.
     Events readStep();
     Events writeStep();

@@ -115,6 +115,8 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
             if (const auto* input = request->as<SessionDaemonHandshake::Request::Input>()) {
                 // Built in place: moving a temporary variant trips g++ 12's flow analysis.
                 actions.emplace_back().value.emplace<PTYAction::Input>(PTYAction::Input{input->bytes});
+            } else if (const auto* reply = request->as<SessionDaemonHandshake::Request::Reply>()) {
+                actions.emplace_back().value.emplace<PTYAction::Reply>(PTYAction::Reply{reply->bytes});
             } else if (const auto* resize =
                            request->as<SessionDaemonHandshake::Request::Resize>()) {
                 actions.emplace_back().value.emplace<PTYAction::Resize>(resize->size);
@@ -127,8 +129,8 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
         }
         case Phase::draining:
             if (attachment.drainingReason->kind == CloseReason::Kind::ptyFinished &&
-                (frame.as<Frame::Input>() || frame.as<Frame::Resize>() ||
-                 frame.as<Frame::Detach>())) {
+                (frame.as<Frame::Input>() || frame.as<Frame::Reply>() ||
+                 frame.as<Frame::Resize>() || frame.as<Frame::Detach>())) {
                 return std::nullopt;
             }
             return rejected;

@@ -57,7 +57,12 @@ class SessionDaemonAttachment final {
             SessionTransportSize size;
             bool operator==(const Resize&) const = default;
         };
-        std::variant<Input, Resize> value;
+        // Held back or dropped by the program's terminal while the program does not read.
+        struct Reply {
+            SessionDaemonWire::Bytes bytes;
+            bool operator==(const Reply&) const = default;
+        };
+        std::variant<Input, Resize, Reply> value;
         bool operator==(const PTYAction&) const = default;
     };
 

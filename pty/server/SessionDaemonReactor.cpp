@@ -327,6 +327,11 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
             resizeProgram(*watch, resize->size);
             continue;
         }
+        if (const auto* reply = std::get_if<SessionDaemonAttachment::PTYAction::Reply>(&action.value)) {
+            // Dropped, never refused: the client stays whatever the program reads.
+            process_->writeReply(reply->bytes);
+            continue;
+        }
         const auto& input = std::get<SessionDaemonAttachment::PTYAction::Input>(action.value);
         // Keys typed while the program ends, or after it left a background job on the
         // terminal, go nowhere; the client stays to receive the exit. Only a writer that is

@@ -45,8 +45,12 @@ struct Request {
     struct Detach {
         bool operator==(const Detach&) const = default;
     };
+    struct Reply {
+        SessionDaemonWire::Bytes bytes;
+        bool operator==(const Reply&) const = default;
+    };
 
-    using Value = std::variant<Input, Resize, Detach>;
+    using Value = std::variant<Input, Resize, Detach, Reply>;
 
     template <typename Case>
     requires std::is_constructible_v<Value, Case&&> Request(Case&& value)

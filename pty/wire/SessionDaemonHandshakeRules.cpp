@@ -16,6 +16,9 @@ Request classify(const Frame& frame) {
     if (const auto* input = frame.as<Frame::Input>()) {
         return Request::Input{input->bytes};
     }
+    if (const auto* reply = frame.as<Frame::Reply>()) {
+        return Request::Reply{reply->bytes};
+    }
     if (const auto* resize = frame.as<Frame::Resize>()) {
         return Request::Resize{resize->size};
     }
@@ -101,6 +104,7 @@ void applyEventRule(const Frame& frame, Order& order, bool allowWhileDetaching) 
             order.finished = true;
             return;
         case Kind::input:
+        case Kind::reply:
         case Kind::resize:
         case Kind::hello:
         case Kind::detach:

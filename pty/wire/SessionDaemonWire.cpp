@@ -39,6 +39,8 @@ Payload payloadOf(const Frame& frame) {
             Payload payload{};
             if constexpr (std::is_same_v<Case, Frame::Input>) {
                 payload = {Kind::input, &value.bytes};
+            } else if constexpr (std::is_same_v<Case, Frame::Reply>) {
+                payload = {Kind::reply, &value.bytes};
             } else if constexpr (std::is_same_v<Case, Frame::Output>) {
                 payload = {Kind::output, &value.bytes};
             } else if constexpr (std::is_same_v<Case, Frame::Hello>) {
@@ -95,6 +97,8 @@ const char* kindName(Kind kind) {
             return "detach";
         case Kind::detached:
             return "detached";
+        case Kind::reply:
+            return "reply";
     }
     return "unknown";
 }
@@ -105,6 +109,7 @@ bool lengthFitsKind(Kind kind, std::size_t length) {
     switch (kind) {
         case Kind::input:
         case Kind::output:
+        case Kind::reply:
             return length <= maximumDataLength;
         case Kind::resize:
             return length == resizeLength;
@@ -134,7 +139,8 @@ Kind Frame::kind() const {
         Kind::outputEnded,
         Kind::helloAccepted,
         Kind::detach,
-        Kind::detached};
+        Kind::detached,
+        Kind::reply};
     return kinds[value.index()];
 }
 

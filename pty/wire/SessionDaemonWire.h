@@ -19,6 +19,9 @@ namespace TermPTY {
 
 // The framed byte stream between the application and a session daemon. Every frame is the
 // magic "OBDS", a version byte, a kind byte, a big-endian 32-bit payload length and the payload.
+// The reply kind came later within version 1: an older client never sends it and still works
+// with a newer daemon; a newer client never reaches an older daemon (the client proves the
+// daemon runs its own build's code), which would refuse the kind as unknown.
 namespace SessionDaemonWire {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -44,12 +47,15 @@ enum class Kind : std::uint8_t {
     helloAccepted = 8,
     detach = 9,
     detached = 10,
+    // The terminal's answer to a query of the program, apart from typed input: the daemon may
+    // hold it back or drop it while the program does not read.
+    reply = 11,
 };
 
 // Whether a payload of the given length is allowed for the kind.
 bool lengthFitsKind(Kind kind, std::size_t length);
 
-// One decoded frame: a tagged union over the ten kinds.
+// One decoded frame: a tagged union over the kinds.
 struct Frame {
     struct Input {
         Bytes bytes;
@@ -88,9 +94,13 @@ struct Frame {
     struct Detached {
         bool operator==(const Detached&) const = default;
     };
+    struct Reply {
+        Bytes bytes;
+        bool operator==(const Reply&) const = default;
+    };
 
     using Value = std::variant<Input, Output, Resize, Exit, ExitObservationFailure, Hello,
-                               OutputEnded, HelloAccepted, Detach, Detached>;
+                               OutputEnded, HelloAccepted, Detach, Detached, Reply>;
 
     template <typename Case>
     requires std::is_constructible_v<Value, Case&&> Frame(Case&& value)

@@ -36,7 +36,7 @@ void Decoder::parseHeader() {
     }
     const std::uint8_t kindByte = header_[5];
     if (kindByte < static_cast<std::uint8_t>(Kind::input) ||
-        kindByte > static_cast<std::uint8_t>(Kind::detached)) {
+        kindByte > static_cast<std::uint8_t>(Kind::reply)) {
         fail(Failure::unknownKind(kindByte));
     }
     const auto kind = static_cast<Kind>(kindByte);
@@ -58,6 +58,8 @@ Frame Decoder::takeFrame() {
     switch (kind) {
         case Kind::input:
             return Frame::Input{std::move(payload)};
+        case Kind::reply:
+            return Frame::Reply{std::move(payload)};
         case Kind::output:
             return Frame::Output{std::move(payload)};
         case Kind::hello:

@@ -175,7 +175,7 @@ TEST(SessionDaemonProgram, RefusesSecondSilentAndUnauthenticatedClients) {
 TEST(SessionDaemonProgram, SurvivesHostileClients) {
     LiveSession session;
     const auto header = [](std::uint8_t kind, std::uint32_t length) {
-        std::vector<std::uint8_t> bytes{'O', 'B', 'D', 'S', 1, kind};
+        std::vector<std::uint8_t> bytes{'O', 'B', 'D', 'S', Wire::protocolVersion, kind};
         for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(std::uint8_t(length >> shift));
         return bytes;
     };
@@ -191,8 +191,9 @@ TEST(SessionDaemonProgram, SurvivesHostileClients) {
         {"wrong version", true, {'O', 'B', 'D', 'S', 9, 1, 0, 0, 0, 0}, false},
         {"daemon-only frame from client", true, Wire::encode(Frame::Output{bytesOf("x")}), false},
         {"garbage instead of hello", false, bytesOf("GET / HTTP/1.0\r\n\r\n"), false},
-        {"vanishes mid-hello", false, {'O', 'B', 'D', 'S', 1, 7, 0, 0, 0, 32, 1, 2, 3}, true},
-        {"vanishes mid-input", true, {'O', 'B', 'D', 'S', 1, 1, 0, 0, 1, 0, 'a'}, true},
+        {"vanishes mid-hello", false, {'O', 'B', 'D', 'S', Wire::protocolVersion, 7, 0, 0, 0, 32, 1, 2, 3}, true},
+        {"vanishes mid-input", true, {'O', 'B', 'D', 'S', Wire::protocolVersion, 1, 0, 0, 1, 0, 'a'}, true},
+        {"vanishes mid-reply", true, {'O', 'B', 'D', 'S', Wire::protocolVersion, 11, 0, 0, 1, 0, 'r'}, true},
     };
     for (const auto& hostile : cases) {
         SCOPED_TRACE(hostile.name);

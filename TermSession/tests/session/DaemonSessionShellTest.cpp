@@ -1,5 +1,7 @@
 #include "TermSession/tests/support/DaemonTestSupport.h"
 
+#include "pty/process/PTYWriter.h"
+
 // The daemon-backed session over the real ombry-sessiond running a real bash.
 namespace TermSession::Testing {
 namespace {
@@ -52,6 +54,35 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
     EXPECT_TRUE(again->requestDetach());
     EXPECT_TRUE(eventually([&] { return log.heard(DaemonFixture::closedIndex); }));
     EXPECT_EQ(again->phase(), TermSession::DaemonTerminalSurfaceSession::Phase::closed);
+}
+
+// A program in the daemon's terminal floods colour queries and never reads the answers, then
+// exits: the shell after it is handed at most the one batch of answers the daemon's terminal was
+// given while the program's input queue was empty; typed input after that arrives whole.
+TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
+    DaemonFixture daemon;
+    EventLog log;
+    auto session = daemon.attach(log);
+    ASSERT_TRUE(session->isReady());
+    TermEngine::KeyInput enter;
+    enter.key = TermEngine::TesseltKeyRaw::enter;
+    std::string command = unreadQueriesCommand;
+    command.pop_back();  // the line end, sent as the Return key
+    ASSERT_TRUE(session->insertText(command));
+    session->send(enter);
+    std::string text;
+    ASSERT_TRUE(eventually(
+        [&] {
+            text = screenText(*session->engine());
+            return unreadQueriesLeft(text).has_value();
+        },
+        60s))
+        << text;
+    EXPECT_LE(*unreadQueriesLeft(text), static_cast<int>(TermPTY::PTYWriter::replyBatchBytes)) << text;
+    ASSERT_TRUE(session->insertText("echo typed-$((40+2))"));
+    session->send(enter);
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
+        << screenText(*session->engine());
 }
 
 }  // namespace

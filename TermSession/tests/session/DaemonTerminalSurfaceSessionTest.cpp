@@ -122,6 +122,20 @@ TEST(DaemonTerminalSurfaceSessionTest, InputIsSentOnlyWhileReadyAndRefusalsAreRe
     EXPECT_EQ(fixture.transport->calls, (std::vector<std::string>{"start", "terminate"}));
 }
 
+// Answers to the program's queries cross apart from typed input, so the daemon can hold them.
+TEST(DaemonTerminalSurfaceSessionTest, AnswersToQueriesAreSentAsRepliesNotAsInput) {
+    Fixture fixture;
+    fixture.start();
+    fixture.play("ready");
+    fixture.transport->onOutput(bytesOf("\x1b[3;5H\x1b[6n"));
+    EXPECT_EQ(fixture.transport->replies, "\x1b[3;5R");
+    EXPECT_EQ(fixture.transport->input, "");
+    EXPECT_TRUE(fixture.session->insertText("typed"));
+    EXPECT_EQ(fixture.transport->input, "typed");
+    EXPECT_EQ(fixture.transport->replies, "\x1b[3;5R");
+    EXPECT_EQ(fixture.rejected, 0);
+}
+
 TEST(DaemonTerminalSurfaceSessionTest, OutputIsDrawnOnlyWhileReady) {
     Fixture fixture;
     fixture.start();

@@ -207,28 +207,16 @@ TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
 TEST_F(TerminalSessionTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
     constexpr int kernelHeldBound = static_cast<int>(TermPTY::PTYWriter::replyBatchBytes);
     auto session = startBash();
-    session->sendText(
-        "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; sleep 1; "
-        "stty sane); IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' "
-        "\"${#junk}\" $((6*7))\r");
-    // "left-<count>-42": the echoed command line itself never reads so.
-    const auto leftCount = [](const std::string& text) -> std::optional<int> {
-        for (auto at = text.find("left-"); at != std::string::npos; at = text.find("left-", at + 1)) {
-            const auto digits = text.find_first_not_of("0123456789", at + 5);
-            if (digits != at + 5 && digits != std::string::npos && text.compare(digits, 3, "-42") == 0)
-                return std::stoi(text.substr(at + 5, digits - at - 5));
-        }
-        return std::nullopt;
-    };
+    session->sendText(unreadQueriesCommand);
     std::string text;
     ASSERT_TRUE(eventually(
         [&] {
             text = screenText(*session->engine());
-            return leftCount(text).has_value();
+            return unreadQueriesLeft(text).has_value();
         },
         60s))
         << text;
-    EXPECT_LE(*leftCount(text), kernelHeldBound) << text;
+    EXPECT_LE(*unreadQueriesLeft(text), kernelHeldBound) << text;
     session->sendText("echo typed-$((40+2))\r");
     EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
         << screenText(*session->engine());

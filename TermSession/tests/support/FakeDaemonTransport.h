@@ -14,6 +14,7 @@ public:
     std::vector<std::string> calls;
     std::vector<TermPTY::SessionTransportSize> sizes;
     std::string input;
+    std::string replies;
     bool admits = true;
 
     void start() override { calls.push_back("start"); }
@@ -21,6 +22,10 @@ public:
     bool admitInput(Bytes bytes) override {
         if (admits) input.append(bytes.begin(), bytes.end());
         return admits;
+    }
+    bool sendReply(Bytes bytes) override {
+        replies.append(bytes.begin(), bytes.end());
+        return true;
     }
     void resize(TermPTY::SessionTransportSize size) override {
         calls.push_back("resize");

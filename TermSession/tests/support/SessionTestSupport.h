@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -77,6 +78,23 @@ inline TermSession::TerminalLaunch plainBash(const std::string& folder) {
         .directory = folder,
         .requiresWorkingDirectory = false,
         .integrated = false};
+}
+
+// A program that asks the terminal's background colour 200,000 times and never reads the
+// answers; then the shell reads, for three seconds, whatever it is handed, and shows how much as
+// "left-<count>-42" (the echoed command line never reads so).
+inline constexpr const char* unreadQueriesCommand =
+    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; sleep 1; "
+    "stty sane); IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' "
+    "\"${#junk}\" $((6*7))\r";
+
+inline std::optional<int> unreadQueriesLeft(const std::string& text) {
+    for (auto at = text.find("left-"); at != std::string::npos; at = text.find("left-", at + 1)) {
+        const auto digits = text.find_first_not_of("0123456789", at + 5);
+        if (digits != at + 5 && digits != std::string::npos && text.compare(digits, 3, "-42") == 0)
+            return std::stoi(text.substr(at + 5, digits - at - 5));
+    }
+    return std::nullopt;
 }
 
 }  // namespace TermSession::Testing

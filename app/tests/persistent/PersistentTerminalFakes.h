@@ -24,11 +24,16 @@ class ScriptedDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
         written.append(bytes.begin(), bytes.end());
         return true;
     }
+    bool sendReply(Bytes bytes) override {
+        replies.append(bytes.begin(), bytes.end());
+        return true;
+    }
     void resize(TermPTY::SessionTransportSize) override {}
     void terminate() override { terminated = true; }
     bool started = false;
     bool terminated = false;
     std::string written;  // input the session sent
+    std::string replies;  // answers to the program's queries
 };
 
 class FakeTickets final : public TicketStore {

@@ -26,6 +26,7 @@ class RecordingTransport final : public TermPTY::DaemonSurfaceTransport {
         input_.append(bytes.begin(), bytes.end());
         return true;
     }
+    bool sendReply(Bytes) override { return true; }
     void resize(TermPTY::SessionTransportSize) override {}
     void terminate() override {}
     std::string input() const {

@@ -27,7 +27,7 @@ Wire::Frame randomFrame(std::mt19937& random) {
     const auto size = [&](std::size_t maximum) {
         return std::uniform_int_distribution<std::size_t>(0, maximum)(random);
     };
-    switch (random() % 10) {
+    switch (random() % 11) {
         case 0:
             return Wire::Frame::Input{randomBytes(random, size(300))};
         case 1:
@@ -48,6 +48,8 @@ Wire::Frame randomFrame(std::mt19937& random) {
             return Wire::Frame::HelloAccepted{};
         case 8:
             return Wire::Frame::Detach{};
+        case 9:
+            return Wire::Frame::Reply{randomBytes(random, size(300))};
         default:
             return Wire::Frame::Detached{};
     }
@@ -175,7 +177,8 @@ TEST(SessionDaemonFuzz, TargetedFrameDamageGivesItsOwnFailure) {
         EXPECT_EQ(decodeInChunks(oversized, random, false).failure, Wire::Failure::invalidLength());
 
         Bytes unknown = encoded;
-        unknown[5] = static_cast<std::uint8_t>(11 + random() % 245);
+        constexpr auto lastKind = static_cast<std::uint8_t>(Wire::Kind::reply);
+        unknown[5] = static_cast<std::uint8_t>(lastKind + 1 + random() % (255 - lastKind));
         EXPECT_EQ(decodeInChunks(unknown, random, false).failure,
                   Wire::Failure::unknownKind(unknown[5]));
 

@@ -154,11 +154,13 @@ TEST(SessionDaemonHandshakeServer, RequestsAndTheirOrder) {
     EXPECT_EQ(server.request(Frame::Input{{'l', 's'}}, lease), Request(Request::Input{{'l', 's'}}));
     EXPECT_EQ(server.request(Frame::Resize{{80, 24, 640, 480}}, lease),
               Request(Request::Resize{{80, 24, 640, 480}}));
+    EXPECT_EQ(server.request(Frame::Reply{{'r'}}, lease), Request(Request::Reply{{'r'}}));
     server.event(Frame::Output{{'o'}}, lease);
     server.event(Frame::OutputEnded{}, lease);
     // After the end of output the server drops input and resizes and keeps the lease.
     EXPECT_EQ(server.request(Frame::Input{{'x'}}, lease), std::nullopt);
     EXPECT_EQ(server.request(Frame::Resize{{1, 1, 0, 0}}, lease), std::nullopt);
+    EXPECT_EQ(server.request(Frame::Reply{{'r'}}, lease), std::nullopt);
     EXPECT_TRUE(server.hasActiveLease());
     // A detach is still allowed; then output is refused and revokes the lease.
     EXPECT_EQ(server.request(Frame::Detach{}, lease), Request(Request::Detach{}));
@@ -173,6 +175,7 @@ TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
             {"output as a request",
              [](Server& s, const LeaseRef& l) { s.request(Frame::Output{}, l); }},
             {"input as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Input{}, l); }},
+            {"reply as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Reply{}, l); }},
             {"second helloAccepted",
              [](Server& s, const LeaseRef& l) { s.event(Frame::HelloAccepted{}, l); }},
             {"exit before outputEnded",
@@ -186,8 +189,9 @@ TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
              }},
         };
     const std::vector<Case> expected = {
-        Case::invalidDirection, Case::invalidDirection, Case::invalidDirection, Case::invalidOrder,
-        Case::invalidOrder,     Case::invalidOrder,     Case::invalidOrder};
+        Case::invalidDirection, Case::invalidDirection, Case::invalidDirection,
+        Case::invalidDirection, Case::invalidOrder,     Case::invalidOrder,
+        Case::invalidOrder,     Case::invalidOrder};
     for (std::size_t index = 0; index < cases.size(); ++index) {
         Accepted accepted;
         EXPECT_EQ(failureOf([&] { cases[index].second(accepted.server, accepted.lease); }),

@@ -67,8 +67,10 @@ std::vector<Frame> everyKind() {
             Frame::HelloAccepted{},
             Frame::Detach{},
             Frame::Detached{},
+            Frame::Reply{{0x1b, '[', '1', ';', '1', 'R'}},
             Frame::Input{},
-            Frame::Output{}};
+            Frame::Output{},
+            Frame::Reply{}};
 }
 
 TEST(SessionDaemonWire, EveryKindRoundTripsWholeAndBytewise) {
@@ -96,15 +98,16 @@ TEST(SessionDaemonWire, EveryKindRoundTripsWholeAndBytewise) {
 
 TEST(SessionDaemonWire, KnownEncodings) {
     EXPECT_EQ(encode(Frame::Resize{{80, 24, 1280, 768}}),
-              concat({header(1, 3, 8), {0x00, 0x50, 0x00, 0x18, 0x05, 0x00, 0x03, 0x00}}));
-    EXPECT_EQ(encode(Frame::Exit{-1}), concat({header(1, 5, 4), {0xFF, 0xFF, 0xFF, 0xFF}}));
+              concat({header(protocolVersion, 3, 8), {0x00, 0x50, 0x00, 0x18, 0x05, 0x00, 0x03, 0x00}}));
+    EXPECT_EQ(encode(Frame::Exit{-1}), concat({header(protocolVersion, 5, 4), {0xFF, 0xFF, 0xFF, 0xFF}}));
     EXPECT_EQ(encode(Frame::ExitObservationFailure{0x01020304}),
-              concat({header(1, 6, 4), {1, 2, 3, 4}}));
-    EXPECT_EQ(encode(Frame::Detached{}), header(1, 10, 0));
-    EXPECT_EQ(encode(Frame::Input{{'a'}}), concat({header(1, 1, 1), {'a'}}));
+              concat({header(protocolVersion, 6, 4), {1, 2, 3, 4}}));
+    EXPECT_EQ(encode(Frame::Detached{}), header(protocolVersion, 10, 0));
+    EXPECT_EQ(encode(Frame::Input{{'a'}}), concat({header(protocolVersion, 1, 1), {'a'}}));
+    EXPECT_EQ(encode(Frame::Reply{{'r'}}), concat({header(1, 11, 1), {'r'}}));
 
     Decoder decoder;
-    const auto frames = feedAll(decoder, concat({header(1, 5, 4), {0xFF, 0xFF, 0xFF, 0xFE}}));
+    const auto frames = feedAll(decoder, concat({header(protocolVersion, 5, 4), {0xFF, 0xFF, 0xFF, 0xFE}}));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], Frame(Frame::Exit{-2}));
 }
@@ -141,10 +144,10 @@ TEST(SessionDaemonWire, ChunkWithThreeFramesAndAPartialFourth) {
 TEST(SessionDaemonWire, EmptyPayloadFramesEndingAChunkAreDelivered) {
     for (std::uint8_t kind : {4, 8, 9, 10}) {
         Decoder decoder;
-        EXPECT_EQ(feedAll(decoder, header(1, kind, 0)).size(), 1u) << int(kind);
+        EXPECT_EQ(feedAll(decoder, header(protocolVersion, kind, 0)).size(), 1u) << int(kind);
     }
     Decoder decoder;
-    const auto frames = feedAll(decoder, header(1, 2, 0));
+    const auto frames = feedAll(decoder, header(protocolVersion, 2, 0));
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], Frame(Frame::Output{}));
 }
@@ -156,17 +159,18 @@ TEST(SessionDaemonWire, HeaderFailures) {
         Failure failure;
     };
     const std::vector<Case> cases = {
-        {"largest output announced", header(1, 2, 1'048'577), Failure::invalidLength()},
-        {"resize 7", header(1, 3, 7), Failure::invalidLength()},
-        {"resize 9", header(1, 3, 9), Failure::invalidLength()},
-        {"hello 31", header(1, 7, 31), Failure::invalidLength()},
-        {"exit 0", header(1, 5, 0), Failure::invalidLength()},
-        {"detach 1", header(1, 9, 1), Failure::invalidLength()},
-        {"input huge", header(1, 1, 0xFFFFFFFF), Failure::invalidLength()},
+        {"largest output announced", header(protocolVersion, 2, 1'048'577), Failure::invalidLength()},
+        {"resize 7", header(protocolVersion, 3, 7), Failure::invalidLength()},
+        {"resize 9", header(protocolVersion, 3, 9), Failure::invalidLength()},
+        {"hello 31", header(protocolVersion, 7, 31), Failure::invalidLength()},
+        {"exit 0", header(protocolVersion, 5, 0), Failure::invalidLength()},
+        {"detach 1", header(protocolVersion, 9, 1), Failure::invalidLength()},
+        {"input huge", header(protocolVersion, 1, 0xFFFFFFFF), Failure::invalidLength()},
         {"version 2", header(2, 1, 0), Failure::unsupportedVersion(2)},
         {"version 0", header(0, 1, 0), Failure::unsupportedVersion(0)},
-        {"kind 0", header(1, 0, 0), Failure::unknownKind(0)},
-        {"kind 11", header(1, 11, 0), Failure::unknownKind(11)},
+        {"kind 0", header(protocolVersion, 0, 0), Failure::unknownKind(0)},
+        {"kind 12", header(protocolVersion, 12, 0), Failure::unknownKind(12)},
+        {"reply huge", header(protocolVersion, 11, 1'048'577), Failure::invalidLength()},
         {"magic", Bytes{'O', 'B', 'D', 'X', 1, 1, 0, 0, 0, 0}, Failure::invalidMagic()},
         // Magic is checked before the version, the version before the kind.
         {"magic first", Bytes{'X', 'B', 'D', 'S', 9, 99, 0, 0, 0, 0}, Failure::invalidMagic()},
@@ -189,7 +193,7 @@ TEST(SessionDaemonWire, HeaderFailures) {
         EXPECT_THROW(decoder.finish(), Failure) << testCase.name;
     }
     Decoder decoder;
-    EXPECT_EQ(feedAll(decoder, concat({header(1, 2, 1'048'576), Bytes(1'048'576, 'o')})).size(),
+    EXPECT_EQ(feedAll(decoder, concat({header(protocolVersion, 2, 1'048'576), Bytes(1'048'576, 'o')})).size(),
               1u);
 }
 
@@ -231,7 +235,7 @@ TEST(SessionDaemonWire, FinishAndTrailingBytes) {
     EXPECT_EQ(feedFailure(partialHeader, encode(Frame::Detach{})), Failure::truncated());
 
     Decoder partialPayload;
-    feedAll(partialPayload, concat({header(1, 2, 100), Bytes(99, 'x')}));
+    feedAll(partialPayload, concat({header(protocolVersion, 2, 100), Bytes(99, 'x')}));
     EXPECT_EQ(finishFailure(partialPayload), Failure::truncated());
 }
 
