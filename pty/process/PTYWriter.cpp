@@ -50,16 +50,23 @@ void PTYWriter::dropWaiting(State& s) {
     s.replies.clear();
     s.replyBytes = 0;
     s.pending.clear();
+    s.pendingKinds.clear();
     s.head = 0;
 }
 
-bool PTYWriter::writeOrQueue(State& s, Bytes bytes) {
+void PTYWriter::noteWritten(State& s, bool reply, std::size_t count) {
+    s.writtenKinds.append(reply, count);
+    s.writtenKinds.keepLast(trackedWrittenBytes);
+}
+
+bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
     std::size_t written = 0;
     // Behind the waiting bytes, never ahead of them.
     while (s.waiting() == 0 && written < bytes.size()) {
         ssize_t count = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
+            noteWritten(s, reply, static_cast<std::size_t>(count));
         } else if (count < 0 && errno == EINTR) {
             continue;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -72,6 +79,7 @@ bool PTYWriter::writeOrQueue(State& s, Bytes bytes) {
     if (written == bytes.size()) return true;
     s.pending.insert(s.pending.end(), bytes.begin() + static_cast<std::ptrdiff_t>(written),
                      bytes.end());
+    s.pendingKinds.append(reply, bytes.size() - written);
     resumeSource(s);
     return true;
 }
@@ -100,13 +108,11 @@ void PTYWriter::passReplies(State& s) {
         const auto level = readTerminalInputLevel(fd_);
         // In a partial line every batch stays until a line is typed: one batch's room in all.
         std::size_t room = replyBatchBytes;
-        if (level) {
-            if (level->unread > 0) break;
-            if (!level->canonical) {
-                s.repliesInPartialLine = 0;
-            } else {
-                room -= std::min(room, s.repliesInPartialLine);
-            }
+        if (level && level->canonical) {
+            room -= std::min(room, s.repliesInPartialLine);
+        } else if (level) {
+            if (!level->complete || s.writtenKinds.repliesAmongLast(level->unread) > 0) break;
+            s.repliesInPartialLine = 0;
         }
         std::vector<std::uint8_t> batch;
         // A reply larger than a batch goes alone, into a line nothing else waits in.
@@ -121,7 +127,7 @@ void PTYWriter::passReplies(State& s) {
         if (batch.empty()) break;
         if (level && level->canonical) s.repliesInPartialLine += batch.size();
         // Where the level cannot be told, every reply goes as it comes.
-        if (!writeOrQueue(s, batch)) break;
+        if (!writeOrQueue(s, batch, true)) break;
     }
     const bool retry = !s.replies.empty() && !s.closed;
     if (retry == s.retrySuspended) {
@@ -139,7 +145,7 @@ bool PTYWriter::write(Bytes bytes) {
         if (!s.openForInput()) return false;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
         noteTypedInput(s, bytes);
-        return writeOrQueue(s, bytes);
+        return writeOrQueue(s, bytes, false);
     });
 }
 
@@ -166,6 +172,7 @@ bool PTYWriter::admit(Bytes bytes) {
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
         noteTypedInput(s, bytes);
         s.pending.insert(s.pending.end(), bytes.begin(), bytes.end());
+        s.pendingKinds.append(false, bytes.size());
         resumeSource(s);
         return true;
     });
@@ -178,6 +185,8 @@ void PTYWriter::flush() {
             ssize_t count = ::write(fd_, s.pending.data() + s.head, s.waiting());
             if (count > 0) {
                 s.head += static_cast<std::size_t>(count);
+                s.pendingKinds.moveFront(static_cast<std::size_t>(count), s.writtenKinds);
+                s.writtenKinds.keepLast(trackedWrittenBytes);
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchSource.h"
+#include "pty/process/ByteKinds.h"
 #include "common/Locked.h"
 
 namespace TermPTY {
@@ -24,12 +25,13 @@ namespace TermPTY {
 // under the writer's lock.
 //
 // Replies to the program's queries are kept apart from typed input, in a queue of their own,
-// and handed to the terminal a small batch at a time, only while its input queue holds nothing
-// unread (for a terminal gathering lines, only one batch until a line is typed): so a program
-// that asks and never reads leaves at most one batch in the kernel for whoever reads next. At
-// most a few KiB of replies wait in the queue (more are dropped whole, never cut), and those
-// whose process group has left the terminal's foreground are dropped. Typed input and paste
-// are never held back or dropped for replies, and may pass replies that wait.
+// and handed to the terminal a small batch at a time, only while no reply handed on before is
+// unread in its input queue (typed input there does not hold them: a program may read its keys
+// before its answer), and for a terminal gathering lines one batch until a line is typed: so a
+// program that asks and never reads leaves at most one batch in the kernel for whoever reads
+// next. At most a few KiB of replies wait in the queue (more are dropped whole, never cut), and
+// those whose process group has left the terminal's foreground are dropped. Typed input and
+// paste are never held back or dropped for replies, and may pass replies that wait.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -44,6 +46,9 @@ public:
     static constexpr std::size_t replyBatchBytes = 512;
     // How often the terminal's input queue is looked at while replies wait for it to empty.
     static constexpr std::chrono::milliseconds replyRetryInterval{10};
+    // The kinds of the last bytes written are kept for this many, more than the kernel holds
+    // where it can count them.
+    static constexpr std::size_t trackedWrittenBytes = 64 * 1024;
 
     static std::shared_ptr<PTYWriter> create(int fd,
                                              std::shared_ptr<OmbryDispatch::SerialQueue> queue);
@@ -92,6 +97,8 @@ private:
 
     struct State {
         std::vector<std::uint8_t> pending;
+        ByteKinds pendingKinds;  // of pending's bytes from head
+        ByteKinds writtenKinds;  // of the last bytes the descriptor took
         std::deque<WaitingReply> replies;
         std::size_t replyBytes = 0;  // of `replies`
         // Replies handed to a terminal gathering lines since a line was typed or its queue was
@@ -113,7 +120,8 @@ private:
     void resumeSource(State& s);
     void dropWaiting(State& s);
     // Writes directly while nothing waits; queues the rest. False when a write failed.
-    bool writeOrQueue(State& s, Bytes bytes);
+    bool writeOrQueue(State& s, Bytes bytes, bool reply);
+    void noteWritten(State& s, bool reply, std::size_t count);
     // Drops the waiting replies whose process group left the foreground, then hands batches of
     // the rest to the terminal while its input queue is empty; looks again later while any wait.
     void passReplies(State& s);

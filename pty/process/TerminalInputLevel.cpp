@@ -14,6 +14,9 @@ namespace TermPTY {
 namespace {
 
 constexpr int terminalOpenFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+// The line discipline's buffer holds at most this many bytes a reader can take; more wait in the
+// kernel behind it, uncounted.
+constexpr std::size_t terminalBufferBytes = 4095;
 
 // The terminal of a master, opened afresh; -1 when the descriptor is no master.
 int openTerminalOf(int master) {
@@ -50,7 +53,8 @@ std::optional<TerminalInputLevel> readTerminalInputLevel(int fd) {
     std::optional<TerminalInputLevel> level;
     termios modes{};
     if (const auto count = bytesWaitingIn(terminal); count && ::tcgetattr(terminal, &modes) == 0)
-        level = TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0};
+        level = TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0,
+                                   *count < terminalBufferBytes};
     ::close(terminal);
     return level;
 }

@@ -11,6 +11,9 @@ struct TerminalInputLevel {
     std::size_t unread = 0;
     // The terminal gathers lines: a partial line is held back from the reader and not counted.
     bool canonical = false;
+    // Nothing waits beyond the count (false once the terminal's own buffer is full: the kernel
+    // may hold more on its way to it).
+    bool complete = true;
 };
 
 // For a pseudo-terminal's master, the level of its terminal's input queue, read on a descriptor

@@ -191,9 +191,9 @@ TEST(PTYWriter, AFailedWriteRefusesEverythingAfterIt) {
     ::sigaction(SIGPIPE, &previous, nullptr);
 }
 
-// Replies behind a reader that does not read: only a few KiB wait, the rest are dropped whole
-// (none cut), while typed input is still taken and passes the replies that wait; these follow
-// once the reader has taken everything before them.
+// Replies behind a reader that does not read: the first goes on behind what it has not read,
+// only a few KiB more wait, the rest are dropped whole (none cut), while typed input is still
+// taken and passes the replies that wait; these follow once the reader has taken the batch.
 TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
     Fixture f;
     const std::size_t filler = f.fill();
@@ -201,18 +201,23 @@ TEST(PTYWriter, RepliesWaitingUnreadAreCappedAndDroppedWhole) {
                                              '0', '/', '0', '/', '0', '\x1b', '\\'};
     std::size_t taken = 0, dropped = 0;
     for (int i = 0; i < 1000; ++i) (f.writer->writeReply(reply) ? taken : dropped) += 1;
-    EXPECT_EQ(taken, PTYWriter::maximumWaitingReplyBytes / reply.size());
+    // The first went on as it came, alone: none was unread.
+    const std::size_t batch = 1;
+    const std::size_t waiting = PTYWriter::maximumWaitingReplyBytes / reply.size();
+    EXPECT_EQ(taken, batch + waiting);
     EXPECT_EQ(dropped, 1000 - taken);
-    EXPECT_EQ(f.writer->waitingReplyByteCount(), taken * reply.size());
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), waiting * reply.size());
     const auto typed = sequence(20000);
     EXPECT_TRUE(f.writer->write(typed));
     EXPECT_TRUE(f.writer->admit(typed));
     EXPECT_FALSE(f.writer->writeReply(reply));
 
     EXPECT_EQ(f.readExactly(filler), bytes(filler, 'f'));
-    std::vector<std::uint8_t> expected(typed);
+    std::vector<std::uint8_t> expected;
+    for (std::size_t i = 0; i < batch; ++i) expected.insert(expected.end(), reply.begin(), reply.end());
     expected.insert(expected.end(), typed.begin(), typed.end());
-    for (std::size_t i = 0; i < taken; ++i) expected.insert(expected.end(), reply.begin(), reply.end());
+    expected.insert(expected.end(), typed.begin(), typed.end());
+    for (std::size_t i = 0; i < waiting; ++i) expected.insert(expected.end(), reply.begin(), reply.end());
     EXPECT_EQ(f.readExactly(expected.size()), expected);
     EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
     // Read again: replies are answered once more.
@@ -319,6 +324,28 @@ TEST(PTYWriter, AProgramThatNeverReadsLeavesAtMostOneBatchInTheKernel) {
         EXPECT_LE(typedAt, PTYWriter::replyBatchBytes);
         const auto first = colourReply(0);
         EXPECT_EQ(read.substr(0, first.size()), std::string(first.begin(), first.end()));
+    }
+}
+
+// A program that asks and reads its keys before its answer gets the answer at once behind keys
+// typed ahead; only an answer it has not read holds the next ones back.
+TEST(PTYWriter, TypedKeysUnreadDoNotHoldAnAnswerBack) {
+    for (const bool canonical : {false, true}) {
+        SCOPED_TRACE(canonical ? "canonical" : "raw");
+        TerminalFixture f(canonical);
+        ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'l', 's', '\n'}));
+        const auto first = colourReply(1);
+        const auto second = colourReply(2);
+        ASSERT_TRUE(f.writer->writeReply(first));
+        EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
+        // The first answer unread: the second waits (in a line being gathered it goes too, into
+        // the one batch's room).
+        ASSERT_TRUE(f.writer->writeReply(second));
+        EXPECT_EQ(f.writer->waitingReplyByteCount(), canonical ? 0u : second.size());
+        ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'\n'}));
+        std::string expected = "ls\n" + std::string(first.begin(), first.end());
+        if (canonical) expected += std::string(second.begin(), second.end()) + "\n";
+        EXPECT_EQ(f.readAll(), canonical ? expected : expected + "\n" + std::string(second.begin(), second.end()));
     }
 }
 
