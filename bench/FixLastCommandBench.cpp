@@ -96,14 +96,17 @@ void BM_FixHostileLine(benchmark::State& state) {
     auto names = OmbryLibrary::commandNames(namedPath().path);
     names.insert("git");
     const std::string line = hostileLine(state.range(0));
-    bool proposed = false;
+    // Counted from the answers themselves: a bool flag handed to DoNotOptimize read back as
+    // true here while no proposal was made.
+    std::size_t proposals = 0;
     for (auto _ : state) {
-        const auto proposal = OmbryLibrary::FixLastCommand::proposal(
+        auto proposal = OmbryLibrary::FixLastCommand::proposal(
             line, 127, "bash: gti: command not found", names, {});
-        proposed = proposal.has_value();
-        benchmark::DoNotOptimize(proposed);
+        benchmark::DoNotOptimize(proposal);
+        proposals += proposal.has_value() ? 1 : 0;
     }
-    state.SetLabel(std::to_string(line.size()) + " bytes" + (proposed ? ", proposed" : ""));
+    state.SetLabel(std::to_string(line.size()) + " bytes" +
+                   (proposals > 0 ? ", proposed" : ", nothing proposed"));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_FixHostileLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
