@@ -97,12 +97,14 @@ struct Choice {
 class Interface {
   public:
     virtual ~Interface() = default;
-    // The English text, looked up in the feature's table; application-modal.
-    virtual void showAlert(const char* text) = 0;
-    // The modal chooser over the listed sessions (never empty), labelled by their titles.
+    // The English text, looked up in the feature's table, and under it the cause when one is
+    // known (a folder and the system's words, shown as they are); application-modal.
+    virtual void showAlert(const char* text, const std::string& cause) = 0;
+    // The modal chooser over the listed sessions (never empty), labelled by their titles, those
+    // that ended marked so in the feature's table.
     virtual std::optional<Choice> chooseSession(const std::vector<std::string>& titles,
                                                 const std::vector<Identity>& identities,
-                                                bool hasMore) = 0;
+                                                const std::vector<bool>& ended, bool hasMore) = 0;
     // Throws when the window cannot be made (no renderer).
     virtual std::shared_ptr<Window> makeWindow(
         const std::string& title, std::shared_ptr<TermSession::DaemonTerminalSurfaceSession> session,

@@ -2,12 +2,14 @@
 #include "TermMux/persistent/PersistentTerminalSessions.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "TermSession/session/PersistentSessionsFolder.h"
 #include "common/RuntimeFolder.h"
@@ -18,8 +20,7 @@ namespace {
 // Makes a folder of mode 0700; an existing one is left for the check.
 void makeFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), PersistentTerminalSessions::folderMode) != 0 && errno != EEXIST)
-        throw PersistentTerminalSessions::Failure(
-            PersistentTerminalSessions::FailureCase::unavailable);
+        throw PersistentTerminalSessions::Failure::inFolder(folder.parent_path(), errno);
 }
 
 std::filesystem::path dataFolder() {
@@ -50,7 +51,7 @@ std::filesystem::path PersistentTerminalSessions::sessionsFolder(
         base = dataFolder();
         std::error_code error;
         std::filesystem::create_directories(base, error);
-        if (error) throw Failure(FailureCase::unavailable);
+        if (error) throw Failure::inFolder(base, error.value());
     }
     std::error_code error;
     const auto resolved = std::filesystem::canonical(base, error);
@@ -59,6 +60,29 @@ std::filesystem::path PersistentTerminalSessions::sessionsFolder(
     makeFolder(folder);
     TermSession::PersistentSessionsFolder::check(folder.string());
     return folder;
+}
+
+std::optional<std::pair<std::filesystem::path, int>> PersistentTerminalSessions::storageRefusal(
+    const std::filesystem::path& sessionsFolder) {
+    std::vector<std::filesystem::path> folders;
+    if (!sessionsFolder.empty()) folders.push_back(sessionsFolder);
+    try {
+        folders.push_back(dataFolder());
+    } catch (const Failure&) {
+    }
+    for (auto folder : folders) {
+        // The nearest folder that exists holds the file system a write would go to.
+        std::error_code error;
+        while (!folder.empty() && !std::filesystem::exists(folder, error) &&
+               folder != folder.parent_path())
+            folder = folder.parent_path();
+        struct statvfs volume {};
+        if (folder.empty() || ::statvfs(folder.c_str(), &volume) != 0) continue;
+        if ((volume.f_flag & ST_RDONLY) != 0) return std::pair{folder, EROFS};
+        if (volume.f_bavail == 0 || (volume.f_files > 0 && volume.f_favail == 0))
+            return std::pair{folder, ENOSPC};
+    }
+    return std::nullopt;
 }
 
 std::map<std::string, std::string> PersistentTerminalSessions::daemonEnvironment(

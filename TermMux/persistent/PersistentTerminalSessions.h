@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "TermMux/persistent/PersistentTerminalPorts.h"
 #include "common/CaseFailure.h"
@@ -35,12 +37,32 @@ class PersistentTerminalSessions final {
         capacity,
         sessionMayBeRunning
     };
-    // Carries no sentence of its own: each flow answers a failure with one of its alerts.
+    // Carries no sentence of its own: each flow answers a failure with one of its alerts, and
+    // names the folder and the system's cause where a write into a folder failed.
     class Failure final : public OmbryCommon::CaseFailure<FailureCase> {
       public:
         explicit Failure(Case failureCase) : CaseFailure(failureCase) {}
+        // Unavailable: a call that writes into the folder failed with the errno.
+        static Failure inFolder(std::filesystem::path folder, int error) {
+            Failure failure(Case::unavailable);
+            failure.folder_ = std::move(folder);
+            failure.error_ = error;
+            return failure;
+        }
+        const std::filesystem::path& folder() const { return folder_; }
+        // 0 when no call of the system failed.
+        int error() const { return error_; }
         const char* what() const noexcept override { return "persistent terminal failure"; }
+
+      private:
+        std::filesystem::path folder_;
+        int error_ = 0;
     };
+    // A folder a new session writes into (the sessions folder, the data folder) whose file system
+    // is full or read-only, with ENOSPC or EROFS: the likely cause of a failure that carries
+    // none (the daemon's start, the keyring's write).
+    static std::optional<std::pair<std::filesystem::path, int>> storageRefusal(
+        const std::filesystem::path& sessionsFolder);
 
     // "Ombry Dev Sessions" for the development build's identifier, else "Ombry Sessions".
     static const char* sessionsFolderNameFor(std::string_view bundleIdentifier);

@@ -40,8 +40,8 @@ class PersistentTerminalController final : public ActionResponder {
     static constexpr const char* endedSessionText =
         "This session has ended: its session daemon stopped and the shell is gone. Choose Forget "
         "Ended Session to remove it.";
-    // What the chooser adds to the title of a session that has ended.
-    static constexpr const char* endedMark = " (ended)";
+    // How the chooser names a session that has ended ("%1": its title).
+    static constexpr const char* endedTitleFormat = "%1 (ended)";
     // How long a window whose connection failed looks for its daemon to be gone (a killed
     // daemon closes its connection a moment before its socket), and how often.
     static constexpr std::chrono::milliseconds daemonGoneWait{500};
@@ -88,7 +88,10 @@ class PersistentTerminalController final : public ActionResponder {
 
   private:
     struct OpenFlow;
-    void failOpen(const std::shared_ptr<OpenFlow>& flow, const char* text);
+    // An open that failed for want of the folder or the system names the folder and the cause:
+    // the failure's own, else a full or read-only file system it writes to.
+    void failOpen(const std::shared_ptr<OpenFlow>& flow, const char* text,
+                  const std::exception_ptr& failure = nullptr);
     void openListed(const std::shared_ptr<OpenFlow>& flow,
                     const TermMux::PersistentTerminal::Listing& listing);
     void openStarted(const std::shared_ptr<OpenFlow>& flow,
@@ -104,7 +107,7 @@ class PersistentTerminalController final : public ActionResponder {
                 const std::string& endpointDirectory,
                 const TermMux::PersistentTerminal::Bytes& capability);
     // Ends a flow: its alert (when any), then the commands are free again.
-    void finish(const char* alert);
+    void finish(const char* alert, const std::string& cause = {});
 
     struct Entry {
         TermMux::PersistentTerminal::Identity identity;

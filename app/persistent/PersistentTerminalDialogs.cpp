@@ -43,9 +43,10 @@ class QtWindow final : public TermMux::PersistentTerminal::Window {
 
 class QtInterface final : public TermMux::PersistentTerminal::Interface {
   public:
-    void showAlert(const char* english) override {
+    void showAlert(const char* english, const std::string& cause) override {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Ombry"), text(english),
                         QMessageBox::Ok);
+        if (!cause.empty()) box.setInformativeText(QString::fromStdString(cause));
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     }
@@ -53,7 +54,7 @@ class QtInterface final : public TermMux::PersistentTerminal::Interface {
     std::optional<TermMux::PersistentTerminal::Choice> chooseSession(
         const std::vector<std::string>& titles,
         const std::vector<TermMux::PersistentTerminal::Identity>& identities,
-        bool hasMore) override {
+        const std::vector<bool>& ended, bool hasMore) override {
         QDialog dialog;
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.setWindowTitle(QStringLiteral("Ombry"));
@@ -63,7 +64,12 @@ class QtInterface final : public TermMux::PersistentTerminal::Interface {
         auto* sessions = new QComboBox(&dialog);
         sessions->setFixedSize(260, 26);
         sessions->setAccessibleName(text("Persistent Terminal Session"));
-        for (const auto& title : titles) sessions->addItem(QString::fromStdString(title));
+        for (std::size_t index = 0; index < titles.size(); ++index) {
+            const auto title = QString::fromStdString(titles[index]);
+            const bool hasEnded = index < ended.size() && ended[index];
+            sessions->addItem(hasEnded ? text(PersistentTerminalController::endedTitleFormat).arg(title)
+                                       : title);
+        }
         layout->addWidget(sessions);
         auto* buttons = new QDialogButtonBox(&dialog);
         auto* reconnect = buttons->addButton(text("Reconnect"), QDialogButtonBox::AcceptRole);

@@ -14,6 +14,7 @@
 #include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermSession/session/TerminalLaunch.h"
 #include "app/menu/MenuModel.h"
+#include "common/UnsavedText.h"
 
 namespace Ombry {
 
@@ -117,8 +118,8 @@ bool PersistentTerminalController::hasWindow(const Identity& identity) const {
     return windows_.contains(identity.account());
 }
 
-void PersistentTerminalController::finish(const char* alert) {
-    if (alert) interface_->showAlert(alert);
+void PersistentTerminalController::finish(const char* alert, const std::string& cause) {
+    if (alert) interface_->showAlert(alert, cause);
     busy_ = false;
 }
 
@@ -135,7 +136,7 @@ void PersistentTerminalController::openNew() {
         flow->folder = daemon_->sessionsFolder();
         flow->reservation = daemon_->reserve(flow->folder);
     } catch (const std::exception&) {
-        return failOpen(flow, openFailedText);
+        return failOpen(flow, openFailedText, std::current_exception());
     }
     tickets_->list(whileAlive(self_, [flow](PersistentTerminalController& self,
                                             std::optional<Listing> listing) {
@@ -145,8 +146,21 @@ void PersistentTerminalController::openNew() {
 }
 
 void PersistentTerminalController::failOpen(const std::shared_ptr<OpenFlow>& flow,
-                                            const char* text) {
-    finish(text);
+                                            const char* text, const std::exception_ptr& failure) {
+    std::string cause;
+    if (text == openFailedText) {
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const PersistentTerminalSessions::Failure& known) {
+            if (known.error() != 0) cause = OmbryCommon::causeText(known.folder(), known.error());
+        } catch (const std::exception&) {
+        }
+        if (cause.empty()) {
+            if (const auto refusal = PersistentTerminalSessions::storageRefusal(flow->folder))
+                cause = OmbryCommon::causeText(refusal->first, refusal->second);
+        }
+    }
+    finish(text, cause);
     flow->reservation.reset();
 }
 
@@ -168,7 +182,7 @@ void PersistentTerminalController::openListed(const std::shared_ptr<OpenFlow>& f
             PersistentTerminalSessions::daemonLaunch(environment, home ? home : "/",
                          TermSession::TerminalLaunch::loginShellPath()));
     } catch (const std::exception&) {
-        return failOpen(flow, openFailedText);
+        return failOpen(flow, openFailedText, std::current_exception());
     }
     flow->identity = Identity::make(randomSessionID(), prepared.launcherLeaf);
     if (!flow->identity) return failOpen(flow, openFailedText);
@@ -289,10 +303,9 @@ void PersistentTerminalController::reconnectListed(const Listing& listing) {
     if (listing.identities.empty()) return finish(noSessionsText);
     const auto ended = endedSessions(listing);
     std::vector<std::string> titles;
-    for (std::size_t index = 0; index < listing.identities.size(); ++index)
-        titles.push_back(PersistentTerminalSessions::windowTitle(listing.identities[index]) +
-                         (ended[index] ? endedMark : ""));
-    const auto choice = interface_->chooseSession(titles, listing.identities, listing.hasMore);
+    for (const auto& identity : listing.identities)
+        titles.push_back(PersistentTerminalSessions::windowTitle(identity));
+    const auto choice = interface_->chooseSession(titles, listing.identities, ended, listing.hasMore);
     if (!choice) return finish(nullptr);
     if (choice->forget) return forget(choice->identity);
     const auto chosen = std::find(listing.identities.begin(), listing.identities.end(), choice->identity);

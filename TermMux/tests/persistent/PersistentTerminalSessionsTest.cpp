@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "common/testing/SmallFileSystem.h"
 #include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermSession/session/PersistentSessionsFolder.h"
 
@@ -93,6 +95,32 @@ TEST(PersistentTerminalSessionsTest, UnsafeSessionsFoldersAreRefused) {
     ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
     ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
     EXPECT_TRUE(refused([] { Sessions::sessionsFolder("com.vareklab.ombry"); }));
+}
+
+// The sessions and data folders on a file system that fills up: the full one is named with
+// ENOSPC; while there is room, nothing is named.
+TEST(PersistentTerminalSessionsTest, AFullFileSystemUnderTheFoldersIsNamed) {
+    OmbryLibrary::Testing::TemporaryFolder folder{"ombry-sessions-full"};
+    const auto small = folder.path / "small";
+    const auto run = OmbryCommon::Testing::withSmallFileSystem(small, 64 * 1024, [&]() -> std::string {
+        ::chmod(small.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", small.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (small / "data").c_str(), 1);
+        const auto sessions = Sessions::sessionsFolder("com.vareklab.ombry");
+        if (Sessions::storageRefusal(sessions)) return "named while there is room";
+        OmbryCommon::Testing::fillUp(small / "filler");
+        const auto refusal = Sessions::storageRefusal(sessions);
+        if (!refusal) return "nothing named on a full disk";
+        if (refusal->first != sessions || refusal->second != ENOSPC)
+            return "named " + refusal->first.string() + " with " + std::to_string(refusal->second);
+        // A data folder not yet made is judged by the folder it would be made in.
+        const auto fromData = Sessions::storageRefusal({});
+        if (!fromData || fromData->first != small || fromData->second != ENOSPC)
+            return "the data folder's disk was not named";
+        return {};
+    });
+    if (!run.available) GTEST_SKIP() << run.failure;
+    EXPECT_EQ(run.failure, "");
 }
 
 // Only the seven allowed keys reach the daemon, HOME and SHELL always set.

@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "TermMux/persistent/PersistentTerminalSessions.h"
 #include "TermMux/persistent/PersistentTerminalWindowModel.h"
 #include "app/persistent/PersistentTerminalController.h"
 #include "pty/DaemonSurfaceTransport.h"
@@ -103,6 +104,8 @@ class FakeDaemon final : public DaemonSide {
   public:
     std::optional<std::string> helper = "/opt/ombry/ombry-sessiond";
     bool failFolder = false, failReserve = false, failPrepare = false, failAttach = false;
+    // A write into the folder failing with this errno (0: none).
+    int folderError = 0, reserveError = 0;
     enum class Start { succeeds, fails, cleanupUnconfirmed } startOutcome = Start::succeeds;
     bool ended = false;  // the session's daemon is gone
     int starts = 0, attaches = 0;
@@ -113,10 +116,14 @@ class FakeDaemon final : public DaemonSide {
     std::optional<std::string> daemonExecutablePath() override { return helper; }
     std::string sessionsFolder() override {
         if (failFolder) throw std::runtime_error("folder");
+        if (folderError != 0)
+            throw TermMux::PersistentTerminalSessions::Failure::inFolder("/run/ombry", folderError);
         return "/run/ombry/Ombry Sessions";
     }
-    std::shared_ptr<void> reserve(const std::string&) override {
+    std::shared_ptr<void> reserve(const std::string& folder) override {
         if (failReserve) throw std::runtime_error("lock held");
+        if (reserveError != 0)
+            throw TermMux::PersistentTerminalSessions::Failure::inFolder(folder, reserveError);
         return std::make_shared<int>(0);
     }
     PreparedStart prepare(const std::string&, const std::string&,
@@ -169,7 +176,9 @@ struct FakeWindow {
 class FakeInterface final : public Interface {
   public:
     std::vector<std::string> alerts;
+    std::vector<std::string> causes;  // beside each alert; empty when none was known
     std::vector<std::string> chooserTitles;
+    std::vector<bool> chooserEnded;
     bool chooserHasMore = false;
     // The chooser's answer: an index into the listing and the forget flag; nothing: cancel.
     std::optional<std::pair<std::size_t, bool>> choice;
@@ -178,11 +187,15 @@ class FakeInterface final : public Interface {
     std::deque<std::function<void()>> posted;
     std::mutex postedMutex;
 
-    void showAlert(const char* text) override { alerts.emplace_back(text); }
+    void showAlert(const char* text, const std::string& cause) override {
+        alerts.emplace_back(text);
+        causes.push_back(cause);
+    }
     std::optional<Choice> chooseSession(const std::vector<std::string>& titles,
                                         const std::vector<Identity>& identities,
-                                        bool hasMore) override {
+                                        const std::vector<bool>& ended, bool hasMore) override {
         chooserTitles = titles;
+        chooserEnded = ended;
         chooserHasMore = hasMore;
         if (!choice || choice->first >= identities.size()) return std::nullopt;
         return Choice{identities[choice->first], choice->second};

@@ -1,6 +1,7 @@
 // The persistent-terminal controller's open, reconnect and forget flows over stand-ins.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "TermMux/persistent/PersistentTerminalSessions.h"
@@ -56,6 +57,8 @@ struct OpenCase {
     const char* alert;
     std::size_t ticketsAfter;  // of the ones made by this open
     int starts;
+    // Under the alert; not compared when empty (a full disk of the machine may be named).
+    std::string cause = {};
 };
 
 TEST_F(Flows, OpenFailuresEndWithTheirAlertAndKeepTicketsOnlyWhereADaemonMayRun) {
@@ -80,6 +83,11 @@ TEST_F(Flows, OpenFailuresEndWithTheirAlertAndKeepTicketsOnlyWhereADaemonMayRun)
          Controller::openFailedText, 1, 1},
         {"attach fails", [](Rig& f) { f.daemon->failAttach = true; }, Controller::openFailedText, 1, 1},
         {"no renderer", [](Rig& f) { f.ui->failWindow = true; }, Controller::openFailedText, 1, 1},
+        {"the folder cannot be made on a full disk", [](Rig& f) { f.daemon->folderError = ENOSPC; },
+         Controller::openFailedText, 0, 0, "In \u201C/run/ombry\u201D: No space left on device."},
+        {"the lock cannot be made on a read-only disk", [](Rig& f) { f.daemon->reserveError = EROFS; },
+         Controller::openFailedText, 0, 0,
+         "In \u201C/run/ombry/Ombry Sessions\u201D: Read-only file system."},
     };
     for (const auto& c : cases) {
         Rig f;
@@ -87,6 +95,9 @@ TEST_F(Flows, OpenFailuresEndWithTheirAlertAndKeepTicketsOnlyWhereADaemonMayRun)
         const auto before = f.tickets->stored.size();
         f.controller->openNew();
         EXPECT_EQ(f.ui->alerts, std::vector<std::string>{c.alert}) << c.name;
+        if (!c.cause.empty()) {
+            EXPECT_EQ(f.ui->causes, std::vector<std::string>{c.cause}) << c.name;
+        }
         EXPECT_EQ(f.tickets->stored.size() - before, c.ticketsAfter) << c.name;
         EXPECT_EQ(f.daemon->starts, c.starts) << c.name;
         EXPECT_EQ(f.controller->windowCount(), 0u) << c.name;
@@ -296,8 +307,8 @@ TEST_F(Flows, AStoppedDaemonEndsTheSessionPlainly) {
     controller->reconnect();
     ASSERT_EQ(ui->chooserTitles.size(), 1u);
     EXPECT_EQ(ui->chooserTitles[0],
-              TermMux::PersistentTerminalSessions::windowTitle(tickets->stored.begin()->second.first) +
-                  Controller::endedMark);
+              TermMux::PersistentTerminalSessions::windowTitle(tickets->stored.begin()->second.first));
+    EXPECT_EQ(ui->chooserEnded, std::vector<bool>{true});
     EXPECT_EQ(ui->alerts, std::vector<std::string>{Controller::endedSessionText});
     EXPECT_EQ(daemon->attaches, 1);
     EXPECT_EQ(tickets->stored.size(), 1u);

@@ -323,7 +323,7 @@ TEST_F(PersistentTerminalMenuDisplayTest, AKilledDaemonEndsItsSessionWhichIsThen
     EXPECT_TRUE(opened.alerts.isEmpty()) << opened.alerts.join('|').toStdString();
     opened.timer.stop();  // the choosers below are answered by their own
 
-    const QString endedTitle = title + QString::fromUtf8(Controller::endedMark);
+    const QString endedTitle = QString::fromUtf8(Controller::endedTitleFormat).arg(title);
     {
         ModalAnswerer answerer(endedTitle);
         ASSERT_TRUE(choose("reconnect:"));
