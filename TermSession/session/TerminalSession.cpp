@@ -122,8 +122,9 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             notifyInput(*tap);
             if (const auto process = currentProcess()) process->write(bytes);
         };
-        engine_->replyToPTY = [currentProcess](Bytes bytes) {
-            if (const auto process = currentProcess()) process->writeReply(bytes);
+        engine_->replyToPTY = [currentProcess, group = outputGroup_](Bytes bytes) {
+            if (const auto process = currentProcess())
+                process->writeReply(bytes, group->load(std::memory_order_relaxed));
         };
         engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
             const auto process = currentProcess();
@@ -166,7 +167,16 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
          [weakProcess] {
              if (const auto reader = weakProcess.lock()) reader->resumeOutput();
          }});
-    process->onOutput = [handOff](Bytes chunk) { handOff->push(chunk); };
+    // Each chunk is parsed as coming from the group the reader took it to come from, marked in
+    // the stream when it changes.
+    process->onOutput = [handOff, weakProcess, group = outputGroup_,
+                         marked = std::make_shared<pid_t>(-1)](Bytes chunk) {
+        if (const auto reader = weakProcess.lock(); reader && reader->outputGroup() != *marked) {
+            *marked = reader->outputGroup();
+            handOff->post([group, from = *marked] { group->store(from, std::memory_order_relaxed); });
+        }
+        handOff->push(chunk);
+    };
     process->onOutputEnded = [handOff, stream = shellBufferStream_, channel = shellEditChannel_,
                               flag = needsRender_, feed] {
         handOff->post([stream, channel, flag, feed] {

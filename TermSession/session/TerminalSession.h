@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -189,6 +190,9 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<CommandLog> history_;
     std::shared_ptr<TapSlot> outputTap_;
     std::shared_ptr<InputTapSlot> inputTap_;
+    // The process group the output being parsed is taken to come from (set in stream order on
+    // the parse thread): the one its replies answer.
+    std::shared_ptr<std::atomic<pid_t>> outputGroup_ = std::make_shared<std::atomic<pid_t>>(-1);
     bool shellCommandHintsEnabled_ = false;
 };
 

@@ -245,6 +245,9 @@ void PTYProcess::drainReadable() {
     std::size_t delivered = 0;
     std::size_t gathered = 0;
     const auto deliver = [&] {
+        if (gathered > 0 && (!outputStreaming_ || outputGroup_ <= 0))
+            outputGroup_ = ::tcgetpgrp(master_);
+        if (gathered > 0) outputStreaming_ = true;
         if (gathered > 0 && onOutput) onOutput(Bytes(buffer_.get(), gathered));
         delivered += gathered;
         gathered = 0;
@@ -258,6 +261,7 @@ void PTYProcess::drainReadable() {
             continue;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             deliver();
+            outputStreaming_ = false;
             return;  // the source fires again when more arrives
         } else {
             // End of file, or EIO once every holder of the terminal has closed it.
@@ -332,8 +336,8 @@ void PTYProcess::write(std::string_view text) {
     write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void PTYProcess::writeReply(Bytes bytes) {
-    (void)writer_->writeReply(bytes);
+void PTYProcess::writeReply(Bytes bytes, pid_t group) {
+    (void)writer_->writeReply(bytes, group);
 }
 
 bool PTYProcess::admitInput(Bytes bytes) {

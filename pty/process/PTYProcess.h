@@ -74,8 +74,13 @@ public:
     void write(std::string_view text);
     bool admitInput(Bytes bytes) override;
     // A reply to one of the program's queries: dropped, without a rejection, while earlier
-    // replies wait unread (see PTYWriter::writeReply).
-    void writeReply(Bytes bytes);
+    // replies wait unread (see PTYWriter::writeReply). The group it answers: outputGroup() of
+    // the output that asked; the foreground group now when not given (below 0).
+    void writeReply(Bytes bytes, pid_t group = -1);
+    // During onOutput: the process group the output is taken to come from, the terminal's
+    // foreground group when reading began after a pause; while output streams on without a
+    // pause the group stays, so the last of a flood whose program just exited is still its own.
+    pid_t outputGroup() const { return outputGroup_; }
     void resize(SessionTransportSize size) override;
     // Stops taking input (queued bytes are still written) and sends SIGHUP once while the child
     // runs. Output and the exit are still delivered as the program ends.
@@ -151,6 +156,8 @@ private:
     std::atomic<bool> outputSuspended_{false};
     std::atomic<bool> outputHeld_{false};
     bool readSourceSuspended_ = false;  // on queue_ only
+    pid_t outputGroup_ = -1;            // on queue_ only
+    bool outputStreaming_ = false;      // on queue_ only: no pause since the last delivery
 };
 
 }  // namespace TermPTY

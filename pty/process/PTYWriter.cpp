@@ -1,5 +1,6 @@
 #include "pty/process/PTYWriter.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include "pty/process/TerminalInputLevel.h"
 
 namespace TermPTY {
-namespace {
-
-// A typed line end (or end of file) lets a reader gathering lines take what came before it.
-bool endsALine(std::span<const std::uint8_t> bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0x04; });
-}
-
-}  // namespace
 
 std::shared_ptr<PTYWriter> PTYWriter::create(int fd,
                                              std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
@@ -84,48 +76,50 @@ bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
     return true;
 }
 
-void PTYWriter::noteTypedInput(State& s, Bytes bytes) {
-    if (endsALine(bytes)) s.repliesInPartialLine = 0;
-}
-
 void PTYWriter::passReplies(State& s) {
+    // Who reads cannot be told (a pipe) below 0: every reply goes as for the foreground.
+    const pid_t foreground = s.replies.empty() ? -1 : ::tcgetpgrp(fd_);
+    const auto answersForeground = [&](const WaitingReply& reply) {
+        return foreground < 0 || reply.group < 0 || reply.group == foreground;
+    };
     if (!s.openForInput()) {
         s.replies.clear();
         s.replyBytes = 0;
-    } else if (!s.replies.empty()) {
-        const pid_t foreground = ::tcgetpgrp(fd_);
-        // Who reads cannot be told (a pipe): nothing is dropped.
-        if (foreground >= 0) {
-            std::erase_if(s.replies, [&](const WaitingReply& reply) {
-                if (reply.group == foreground) return false;
-                s.replyBytes -= reply.bytes.size();
-                return true;
-            });
-        }
+    } else if (foreground >= 0) {
+        // A reply whose program has ended goes with it; one of a program that lives on out of the
+        // foreground (a stopped job, a command it runs meanwhile) waits for it to come back.
+        pid_t known = -1;
+        bool knownGone = false;
+        std::erase_if(s.replies, [&](const WaitingReply& reply) {
+            if (answersForeground(reply)) return false;
+            if (reply.group != known) {
+                known = reply.group;
+                knownGone = ::kill(-reply.group, 0) != 0 && errno == ESRCH;
+            }
+            if (knownGone) s.replyBytes -= reply.bytes.size();
+            return knownGone;
+        });
     }
-    // Behind typed input still waiting, the terminal is not empty anyway.
-    while (!s.replies.empty() && s.waiting() == 0 && s.openForInput()) {
+    // Behind typed input still waiting, the terminal is not empty anyway; in order, so a reply
+    // waiting for its program holds back those behind it.
+    while (!s.replies.empty() && s.waiting() == 0 && s.openForInput() &&
+           answersForeground(s.replies.front())) {
         const auto level = readTerminalInputLevel(fd_);
-        // In a partial line every batch stays until a line is typed: one batch's room in all.
-        std::size_t room = replyBatchBytes;
-        if (level && level->canonical) {
-            room -= std::min(room, s.repliesInPartialLine);
-        } else if (level) {
-            if (!level->complete || s.writtenKinds.repliesAmongLast(level->unread) > 0) break;
-            s.repliesInPartialLine = 0;
-        }
+        // A terminal gathering lines hands a reader nothing before a line ends: a reply there
+        // could only reach whoever reads next, mixed into a typed line. It waits for the mode
+        // to change, or is dropped with its program.
+        if (level && (level->canonical || !level->complete ||
+                      s.writtenKinds.repliesAmongLast(level->unread) > 0))
+            break;
         std::vector<std::uint8_t> batch;
-        // A reply larger than a batch goes alone, into a line nothing else waits in.
-        const bool aloneFits = !level || !level->canonical || s.repliesInPartialLine == 0;
-        while (!s.replies.empty() && (batch.size() + s.replies.front().bytes.size() <= room ||
-                                      (batch.empty() && aloneFits))) {
+        while (!s.replies.empty() && answersForeground(s.replies.front()) &&
+               (batch.empty() || batch.size() + s.replies.front().bytes.size() <= replyBatchBytes)) {
             auto& reply = s.replies.front().bytes;
             batch.insert(batch.end(), reply.begin(), reply.end());
             s.replyBytes -= reply.size();
             s.replies.pop_front();
         }
         if (batch.empty()) break;
-        if (level && level->canonical) s.repliesInPartialLine += batch.size();
         // Where the level cannot be told, every reply goes as it comes.
         if (!writeOrQueue(s, batch, true)) break;
     }
@@ -144,17 +138,17 @@ bool PTYWriter::write(Bytes bytes) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        noteTypedInput(s, bytes);
         return writeOrQueue(s, bytes, false);
     });
 }
 
-bool PTYWriter::writeReply(Bytes bytes) {
+bool PTYWriter::writeReply(Bytes bytes, pid_t group) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.empty()) return true;
         if (bytes.size() > maximumWaitingReplyBytes - s.replyBytes) return false;
-        s.replies.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ::tcgetpgrp(fd_)});
+        s.replies.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                             group >= 0 ? group : ::tcgetpgrp(fd_)});
         s.replyBytes += bytes.size();
         passReplies(s);
         return true;
@@ -170,7 +164,6 @@ bool PTYWriter::admit(Bytes bytes) {
         if (!s.openForInput()) return false;
         if (bytes.empty()) return true;
         if (bytes.size() > maximumWaitingBytes - s.waiting()) return false;
-        noteTypedInput(s, bytes);
         s.pending.insert(s.pending.end(), bytes.begin(), bytes.end());
         s.pendingKinds.append(false, bytes.size());
         resumeSource(s);

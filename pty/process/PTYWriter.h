@@ -27,11 +27,12 @@ namespace TermPTY {
 // Replies to the program's queries are kept apart from typed input, in a queue of their own,
 // and handed to the terminal a small batch at a time, only while no reply handed on before is
 // unread in its input queue (typed input there does not hold them: a program may read its keys
-// before its answer), and for a terminal gathering lines one batch until a line is typed: so a
-// program that asks and never reads leaves at most one batch in the kernel for whoever reads
-// next. At most a few KiB of replies wait in the queue (more are dropped whole, never cut), and
-// those whose process group has left the terminal's foreground are dropped. Typed input and
-// paste are never held back or dropped for replies, and may pass replies that wait.
+// before its answer), and never while the terminal gathers lines (a reader there cannot take
+// an answer apart from the next typed line): so a program that asks and never reads leaves at
+// most one batch in the kernel for whoever reads next. At most a few KiB of replies wait in the
+// queue (more are dropped whole, never cut); a reply goes only while its process group holds the
+// terminal's foreground, and is dropped once that group has ended. Typed input and paste are
+// never held back or dropped for replies, and may pass replies that wait.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -64,7 +65,8 @@ public:
     // A reply to a query of the program: queued and handed on as the terminal's input queue
     // empties; dropped whole (false) when the replies waiting and this one would pass
     // maximumWaitingReplyBytes.
-    bool writeReply(Bytes bytes);
+    // The process group it answers; the foreground group now when below 0.
+    bool writeReply(Bytes bytes, pid_t group = -1);
     // Bytes of replies waiting in the writer, not yet handed to the descriptor.
     std::size_t waitingReplyByteCount();
     // The write source's handler.
@@ -101,9 +103,6 @@ private:
         ByteKinds writtenKinds;  // of the last bytes the descriptor took
         std::deque<WaitingReply> replies;
         std::size_t replyBytes = 0;  // of `replies`
-        // Replies handed to a terminal gathering lines since a line was typed or its queue was
-        // seen empty outside that mode: the reader cannot take them before a line ends.
-        std::size_t repliesInPartialLine = 0;
         std::size_t head = 0;
         bool sourceSuspended = false;
         bool retrySuspended = true;
@@ -125,7 +124,6 @@ private:
     // Drops the waiting replies whose process group left the foreground, then hands batches of
     // the rest to the terminal while its input queue is empty; looks again later while any wait.
     void passReplies(State& s);
-    void noteTypedInput(State& s, Bytes bytes);
 
     const int fd_;
     OmbryCommon::Locked<State> state_;

@@ -66,7 +66,7 @@ TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfter
     ASSERT_TRUE(session->isReady());
     TermEngine::KeyInput enter;
     enter.key = TermEngine::TesseltKeyRaw::enter;
-    std::string command = unreadQueriesCommand;
+    std::string command = unreadQueriesCommand(unreadQueriesAskers[0]);
     command.pop_back();  // the line end, sent as the Return key
     ASSERT_TRUE(session->insertText(command));
     session->send(enter);

@@ -202,23 +202,40 @@ TEST_F(TerminalSessionTest, QueriesBetweenFloodsAreEachAnsweredInOrder) {
 
 // A program that floods colour queries and never reads the answers, then exits: the shell
 // after it gets no more than the one batch of answers the kernel was given while the program's
-// input queue was empty, never the answers that waited in the terminal; and what it types after
-// that reaches the shell whole.
+// input queue was empty, never the answers that waited in the terminal nor those of its
+// questions still being parsed when it exited; and what it types after that reaches the shell
+// whole.
 TEST_F(TerminalSessionTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
     constexpr int kernelHeldBound = static_cast<int>(TermPTY::PTYWriter::replyBatchBytes);
+    for (const char* asker : unreadQueriesAskers) {
+        SCOPED_TRACE(asker);
+        auto session = startBash();
+        session->sendText(unreadQueriesCommand(asker));
+        std::string text;
+        ASSERT_TRUE(eventually(
+            [&] {
+                text = screenText(*session->engine());
+                return unreadQueriesLeft(text).has_value();
+            },
+            60s))
+            << text;
+        EXPECT_LE(*unreadQueriesLeft(text), kernelHeldBound) << text;
+        session->sendText("echo typed-$((40+2))\r");
+        EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
+            << screenText(*session->engine());
+    }
+}
+
+// A script that asks while its terminal still gathers lines, runs commands, then leaves that
+// mode to read: its answer waited for it and comes whole. (A script's commands stay in its
+// process group; typed at the prompt each would take the terminal, and an answer read after the
+// next one took it would be taken for that one's and go with it.)
+TEST_F(TerminalSessionTest, AnAnswerAskedInLineModeWaitsForTheProgramToRead) {
     auto session = startBash();
-    session->sendText(unreadQueriesCommand);
-    std::string text;
-    ASSERT_TRUE(eventually(
-        [&] {
-            text = screenText(*session->engine());
-            return unreadQueriesLeft(text).has_value();
-        },
-        60s))
-        << text;
-    EXPECT_LE(*unreadQueriesLeft(text), kernelHeldBound) << text;
-    session->sendText("echo typed-$((40+2))\r");
-    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
+    session->sendText(
+        "(printf '\\033]11;?\\a'; sleep 0.3; stty raw -echo; IFS= read -rs -d $'\\a' -t 5 r; "
+        "stty sane; printf 'late-%d-%s\\n' \"${#r}\" \"${r:1:7}\")\r");
+    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "late-23-]11;rgb"); }, 20s))
         << screenText(*session->engine());
 }
 

@@ -80,13 +80,21 @@ inline TermSession::TerminalLaunch plainBash(const std::string& folder) {
         .integrated = false};
 }
 
-// A program that asks the terminal's background colour 200,000 times and never reads the
-// answers; then the shell reads, for three seconds, whatever it is handed, and shows how much as
-// "left-<count>-42" (the echoed command line never reads so).
-inline constexpr const char* unreadQueriesCommand =
-    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; sleep 1; "
-    "stty sane); IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' "
-    "\"${#junk}\" $((6*7))\r";
+// Programs that ask the terminal's background colour 200,000 times and never read the answers:
+// one that lingers a second, one that exits at once, and cat of a file of the questions (its
+// terminal gathering lines); then the shell reads, for three seconds, whatever it is handed, and
+// shows how much as "left-<count>-42" (the echoed command line never reads so).
+inline constexpr const char* unreadQueriesAskers[] = {
+    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; sleep 1; stty sane)",
+    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n'; stty sane)",
+    "yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n' > queries; cat queries",
+};
+
+inline std::string unreadQueriesCommand(const char* asker) {
+    return std::string(asker) +
+           "; IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' \"${#junk}\" "
+           "$((6*7))\r";
+}
 
 inline std::optional<int> unreadQueriesLeft(const std::string& text) {
     for (auto at = text.find("left-"); at != std::string::npos; at = text.find("left-", at + 1)) {

@@ -302,7 +302,7 @@ std::vector<std::uint8_t> colourReply(int n) {
 }  // namespace
 
 // A program that asks a thousand times and never reads leaves at most one batch of replies in
-// the kernel, whether its terminal gathers lines or not; the rest wait, capped, in the writer.
+// the kernel, and none while its terminal gathers lines; the rest wait, capped, in the writer.
 // Typed input still passes them.
 TEST(PTYWriter, AProgramThatNeverReadsLeavesAtMostOneBatchInTheKernel) {
     for (const bool canonical : {false, true}) {
@@ -317,36 +317,49 @@ TEST(PTYWriter, AProgramThatNeverReadsLeavesAtMostOneBatchInTheKernel) {
         EXPECT_LT(taken, 1000u);
         ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'t', 'y', 'p', 'e', 'd', '\n'}));
         const std::string read = f.readAll();
-        // The first batch, then the typed line; nothing else was in the kernel.
+        // The first batch (outside line mode), then the typed line; nothing else was in the kernel.
         const auto typedAt = read.find("typed\n");
         ASSERT_NE(typedAt, std::string::npos);
-        EXPECT_GT(typedAt, 0u);
-        EXPECT_LE(typedAt, PTYWriter::replyBatchBytes);
-        const auto first = colourReply(0);
-        EXPECT_EQ(read.substr(0, first.size()), std::string(first.begin(), first.end()));
+        if (canonical) {
+            EXPECT_EQ(typedAt, 0u);
+        } else {
+            EXPECT_GT(typedAt, 0u);
+            EXPECT_LE(typedAt, PTYWriter::replyBatchBytes);
+            const auto first = colourReply(0);
+            EXPECT_EQ(read.substr(0, first.size()), std::string(first.begin(), first.end()));
+        }
     }
 }
 
 // A program that asks and reads its keys before its answer gets the answer at once behind keys
 // typed ahead; only an answer it has not read holds the next ones back.
 TEST(PTYWriter, TypedKeysUnreadDoNotHoldAnAnswerBack) {
-    for (const bool canonical : {false, true}) {
-        SCOPED_TRACE(canonical ? "canonical" : "raw");
-        TerminalFixture f(canonical);
-        ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'l', 's', '\n'}));
-        const auto first = colourReply(1);
-        const auto second = colourReply(2);
-        ASSERT_TRUE(f.writer->writeReply(first));
-        EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
-        // The first answer unread: the second waits (in a line being gathered it goes too, into
-        // the one batch's room).
-        ASSERT_TRUE(f.writer->writeReply(second));
-        EXPECT_EQ(f.writer->waitingReplyByteCount(), canonical ? 0u : second.size());
-        ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'\n'}));
-        std::string expected = "ls\n" + std::string(first.begin(), first.end());
-        if (canonical) expected += std::string(second.begin(), second.end()) + "\n";
-        EXPECT_EQ(f.readAll(), canonical ? expected : expected + "\n" + std::string(second.begin(), second.end()));
-    }
+    TerminalFixture f(false);
+    ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'l', 's', '\n'}));
+    const auto first = colourReply(1);
+    const auto second = colourReply(2);
+    ASSERT_TRUE(f.writer->writeReply(first));
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
+    ASSERT_TRUE(f.writer->writeReply(second));
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), second.size());
+    ASSERT_TRUE(f.writer->write(std::vector<std::uint8_t>{'\n'}));
+    EXPECT_EQ(f.readAll(), "ls\n" + std::string(first.begin(), first.end()) + "\n" +
+                               std::string(second.begin(), second.end()));
+}
+
+// Answers asked while the terminal gathers lines wait, and go once the program leaves that
+// mode to read them.
+TEST(PTYWriter, AnswersWaitForTheTerminalToStopGatheringLines) {
+    TerminalFixture f(true);
+    const auto reply = colourReply(3);
+    ASSERT_TRUE(f.writer->writeReply(reply));
+    EXPECT_EQ(f.readAll(50), "");
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), reply.size());
+    termios modes{};
+    ::tcgetattr(f.terminal, &modes);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    ::tcsetattr(f.terminal, TCSANOW, &modes);
+    EXPECT_EQ(f.readAll(), std::string(reply.begin(), reply.end()));
 }
 
 // A program that reads its replies as they come gets every one, in order, however many it asks.
