@@ -57,8 +57,11 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
 }
 
 // A program in the daemon's terminal floods colour queries and never reads the answers, then
-// exits: the shell after it is handed at most the one batch of answers the daemon's terminal was
-// given while the program's input queue was empty; typed input after that arrives whole.
+// exits once they are answered: the shell after it is handed at most the one batch of answers
+// the daemon's terminal was given while the program's input queue was empty; typed input after
+// that arrives whole. (The daemon takes a reply to answer the group that holds the terminal when
+// the reply arrives: answers to questions still being parsed when their program exits are the
+// shell's.)
 TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
     DaemonFixture daemon;
     EventLog log;
@@ -66,7 +69,7 @@ TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfter
     ASSERT_TRUE(session->isReady());
     TermEngine::KeyInput enter;
     enter.key = TermEngine::TesseltKeyRaw::enter;
-    std::string command = unreadQueriesCommand(unreadQueriesAskers[0]);
+    std::string command = unreadQueriesCommand(unreadQueriesLingeringAsker);
     command.pop_back();  // the line end, sent as the Return key
     ASSERT_TRUE(session->insertText(command));
     session->send(enter);

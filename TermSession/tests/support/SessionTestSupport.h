@@ -90,6 +90,11 @@ inline constexpr const char* unreadQueriesAskers[] = {
     "yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n' > queries; cat queries",
 };
 
+// One that asks fewer (20,000) and lingers long enough for every question to be answered while
+// it lives, also where the terminal is slow to parse (a sanitizer's build).
+inline constexpr const char* unreadQueriesLingeringAsker =
+    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 20000 | tr -d '\\n'; sleep 3; stty sane)";
+
 inline std::string unreadQueriesCommand(const char* asker) {
     return std::string(asker) +
            "; IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' \"${#junk}\" "
