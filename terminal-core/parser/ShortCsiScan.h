@@ -64,39 +64,70 @@ inline ByteClasses classify16(const uint8_t* bytes) noexcept {
 // separator and the final byte, and the 4-byte loads that read each number.
 inline constexpr size_t twoNumbersReadable = 2 + 8;
 
+// ESC [ at `p` (2 bytes readable), compared in one load.
+inline bool startsCsi(const uint8_t* p) noexcept {
+    constexpr uint8_t introducer[2] = {0x1B, '['};
+    uint16_t two;
+    uint16_t expected;
+    std::memcpy(&two, p, sizeof two);
+    std::memcpy(&expected, introducer, sizeof expected);
+    return two == expected;
+}
+
+// A short CSI of at most two parameters, as scanTwoNumbers reads it, with both in hand: the
+// parameter count and the first two parameters (0 when absent), as the parser's record holds them
+// after its final byte.
+struct TwoNumbers {
+    size_t length = 0;  // the bytes spanned, final byte included; 0 when declined
+    uint32_t finalByte = 0;
+    uint32_t count = 0;
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+
 // The commonest short CSIs (cursor motion and positioning, erases, one SGR attribute): at most two
-// parameters of up to three digits, read by two word loads without the classification. Its
-// answer is scanShortCsi's; it declines (length 0) anything else, which scanShortCsi then reads.
-[[gnu::always_inline]] inline CsiParameterScan scanTwoNumbers(const uint8_t* p, size_t length,
-                                                              CsiParameters& parameters) noexcept {
+// parameters of up to three digits, read by two word loads without the classification. Declines
+// (length 0) anything else, which scanShortCsi then reads.
+[[gnu::always_inline]] inline TwoNumbers readTwoNumbers(const uint8_t* p, size_t length) noexcept {
     using sgr_scan::digitsValue;
     using sgr_scan::leadingDigits;
-    CsiParameterScan scan;
-    if (length < twoNumbersReadable) return scan;
+    if (length < twoNumbersReadable) return {};
     const uint8_t* q = p + 2;
     uint32_t word;
     std::memcpy(&word, q, sizeof word);
-    const unsigned first = leadingDigits(word);
-    if (first == 4) return scan;
-    const uint8_t* end = q + first;
-    uint8_t count = 0;
+    const unsigned digits = leadingDigits(word);
+    if (digits == 4) return {};
+    const uint8_t* end = q + digits;
+    const uint32_t first = digitsValue(q, digits);
+    uint32_t second = 0;
+    // An empty last parameter reads as 0 and is not one; an empty one before a ';' is.
+    uint32_t count = digits != 0;
     if (*end == ';') {
-        parameters.values[0] = digitsValue(q, first);
-        count = 1;
         q = end + 1;
         std::memcpy(&word, q, sizeof word);
-        const unsigned second = leadingDigits(word);
-        if (second == 4) return scan;
-        end = q + second;
+        const unsigned secondDigits = leadingDigits(word);
+        if (secondDigits == 4) return {};
+        end = q + secondDigits;
+        second = digitsValue(q, secondDigits);
+        count = 1 + (secondDigits != 0);
     }
     const uint8_t finalByte = *end;
-    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40) return scan;
-    scan.length = static_cast<size_t>(end - p) + 1;
-    scan.finalByte = finalByte;
-    scan.count = count;
-    // An empty last parameter reads as 0 and is not one.
-    scan.pending = digitsValue(q, static_cast<unsigned>(end - q));
-    scan.pendingHasDigits = end > q;
+    if (static_cast<uint8_t>(finalByte - 0x40) > 0x7E - 0x40) return {};
+    return {static_cast<size_t>(end - p) + 1, finalByte, count, first, second};
+}
+
+// readTwoNumbers with its answer in scanShortCsi's form: the parameters but the last stored.
+[[gnu::always_inline]] inline CsiParameterScan scanTwoNumbers(const uint8_t* p, size_t length,
+                                                              CsiParameters& parameters) noexcept {
+    const TwoNumbers two = readTwoNumbers(p, length);
+    CsiParameterScan scan;
+    if (two.length == 0) return scan;
+    parameters.values[0] = static_cast<uint16_t>(two.first);
+    scan.length = two.length;
+    scan.finalByte = static_cast<uint8_t>(two.finalByte);
+    scan.count = two.count == 2 ? 1 : 0;
+    scan.pending = static_cast<uint16_t>(two.count == 2 ? two.second : two.first);
+    scan.pendingHasDigits = two.count != 0;
     return scan;
 }
 

@@ -54,6 +54,16 @@ concept PlainCsiHandler = requires(H& h, uint8_t finalByte, const CsiParameters&
     h.plainCsiDispatch(finalByte, parameters);
 };
 
+// A plain CSI handler that also takes the short CSIs that follow one (cursor motion comes in
+// runs), so that it can carry a run out on its own copy of the cursor: the CSI, then as many
+// whole sequences of `bytes` as it takes; returns how many bytes of `bytes` it took.
+template <class H>
+concept CsiRunHandler = PlainCsiHandler<H> && requires(H& h, uint8_t finalByte,
+                                                       const CsiParameters& parameters,
+                                                       const uint8_t* bytes, size_t n) {
+    { h.plainCsiRun(finalByte, parameters, bytes, n) } -> std::same_as<size_t>;
+};
+
 // A handler that prints printable ASCII whose end it finds itself (returning its length), so
 // that the front end need not scan for it first.
 template <class H>
@@ -360,16 +370,6 @@ private:
 
     static bool isPrintableAscii(uint8_t b) { return b >= 0x20 && b < DEL; }
 
-    // ESC [ at `p` (2 bytes readable), compared in one load.
-    static bool startsCsi(const uint8_t* p) {
-        constexpr uint8_t introducer[2] = {ESC, '['};
-        uint16_t two;
-        uint16_t expected;
-        std::memcpy(&two, p, sizeof two);
-        std::memcpy(&expected, introducer, sizeof expected);
-        return two == expected;
-    }
-
     // A whole CSI with plain parameters from the ground state, read by one scan (the short one
     // first, then the window) and dispatched as its final byte would dispatch it; 0 leaves the
     // sequence to the parser's steps. Plain SGR and (for a handler that takes them) other plain
@@ -397,7 +397,10 @@ private:
             handler_.sgrDispatch(sequence.parameters);
             return scan.length;
         }
-        if constexpr (PlainCsiHandler<Handler>) {
+        if constexpr (CsiRunHandler<Handler>) {
+            return scan.length + handler_.plainCsiRun(scan.finalByte, sequence.parameters,
+                                                      p + scan.length, n - scan.length);
+        } else if constexpr (PlainCsiHandler<Handler>) {
             handler_.plainCsiDispatch(scan.finalByte, sequence.parameters);
             return scan.length;
         }

@@ -6,7 +6,9 @@
 #include "reply/RectangleChecksum.h"
 #include "stream/KittyKeyboardFlags.h"
 #include "stream/StreamWindowOperations.h"
+#include "parser/ShortCsiScan.h"
 #include "stream/TerminalStreamHandler.h"
+#include "terminal/CursorMotionRun.h"
 #include "terminal/Terminal.h"
 
 namespace zaririrovi {
@@ -187,6 +189,27 @@ void carryOutPlain(const CsiExecutor& execute, uint8_t finalByte, const CsiParam
     }
 }
 
+// Where a run of cursor motions stopped: the cursor's copy and the first byte not taken.
+struct MotionsTaken {
+    CursorMotionRun::Position position;
+    const uint8_t* end;
+};
+
+// The motions of a run from `p` on, while whole short CSIs follow one another: a loop with no
+// call in it, so that the cursor's copy stays in registers.
+[[gnu::noinline]] MotionsTaken takeMotions(const CursorMotionRun& run,
+                                           CursorMotionRun::Position at, const uint8_t* p,
+                                           const uint8_t* end) noexcept {
+    while (static_cast<size_t>(end - p) >= twoNumbersReadable && startsCsi(p)) {
+        const TwoNumbers next = readTwoNumbers(p, static_cast<size_t>(end - p));
+        if (next.length == 0 || !run.take(at, next.finalByte, next.count, next.first, next.second)) {
+            break;
+        }
+        p += next.length;
+    }
+    return {at, p};
+}
+
 // The decoded path for a plain CSI given by its parts: the record it reads, made only when it
 // is needed (out of line, so that the shortcuts keep no room for it).
 [[gnu::noinline]] void dispatchPlainDecoded(TerminalStreamHandler& handler, uint8_t finalByte,
@@ -231,6 +254,43 @@ void TerminalStreamHandler::plainCsiDispatch(uint8_t finalByte,
         dispatchPlainDecoded(*this, finalByte, parameters);
     };
     carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
+}
+
+size_t TerminalStreamHandler::plainCsiRun(uint8_t finalByte, const CsiParameters& parameters,
+                                          const uint8_t* bytes, size_t n) noexcept {
+    const auto decoded = [this, finalByte, &parameters] {
+        dispatchPlainDecoded(*this, finalByte, parameters);
+    };
+    if (!CursorMotionRun::takes(finalByte)) {
+        carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
+        return 0;
+    }
+    CursorMotionRun run(*terminal_);
+    CursorMotionRun::Position at = run.start();
+    if (!run.live() || !run.take(at, finalByte, static_cast<uint32_t>(parameters.size()),
+                                 parameters.at(0), parameters.at(1))) {
+        carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
+        return 0;
+    }
+    const MotionsTaken taken = takeMotions(run, at, bytes, bytes + n);
+    run.finish(taken.position);
+    // The run stopped at a short sequence that is not a motion it takes (read again here, once a
+    // run), or at something else, which the stream takes.
+    const size_t left = static_cast<size_t>(bytes + n - taken.end);
+    const TwoNumbers next = left >= twoNumbersReadable && startsCsi(taken.end)
+                                ? readTwoNumbers(taken.end, left)
+                                : TwoNumbers{};
+    if (next.length == 0) return static_cast<size_t>(taken.end - bytes);
+    CsiParameters read;
+    read.values[0] = static_cast<uint16_t>(next.first);
+    read.values[1] = static_cast<uint16_t>(next.second);
+    read.count = static_cast<uint8_t>(next.count);
+    if (next.finalByte == 'm') {
+        sgrDispatch(read);
+    } else {
+        plainCsiDispatch(static_cast<uint8_t>(next.finalByte), read);
+    }
+    return static_cast<size_t>(taken.end + next.length - bytes);
 }
 
 void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {
