@@ -68,7 +68,9 @@ public:
                                      uint32_t first, uint32_t second) const noexcept {
         // CUP takes two parameters, the others one: "n, default 1" (an explicit 0 is for each
         // motion to read).
-        if (count > 1 && finalByte != 'H' && finalByte != 'f') [[unlikely]] return false;
+        if (count > 1 && (count > 2 || (finalByte != 'H' && finalByte != 'f'))) [[unlikely]] {
+            return false;
+        }
         const uint32_t n = count == 0 ? 1u : first;
         uint32_t row = first;
         uint32_t column = second;
