@@ -121,13 +121,18 @@ struct TwoNumbers {
                                                               CsiParameters& parameters) noexcept {
     const TwoNumbers two = readTwoNumbers(p, length);
     CsiParameterScan scan;
-    if (two.length == 0) return scan;
-    parameters.values[0] = static_cast<uint16_t>(two.first);
     scan.length = two.length;
     scan.finalByte = static_cast<uint8_t>(two.finalByte);
-    scan.count = two.count == 2 ? 1 : 0;
-    scan.pending = static_cast<uint16_t>(two.count == 2 ? two.second : two.first);
-    scan.pendingHasDigits = two.count != 0;
+    if (two.count == 2) {
+        parameters.values[0] = static_cast<uint16_t>(two.first);
+        scan.count = 1;
+        scan.pending = static_cast<uint16_t>(two.second);
+        scan.pendingHasDigits = true;
+    } else {
+        // "n;" reads as "n": one parameter either way.
+        scan.pending = static_cast<uint16_t>(two.first);
+        scan.pendingHasDigits = two.count != 0;
+    }
     return scan;
 }
 

@@ -55,8 +55,9 @@ concept PlainCsiHandler = requires(H& h, uint8_t finalByte, const CsiParameters&
 };
 
 // A plain CSI handler that also takes the short CSIs that follow one (cursor motion comes in
-// runs), so that it can carry a run out on its own copy of the cursor: the CSI, then as many
-// whole sequences of `bytes` as it takes; returns how many bytes of `bytes` it took.
+// runs), so that it can carry a run out on its own copy of the cursor: given a plain CSI and
+// the bytes after it, which begin with another CSI, it carries out the first and as many whole
+// sequences of `bytes` as it takes, and returns how many bytes of `bytes` it took.
 template <class H>
 concept CsiRunHandler = PlainCsiHandler<H> && requires(H& h, uint8_t finalByte,
                                                        const CsiParameters& parameters,
@@ -398,9 +399,13 @@ private:
             return scan.length;
         }
         if constexpr (CsiRunHandler<Handler>) {
-            return scan.length + handler_.plainCsiRun(scan.finalByte, sequence.parameters,
-                                                      p + scan.length, n - scan.length);
-        } else if constexpr (PlainCsiHandler<Handler>) {
+            // Another CSI right after it: the handler may take the two and what follows in one.
+            if (n - scan.length >= 2 && startsCsi(p + scan.length)) {
+                return scan.length + handler_.plainCsiRun(scan.finalByte, sequence.parameters,
+                                                          p + scan.length, n - scan.length);
+            }
+        }
+        if constexpr (PlainCsiHandler<Handler>) {
             handler_.plainCsiDispatch(scan.finalByte, sequence.parameters);
             return scan.length;
         }

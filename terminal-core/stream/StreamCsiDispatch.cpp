@@ -210,6 +210,48 @@ struct MotionsTaken {
     return {at, p};
 }
 
+// The short CSI at `p` when it is whole before `end` (length 0: none).
+[[gnu::always_inline]] inline TwoNumbers shortCsiAt(const uint8_t* p, const uint8_t* end) noexcept {
+    const auto left = static_cast<size_t>(end - p);
+    return left >= twoNumbersReadable && startsCsi(p) ? readTwoNumbers(p, left) : TwoNumbers{};
+}
+
+// A short CSI read by readTwoNumbers, carried out as the stream would dispatch it.
+void dispatchShortCsi(TerminalStreamHandler& handler, const TwoNumbers& csi) noexcept {
+    CsiParameters parameters;
+    parameters.values[0] = static_cast<uint16_t>(csi.first);
+    parameters.values[1] = static_cast<uint16_t>(csi.second);
+    parameters.count = static_cast<uint8_t>(csi.count);
+    if (csi.finalByte == 'm') {
+        handler.sgrDispatch(parameters);
+    } else {
+        handler.plainCsiDispatch(static_cast<uint8_t>(csi.finalByte), parameters);
+    }
+}
+
+// A run of cursor motions from the plain CSI (finalByte, parameters) on, through the short
+// CSIs of `bytes` that follow it, carried out on a copy of the cursor written back once; then
+// the short sequence that ended the run, if one did. Returns the bytes of `bytes` taken.
+[[gnu::noinline]] size_t motionRun(TerminalStreamHandler& handler, uint8_t finalByte,
+                                   const CsiParameters& parameters, const uint8_t* bytes,
+                                   size_t n) noexcept {
+    CursorMotionRun run(handler.terminal());
+    CursorMotionRun::Position at = run.start();
+    if (!run.live() || !run.take(at, finalByte, static_cast<uint32_t>(parameters.size()),
+                                 parameters.at(0), parameters.at(1))) {
+        handler.plainCsiDispatch(finalByte, parameters);
+        return 0;
+    }
+    const uint8_t* const end = bytes + n;
+    const MotionsTaken taken = takeMotions(run, at, bytes, end);
+    run.finish(taken.position);
+    // What ended the run: a short sequence the run does not take (read again here, once a run),
+    // or anything else, which the stream takes.
+    const TwoNumbers stop = shortCsiAt(taken.end, end);
+    if (stop.length != 0) dispatchShortCsi(handler, stop);
+    return static_cast<size_t>(taken.end - bytes) + stop.length;
+}
+
 // The decoded path for a plain CSI given by its parts: the record it reads, made only when it
 // is needed (out of line, so that the shortcuts keep no room for it).
 [[gnu::noinline]] void dispatchPlainDecoded(TerminalStreamHandler& handler, uint8_t finalByte,
@@ -258,39 +300,15 @@ void TerminalStreamHandler::plainCsiDispatch(uint8_t finalByte,
 
 size_t TerminalStreamHandler::plainCsiRun(uint8_t finalByte, const CsiParameters& parameters,
                                           const uint8_t* bytes, size_t n) noexcept {
-    const auto decoded = [this, finalByte, &parameters] {
-        dispatchPlainDecoded(*this, finalByte, parameters);
-    };
-    if (!CursorMotionRun::takes(finalByte)) {
-        carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
-        return 0;
+    // A run is worth its set-up from two motions on.
+    if (CursorMotionRun::takes(finalByte)) {
+        const TwoNumbers next = shortCsiAt(bytes, bytes + n);
+        if (next.length != 0 && CursorMotionRun::takes(static_cast<uint8_t>(next.finalByte))) {
+            return motionRun(*this, finalByte, parameters, bytes, n);
+        }
     }
-    CursorMotionRun run(*terminal_);
-    CursorMotionRun::Position at = run.start();
-    if (!run.live() || !run.take(at, finalByte, static_cast<uint32_t>(parameters.size()),
-                                 parameters.at(0), parameters.at(1))) {
-        carryOutPlain(CsiExecutor{*this, *terminal_}, finalByte, parameters, decoded);
-        return 0;
-    }
-    const MotionsTaken taken = takeMotions(run, at, bytes, bytes + n);
-    run.finish(taken.position);
-    // The run stopped at a short sequence that is not a motion it takes (read again here, once a
-    // run), or at something else, which the stream takes.
-    const size_t left = static_cast<size_t>(bytes + n - taken.end);
-    const TwoNumbers next = left >= twoNumbersReadable && startsCsi(taken.end)
-                                ? readTwoNumbers(taken.end, left)
-                                : TwoNumbers{};
-    if (next.length == 0) return static_cast<size_t>(taken.end - bytes);
-    CsiParameters read;
-    read.values[0] = static_cast<uint16_t>(next.first);
-    read.values[1] = static_cast<uint16_t>(next.second);
-    read.count = static_cast<uint8_t>(next.count);
-    if (next.finalByte == 'm') {
-        sgrDispatch(read);
-    } else {
-        plainCsiDispatch(static_cast<uint8_t>(next.finalByte), read);
-    }
-    return static_cast<size_t>(taken.end + next.length - bytes);
+    plainCsiDispatch(finalByte, parameters);
+    return 0;
 }
 
 void TerminalStreamHandler::csiDispatchDecoded(const CsiSequence& csi) noexcept {

@@ -89,10 +89,10 @@ public:
     // alone: the stream's short sequences reach the shortcuts without a record written first
     // (one is made here for the decoded path).
     void plainCsiDispatch(uint8_t finalByte, const CsiParameters& parameters) noexcept;
-    // plainCsiDispatch, and when the CSI is a cursor motion, the short CSIs that follow it in
-    // `bytes` as well: the motions carried out on a copy of the cursor written back once, then
-    // the first sequence that is not one (when it is whole and short). Returns the bytes of
-    // `bytes` taken.
+    // plainCsiDispatch for a CSI that another follows in `bytes`, and when it is a cursor motion
+    // and so is the next, the short CSIs after it as well: the motions carried out on a copy of
+    // the cursor written back once, then the first short sequence that is not one. Returns the
+    // bytes of `bytes` taken.
     size_t plainCsiRun(uint8_t finalByte, const CsiParameters& parameters, const uint8_t* bytes,
                        size_t n) noexcept;
     // The decoded path alone: decodeCsi, then the command carried out or its warning logged.
