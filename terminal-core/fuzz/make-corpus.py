@@ -26,6 +26,13 @@ SEEDS = {
     "prompts": [ESC + b"]133;A" + ESC + b"\\$ " + ESC + b"]133;B" + ESC + b"\\ls\r\n",
                 ESC + b"]133;C" + ESC + b"\\out\r\n" + ESC + b"]133;D;0" + ESC + b"\\"],
     "alignment": [b"\n" * 300, ESC + b"[48;5;4m" + ESC + b"#8"],
+    "cursor-motion-runs": [b"line\r\n" * 40 + b"\xe4\xb8\x80" * 30,
+                           ESC + b"[5;10H" + ESC + b"[3A" + ESC + b"[5C" + ESC + b"[2B" + ESC + b"[4D"
+                           + ESC + b"[7G" + ESC + b"[2Z" + ESC + b"[9E" + ESC + b"[3F" + ESC + b"[4d"
+                           + ESC + b"[;7f" + ESC + b"[999;999H" + ESC + b"[0A" + ESC + b"[K",
+                           ESC + b"[2;8r" + ESC + b"[?69h" + ESC + b"[3;20s" + ESC + b"[?6h" + ESC
+                           + b"[1;1H" + ESC + b"[30C" + ESC + b"[9B" + ESC + b"[G" + ESC + b"[?45h"
+                           + ESC + b"[4D" + ESC + b"[1;2;3H" + ESC + b"[2A" + ESC + b"[1;31m"],
 }
 
 
