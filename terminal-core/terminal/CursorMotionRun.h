@@ -215,9 +215,8 @@ private:
     [[gnu::always_inline]] void backTab(Position& at, uint32_t n) const noexcept {
         const uint16_t limit = origin_ ? region_.left : uint16_t{0};
         uint16_t x = static_cast<uint16_t>(at.x);
-        for (uint32_t round = 0; round < n && x > limit; ++round) {
-            x = std::max(tabstops_.previousStop(x).value_or(limit), limit);
-        }
+        // The n-th stop left, or the limit when fewer stops lie between it and the cursor.
+        if (n != 0 && x > limit) x = std::max(tabstops_.previousStop(x, n).value_or(limit), limit);
         // A pending wrap left behind a cursor that moved would send the next character to the
         // following row instead of the column reached.
         if (x != at.x) at.pendingWrap = false;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "base/Allocator.h"
@@ -51,6 +52,10 @@ class Tabstops final {
     std::optional<uint16_t> nextStop(size_t column) const noexcept;
     // The last stop left of `column`, or none.
     std::optional<uint16_t> previousStop(size_t column) const noexcept;
+    // The n-th stop left of `column` (n from 1; the last stop is the first), or none when there
+    // are fewer: previousStop n times, read a word of 64 columns at a time where the stops are
+    // inline.
+    std::optional<uint16_t> previousStop(size_t column, uint32_t n) const noexcept;
 
   private:
     static constexpr size_t inlineBytes = inlineColumns / 8;
@@ -64,6 +69,11 @@ class Tabstops final {
         return index < inlineBytes ? inline_[index] : extra_[index - inlineBytes];
     }
     void release() noexcept;
+    // Eight inline bytes as one word, the first byte lowest.
+    static uint64_t le64(uint64_t loaded) noexcept {
+        if constexpr (std::endian::native == std::endian::little) return loaded;
+        return __builtin_bswap64(loaded);
+    }
 
     Allocator* allocator_ = nullptr;
     uint8_t* extra_ = nullptr;
@@ -97,6 +107,32 @@ inline std::optional<uint16_t> Tabstops::previousStop(size_t column) const noexc
         }
         if (index == 0) return std::nullopt;
         bits = byteAt(--index);
+    }
+}
+
+inline std::optional<uint16_t> Tabstops::previousStop(size_t column, uint32_t n) const noexcept {
+    if (column == 0 || columns_ == 0 || n == 0) return std::nullopt;
+    const size_t last = (column <= columns_ ? column : columns_) - 1;
+    if (columns_ > inlineColumns) [[unlikely]] {
+        std::optional<uint16_t> stop = previousStop(column);
+        while (stop.has_value() && --n != 0) stop = previousStop(*stop);
+        return stop;
+    }
+    // Column c is bit c of the little-endian words the inline bytes make.
+    size_t word = last / 64;
+    uint64_t bits = 0;
+    std::memcpy(&bits, inline_.data() + word * 8, sizeof bits);
+    bits = le64(bits) & (~uint64_t{0} >> (63 - last % 64));
+    while (true) {
+        while (bits != 0) {
+            const auto top = static_cast<unsigned>(63 - std::countl_zero(bits));
+            if (--n == 0) return static_cast<uint16_t>(word * 64 + top);
+            bits &= ~(uint64_t{1} << top);
+        }
+        if (word == 0) return std::nullopt;
+        --word;
+        std::memcpy(&bits, inline_.data() + word * 8, sizeof bits);
+        bits = le64(bits);
     }
 }
 

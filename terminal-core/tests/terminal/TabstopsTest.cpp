@@ -190,5 +190,35 @@ TEST(Tabstops, MovingHandsOverTheStorage) {
     EXPECT_EQ(allocator.liveBlocks(), 1u);
 }
 
+// The n-th stop left of a column is the last stop taken n times over, on stops set by hand,
+// the default ones and none, inline and past the inline columns.
+TEST(Tabstops, NthPreviousStopIsThePreviousStopTakenNTimes) {
+    FailingAllocator allocator(heapAllocator());
+    for (const uint16_t width : {uint16_t{80}, uint16_t{160}, uint16_t{512}, uint16_t{600}}) {
+        Tabstops stops = make(allocator, width);
+        for (int layout = 0; layout < 3; ++layout) {
+            if (layout == 1) {
+                stops.clearAll();
+                for (const size_t column : {0, 1, 63, 64, 65, 127, 128, 300, 511, 512, 599}) {
+                    stops.set(column);
+                }
+            } else if (layout == 2) {
+                stops.clearAll();
+            }
+            for (size_t column = 0; column <= width + 2u; ++column) {
+                for (const uint32_t n : {1u, 2u, 3u, 7u, 70u, 65535u}) {
+                    std::optional<uint16_t> expected = stops.previousStop(column);
+                    for (uint32_t k = 1; k < n && expected.has_value(); ++k) {
+                        expected = stops.previousStop(*expected);
+                    }
+                    ASSERT_EQ(stops.previousStop(column, n), expected)
+                        << "width " << width << " layout " << layout << " column " << column
+                        << " n " << n;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zaririrovi
