@@ -133,9 +133,54 @@ std::shared_ptr<WorkspacePane> TabModel::insert(std::shared_ptr<WorkspacePane> p
     return nullptr;
 }
 
+void TabModel::swap(WorkspacePane* a, WorkspacePane* b, Edit edit) {
+    (void)edited(edit, [&] {
+        tree_.swap(a, b);
+        return true;
+    });
+}
+
+bool TabModel::move(WorkspacePane* pane, const WorkspacePane* target, SplitDirection direction,
+                    Edit edit) {
+    return edited(edit, [&] { return tree_.move(pane, target, direction); });
+}
+
+bool TabModel::nudge(const WorkspacePane* pane, SplitDirection direction, double amount,
+                     Edit edit) {
+    return edited(edit, [&] { return tree_.nudge(pane, direction, amount); });
+}
+
+void TabModel::equalize(Edit edit) {
+    (void)edited(edit, [&] {
+        tree_.equalize();
+        return true;
+    });
+}
+
+bool TabModel::setRatio(Tree::Node& split, double ratio, Edit edit) {
+    return edited(edit, [&] { return tree_.setRatio(split, ratio); });
+}
+
+bool TabModel::edited(Edit edit, const std::function<bool()>& change) {
+    if (edit == Edit::plain) return change();
+    const auto before = tree_.shape();
+    if (!change()) return false;
+    recordLayoutChange(before);
+    for (Observer* observer : observers()) observer->layoutRecorded();
+    return true;
+}
+
 TabModel::Removal TabModel::remove(WorkspacePane* pane, const LayoutRect& bounds,
-                                   std::initializer_list<SplitDirection> successorOrder) {
+                                   std::initializer_list<SplitDirection> successorOrder,
+                                   Edit edit) {
     Removal removal;
+    if (edit == Edit::undoable) {
+        (void)edited(edit, [&] {
+            removal = remove(pane, bounds, successorOrder);
+            return removal.removed;
+        });
+        return removal;
+    }
     for (SplitDirection direction : successorOrder)
         if ((removal.successor = tree_.neighbor(pane, direction, bounds))) break;
     if (zoomed_ == pane) setZoomed(nullptr);
@@ -294,6 +339,22 @@ std::shared_ptr<WorkspacePane> TabModel::exchange(WorkspacePane* leaving,
     return left;
 }
 
+std::shared_ptr<WorkspacePane> TabModel::giveUp(WorkspacePane& pane) {
+    if (!tree_.contains(&pane) || editorSplits_.isBound(&pane)) return nullptr;
+    WorkspacePane* successor = nullptr;
+    for (SplitDirection direction :
+         {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down})
+        if ((successor = tree_.neighbor(&pane, direction, layoutBounds_))) break;
+    auto given = handOver(pane);
+    if (!given) return nullptr;
+    leaveZoom();
+    const bool wasFocused = focused_ == &pane;
+    const bool removed = tree_.remove(&pane);
+    for (Observer* observer : observers()) observer->paneGivenUp(pane);
+    if (removed && wasFocused) focus(successor ? successor : tree_.panes().front());
+    return given;
+}
+
 TabModel::Removal TabModel::close(WorkspacePane* pane) {
     const Removal removal =
         close(pane, layoutBounds_,
@@ -404,7 +465,13 @@ void TabModel::putBack(const History::Snapshot& shape,
     for (WorkspacePane* pane : tree_.panes())
         if (std::ranges::find(wanted, pane) == wanted.end()) leftOver.push_back(pane);
     tree_.replaceRoot(shape);
-    for (auto& pane : arriving) adopt(std::move(pane));
+    std::vector<WorkspacePane*> arrived;
+    for (auto& pane : arriving) {
+        arrived.push_back(pane.get());
+        adopt(std::move(pane));
+    }
+    for (WorkspacePane* pane : arrived)
+        for (Observer* observer : observers()) observer->paneArrived(*pane);
     for (WorkspacePane* pane : leftOver) {
         if (std::ranges::find(ending, pane) != ending.end() && isIdleShell(*pane)) {
             releaseFocus(pane);
@@ -415,6 +482,7 @@ void TabModel::putBack(const History::Snapshot& shape,
     }
     leaveZoom();
     if (!focused_ || !tree_.contains(focused_)) focus(tree_.panes().front());
+    for (Observer* observer : observers()) observer->shapePutBack();
 }
 
 void TabModel::restore(const History::Snapshot& shape,
@@ -494,6 +562,7 @@ std::vector<WorkspacePane*> TabModel::applyTemplate(OmbryLibrary::LayoutTemplate
     recordLayoutChange(before, spawned);
     // Started once the shape is final: each program starts at its pane's size.
     announceAndStart(spawned);
+    for (Observer* observer : observers()) observer->layoutRecorded();
     return spawned;
 }
 

@@ -70,6 +70,15 @@ class TabObserver {
     }
     // The zoomed pane, or null when zoom was left.
     virtual void zoomChanged(WorkspacePane* zoomed) { (void)zoomed; }
+    // An undoable rearrangement changed the tree and was recorded in the layout history.
+    virtual void layoutRecorded() {}
+    // The pane left the tree for another tab (giveUp()), alive and running on; the last pane
+    // stays named in the tree.
+    virtual void paneGivenUp(WorkspacePane& pane) { (void)pane; }
+    // An undo or a redo pulled the pane back from another tab into the tree.
+    virtual void paneArrived(WorkspacePane& pane) { (void)pane; }
+    // An undo or a redo put a recorded shape back.
+    virtual void shapePutBack() {}
     // One host event the pane's program posted, in posting order; the pane's prompt state
     // (atPrompt, commandStartedAt) already follows it. The message, and the notification permit
     // it owns, is released once every observer heard it.
@@ -103,6 +112,10 @@ class TabModel {
     using Tree = SplitLayout<WorkspacePane>;
     using History = LayoutHistory<WorkspacePane, WeakPaneHandle<WorkspacePane>>;
     using Observer = TabObserver;
+
+    // An undoable edit of the tree is recorded in the layout history (the shape before it, when
+    // it changed the tree), then the observers hear layoutRecorded.
+    enum class Edit { plain, undoable };
 
     struct Removal {
         bool removed = false;                // false: the pane was the last one, still in the tree
@@ -156,9 +169,10 @@ class TabModel {
 
     // Takes the pane out of the tree, unless it is the last one, and ends it unless it was
     // handed over. The successor is looked up before, in the bounds, in the order of the
-    // directions given. A zoomed pane leaves zoom.
+    // directions given. A zoomed pane leaves zoom. Undoable, a removal is recorded as the
+    // rearrangements are.
     Removal remove(WorkspacePane* pane, const LayoutRect& bounds,
-                   std::initializer_list<SplitDirection> successorOrder);
+                   std::initializer_list<SplitDirection> successorOrder, Edit edit = Edit::plain);
 
     // The fresh pane takes the old one's place, its zoom and its focus (a relaunch); the old one
     // ends. Nothing when the old pane is not in the tree (the fresh pane ends).
@@ -203,20 +217,20 @@ class TabModel {
     void setLayoutBounds(const LayoutRect& bounds) { layoutBounds_ = bounds; }
 
     // ---- Rearrangements: the tree's panes stay, their places change ----
-    // Exchanges two panes of the tree (nothing for a pane not in it).
-    void swap(WorkspacePane* a, WorkspacePane* b) { tree_.swap(a, b); }
+    // Exchanges two panes of the tree (nothing for a pane not in it); always recorded when
+    // undoable.
+    void swap(WorkspacePane* a, WorkspacePane* b, Edit edit = Edit::plain);
     // The pane beside the target on the direction's side; false (nothing changes) as
     // SplitLayout::move() answers.
-    bool move(WorkspacePane* pane, const WorkspacePane* target, SplitDirection direction) {
-        return tree_.move(pane, target, direction);
-    }
+    bool move(WorkspacePane* pane, const WorkspacePane* target, SplitDirection direction,
+              Edit edit = Edit::plain);
     // Moves the divider nearest the pane on the direction's axis; false when there is none.
-    bool nudge(const WorkspacePane* pane, SplitDirection direction, double amount) {
-        return tree_.nudge(pane, direction, amount);
-    }
-    void equalize() { tree_.equalize(); }
+    bool nudge(const WorkspacePane* pane, SplitDirection direction, double amount,
+               Edit edit = Edit::plain);
+    // Every split even; always recorded when undoable.
+    void equalize(Edit edit = Edit::plain);
     // A split of the tree (a divider drag); answers whether the ratio changed.
-    bool setRatio(Tree::Node& split, double ratio) { return tree_.setRatio(split, ratio); }
+    bool setRatio(Tree::Node& split, double ratio, Edit edit = Edit::plain);
     // The tree becomes the shape, which names exactly the tree's panes (ratios clamped).
     // Nothing when it names another set of panes.
     void replaceRoot(const History::Snapshot& shape);
@@ -225,6 +239,12 @@ class TabModel {
     // released. Null, nothing changed, when the leaving pane is not in the tree.
     std::shared_ptr<WorkspacePane> exchange(WorkspacePane* leaving,
                                             std::shared_ptr<WorkspacePane> arriving);
+    // Gives the pane up for another tab of the workspace (an undo there pulls it back): it leaves
+    // the tree, handed over and unended, and the observers hear paneGivenUp; then the focus it
+    // had goes to its first neighbour in the layout bounds to the left, right, up or down (else
+    // the first pane). The last pane stays named in the tree, its tab about to close. Null,
+    // nothing changed, for a pane not in the tree or bound to an editor split.
+    std::shared_ptr<WorkspacePane> giveUp(WorkspacePane& pane);
 
     // ---- Layout history ----
     // A change the user can undo was made; `before` is the tree's shape before it, `spawned` the
@@ -246,9 +266,10 @@ class TabModel {
     using PullBack = std::function<std::shared_ptr<WorkspacePane>(WorkspacePane& pane)>;
     // Undoes (redoes) the last recorded change: the shape goes back with this tab's panes and
     // those pulled back from other tabs (not one bound to an editor split there; none without a
-    // pull), as putBack() puts it; on an undo, the idle panes the change spawned end. Answers
-    // whether there was a change to undo (redo); its step is used up even when none of the
-    // shape's panes is left.
+    // pull), as putBack() puts it; on an undo, the idle panes the change spawned end. The
+    // observers hear paneArrived for each pane pulled back, then shapePutBack. Answers whether
+    // there was a change to undo (redo); its step is used up even when none of the shape's
+    // panes is left.
     bool undo(const PullBack& pull = {});
     bool redo(const PullBack& pull = {});
     // The shape's panes of this tab become the tree; this tab's panes it leaves out stay, below
@@ -293,7 +314,7 @@ class TabModel {
     // number of panes; with them (beside the last pane), the tab's panes in reading order from
     // the focused one, as they lie in the bounds, take the template's shape; the change is
     // recorded with the spawned panes; then the observers hear of each one and its program
-    // starts. Answers the spawned panes. Throws the spawner's error, the tab unchanged (the
+    // starts, then they hear layoutRecorded. Answers the spawned panes. Throws the spawner's error, the tab unchanged (the
     // panes spawned so far ended), std::logic_error without a spawner.
     std::vector<WorkspacePane*> applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate,
                                               const LayoutRect& bounds);
@@ -364,6 +385,8 @@ class TabModel {
     WorkspacePane* spawnSplit(const WorkspacePane* target, const PaneLaunchRequest& request,
                               LayoutAxis axis, const std::function<void(WorkspacePane&)>& placed);
     PaneSpawner& spawner() const;
+    // Runs the change; undoable, one that changed the tree is recorded and heard.
+    bool edited(Edit edit, const std::function<bool()>& change);
 
     MainThreadPost post_;
     PaneSpawner* spawner_;

@@ -103,6 +103,21 @@ void Workspace::select(const TabModel& tab) {
         place->window->selected = place->window->tabs[place->index].get();
 }
 
+TabModel::PullBack Workspace::pullInto(const TabModel& tab) {
+    return [this, &tab](WorkspacePane& pane) -> std::shared_ptr<WorkspacePane> {
+        TabModel* holder = tabOf(pane);
+        return holder && holder != &tab ? holder->giveUp(pane) : nullptr;
+    };
+}
+
+bool Workspace::undo(TabModel& tab) {
+    return placeOf(tab) && tab.undo(pullInto(tab));
+}
+
+bool Workspace::redo(TabModel& tab) {
+    return placeOf(tab) && tab.redo(pullInto(tab));
+}
+
 void Workspace::setReconnectHandOff(TabModel::ReconnectHandOff handOff) {
     reconnectHandOff_ = std::move(handOff);
     for (const auto& window : windows_)

@@ -106,6 +106,12 @@ class Workspace {
     WindowId moveTabToNewWindow(const TabModel& tab);
     // Nothing for a tab not here.
     void select(const TabModel& tab);
+    // Undoes (redoes) the tab's last recorded layout change (TabModel::undo()): a pane of the
+    // recorded shape that another tab here holds is given up by that tab (TabModel::giveUp())
+    // and pulled back. Answers whether there was a change to undo (redo); false for a tab not
+    // here.
+    bool undo(TabModel& tab);
+    bool redo(TabModel& tab);
     // Whether a remote pane's reconnection takes its program's end, for every tab open and to
     // come (the application's root hands it in; empty: none does).
     void setReconnectHandOff(TabModel::ReconnectHandOff handOff);
@@ -158,6 +164,8 @@ class Workspace {
     Place requirePlace(const TabModel& tab);
     Window& newWindow();
     PaneSpawner& spawner() const;
+    // Pulls a pane another tab here holds into the tab.
+    TabModel::PullBack pullInto(const TabModel& tab);
     // Opens the tab around the spawned pane, then has its observers hear of the pane and starts
     // its program; closes the tab again when either throws.
     TabModel& openSpawned(Window& window, std::size_t index, std::shared_ptr<WorkspacePane> first);

@@ -286,6 +286,40 @@ void TabContentView::lastPaneClosed(TermMux::WorkspacePane& pane) {
     if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
 }
 
+void TabContentView::layoutRecorded() {
+    layoutPanes();
+    refreshPaneChrome();
+}
+
+void TabContentView::paneGivenUp(TermMux::WorkspacePane& pane) {
+    PaneView* view = viewOf(&pane);
+    paneViews_.forget(&pane);
+    if (!view) return;
+    removeChrome(view);
+    view->hide();
+    view->setParent(nullptr);
+    view->setActivePane(true);
+    services_.parkView(pane, view);
+    if (model_->tree().contains(&pane)) {
+        if (onEmpty) onEmpty();
+        return;
+    }
+    layoutPanes();
+    refreshPaneChrome();
+    // The focus it had moves next (focusMoved); else the remaining panes' dimming follows.
+    if (PaneView* still = focused()) focus(still, false);
+}
+
+void TabContentView::paneArrived(TermMux::WorkspacePane& pane) {
+    if (PaneView* view = services_.takeParkedView(pane)) takeView(view, pane);
+}
+
+void TabContentView::shapePutBack() {
+    layoutPanes();
+    refreshPaneChrome();
+    if (PaneView* pane = focused()) focus(pane, isKeyWindow());
+}
+
 void TabContentView::toggleZoom() {
     model_->toggleZoom();
     layoutPanes();

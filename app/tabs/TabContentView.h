@@ -264,6 +264,15 @@ class TabContentView final : public QWidget,
     // The model moved the focus by itself: the views follow.
     void focusMoved(TermMux::WorkspacePane* previous, TermMux::WorkspacePane* now) override;
     void lastPaneClosed(TermMux::WorkspacePane& pane) override;
+    // A recorded rearrangement: the panes are laid out again, their chrome refreshed.
+    void layoutRecorded() override;
+    // An undo elsewhere pulled the pane away: its view is parked for the tab it goes to (the
+    // window decides about a tab left without panes).
+    void paneGivenUp(TermMux::WorkspacePane& pane) override;
+    // The view parked for a pane pulled back here is shown here.
+    void paneArrived(TermMux::WorkspacePane& pane) override;
+    // An undone or redone shape: laid out, chrome refreshed, the focused pane shown focused.
+    void shapePutBack() override;
     // The find bar's closing and the programs' focus reports of a focus change.
     void showFocusMoving(PaneView* previous, PaneView* pane);
     // The panes' active look, the title bars, the keyboard, the attention flag and the title.

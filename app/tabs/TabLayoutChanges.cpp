@@ -1,15 +1,13 @@
-// A tab's layout history: recorded changes, undo and redo, restoring a snapshot (pulling panes
-// back from other tabs for the model to put back), and the announcement with its banner.
+// A tab's layout history as the user meets it: the announcement of a recorded change with its
+// banner, and undo and redo through the workspace.
 #include "app/tabs/TabLayoutChanges.h"
 
 #include <QApplication>
-#include <algorithm>
 
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
 
-using TermMux::SplitDirection;
 
 namespace Ombry {
 namespace {
@@ -21,23 +19,13 @@ const char* const layoutChangedMessage = "Layout changed";
 
 TabLayoutChanges::TabLayoutChanges(TabContentView& tab) : tab_(tab) {}
 
-bool TabLayoutChanges::perform(const QString& summary,
-                               const std::function<bool(TabContentView&)>& change) {
-    auto& model = tab_.model();
-    const auto before = model.tree().shape();
-    if (!change(tab_)) {
+bool TabLayoutChanges::recorded(bool changed, const QString& summary) {
+    if (!changed) {
         QApplication::beep();
         return false;
     }
-    model.recordLayoutChange(before);
-    recorded(summary);
-    return true;
-}
-
-void TabLayoutChanges::recorded(const QString& summary) {
-    tab_.layoutPanes();
-    tab_.refreshPaneChrome();
     announce(summary, true);
+    return true;
 }
 
 const TermMux::TabModel::SpawnedPanes& TabLayoutChanges::templateSpawned() const {
@@ -53,31 +41,14 @@ bool TabLayoutChanges::redo() {
 }
 
 bool TabLayoutChanges::putBack(bool undoing, const QString& announcement) {
-    // A pane of the shape another tab shows leaves it as a detached view for this tab.
-    std::vector<PaneView*> arriving;
-    const auto pull = [&](TermMux::WorkspacePane& pane) -> std::shared_ptr<TermMux::WorkspacePane> {
-        PaneView* view = tab_.paneViews().findView(&pane);
-        auto* other = view ? qobject_cast<TabContentView*>(view->parentWidget()) : nullptr;
-        if (!other || other == &tab_ || !other->rearranger().detachPane(view, true)) return nullptr;
-        arriving.push_back(view);
-        return view->handOverModel();
-    };
-    auto& model = tab_.model();
-    if (!(undoing ? model.undo(pull) : model.redo(pull))) {
+    TermMux::Workspace* workspace = tab_.workspace();
+    const bool done = workspace && (undoing ? workspace->undo(tab_.model())
+                                            : workspace->redo(tab_.model()));
+    tab_.services().dropParkedViews();
+    if (!done) {
         QApplication::beep();
         return false;
     }
-    for (PaneView* pane : arriving) {
-        tab_.takeView(pane, pane->model());
-    }
-    tab_.layoutPanes();
-    tab_.refreshPaneChrome();
-    PaneView* current = tab_.focused();
-    PaneView* next = current && current->parentWidget() == &tab_ && tab_.contains(current)
-                         ? current
-                         : tab_.panes().front();
-    model.focus(&next->model());
-    tab_.focus(next, tab_.isKeyWindow());
     announce(announcement + tab_.paneCountPhrase(), false);
     return true;
 }

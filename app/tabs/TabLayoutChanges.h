@@ -1,9 +1,8 @@
-// The user's side of a tab's layout history: every rearrangement the user can undo runs through
-// perform() (snapshot, change, record, relayout, chrome, announcement, banner), or is recorded
-// by a model command and followed up by recorded(); undo and redo pull the recorded shape's panes
-// back from other tabs and have the model put the shape back (ending idle panes a change made);
-// the "Layout changed" banner offers the undo. The history itself is the tab model's. Owned by
-// the tab view. Main thread only.
+// The user's side of a tab's layout history: the announcement of each rearrangement the model
+// recorded, and the "Layout changed" banner that offers its undo. Undo and redo are the
+// workspace's (it pulls the recorded shape's panes back from other tabs and the model puts the
+// shape back, ending idle panes a change made); the tab view lays out what the model tells. The
+// history itself is the tab model's. Owned by the tab view. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -28,11 +27,9 @@ class TabLayoutChanges final {
 
     explicit TabLayoutChanges(TabContentView& tab);
 
-    // Answers the change's result; a refused change beeps and records nothing.
-    bool perform(const QString& summary, const std::function<bool(TabContentView&)>& change);
-    // A change the model recorded itself (a layout template): relayout, chrome, announcement
-    // and banner.
-    void recorded(const QString& summary);
+    // A change the model recorded: its announcement and the banner; a change the model refused
+    // (false) beeps instead. Answers the change's result.
+    bool recorded(bool changed, const QString& summary);
     // Beep and answer false when there is nothing to undo or redo.
     bool undo();
     bool redo();
@@ -45,7 +42,7 @@ class TabLayoutChanges final {
     const TermMux::TabModel::SpawnedPanes& templateSpawned() const;
 
   private:
-    // The model's undo or redo, the panes it pulls back from other tabs shown here.
+    // The workspace's undo or redo of this tab, announced.
     bool putBack(bool undoing, const QString& announcement);
 
     TabContentView& tab_;

@@ -11,6 +11,7 @@
 #include "app/widgets/AccessibilityAnnouncer.h"
 
 using OmbryLibrary::LayoutRect;
+using Edit = TermMux::TabModel::Edit;
 using TermMux::SplitDirection;
 
 namespace Ombry {
@@ -51,7 +52,7 @@ const char* sizePhrase(double area) {
 
 TabRearranger::TabRearranger(TabContentView& tab) : tab_(tab) {}
 
-bool TabRearranger::detachPane(PaneView* pane, bool allowingLast) {
+bool TabRearranger::detachPane(PaneView* pane, bool allowingLast, Edit edit) {
     if (!pane || pane->parentWidget() != &tab_ || !tab_.contains(pane)) return false;
     // An editor and the pane it edits for stay together: the editor's exit belongs to this tab.
     if (tab_.isBoundToEditorSplit(pane)) return false;
@@ -63,7 +64,8 @@ bool TabRearranger::detachPane(PaneView* pane, bool allowingLast) {
     releasePane(pane);  // its session runs on, into the next tab
     const auto removal = model.remove(
         leaving, tab_.bounds(),
-        {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down});
+        {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down},
+        edit);
     tab_.chrome().remove(pane);  // also the last pane's, which the tree keeps for the window to take
     pane->hide();
     pane->setParent(nullptr);
@@ -128,18 +130,13 @@ void TabRearranger::swapPane(PaneView* pane, SplitDirection direction) {
     }
     const QString summary =
         pane->displayName() + QStringLiteral(" swapped with ") + neighbour->displayName();
-    tab_.layoutChanges().perform(summary, [pane, neighbour](TabContentView& tab) {
-        tab.model().swap(&pane->model(), &neighbour->model());
-        return true;
-    });
+    swapPanes(pane, neighbour, summary);
     tab_.focus(pane, true);
 }
 
 void TabRearranger::swapPanes(PaneView* a, PaneView* b, const QString& summary) {
-    tab_.layoutChanges().perform(summary, [a, b](TabContentView& tab) {
-        tab.model().swap(&a->model(), &b->model());
-        return true;
-    });
+    tab_.model().swap(&a->model(), &b->model(), Edit::undoable);
+    tab_.layoutChanges().recorded(true, summary);
 }
 
 void TabRearranger::placePane(PaneView* pane, PaneView* target, SplitDirection direction) {
@@ -147,27 +144,22 @@ void TabRearranger::placePane(PaneView* pane, PaneView* target, SplitDirection d
                             LayoutCommands::sidePhrase(direction) + QLatin1Char(' ') +
                             target->displayName() + QStringLiteral(". ") +
                             QString::number(tab_.panes().size()) + QStringLiteral(" panes.");
-    tab_.layoutChanges().perform(summary, [pane, target, direction](TabContentView& tab) {
-        return tab.model().move(&pane->model(), &target->model(), direction);
-    });
+    tab_.layoutChanges().recorded(
+        tab_.model().move(&pane->model(), &target->model(), direction, Edit::undoable), summary);
 }
 
 bool TabRearranger::moveDivider(PaneView* pane, SplitDirection direction, const QString& summary) {
-    return tab_.layoutChanges().perform(summary, [pane, direction](TabContentView& tab) {
-        return tab.model().nudge(&pane->model(), direction, dividerStep);
-    });
+    return tab_.layoutChanges().recorded(
+        tab_.model().nudge(&pane->model(), direction, dividerStep, Edit::undoable), summary);
 }
 
 void TabRearranger::equalizePanes(const QString& summary) {
-    tab_.layoutChanges().perform(summary, [](TabContentView& tab) {
-        tab.model().equalize();
-        return true;
-    });
+    tab_.model().equalize(Edit::undoable);
+    tab_.layoutChanges().recorded(true, summary);
 }
 
 bool TabRearranger::detachPane(PaneView* pane, const QString& summary) {
-    return tab_.layoutChanges().perform(
-        summary, [pane](TabContentView& tab) { return tab.rearranger().detachPane(pane, false); });
+    return tab_.layoutChanges().recorded(detachPane(pane, false, Edit::undoable), summary);
 }
 
 QString TabRearranger::placeDescription(PaneView* pane) const {

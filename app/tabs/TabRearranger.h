@@ -10,6 +10,7 @@
 #include "OmbryLibrary/layout/LayoutShape.h"
 #include "OmbryLibrary/layout/LayoutTemplate.h"
 #include "TermMux/workspace/SplitLayout.h"
+#include "TermMux/workspace/TabModel.h"
 
 namespace Ombry {
 
@@ -22,7 +23,8 @@ class TabRearranger final {
 
     // ---- Tree edits that keep the pane's session: out of this tab, into this tab ----
     // The detached view holds its workspace pane until the tab it goes to takes it.
-    bool detachPane(PaneView* pane, bool allowingLast);
+    bool detachPane(PaneView* pane, bool allowingLast,
+                    TermMux::TabModel::Edit edit = TermMux::TabModel::Edit::plain);
     // Beside the target (null: the focused pane) on the direction's side.
     void attachPane(PaneView* pane, PaneView* target, TermMux::SplitDirection direction);
     // The view holds its workspace pane from now on, for the tab it goes to; the pane stays in

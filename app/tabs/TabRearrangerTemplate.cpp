@@ -25,7 +25,7 @@ void TabRearranger::applyTemplate(LayoutTemplate layoutTemplate) {
     const QString summary = QString::fromUtf8(title.data(), qsizetype(title.size())) +
                             QStringLiteral(" layout. ") + QString::number(tab_.panes().size()) +
                             QStringLiteral(" panes.");
-    tab_.layoutChanges().recorded(summary);
+    tab_.layoutChanges().recorded(true, summary);
     tab_.focus(remembered, true);
 }
 

@@ -20,6 +20,24 @@ void TabServices::setPaneMaking(std::shared_ptr<TermMux::PaneSpawner> spawner, V
     views_ = std::move(views);
 }
 
+void TabServices::parkView(const TermMux::WorkspacePane& pane, PaneView* view) {
+    parked_[&pane] = view;
+}
+
+PaneView* TabServices::takeParkedView(const TermMux::WorkspacePane& pane) {
+    const auto found = parked_.find(&pane);
+    if (found == parked_.end()) return nullptr;
+    PaneView* view = found->second.data();
+    parked_.erase(found);
+    return view;
+}
+
+void TabServices::dropParkedViews() {
+    for (auto& [pane, view] : parked_)
+        if (view) view->deleteLater();
+    parked_.clear();
+}
+
 std::shared_ptr<TermMux::WorkspacePane> TabServices::spawn(
     const TermMux::PaneLaunchRequest& request) {
     return spawnPane(request);

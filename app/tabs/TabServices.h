@@ -10,8 +10,10 @@
 // through attentionWhileAlive(). Main thread only, but for the bootstrap.
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "TermMux/launch/PaneLaunch.h"
@@ -85,6 +87,14 @@ class TabServices final : public TermMux::PaneSpawner {
     // What every ssh launch of the tabs' panes runs on the remote side, built on first use.
     const RemoteBootstrap& remoteBootstrap() const { return remoteBootstrap_; }
 
+    // The view of a pane one tab gave up for another (an undo there pulls it back), hidden and
+    // parentless, until the tab it goes to takes it.
+    void parkView(const TermMux::WorkspacePane& pane, PaneView* view);
+    // Null when no view of the pane is parked (or it went).
+    PaneView* takeParkedView(const TermMux::WorkspacePane& pane);
+    // The views parked and not taken (their panes ended on the way) go.
+    void dropParkedViews();
+
   private:
     std::shared_ptr<TermMux::WorkspacePane> spawnPane(
         const TermMux::PaneLaunchRequest& request) const;
@@ -98,6 +108,7 @@ class TabServices final : public TermMux::PaneSpawner {
         std::make_shared<std::function<void(TabGroupWindow*)>>();
     std::shared_ptr<OmbryDispatch::SerialQueue> scrollbackCompression_;
     RemoteBootstrap remoteBootstrap_;
+    std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> parked_;
 };
 
 }  // namespace Ombry
