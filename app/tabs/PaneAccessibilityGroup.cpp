@@ -218,17 +218,10 @@ class GroupAccessible final : public ListedChildrenAccessible {
     }
 };
 
-QAccessibleInterface* groupFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("Ombry::PaneAccessibilityGroup"))
-        if (auto* group = qobject_cast<PaneAccessibilityGroup*>(object))
-            return new GroupAccessible(group);
-    return nullptr;
-}
-
 }  // namespace
 
 void installPaneAccessibility() {
-    installAccessibleFactoryOnce<groupFactory>();
+    installAccessibleOnce<PaneAccessibilityGroup, GroupAccessible>();
 }
 
 }  // namespace Ombry

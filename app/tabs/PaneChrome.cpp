@@ -12,7 +12,9 @@
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
+#include "app/pane/PaneTab.h"
 #include "app/tabs/TabContentView.h"
+#include "app/tabs/TabPaneViews.h"
 
 namespace Ombry {
 namespace {
@@ -26,7 +28,8 @@ void popUp(QMenu* menu, QPoint at) {
 
 }  // namespace
 
-PaneChrome::PaneChrome(TabContentView& tab) : menuPresenter(popUp), tab_(tab) {}
+PaneChrome::PaneChrome(const TabPaneViews& panes, QWidget& surface)
+    : menuPresenter(popUp), panes_(panes), surface_(surface) {}
 
 bool PaneChrome::showsTitleBars() const {
     switch (PaneTitleBar::visibilityMode()) {
@@ -35,7 +38,7 @@ bool PaneChrome::showsTitleBars() const {
         case PaneTitleBar::VisibilityMode::never:
             return false;
         case PaneTitleBar::VisibilityMode::automatic:
-            return tab_.panes().size() >= 2;
+            return panes_.panes().size() >= 2;
     }
     return false;
 }
@@ -64,7 +67,7 @@ QRect PaneChrome::frameFor(PaneView* pane, QRect frame) {
     }
     if (auto found = titleBars_.extract(pane); !found.empty() && found.mapped())
         found.mapped()->deleteLater();
-    if (tab_.panes().size() > 1 || tab_.zoomed()) {
+    if (panes_.panes().size() > 1 || panes_.zoomed()) {
         PaneGrabHandle* handle = grabHandle(pane);
         if (!handle) handle = makeGrabHandle(pane);
         handle->setGeometry(frame.x(), frame.y(), frame.width(), PaneGrabHandle::handleHeight);
@@ -78,18 +81,18 @@ QRect PaneChrome::frameFor(PaneView* pane, QRect frame) {
 
 PaneTitleBar* PaneChrome::makeTitleBar(PaneView* pane) {
     auto* bar = new PaneTitleBar(pane);
-    bar->setParent(&tab_);
-    bar->setActive(pane == tab_.focused());
-    QPointer<TabContentView> self(&tab_);
-    bar->onMenu = [self](PaneView* p, QWidget* anchor, std::optional<QPoint> at) {
-        if (self) self->chrome().showPaneMenu(p, anchor, at);
+    bar->setParent(&surface_);
+    bar->setActive(pane == panes_.focused());
+    // The chrome lives as long as the surface its bars are drawn on.
+    QPointer<QWidget> alive(&surface_);
+    bar->onMenu = [this, alive](PaneView* p, QWidget* anchor, std::optional<QPoint> at) {
+        if (alive) showPaneMenu(p, anchor, at);
     };
-    bar->onDragStart = [self](PaneView* p, QPoint) {
-        if (!self || !self->contains(p) || !self->window()->isWindow()) return;
-        if (const PaneDragStarter& start = self->chrome().dragStarter) start(*self, *p);
+    bar->onDragStart = [this, alive](PaneView* p, QPoint) {
+        if (alive && surface_.window()->isWindow()) startDrag(p);
     };
-    bar->onDoubleClick = [self](PaneView* p) {
-        if (self) self->chrome().toggleZoom(p);
+    bar->onDoubleClick = [this, alive](PaneView* p) {
+        if (alive) toggleZoom(p);
     };
     bar->apply(pane->titleInfo(PaneView::Clock::now()));
     titleBars_[pane] = bar;
@@ -98,14 +101,13 @@ PaneTitleBar* PaneChrome::makeTitleBar(PaneView* pane) {
 
 PaneGrabHandle* PaneChrome::makeGrabHandle(PaneView* pane) {
     auto* handle = new PaneGrabHandle(pane);
-    handle->setParent(&tab_);
-    QPointer<TabContentView> self(&tab_);
-    handle->onDragStart = [self](PaneView* p, QPoint) {
-        if (!self || !self->contains(p)) return;
-        if (const PaneDragStarter& start = self->chrome().dragStarter) start(*self, *p);
+    handle->setParent(&surface_);
+    QPointer<QWidget> alive(&surface_);
+    handle->onDragStart = [this, alive](PaneView* p, QPoint) {
+        if (alive) startDrag(p);
     };
-    handle->onDoubleClick = [self](PaneView* p) {
-        if (self) self->chrome().toggleZoom(p);
+    handle->onDoubleClick = [this, alive](PaneView* p) {
+        if (alive) toggleZoom(p);
     };
     grabHandles_[pane] = handle;
     return handle;
@@ -122,27 +124,32 @@ void PaneChrome::remove(PaneView* pane) {
     }
 }
 
-void PaneChrome::refresh() {
-    const auto shown = tab_.panes();
+void PaneChrome::startDrag(PaneView* pane) const {
+    if (!panes_.contains(pane) || !dragStarter) return;
+    if (auto* tab = qobject_cast<TabContentView*>(pane->parentWidget())) dragStarter(*tab, *pane);
+}
+
+void PaneChrome::dropGone() {
     std::vector<PaneView*> gone;
     for (const auto& [pane, bar] : titleBars_)
-        if (!tab_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!panes_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (const auto& [pane, handle] : grabHandles_)
-        if (!tab_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
+        if (!panes_.contains(pane)) gone.push_back(const_cast<PaneView*>(pane));
     for (PaneView* pane : gone) remove(pane);
-    tab_.layoutPanes();
-    tab_.tools().refreshBroadcastIndicators();
+}
+
+void PaneChrome::refreshTitleBars() {
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : shown) {
+    for (PaneView* pane : panes_.panes()) {
         if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
-        if (tab_.onPaneMetadataChange) tab_.onPaneMetadataChange(pane);
+        if (titleRefreshed) titleRefreshed(pane);
     }
     updateTimer();
 }
 
 void PaneChrome::refreshTitleBar(PaneView* pane) {
     if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(PaneView::Clock::now()));
-    const auto shown = tab_.panes();
+    const auto shown = panes_.panes();
     std::optional<QString> position;
     if (const auto found = std::find(shown.begin(), shown.end(), pane); found != shown.end()) {
         QString text = localizedTitle("TerminalReading", "pane %ld of %ld");
@@ -153,25 +160,25 @@ void PaneChrome::refreshTitleBar(PaneView* pane) {
     }
     pane->setAccessibleName(pane->accessibilityLabel(position));
     updateTimer();
-    if (tab_.onPaneMetadataChange) tab_.onPaneMetadataChange(pane);
+    if (titleRefreshed) titleRefreshed(pane);
 }
 
 void PaneChrome::updateTimer() {
     bool running = false;
     if (showsTitleBars())
-        for (PaneView* pane : tab_.panes())
+        for (PaneView* pane : panes_.panes())
             if (!pane->model().atPrompt && pane->model().commandStartedAt) {
                 running = true;
                 break;
             }
     if (running) {
         if (!timer_) {
-            timer_ = new QTimer(&tab_);
+            timer_ = new QTimer(&surface_);
             timer_->setInterval(chromeTimerMilliseconds);
             // A coarse timer may fire early: a tick at 0.95 s and the next one late would show
             // "0s" and then "2s".
             timer_->setTimerType(Qt::PreciseTimer);
-            QObject::connect(timer_, &QTimer::timeout, &tab_, [this] { tick(); });
+            QObject::connect(timer_, &QTimer::timeout, &surface_, [this] { tick(); });
             timer_->start();
         }
         return;
@@ -193,7 +200,7 @@ void PaneChrome::stopTimer() {
 
 void PaneChrome::tick() {
     const auto now = PaneView::Clock::now();
-    for (PaneView* pane : tab_.panes())
+    for (PaneView* pane : panes_.panes())
         if (pane->model().commandStartedAt)
             if (PaneTitleBar* bar = titleBar(pane)) bar->apply(pane->titleInfo(now));
     updateTimer();
@@ -201,18 +208,20 @@ void PaneChrome::tick() {
 
 void PaneChrome::showPaneMenu(PaneView* pane, QWidget* anchor,
                               std::optional<QPoint> globalPosition) {
-    if (!tab_.contains(pane)) return;
-    tab_.focus(pane, true);
-    QMenu* menu = PaneMenu::menu(pane, &tab_);
+    PaneTab* tab = PaneTab::of(*pane);
+    if (!tab || !panes_.contains(pane)) return;
+    tab->focus(pane, true);
+    QMenu* menu = PaneMenu::menu(pane, &surface_);
     const QPoint at =
         globalPosition.value_or(anchor->mapToGlobal(QPoint(0, anchor->rect().bottom() + 2)));
     if (menuPresenter) menuPresenter(menu, at);
 }
 
 void PaneChrome::toggleZoom(PaneView* pane) {
-    if (!tab_.contains(pane)) return;
-    tab_.focus(pane, true);
-    tab_.toggleZoom();
+    PaneTab* tab = PaneTab::of(*pane);
+    if (!tab || !panes_.contains(pane)) return;
+    tab->focus(pane, true);
+    tab->toggleZoom();
 }
 
 }  // namespace Ombry

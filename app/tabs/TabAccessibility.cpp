@@ -64,16 +64,10 @@ class TabAccessible final : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* tabFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("Ombry::TabContentView"))
-        if (auto* tab = qobject_cast<TabContentView*>(object)) return new TabAccessible(tab);
-    return nullptr;
-}
-
 }  // namespace
 
 void installTabAccessibility() {
-    installAccessibleFactoryOnce<tabFactory>();
+    installAccessibleOnce<TabContentView, TabAccessible>();
     installPaneAccessibility();
 }
 

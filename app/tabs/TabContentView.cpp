@@ -52,7 +52,7 @@ TabContentView::TabContentView(TabServices& services, TermMux::Workspace& worksp
                                QSize size)
     : services_(services), workspace_(&workspace), model_(&model) {
     model_->addObserver(*this);
-    paneViews_.observe(*model_);
+    paneViews_.observe(*model_, workspace);
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -60,6 +60,20 @@ TabContentView::TabContentView(TabServices& services, TermMux::Workspace& worksp
     background.setColor(QPalette::Window, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
     setPalette(background);
     installTabAccessibility();
+    chrome_.titleRefreshed = [this](PaneView* pane) {
+        if (onPaneMetadataChange) onPaneMetadataChange(pane);
+    };
+    layoutChanges_.announced = [this] {
+        if (onLayoutChange) onLayoutChange();
+    };
+    layoutChanges_.bannerAllowed = [this] { return !isArranging; };
+}
+
+void TabContentView::refreshPaneChrome() {
+    chrome_.dropGone();
+    layoutPanes();
+    tools_.refreshBroadcastIndicators();
+    chrome_.refreshTitleBars();
 }
 
 TabContentView::~TabContentView() {
@@ -157,19 +171,6 @@ std::vector<PaneView*> TabContentView::restoreLayout(const Model::SpawnShape& sp
     return views;
 }
 
-std::vector<PaneView*> TabContentView::panes() const {
-    std::vector<PaneView*> out;
-    if (!model_) return out;
-    for (TermMux::WorkspacePane* pane : model_->tree().panes())
-        if (PaneView* view = viewOf(pane)) out.push_back(view);
-    return out;
-}
-
-bool TabContentView::contains(const PaneView* pane) const {
-    const TermMux::WorkspacePane* shown = pane ? paneViews_.shownBy(pane) : nullptr;
-    return shown && model_->tree().contains(shown);
-}
-
 std::vector<PaneControls*> TabContentView::shownPanes() const {
     const auto views = panes();
     return {views.begin(), views.end()};
@@ -210,7 +211,7 @@ LayoutRect TabContentView::bounds() const {
 }
 
 bool TabContentView::isKeyWindow() const {
-    return isVisible() && isActiveWindow();
+    return paneViews_.isKeyWindow();
 }
 
 void TabContentView::focus(PaneView* pane, bool makeFirstResponder) {

@@ -107,13 +107,13 @@ class TabContentView final : public QWidget,
     // The tab's split tree of workspace panes; edits go through the tab's commands.
     const Model::Tree& tree() const { return model_->tree(); }
     // The pane views of the tree, in its leaf order.
-    std::vector<PaneView*> panes() const;
+    std::vector<PaneView*> panes() const { return paneViews_.panes(); }
     // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
-    bool contains(const PaneView* pane) const override;
+    bool contains(const PaneView* pane) const override { return paneViews_.contains(pane); }
     // The view that shows a workspace pane of this tab; null for another pane.
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const { return paneViews_.viewOf(pane); }
-    PaneView* focused() const override { return model_ ? viewOf(model_->focused()) : nullptr; }
-    PaneView* zoomed() const override { return model_ ? viewOf(model_->zoomed()) : nullptr; }
+    PaneView* focused() const override { return paneViews_.focused(); }
+    PaneView* zoomed() const override { return paneViews_.zoomed(); }
     // Every pane view with its frame in the bounds, in leaf order, the panes the gap apart.
     std::vector<std::pair<PaneView*, OmbryLibrary::LayoutRect>> paneFrames(
         const OmbryLibrary::LayoutRect& bounds, double gap) const;
@@ -189,7 +189,7 @@ class TabContentView final : public QWidget,
     PaneChrome& chrome() { return chrome_; }
     const PaneChrome& chrome() const { return chrome_; }
     // Drops the chrome of panes that left, lays out again and refreshes every title bar.
-    void refreshPaneChrome() { chrome_.refresh(); }
+    void refreshPaneChrome();
     // Re-applies one pane's title information (rename, colour, command state, directory).
     void refreshTitleBar(PaneView* pane) { chrome_.refreshTitleBar(pane); }
     // Called after a pane's title information was refreshed (arrange mode installs one).
@@ -288,17 +288,17 @@ class TabContentView final : public QWidget,
     PaneView* splitBesideFocused(const PaneLaunchRequest& request, OmbryLibrary::LayoutAxis axis);
 
     TabServices& services_;
-    TabPaneViews paneViews_{*this, services_};
+    TabPaneViews paneViews_{*this, chrome_, tools_, services_};
     // While set, the view itself focuses the panes the model's commands focus.
     bool holdsFocus_ = false;
     // Both null once the workspace went.
     TermMux::Workspace* workspace_;
     Model* model_;
     QList<DividerView*> dividers_;
-    PaneChrome chrome_{*this};
-    TabLayoutChanges layoutChanges_{*this};
+    PaneChrome chrome_{paneViews_, *this};
+    TabLayoutChanges layoutChanges_{paneViews_, *this, services_};
     TabRearranger rearranger_{*this};
-    TabTools tools_{*this};
+    TabTools tools_{paneViews_, *this, services_};
 };
 
 }  // namespace Ombry

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 
+#include "TermMux/workspace/Workspace.h"
 #include "app/tabs/LayoutUndoBanner.h"
-#include "app/tabs/TabContentView.h"
+#include "app/tabs/TabAccessibility.h"
+#include "app/tabs/TabPaneViews.h"
+#include "app/tabs/TabServices.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
-
 
 namespace Ombry {
 namespace {
@@ -17,7 +19,9 @@ const char* const layoutChangedMessage = "Layout changed";
 
 }  // namespace
 
-TabLayoutChanges::TabLayoutChanges(TabContentView& tab) : tab_(tab) {}
+TabLayoutChanges::TabLayoutChanges(const TabPaneViews& panes, QWidget& surface,
+                                   TabServices& services)
+    : panes_(panes), surface_(surface), services_(services) {}
 
 bool TabLayoutChanges::recorded(bool changed, const QString& summary) {
     if (!changed) {
@@ -29,7 +33,7 @@ bool TabLayoutChanges::recorded(bool changed, const QString& summary) {
 }
 
 const TermMux::TabModel::SpawnedPanes& TabLayoutChanges::templateSpawned() const {
-    return tab_.model().spawnedByChange();
+    return panes_.model()->spawnedByChange();
 }
 
 bool TabLayoutChanges::undo() {
@@ -41,15 +45,16 @@ bool TabLayoutChanges::redo() {
 }
 
 bool TabLayoutChanges::putBack(bool undoing, const QString& announcement) {
-    TermMux::Workspace* workspace = tab_.workspace();
-    const bool done = workspace && (undoing ? workspace->undo(tab_.model())
-                                            : workspace->redo(tab_.model()));
-    tab_.services().dropParkedViews();
+    TermMux::Workspace* workspace = panes_.workspace();
+    TermMux::TabModel* model = panes_.model();
+    const bool done =
+        workspace && model && (undoing ? workspace->undo(*model) : workspace->redo(*model));
+    services_.dropParkedViews();
     if (!done) {
         QApplication::beep();
         return false;
     }
-    announce(announcement + tab_.paneCountPhrase(), false);
+    announce(announcement + paneCountPhrase(panes_.panes().size()), false);
     return true;
 }
 
@@ -63,24 +68,25 @@ void TabLayoutChanges::dismissUndoBanner() {
 }
 
 void TabLayoutChanges::announce(const QString& summary, bool showBanner) {
-    announceForAccessibility(summary, &tab_);
-    if (tab_.onLayoutChange) tab_.onLayoutChange();
-    if (!showBanner || tab_.isArranging) {
+    announceForAccessibility(summary, &surface_);
+    if (announced) announced();
+    if (!showBanner || (bannerAllowed && !bannerAllowed())) {
         dismissUndoBanner();
         return;
     }
     const QString message = QString::fromUtf8(layoutChangedMessage);
-    if (undoBanner_ && undoBanner_->parentWidget() == &tab_) {
+    if (undoBanner_ && undoBanner_->parentWidget() == &surface_) {
         undoBanner_->setMessage(message);
     } else {
         auto* banner = new LayoutUndoBanner(message);
-        QPointer<TabContentView> self(&tab_);
-        banner->onUndo = [self] {
-            if (!self) return;
-            self->layoutChanges().dismissUndoBanner();
-            self->layoutChanges().undo();
+        // The changes live as long as the surface the banner is drawn on.
+        QPointer<QWidget> alive(&surface_);
+        banner->onUndo = [this, alive] {
+            if (!alive) return;
+            dismissUndoBanner();
+            undo();
         };
-        banner->setParent(&tab_);
+        banner->setParent(&surface_);
         undoBanner_ = banner;
     }
     undoBanner_->raise();
@@ -89,10 +95,10 @@ void TabLayoutChanges::announce(const QString& summary, bool showBanner) {
 }
 
 void TabLayoutChanges::positionUndoBanner() {
-    if (!undoBanner_ || undoBanner_->parentWidget() != &tab_) return;
+    if (!undoBanner_ || undoBanner_->parentWidget() != &surface_) return;
     const QSize size = undoBanner_->sizeHint();
-    undoBanner_->setGeometry((tab_.width() - size.width()) / 2,
-                             tab_.height() - size.height() - undoBannerBottomMargin, size.width(),
+    undoBanner_->setGeometry((surface_.width() - size.width()) / 2,
+                             surface_.height() - size.height() - undoBannerBottomMargin, size.width(),
                              size.height());
     undoBanner_->raise();
 }

@@ -27,9 +27,11 @@
 #include "app/session/LastPublicCommand.h"
 #include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabbedWindow.h"
+#include "app/tabs/PaneChrome.h"
 #include "app/tabs/PaneInputWitness.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabServices.h"
+#include "app/tabs/TabTools.h"
 #include "platform/dispatch/SerialQueue.h"
 
 namespace Ombry {
@@ -46,8 +48,9 @@ const TermMux::WorkspacePane* modelOf(const PaneView* pane) {
 
 }  // namespace
 
-TabPaneViews::TabPaneViews(TabContentView& tab, TabServices& services)
-    : tab_(tab), services_(services) {}
+TabPaneViews::TabPaneViews(TabContentView& tab, PaneChrome& chrome, TabTools& tools,
+                           TabServices& services)
+    : tab_(tab), surface_(tab), chrome_(chrome), tools_(tools), services_(services) {}
 
 TabPaneViews::~TabPaneViews() {
     stopObserving();
@@ -61,8 +64,7 @@ PaneView* TabPaneViews::viewOf(const TermMux::WorkspacePane* pane) const {
 
 PaneView* TabPaneViews::findView(const TermMux::WorkspacePane* pane) const {
     if (PaneView* here = viewOf(pane)) return here;
-    const TermMux::Workspace* workspace = tab_.workspace();
-    return workspace ? viewShowing(*workspace, pane) : nullptr;
+    return workspace_ ? viewShowing(*workspace_, pane) : nullptr;
 }
 
 PaneView* TabPaneViews::viewShowing(const TermMux::Workspace& workspace,
@@ -80,24 +82,49 @@ const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const 
     return nullptr;
 }
 
-void TabPaneViews::observe(TermMux::TabModel& model) {
+std::vector<PaneView*> TabPaneViews::panes() const {
+    std::vector<PaneView*> out;
+    if (!model_) return out;
+    for (TermMux::WorkspacePane* pane : model_->tree().panes())
+        if (PaneView* view = viewOf(pane)) out.push_back(view);
+    return out;
+}
+
+bool TabPaneViews::isKeyWindow() const {
+    return surface_.isVisible() && surface_.isActiveWindow();
+}
+
+bool TabPaneViews::contains(const PaneView* view) const {
+    const TermMux::WorkspacePane* shown = view ? shownBy(view) : nullptr;
+    return shown && model_ && model_->tree().contains(shown);
+}
+
+void TabPaneViews::observe(TermMux::TabModel& model, TermMux::Workspace& workspace) {
     model_ = &model;
+    workspace_ = &workspace;
+    observing_ = true;
     model.addObserver(*this);
-    idleTimer_ = new QTimer(&tab_);
+    idleTimer_ = new QTimer(&surface_);
     idleTimer_->setInterval(5000);
-    QObject::connect(idleTimer_, &QTimer::timeout, &tab_, [this] { compressIdleScrollback(); });
+    QObject::connect(idleTimer_, &QTimer::timeout, &surface_, [this] { compressIdleScrollback(); });
     idleTimer_->start();
 }
 
 void TabPaneViews::stopObserving() {
-    if (!model_) return;
+    if (!model_ || !observing_) return;
     model_->removeObserver(*this);
     if (idleTimer_) idleTimer_->stop();
+    observing_ = false;
+}
+
+void TabPaneViews::forgetAll() {
+    views_.clear();
     model_ = nullptr;
+    workspace_ = nullptr;
 }
 
 void TabPaneViews::compressIdleScrollback() {
-    if (!model_) return;
+    if (!model_ || !observing_) return;
     const auto queue = services_.scrollbackCompression();
     std::vector<std::shared_ptr<TermMux::PaneSession>> sessions;
     for (auto* pane : model_->tree().panes()) sessions.push_back(pane->sharedSession());
@@ -115,7 +142,7 @@ void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
     PaneInputWitness::watch(pane);
     tab_.takeView(pane, workspacePane);
-    if (model_->editorSplits().isEditor(&workspacePane)) tab_.tools().refreshBroadcastIndicators();
+    if (model_->editorSplits().isEditor(&workspacePane)) tools_.refreshBroadcastIndicators();
     tab_.refreshPaneChrome();
     prepareToRun(pane);
 }
@@ -170,7 +197,7 @@ void TabPaneViews::prepareToRun(PaneView* pane) {
 }
 
 std::shared_ptr<const TermMux::PaneEventMailbox> TabPaneViews::mailbox(PaneView* pane) const {
-    if (!tab_.contains(pane)) return nullptr;
+    if (!contains(pane)) return nullptr;
     const auto& runtime = pane->model().runtime();
     if (!runtime) return nullptr;
     return {runtime, &runtime->mailbox()};
@@ -179,7 +206,7 @@ std::shared_ptr<const TermMux::PaneEventMailbox> TabPaneViews::mailbox(PaneView*
 void TabPaneViews::hostEvent(TermMux::WorkspacePane& workspacePane,
                              const TermMux::PaneEventMailbox::Message& message) {
     PaneView* pane = viewOf(&workspacePane);
-    if (!pane || tabOf(pane) != &tab_) return;
+    if (!pane || pane->parentWidget() != &surface_) return;
     const bool current = pane->session().privacyState().allows(message.privacy);
     handleEvent(pane, message.host, current);
 }
@@ -194,10 +221,10 @@ void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool c
     } else if (event.as<Event::CommandStarted>() || event.as<Event::PromptStarted>()) {
         if (const auto effects = PaneEffects::of(*pane); effects && effects->withdrawGhostText)
             effects->withdrawGhostText(*pane);
-        tab_.refreshTitleBar(pane);
+        chrome_.refreshTitleBar(pane);
     } else if (event.as<Event::InputStarted>()) {
         pane->feedExpander({TypedInput::Kind::promptReady, {}});
-        tab_.refreshTitleBar(pane);
+        chrome_.refreshTitleBar(pane);
         if (current) OutputSecretWarning::consider(*pane);
     } else if (event.as<Event::CommandFinished>()) {
         if (current && host.completedCommand && host.completedCommand->finished)
@@ -205,10 +232,10 @@ void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool c
         const auto effects = PaneEffects::of(*pane);
         if (current && effects && effects->commandFinished && host.completedCommand)
             effects->commandFinished(*pane, *host.completedCommand);
-        tab_.refreshTitleBar(pane);
+        chrome_.refreshTitleBar(pane);
     } else if (auto* directory = event.as<Event::PwdChanged>()) {
         if (current) DirectoryStaging::observeWorkingDirectory(*pane, directory->directory);
-        if (current) tab_.refreshTitleBar(pane);
+        if (current) chrome_.refreshTitleBar(pane);
         refreshHostTint(*pane);
     } else if (auto* notification = event.as<Event::Notification>()) {
         const auto effects = PaneEffects::of(*pane);
@@ -223,10 +250,10 @@ void TabPaneViews::handleEvent(PaneView* pane, const PaneHostEvent& host, bool c
         if (!current) return;
         if (const auto* services = services_.attention()) services->panes.flag(pane);
         if (!QApplication::activeWindow()) {
-            QApplication::alert(tab_.window());
+            QApplication::alert(surface_.window());
             return;
         }
-        if (tab_.isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible()) return;
+        if (isKeyWindow() && pane->surfaceHasFocus() && pane->isVisible()) return;
         pane->showToast(QStringLiteral("🔔 ") + pane->title());
     }
 }
@@ -243,20 +270,20 @@ void TabPaneViews::writeClipboard(PaneView* pane, const std::string& text) {
 }
 
 void TabPaneViews::paneDidExit(PaneView* pane, std::int32_t waitStatus, double elapsed) {
-    if (tabOf(pane) == &tab_ && tab_.contains(pane))
+    if (pane->parentWidget() == &surface_ && contains(pane))
         model_->paneExited(pane->model(), waitStatus, elapsed);
 }
 
 void TabPaneViews::paneExited(TermMux::WorkspacePane& workspacePane,
                               const TermMux::PaneExit& exit) {
     PaneView* pane = viewOf(&workspacePane);
-    if (!pane || tabOf(pane) != &tab_) return;
+    if (!pane || pane->parentWidget() != &surface_) return;
     // The ended program's shares, answers, status and progress go; a scheduled reconnection
     // stays for the supervisor.
     if (const auto* services = services_.attention()) services->center.forgetPane(*pane, true);
     // No command runs any more: the bar stops counting and the tab's one-second timer stops
     // with the last running pane.
-    tab_.refreshTitleBar(pane);
+    chrome_.refreshTitleBar(pane);
     if (exit.outcome == TermMux::PaneExit::Outcome::banner) showExitBanner(pane, exit.exitCode);
 }
 
@@ -279,25 +306,25 @@ void TabPaneViews::showExitBanner(PaneView* pane, int code) {
             });
     };
     pane->attachExitBanner(banner);
-    if (pane == tab_.focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
+    if (pane == focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
 PaneView* TabPaneViews::restart(PaneView* pane, ExitBanner* banner) {
-    if (tabOf(pane) != &tab_ || !tab_.contains(pane)) return nullptr;
+    if (pane->parentWidget() != &surface_ || !contains(pane)) return nullptr;
     if (TermMux::TabModel::restartsInPlace(pane->model())) return relaunchInPlace(pane, banner);
-    const bool wasFocused = pane == tab_.focused();
+    const bool wasFocused = pane == focused();
     // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
     // chrome and session go.
     const auto own = tab_.keepFocusInHand();
     PaneView* fresh = make(true, [&] { return model_->relaunch(&pane->model()); });
-    if (fresh && wasFocused) tab_.focus(fresh, tab_.isKeyWindow());
+    if (fresh && wasFocused) tab_.focus(fresh, isKeyWindow());
     return fresh;
 }
 
 void TabPaneViews::takePlace(PaneView* old, PaneView* fresh) {
     fresh->setGeometry(old->geometry());
     fresh->setTitle(old->title());
-    fresh->setActivePane(old == tab_.focused());
+    fresh->setActivePane(old == focused());
     old->hide();
     old->setParent(nullptr);
     old->deleteLater();
@@ -324,8 +351,8 @@ PaneView* TabPaneViews::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         banner->setParent(nullptr);
         banner->deleteLater();
     }
-    tab_.refreshTitleBar(pane);
-    if (bannerHadKeyboard && pane == tab_.focused() && !tab_.isArranging && tab_.isKeyWindow())
+    chrome_.refreshTitleBar(pane);
+    if (bannerHadKeyboard && pane == focused() && !tab_.isArranging && isKeyWindow())
         pane->focusSurface();
     return pane;
 }
@@ -341,7 +368,7 @@ bool TabPaneViews::hasEditorSplit(const PaneView* origin) const {
 bool TabPaneViews::openEditorSplit(PaneView* origin, const std::string& path,
                                    const std::string& program,
                                    TermMux::TabModel::EditorCompletion completion) {
-    if (!origin || origin->parentWidget() != &tab_ || !tab_.contains(origin)) return false;
+    if (!origin || origin->parentWidget() != &surface_ || !contains(origin)) return false;
     if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
     // A program that cannot be run is refused here, before any pane is made.
     if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;

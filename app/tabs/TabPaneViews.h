@@ -9,11 +9,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "TermMux/launch/PaneLaunch.h"
 #include "TermMux/workspace/TabModel.h"
@@ -30,13 +32,18 @@ struct PaneHostEvent;
 namespace Ombry {
 
 class ExitBanner;
+class PaneChrome;
 class PaneView;
 class TabContentView;
 class TabServices;
+class TabTools;
 
 class TabPaneViews final : private TermMux::TabObserver {
   public:
-    TabPaneViews(TabContentView& tab, TabServices& services);
+    // The tab (which takes, lays out and focuses the views) with its surface, its chrome, its
+    // tools and its services, all outliving the views; chrome and tools are used only once the
+    // tab observes its model.
+    TabPaneViews(TabContentView& tab, PaneChrome& chrome, TabTools& tools, TabServices& services);
     ~TabPaneViews() override;
     TabPaneViews(const TabPaneViews&) = delete;
     TabPaneViews& operator=(const TabPaneViews&) = delete;
@@ -45,7 +52,8 @@ class TabPaneViews final : private TermMux::TabObserver {
     // The view shows the workspace pane, one of this tab's tree, from now on.
     void show(PaneView* view, const TermMux::WorkspacePane& pane) { views_[&pane] = view; }
     void forget(const TermMux::WorkspacePane* pane) { views_.erase(pane); }
-    void forgetAll() { views_.clear(); }
+    // The tab closed and its views went: no view and no model is left.
+    void forgetAll();
     // The view of a workspace pane of this tab; null for another pane.
     PaneView* viewOf(const TermMux::WorkspacePane* pane) const;
     // The view of a workspace pane in this tab or any other; null when none shows it.
@@ -56,12 +64,25 @@ class TabPaneViews final : private TermMux::TabObserver {
     // The workspace pane the view shows here; null for a view not shown here. Never reads the
     // view, which may be gone.
     const TermMux::WorkspacePane* shownBy(const PaneView* view) const;
+    // The views of the tree's panes in its leaf order; none once the tab closed.
+    std::vector<PaneView*> panes() const;
+    // The views of the model's focused and zoomed pane; null once the tab closed.
+    PaneView* focused() const { return model_ ? viewOf(model_->focused()) : nullptr; }
+    PaneView* zoomed() const { return model_ ? viewOf(model_->zoomed()) : nullptr; }
+    // Whether the view shows a pane of the tree here; never reads the view, which may be gone.
+    bool contains(const PaneView* view) const;
+    // Whether the tab's surface shows in the active window.
+    bool isKeyWindow() const;
+    // The tab's model and the workspace that holds it while it is open; null once it closed.
+    TermMux::TabModel* model() const { return model_; }
+    TermMux::Workspace* workspace() const { return workspace_; }
 
     // ---- The panes' programs ----
     // From now on the model's commands build their panes here and its events come here; the
-    // idle scrollback compression starts.
-    void observe(TermMux::TabModel& model);
-    // The tab closed: no more events, no more compression.
+    // idle scrollback compression starts. The workspace holds the model.
+    void observe(TermMux::TabModel& model, TermMux::Workspace& workspace);
+    // The tab closes: no more events, no more compression (the views and the model are known
+    // until forgetAll()).
     void stopObserving();
 
     // Runs a model command that makes a pane and answers its view, its host tint applied. A pane
@@ -106,8 +127,13 @@ class TabPaneViews final : private TermMux::TabObserver {
     void compressIdleScrollback();
 
     TabContentView& tab_;
+    QWidget& surface_;
+    PaneChrome& chrome_;
+    TabTools& tools_;
     TabServices& services_;
     TermMux::TabModel* model_ = nullptr;
+    TermMux::Workspace* workspace_ = nullptr;
+    bool observing_ = false;
     std::unordered_map<const TermMux::WorkspacePane*, QPointer<PaneView>> views_;
     QTimer* idleTimer_ = nullptr;
 };

@@ -9,9 +9,11 @@
 #include "TermMux/workspace/BroadcastFanout.h"
 #include "TermView/view/TerminalSurfaceView.h"
 #include "app/pane/FindBar.h"
+#include "app/pane/PaneView.h"
+#include "app/profile/DefaultTerminalFontSize.h"
 #include "app/settings/AppConfiguration.h"
 #include "app/tabs/BroadcastIndicator.h"
-#include "app/tabs/TabContentView.h"
+#include "app/tabs/TabPaneViews.h"
 #include "app/tabs/TabServices.h"
 
 namespace Ombry {
@@ -27,19 +29,6 @@ TermView::TerminalSurfaceView* surfaceOf(PaneView* pane) {
     return pane ? qobject_cast<TermView::TerminalSurfaceView*>(pane->surface()) : nullptr;
 }
 
-// Copies a key typed in the source pane to every other pane of the tab.
-void fanOut(TabContentView& tab, PaneView* source, const TermEngine::KeyInput& key,
-            const std::optional<std::string>& text) {
-    std::vector<TermSession::TerminalSurfaceSession*> targets;
-    for (PaneView* pane : tab.panes())
-        if (pane != source) targets.push_back(pane->surfaceSession());
-    TermMux::BroadcastFanout::deliver(
-        source ? source->surfaceSession() : nullptr, targets,
-        [&](const TermSession::TerminalSurfaceSession& target) {
-            TermView::TerminalSurfaceView::sendKeyInput(key, text, target);
-        });
-}
-
 // Into the configuration the tab's services hold at the time (none: nowhere).
 void writeFontSizeToConfiguration(const TabServices& services, double pointSize) {
     if (AppConfiguration* configuration = services.configuration())
@@ -49,10 +38,23 @@ void writeFontSizeToConfiguration(const TabServices& services, double pointSize)
 
 }  // namespace
 
-TabTools::TabTools(TabContentView& tab)
+TabTools::TabTools(const TabPaneViews& panes, QWidget& surface, TabServices& services)
     : fontSizeWriter(
-          [&tab](double pointSize) { writeFontSizeToConfiguration(tab.services(), pointSize); }),
-      tab_(tab) {}
+          [&services](double pointSize) { writeFontSizeToConfiguration(services, pointSize); }),
+      panes_(panes),
+      surface_(surface) {}
+
+void TabTools::fanOut(PaneView* source, const TermEngine::KeyInput& key,
+                      const std::optional<std::string>& text) const {
+    std::vector<TermSession::TerminalSurfaceSession*> targets;
+    for (PaneView* pane : panes_.panes())
+        if (pane != source) targets.push_back(pane->surfaceSession());
+    TermMux::BroadcastFanout::deliver(
+        source ? source->surfaceSession() : nullptr, targets,
+        [&](const TermSession::TerminalSurfaceSession& target) {
+            TermView::TerminalSurfaceView::sendKeyInput(key, text, target);
+        });
+}
 
 void TabTools::setBroadcast(bool on) {
     broadcast_ = on;
@@ -60,9 +62,10 @@ void TabTools::setBroadcast(bool on) {
 }
 
 void TabTools::refreshBroadcastIndicators() {
-    const auto shown = tab_.panes();
+    const auto shown = panes_.panes();
     const bool badge = broadcast_ && shown.size() > 1;
-    QPointer<TabContentView> self(&tab_);
+    // The tools live as long as the surface they draw on.
+    QPointer<QWidget> alive(&surface_);
     for (PaneView* pane : shown) {
         BroadcastIndicator::setShown(pane, badge);
         auto* surface = surfaceOf(pane);
@@ -72,9 +75,9 @@ void TabTools::refreshBroadcastIndicators() {
             continue;
         }
         QPointer<PaneView> source(pane);
-        surface->keyFanout = [self, source](const TermEngine::KeyInput& key,
-                                            const std::optional<std::string>& text) {
-            if (self) fanOut(*self, source.data(), key, text);
+        surface->keyFanout = [this, alive, source](const TermEngine::KeyInput& key,
+                                                   const std::optional<std::string>& text) {
+            if (alive) fanOut(source.data(), key, text);
         };
     }
 }
@@ -86,16 +89,16 @@ FindBar* TabTools::findBar() const {
 void TabTools::showFind() {
     FindBar* bar = findBar_ ? findBar_.data() : makeFindBar();
     positionFindBar();
-    bar->present(tab_.focused());
+    bar->present(panes_.focused());
 }
 
 FindBar* TabTools::makeFindBar() {
     auto* bar = new FindBar;
-    QPointer<TabContentView> self(&tab_);
-    bar->onClose = [self] {
-        if (self) self->tools().closeFindBar(true);
+    QPointer<QWidget> alive(&surface_);
+    bar->onClose = [this, alive] {
+        if (alive) closeFindBar(true);
     };
-    bar->setParent(&tab_);
+    bar->setParent(&surface_);
     bar->show();
     bar->raise();
     findBar_ = bar;
@@ -103,9 +106,9 @@ FindBar* TabTools::makeFindBar() {
 }
 
 void TabTools::positionFindBar() {
-    if (!findBar_ || !tab_.focused()) return;
+    if (!findBar_ || !panes_.focused()) return;
     const QSize size = findBar_->fittingSize();
-    const QRect pane = tab_.focused()->geometry();
+    const QRect pane = panes_.focused()->geometry();
     const int x = std::max(pane.left() + findBarLeftInset,
                            pane.left() + pane.width() - size.width() - findBarRightInset);
     const int width = std::max(0, std::min(size.width(), pane.width() - 2 * findBarLeftInset));
@@ -117,18 +120,18 @@ void TabTools::findNext(bool next) {
     if (!findBar_) {
         makeFindBar();
         positionFindBar();
-        findBar_->present(tab_.focused());
+        findBar_->present(panes_.focused());
         if (lastQuery_.isEmpty()) return;
         // The last search again: a new query selects the newest match first, as typing it does.
         findBar_->field()->setText(lastQuery_);
     } else {
-        findBar_->present(tab_.focused());
+        findBar_->present(panes_.focused());
         findBar_->dropFirstMatchSelection();
         // Find Next walks towards older output: the search's "backwards".
         if (findBar_->hasSearch()) findBar_->move(next);
     }
     keepFindOnFocus_ = true;
-    tab_.focused()->focusSurface();
+    panes_.focused()->focusSurface();
     keepFindOnFocus_ = false;
 }
 
@@ -136,7 +139,7 @@ void TabTools::closeFindBar(bool refocus) {
     // The pane the bar is over, taken before the bar goes: hiding its field moves Qt's focus to
     // the next widget of the window, which may be another pane, and that pane would then be the
     // tab's focused one.
-    PaneView* pane = tab_.focused();
+    PaneView* pane = panes_.focused();
     if (findBar_) {
         FindBar* bar = findBar_;
         findBar_ = nullptr;
@@ -149,11 +152,11 @@ void TabTools::closeFindBar(bool refocus) {
 }
 
 void TabTools::adjustFontSize(double delta, bool reset) {
-    auto* focusedSurface = surfaceOf(tab_.focused());
+    auto* focusedSurface = surfaceOf(panes_.focused());
     const double base =
-        focusedSurface ? focusedSurface->fontPointSize() : TabContentView::defaultFontSize();
+        focusedSurface ? focusedSurface->fontPointSize() : defaultTerminalFontSize();
     const double size = reset ? resetFontSize : base + delta;
-    for (PaneView* pane : tab_.panes())
+    for (PaneView* pane : panes_.panes())
         if (auto* surface = surfaceOf(pane)) surface->setFontSize(size);
     const double result =
         focusedSurface
@@ -161,8 +164,8 @@ void TabTools::adjustFontSize(double delta, bool reset) {
             : std::clamp(std::round(size), TermView::TerminalSurfaceView::minimumFontPointSize,
                          TermView::TerminalSurfaceView::maximumFontPointSize);
     if (fontSizeWriter) fontSizeWriter(result);
-    if (tab_.focused())
-        tab_.focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
+    if (panes_.focused())
+        panes_.focused()->showToast(QStringLiteral("%1 pt").arg(static_cast<long long>(result)));
 }
 
 }  // namespace Ombry

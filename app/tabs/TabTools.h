@@ -1,20 +1,33 @@
 // The tools of one tab that reach all of its panes: broadcast input (each pane's badge, border
-// and key fan-out), the find bar over the focused pane, and the tab-wide font size. Owned by
-// the tab view; the window's find, broadcast and font commands call it. Main thread only.
+// and key fan-out), the find bar over the focused pane, and the tab-wide font size. It works on
+// the tab's pane views (the views of its model's panes) and draws the find bar on the tab's
+// surface; the font size goes into the services' configuration. Owned by the tab view; the
+// window's find, broadcast and font commands call it. Main thread only.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace TermEngine {
+struct KeyInput;
+}
 
 namespace Ombry {
 
 class FindBar;
-class TabContentView;
+class PaneView;
+class TabPaneViews;
+class TabServices;
 
 class TabTools final {
   public:
-    explicit TabTools(TabContentView& tab);
+    // All three outlive the tools.
+    TabTools(const TabPaneViews& panes, QWidget& surface, TabServices& services);
 
     // What is typed in one pane also goes to every other pane of the tab.
     bool broadcasts() const { return broadcast_; }
@@ -46,7 +59,12 @@ class TabTools final {
     std::function<void(double pointSize)> fontSizeWriter;
 
   private:
-    TabContentView& tab_;
+    // Copies a key typed in the source pane to every other pane of the tab.
+    void fanOut(PaneView* source, const TermEngine::KeyInput& key,
+                const std::optional<std::string>& text) const;
+
+    const TabPaneViews& panes_;
+    QWidget& surface_;
     bool broadcast_ = false;
     QPointer<FindBar> findBar_;
     bool keepFindOnFocus_ = false;
