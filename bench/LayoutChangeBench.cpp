@@ -1,5 +1,6 @@
-// One recorded layout change in a tab of 16 panes: snapshot, swap, record, relayout, chrome,
-// announcement and undo banner, as a recorded rearrangement runs it. Runs offscreen.
+// One recorded layout change in a tab of 16 panes: the model's undoable swap (snapshot, swap,
+// record), the tab's relayout and chrome as it hears of it, the announcement and the undo
+// banner, as a recorded rearrangement runs it. Runs offscreen.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -49,11 +50,8 @@ void BM_PerformLayoutChange16Panes(benchmark::State& state) {
                                     : OmbryLibrary::LayoutAxis::vertical);
     const auto panes = tab->panes();
     for (auto _ : state) {
-        tab->layoutChanges().perform(
-            QStringLiteral("A swapped with B"), [&](Ombry::TabContentView& t) {
-                t.model().swap(&panes.front()->model(), &panes.back()->model());
-                return true;
-            });
+        tab->rearranger().swapPanes(panes.front(), panes.back(),
+                                    QStringLiteral("A swapped with B"));
     }
     state.counters["panes"] = double(panes.size());
     delete tab;

@@ -314,8 +314,9 @@ class TabModel {
     // number of panes; with them (beside the last pane), the tab's panes in reading order from
     // the focused one, as they lie in the bounds, take the template's shape; the change is
     // recorded with the spawned panes; then the observers hear of each one and its program
-    // starts, then they hear layoutRecorded. Answers the spawned panes. Throws the spawner's error, the tab unchanged (the
-    // panes spawned so far ended), std::logic_error without a spawner.
+    // starts, then they hear layoutRecorded. Answers the spawned panes. Throws the spawner's
+    // error, the tab unchanged (the panes spawned so far ended), std::logic_error without a
+    // spawner.
     std::vector<WorkspacePane*> applyTemplate(OmbryLibrary::LayoutTemplate layoutTemplate,
                                               const LayoutRect& bounds);
 

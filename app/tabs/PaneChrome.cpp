@@ -11,8 +11,8 @@
 #include "app/menu/MenuModel.h"
 #include "app/pane/PaneGrabHandle.h"
 #include "app/pane/PaneMenu.h"
-#include "app/pane/PaneTitleBar.h"
 #include "app/pane/PaneTab.h"
+#include "app/pane/PaneTitleBar.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tabs/TabPaneViews.h"
 

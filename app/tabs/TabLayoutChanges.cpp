@@ -98,8 +98,8 @@ void TabLayoutChanges::positionUndoBanner() {
     if (!undoBanner_ || undoBanner_->parentWidget() != &surface_) return;
     const QSize size = undoBanner_->sizeHint();
     undoBanner_->setGeometry((surface_.width() - size.width()) / 2,
-                             surface_.height() - size.height() - undoBannerBottomMargin, size.width(),
-                             size.height());
+                             surface_.height() - size.height() - undoBannerBottomMargin,
+                             size.width(), size.height());
     undoBanner_->raise();
 }
 

@@ -44,7 +44,8 @@ struct Moves final : TermMux::TabObserver {
     void focusMoved(WorkspacePane*, WorkspacePane* now) override {
         said.push_back("focus " + nameOf(now));
     }
-    void hostEvent(WorkspacePane& pane, const TermMux::PaneEventMailbox::Message& message) override {
+    void hostEvent(WorkspacePane& pane,
+                   const TermMux::PaneEventMailbox::Message& message) override {
         if (auto* title = message.host.event.as<TermSession::Event::TitleChanged>())
             titles.push_back(nameOf(&pane) + " " + title->title);
     }
@@ -97,10 +98,8 @@ TEST_F(TabRearrangementTest, EachUndoableCommandIsRecordedHeardAndUndoneThroughT
              tab.equalize(edit);
              return true;
          }},
-        {"setRatio",
-         [](TabModel& tab, WorkspacePane*, WorkspacePane*, Edit edit) {
-             return tab.setRatio(*tab.tree().root(), 0.8, edit);
-         }},
+        {"setRatio", [](TabModel& tab, WorkspacePane*, WorkspacePane*,
+                        Edit edit) { return tab.setRatio(*tab.tree().root(), 0.8, edit); }},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
