@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "TermMux/workspace/Workspace.h"
+#include "app/pane/PaneView.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabAccessibility.h"
 #include "app/tabs/TabPaneViews.h"
