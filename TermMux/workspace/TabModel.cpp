@@ -328,31 +328,83 @@ void TabModel::replaceRoot(const History::Snapshot& shape) {
     tree_.replaceRoot(shape);
 }
 
-std::shared_ptr<WorkspacePane> TabModel::exchange(WorkspacePane* leaving,
-                                                  std::shared_ptr<WorkspacePane> arriving) {
-    if (!tree_.contains(leaving) || !arriving || tree_.contains(arriving.get())) return nullptr;
-    auto left = handOver(*leaving);
-    tree_.replace(leaving, arriving.get());
-    adopt(std::move(arriving));
-    if (zoomed_ == leaving) setZoomed(nullptr);
-    releaseFocus(leaving);
-    return left;
-}
-
-std::shared_ptr<WorkspacePane> TabModel::giveUp(WorkspacePane& pane) {
+std::shared_ptr<WorkspacePane> TabModel::giveUp(WorkspacePane& pane, Edit edit) {
     if (!tree_.contains(&pane) || editorSplits_.isBound(&pane)) return nullptr;
     WorkspacePane* successor = nullptr;
     for (SplitDirection direction :
          {SplitDirection::left, SplitDirection::right, SplitDirection::up, SplitDirection::down})
         if ((successor = tree_.neighbor(&pane, direction, layoutBounds_))) break;
+    const auto before = tree_.shape();
     auto given = handOver(pane);
     if (!given) return nullptr;
     leaveZoom();
     const bool wasFocused = focused_ == &pane;
     const bool removed = tree_.remove(&pane);
+    const bool recorded = removed && edit == Edit::undoable;
+    if (recorded) recordLayoutChange(before);
     for (Observer* observer : observers()) observer->paneGivenUp(pane);
     if (removed && wasFocused) focus(successor ? successor : tree_.panes().front());
+    if (recorded)
+        for (Observer* observer : observers()) observer->layoutRecorded();
     return given;
+}
+
+std::shared_ptr<WorkspacePane> TabModel::receive(std::shared_ptr<WorkspacePane> pane,
+                                                 const WorkspacePane* target,
+                                                 SplitDirection direction) {
+    required(pane);
+    WorkspacePane* arriving = pane.get();
+    const WorkspacePane* beside = tree_.contains(target) ? target : focused_;
+    if (tree_.contains(arriving) || !tree_.contains(beside)) return pane;
+    leaveZoom();
+    tree_.insert(arriving, beside, direction);
+    adopt(std::move(pane));
+    for (Observer* observer : observers()) observer->paneArrived(*arriving);
+    focus(arriving);
+    return nullptr;
+}
+
+void TabModel::welcomeFirstPane() {
+    WorkspacePane* first = tree_.panes().front();
+    for (Observer* observer : observers()) observer->paneArrived(*first);
+}
+
+bool TabModel::exchange(TabModel& first, WorkspacePane& a, TabModel& second, WorkspacePane& b,
+                        Edit edit) {
+    if (&first == &second || !first.tree_.contains(&a) || !second.tree_.contains(&b) ||
+        first.editorSplits_.isBound(&a) || second.editorSplits_.isBound(&b) || !first.owns(a) ||
+        !second.owns(b))
+        return false;
+    struct Side {
+        TabModel& tab;
+        WorkspacePane& leaving;
+        WorkspacePane& arriving;
+        History::Snapshot before;
+        bool leavingHadFocus;
+    };
+    Side sides[] = {{first, a, b, first.tree_.shape(), first.focused_ == &a},
+                    {second, b, a, second.tree_.shape(), second.focused_ == &b}};
+    auto heldA = first.handOver(a);
+    auto heldB = second.handOver(b);
+    first.tree_.replace(&a, &b);
+    second.tree_.replace(&b, &a);
+    first.adopt(std::move(heldB));
+    second.adopt(std::move(heldA));
+    for (Side& side : sides) {
+        if (side.tab.zoomed_ == &side.leaving) side.tab.setZoomed(nullptr);
+        if (edit == Edit::undoable) side.tab.recordLayoutChange(side.before);
+    }
+    // Both views of the leaving panes are let go before either tab shows its arriving one.
+    for (Side& side : sides)
+        for (Observer* observer : side.tab.observers()) observer->paneGivenUp(side.leaving);
+    for (Side& side : sides) {
+        for (Observer* observer : side.tab.observers()) observer->paneArrived(side.arriving);
+        if (side.leavingHadFocus) side.tab.focus(&side.arriving);
+    }
+    if (edit == Edit::undoable)
+        for (Side& side : sides)
+            for (Observer* observer : side.tab.observers()) observer->layoutRecorded();
+    return true;
 }
 
 TabModel::Removal TabModel::close(WorkspacePane* pane) {
@@ -470,8 +522,6 @@ void TabModel::putBack(const History::Snapshot& shape,
         arrived.push_back(pane.get());
         adopt(std::move(pane));
     }
-    for (WorkspacePane* pane : arrived)
-        for (Observer* observer : observers()) observer->paneArrived(*pane);
     for (WorkspacePane* pane : leftOver) {
         if (std::ranges::find(ending, pane) != ending.end() && isIdleShell(*pane)) {
             releaseFocus(pane);
@@ -480,6 +530,9 @@ void TabModel::putBack(const History::Snapshot& shape,
         }
         tree_.insert(pane, tree_.panes().back(), SplitDirection::down);
     }
+    // Heard once the tree is whole, so a view can lay out every pane it shows.
+    for (WorkspacePane* pane : arrived)
+        for (Observer* observer : observers()) observer->paneArrived(*pane);
     leaveZoom();
     if (!focused_ || !tree_.contains(focused_)) focus(tree_.panes().front());
     for (Observer* observer : observers()) observer->shapePutBack();

@@ -5,9 +5,9 @@
 // compared by identity.
 //
 // Ownership: a pane's object lives as long as the pane is in the tab. The model takes it when
-// the pane enters the tree (the first pane, a split, an insert, an exchange, a relaunch's
-// replacement, a saved layout's or a template's panes, a pane put back by an undo), hands it
-// over when the pane moves to another tab (handOver() before it leaves this tree), and ends it
+// the pane enters the tree (the first pane, a split, an insert, a pane received from another tab,
+// an exchange, a relaunch's replacement, a saved layout's or a template's panes, a pane put back
+// by an undo), hands it over when the pane moves to another tab (giveUp(), exchange()), and ends it
 // when the pane leaves otherwise (closed, replaced, left out of a saved layout, an idle pane an
 // undone template made) or the model goes. Observers hear a pane leave while it is still alive.
 // The tree changes only through the commands here.
@@ -24,7 +24,8 @@
 // Invariants: after every command the zoomed pane is null or a pane of the tree (zoom starts only
 // with two or more panes); the focus revision grows by one with every change of the focused
 // pane. The focused pane is a pane of the tree, except between remove() or
-// releaseFocus() and the caller's next focus(). Main thread only.
+// releaseFocus() and the caller's next focus(), and while giveUp() and exchange() tell of a
+// focused pane leaving (the focus moves on right after). Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -234,17 +235,31 @@ class TabModel {
     // The tree becomes the shape, which names exactly the tree's panes (ratios clamped).
     // Nothing when it names another set of panes.
     void replaceRoot(const History::Snapshot& shape);
-    // The arriving pane, which the caller owns until it is adopted here, takes the leaving
-    // pane's leaf; the leaving pane is given up (handOver()) to the caller, unheard, its focus
-    // released. Null, nothing changed, when the leaving pane is not in the tree.
-    std::shared_ptr<WorkspacePane> exchange(WorkspacePane* leaving,
-                                            std::shared_ptr<WorkspacePane> arriving);
-    // Gives the pane up for another tab of the workspace (an undo there pulls it back): it leaves
-    // the tree, handed over and unended, and the observers hear paneGivenUp; then the focus it
-    // had goes to its first neighbour in the layout bounds to the left, right, up or down (else
-    // the first pane). The last pane stays named in the tree, its tab about to close. Null,
-    // nothing changed, for a pane not in the tree or bound to an editor split.
-    std::shared_ptr<WorkspacePane> giveUp(WorkspacePane& pane);
+    // Gives the pane up for another tab of the workspace (a move there, or an undo there that
+    // pulls it back): it leaves the tree, handed over and unended, and the observers hear
+    // paneGivenUp; then the focus it had goes to its first neighbour in the layout bounds to the
+    // left, right, up or down (else the first pane). Undoable, a removal is recorded as the
+    // rearrangements are (layoutRecorded heard last). The last pane stays named in the tree, its
+    // tab about to close, and is not recorded. Null, nothing changed, for a pane not in the tree
+    // or bound to an editor split.
+    std::shared_ptr<WorkspacePane> giveUp(WorkspacePane& pane, Edit edit = Edit::plain);
+    // A pane another tab gave up (giveUp()) goes beside the target (null or not in the tree: the
+    // focused pane) on the direction's side, its program running on; leaves zoom. The observers
+    // hear paneArrived, then it takes the focus. Answers the pane back, nothing changed, when it
+    // is in the tree already or there is no pane to put it beside; throws std::invalid_argument
+    // for a null pane.
+    [[nodiscard]] std::shared_ptr<WorkspacePane> receive(std::shared_ptr<WorkspacePane> pane,
+                                                         const WorkspacePane* target,
+                                                         SplitDirection direction);
+    // The tab was opened around a pane another tab gave up: the observers hear paneArrived of it.
+    void welcomeFirstPane();
+    // A pane of each of two tabs takes the other's leaf, both programs running on, one recorded
+    // step in each tab when undoable: first each tab's observers hear paneGivenUp of the pane
+    // leaving, then paneArrived of the one arriving; a tab whose leaving pane had the focus
+    // focuses the arriving one; then each hears layoutRecorded. False, nothing changed, for one
+    // tab, a pane not in its tab's tree or one bound to an editor split.
+    static bool exchange(TabModel& first, WorkspacePane& a, TabModel& second, WorkspacePane& b,
+                         Edit edit = Edit::plain);
 
     // ---- Layout history ----
     // A change the user can undo was made; `before` is the tree's shape before it, `spawned` the

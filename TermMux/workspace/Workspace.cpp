@@ -118,6 +118,35 @@ bool Workspace::redo(TabModel& tab) {
     return placeOf(tab) && tab.redo(pullInto(tab));
 }
 
+bool Workspace::movePane(WorkspacePane& pane, TabModel& target, const WorkspacePane* beside,
+                         SplitDirection direction) {
+    TabModel* source = tabOf(pane);
+    if (!source || source == &target || !placeOf(target) || target.tree().contains(&pane))
+        return false;
+    // What receive() would refuse is refused before the pane leaves its tab.
+    if (!target.tree().contains(beside) && !target.tree().contains(target.focused())) return false;
+    auto given = source->giveUp(pane, TabModel::Edit::undoable);
+    if (!given) return false;
+    (void)target.receive(std::move(given), beside, direction);
+    return true;
+}
+
+TabModel* Workspace::movePaneToNewWindow(WorkspacePane& pane) {
+    TabModel* source = tabOf(pane);
+    auto given = source ? source->giveUp(pane, TabModel::Edit::undoable) : nullptr;
+    if (!given) return nullptr;
+    TabModel& tab =
+        open(newWindow(), 0, std::make_unique<TabModel>(std::move(given), post_, spawner_));
+    tab.welcomeFirstPane();
+    return &tab;
+}
+
+bool Workspace::exchangePanes(WorkspacePane& a, WorkspacePane& b) {
+    TabModel* first = tabOf(a);
+    TabModel* second = tabOf(b);
+    return first && second && TabModel::exchange(*first, a, *second, b, TabModel::Edit::undoable);
+}
+
 void Workspace::setReconnectHandOff(TabModel::ReconnectHandOff handOff) {
     reconnectHandOff_ = std::move(handOff);
     for (const auto& window : windows_)

@@ -112,6 +112,21 @@ class Workspace {
     // here.
     bool undo(TabModel& tab);
     bool redo(TabModel& tab);
+    // Moves the pane, its program running on, from its tab into the target tab beside `beside`
+    // (null: the target's focused pane) on the direction's side: its tab gives it up
+    // (TabModel::giveUp(), recorded there unless it was that tab's last pane) and the target
+    // receives it (TabModel::receive(): heard as paneArrived, then focused). False, nothing
+    // changed, for a pane in no tab here, one already in the target, a target not here or a pane
+    // bound to an editor split.
+    bool movePane(WorkspacePane& pane, TabModel& target, const WorkspacePane* beside,
+                  SplitDirection direction);
+    // The same into a tab of a new window of its own, its observers told of the tab, then of the
+    // pane's arrival (TabModel::welcomeFirstPane()); answers the new tab, null when refused.
+    TabModel* movePaneToNewWindow(WorkspacePane& pane);
+    // Two panes of different tabs here take each other's place, one recorded step in each tab
+    // (TabModel::exchange()). False, nothing changed, for panes of one tab or of none here, or
+    // one bound to an editor split.
+    bool exchangePanes(WorkspacePane& a, WorkspacePane& b);
     // Whether a remote pane's reconnection takes its program's end, for every tab open and to
     // come (the application's root hands it in; empty: none does).
     void setReconnectHandOff(TabModel::ReconnectHandOff handOff);

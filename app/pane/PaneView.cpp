@@ -68,12 +68,6 @@ TermMux::WorkspacePane& PaneView::model() const {
     return *pane;
 }
 
-void PaneView::holdModel(std::shared_ptr<TermMux::WorkspacePane> pane) {
-    if (!pane) return;
-    model_ = pane;
-    unplaced_ = std::move(pane);
-}
-
 TermSession::TerminalSurfaceSession* PaneView::surfaceSession() const {
     auto* view = qobject_cast<TermView::TerminalSurfaceView*>(surface_);
     return view ? view->surfaceSession().get() : nullptr;

@@ -95,9 +95,6 @@ class PaneView final : public QWidget, public ActionResponder, public PaneContro
     // The workspace pane for a tab that takes this view into its tree; null when the view holds
     // none (a tab owns it already).
     std::shared_ptr<TermMux::WorkspacePane> handOverModel() { return std::move(unplaced_); }
-    // Holds the workspace pane while the view is in no tab (moving to another one).
-    void holdModel(std::shared_ptr<TermMux::WorkspacePane> pane);
-    bool holdsModel() const { return bool(unplaced_); }
     QWidget& widget() override { return *this; }
     QWidget* surface() const override { return surface_; }
     // The surface's terminal session; null for a surface that is no terminal view.

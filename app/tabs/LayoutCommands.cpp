@@ -4,8 +4,9 @@
 #include <QApplication>
 #include <map>
 
-#include "app/session/PaneEffects.h"
+#include "TermMux/workspace/Workspace.h"
 #include "app/pane/PaneView.h"
+#include "app/session/PaneEffects.h"
 #include "app/tabgroup/TabbedWindow.h"
 #include "app/tabs/TabContentView.h"
 #include "app/widgets/AccessibilityAnnouncer.h"
@@ -40,17 +41,6 @@ const std::map<std::string, Command, std::less<>>& commands() {
 
 TabContentView* tabOf(PaneView* pane) {
     return pane ? qobject_cast<TabContentView*>(pane->parentWidget()) : nullptr;
-}
-
-// The pane takes the other pane's place in this tab (which records the step and announces it).
-void takePlace(TabContentView& tab, PaneView* leaving, PaneView* arriving, const QString& summary) {
-    tab.layoutHistory().record(tab.tree().shape());
-    const bool wasFocused = tab.focused() == leaving;
-    tab.rearranger().exchangePane(leaving, arriving);
-    tab.refreshPaneChrome();
-    tab.layoutPanes();
-    if (wasFocused) tab.focus(arriving, tab.isKeyWindow());
-    tab.layoutChanges().announce(summary, true);
 }
 
 }  // namespace
@@ -111,19 +101,23 @@ void movePaneToTab(PaneView* pane, TabContentView* target, PaneView* anchor,
                    SplitDirection direction) {
     TabContentView* source = tabOf(pane);
     if (!source || !target || source == target) return;
+    TermMux::Workspace* workspace = source->workspace();
+    if (!workspace || target->workspace() != workspace) return;
     const QString name = pane->displayName();
     PaneView* beside = anchor ? anchor : target->focused();
     const QString besideName = beside ? beside->displayName() : QString();
-    const bool taken =
-        source->panes().size() == 1
-            ? source->rearranger().detachPane(pane, true)
-            : source->rearranger().detachPane(pane, name + QStringLiteral(" moved to another tab."));
-    if (!taken) {
+    const bool wasLast = source->panes().size() == 1;
+    const TermMux::WorkspacePane* besidePane =
+        beside && target->contains(beside) ? &beside->model() : nullptr;
+    // The tab it leaves records the move, unless it was its last pane (that tab closes).
+    const bool moved = workspace->movePane(pane->model(), target->model(), besidePane, direction);
+    if (!wasLast)
+        source->layoutChanges().recorded(moved, name + QStringLiteral(" moved to another tab."));
+    if (!moved) {
         QApplication::beep();
         pane->showToast(QStringLiteral("An editor split stays with its command line"));
         return;
     }
-    target->rearranger().attachPane(pane, beside, direction);
     target->focus(pane, true);
     announceForAccessibility(name + QStringLiteral(" placed ") + sidePhrase(direction) +
                                  QLatin1Char(' ') + besideName + QStringLiteral(". ") +
@@ -135,21 +129,17 @@ void swapPanesAcrossTabs(PaneView* a, PaneView* b) {
     TabContentView* tabA = tabOf(a);
     TabContentView* tabB = tabOf(b);
     if (!tabA || !tabB || tabA == tabB) return;
-    if (tabA->isBoundToEditorSplit(a) || tabB->isBoundToEditorSplit(b)) {
+    TermMux::Workspace* workspace = tabA->workspace();
+    const QString summary =
+        a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
+    // One recorded step in each tab; an editor split and its origin stay together.
+    if (!workspace || tabB->workspace() != workspace ||
+        !workspace->exchangePanes(a->model(), b->model())) {
         QApplication::beep();
         return;
     }
-    const QString summary =
-        a->displayName() + QStringLiteral(" swapped with ") + b->displayName() + QLatin1Char('.');
-    // Both workspace panes leave their tabs' hold before either tab takes the other.
-    tabA->rearranger().releasePane(a);
-    tabB->rearranger().releasePane(b);
-    a->hide();
-    b->hide();
-    a->setParent(nullptr);
-    b->setParent(nullptr);
-    takePlace(*tabA, a, b, summary);
-    takePlace(*tabB, b, a, summary);
+    tabA->layoutChanges().recorded(true, summary);
+    tabB->layoutChanges().recorded(true, summary);
 }
 
 }  // namespace Ombry::LayoutCommands

@@ -45,7 +45,7 @@ void present(TabContentView& tab, QMenu* menu, QWidget* anchor, QPoint at) {
 }  // namespace
 
 PaneAccessibilityGroup::PaneAccessibilityGroup(PaneView* pane, TabContentView* tab)
-    : QWidget(tab), pane_(pane), tab_(tab) {
+    : QWidget(tab), pane_(pane) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

@@ -2,8 +2,8 @@
 // with its name, its place among the tab's panes and whether it is zoomed, whose children are the
 // pane's title bar and the pane, and whose custom actions move, place, zoom, rename, colour or
 // open the menu of the pane (shown through the tab chrome's menu presenter). The tab lists the
-// groups in reading order (arrange mode aside). The group holds its pane and tab weakly and never
-// takes a click. Main thread only.
+// groups in reading order (arrange mode aside). The group holds its pane weakly, is a child of the
+// tab it groups a pane of, and never takes a click. Main thread only.
 #pragma once
 
 #include <QPointer>
@@ -22,7 +22,8 @@ class PaneAccessibilityGroup final : public QWidget {
     PaneAccessibilityGroup(PaneView* pane, TabContentView* tab);
 
     PaneView* pane() const { return pane_; }
-    TabContentView* tab() const { return tab_; }
+    // The tab it is a child of; null once the tab let it go.
+    TabContentView* tab() const { return qobject_cast<TabContentView*>(parentWidget()); }
 
     // Brings the tab's groups up to date (one per visible pane, placed over it, below the tab's
     // other children) and answers them in reading order.
@@ -34,7 +35,6 @@ class PaneAccessibilityGroup final : public QWidget {
 
   private:
     QPointer<PaneView> pane_;
-    QPointer<TabContentView> tab_;
 };
 
 // Installs the accessibility factory of the pane groups; once per program, idempotent.

@@ -51,8 +51,9 @@ double TabContentView::defaultFontSize() {
 TabContentView::TabContentView(TabServices& services, TermMux::Workspace& workspace, Model& model,
                                QSize size)
     : services_(services), workspace_(&workspace), model_(&model) {
-    model_->addObserver(*this);
+    // The pane views hear the model first: a pane's view is made before this view lays it out.
     paneViews_.observe(*model_, workspace);
+    model_->addObserver(*this);
     workspace.addObserver(*this);
     resize(size);
     setAutoFillBackground(true);
@@ -133,6 +134,7 @@ TabContentView* viewOfOpening(TabServices& services, TermMux::Workspace& workspa
         delete maker.view;  // the tab closed again: the view has no model left
         throw;
     }
+    if (!maker.view) return nullptr;
     for (PaneView* pane : maker.view->panes()) refreshHostTint(*pane);
     return maker.view;
 }
@@ -151,11 +153,9 @@ TabContentView* TabContentView::open(TabServices& services, TermMux::Workspace& 
 
 TabContentView* TabContentView::openAround(TabServices& services, TermMux::Workspace& workspace,
                                            PaneView* moving, QSize size) {
-    TermMux::WorkspacePane* pane = &moving->model();
-    auto* view = viewOfOpening(services, workspace, size,
-                               [&] { workspace.openWindow(moving->handOverModel()); });
-    view->takeView(moving, *pane);
-    return view;
+    // The tab it leaves parks its view, which the new tab's view takes as the pane arrives.
+    return viewOfOpening(services, workspace, size,
+                         [&] { (void)workspace.movePaneToNewWindow(moving->model()); });
 }
 
 std::vector<PaneView*> TabContentView::restoreLayout(const Model::SpawnShape& specs,
@@ -195,19 +195,16 @@ std::vector<std::pair<PaneView*, LayoutRect>> TabContentView::paneFrames(const L
 }
 
 TabContentView::LayoutSnapshot TabContentView::layoutSnapshot() const {
-    return model_->tree().shape().map(
-        [this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
+    return paneViews_.shape();
 }
 
 void TabContentView::takeView(PaneView* pane, const TermMux::WorkspacePane& shown) {
     paneViews_.show(pane, shown);
-    pane->setParent(this);
-    pane->show();
     for (auto* divider : dividers_) divider->raise();
 }
 
 LayoutRect TabContentView::bounds() const {
-    return {0, 0, double(width()), double(height())};
+    return paneViews_.bounds();
 }
 
 bool TabContentView::isKeyWindow() const {
@@ -273,6 +270,23 @@ PaneView* TabContentView::splitBesideFocused(const PaneLaunchRequest& request, L
     return pane;
 }
 
+PaneView* TabContentView::restartPane(PaneView* pane, ExitBanner* banner) {
+    // A new pane in the old one's place takes the focus the old one had, focused here as this
+    // view focuses (not as the model's relaunch moves it).
+    const bool wasFocused = pane == focused();
+    const auto own = keepFocusInHand();
+    PaneView* fresh = paneViews_.restart(pane, banner, !isArranging);
+    if (fresh && fresh != pane && wasFocused) focus(fresh, isKeyWindow());
+    return fresh;
+}
+
+bool TabContentView::openEditorSplit(PaneView* origin, const std::string& path,
+                                     const std::string& program, EditorCompletion completion) {
+    PaneView* editor = paneViews_.openEditorSplit(origin, path, program, std::move(completion));
+    if (editor) focus(editor, true);
+    return editor != nullptr;
+}
+
 void TabContentView::closePane(PaneView* pane) {
     model_->setLayoutBounds(bounds());
     (void)model_->close(&pane->model());
@@ -287,6 +301,15 @@ void TabContentView::lastPaneClosed(TermMux::WorkspacePane& pane) {
     if (onEmpty) onEmpty();  // the tree still names the last pane; the window decides
 }
 
+void TabContentView::paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane*) {
+    PaneView* view = viewOf(&pane);
+    if (!view) return;
+    refreshPaneChrome();
+    // The program starts at the size the pane has in this tab, not at the session's first one.
+    layoutPanes();
+    view->fitSurfaceToFrame();
+}
+
 void TabContentView::layoutRecorded() {
     layoutPanes();
     refreshPaneChrome();
@@ -294,6 +317,9 @@ void TabContentView::layoutRecorded() {
 
 void TabContentView::paneGivenUp(TermMux::WorkspacePane& pane) {
     PaneView* view = viewOf(&pane);
+    // Every pane of the tree shown here before: the tab has one pane fewer now (else a pane of
+    // another tab takes the leaving one's place, shown as it arrives).
+    const bool onlyLeft = panes().size() == model_->tree().panes().size();
     paneViews_.forget(&pane);
     if (!view) return;
     removeChrome(view);
@@ -308,11 +334,15 @@ void TabContentView::paneGivenUp(TermMux::WorkspacePane& pane) {
     layoutPanes();
     refreshPaneChrome();
     // The focus it had moves next (focusMoved); else the remaining panes' dimming follows.
-    if (PaneView* still = focused()) focus(still, false);
+    if (onlyLeft)
+        if (PaneView* still = focused()) focus(still, false);
 }
 
 void TabContentView::paneArrived(TermMux::WorkspacePane& pane) {
-    if (PaneView* view = services_.takeParkedView(pane)) takeView(view, pane);
+    PaneView* view = services_.takeParkedView(pane);
+    if (!view) return;
+    takeView(view, pane);
+    refreshPaneChrome();
 }
 
 void TabContentView::shapePutBack() {
@@ -411,9 +441,8 @@ void TabContentView::paneLeft(TermMux::WorkspacePane& pane) {
     paneViews_.forget(&pane);
     if (!view) return;
     removeChrome(view);
-    // A pane that ends takes its view along; one moving to another tab keeps it (the view holds
-    // it now), and a replaced pane's view has left already.
-    if (view->parentWidget() != this || view->holdsModel()) return;
+    // A pane that ends takes its view along; a replaced pane's view has left already.
+    if (view->parentWidget() != this) return;
     if (const auto* services = services_.attention()) {
         services->center.forgetPane(*view, false);
         services->progress.remove(view);

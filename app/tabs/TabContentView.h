@@ -90,7 +90,8 @@ class TabContentView final : public QWidget,
     static TabContentView* open(TabServices& services, TermMux::Workspace& workspace,
                                 const Model::SpawnShape& specs, QSize size);
     // A tab in a window of its own around a pane moving from another tab, its program running
-    // on; the pane's detached view (holding its workspace pane) is the tab's first view.
+    // on (Workspace::movePaneToNewWindow(): recorded in the tab it leaves); the pane's view is
+    // the tab's first view. Null, nothing changed, when the workspace refuses the move.
     static TabContentView* openAround(TabServices& services, TermMux::Workspace& workspace,
                                       PaneView* moving, QSize size);
 
@@ -160,9 +161,7 @@ class TabContentView final : public QWidget,
     void showExitBanner(PaneView* pane, int code) override {
         paneViews_.showExitBanner(pane, code);
     }
-    PaneView* restartPane(PaneView* pane, ExitBanner* banner) override {
-        return paneViews_.restart(pane, banner);
-    }
+    PaneView* restartPane(PaneView* pane, ExitBanner* banner) override;
     std::shared_ptr<const TermMux::PaneEventMailbox> mailbox(PaneView* pane) const {
         return paneViews_.mailbox(pane);
     }
@@ -216,7 +215,7 @@ class TabContentView final : public QWidget,
     std::vector<PaneView*> restoreLayout(const Model::SpawnShape& specs,
                                          const std::function<bool()>& admit = {});
 
-    // ---- Moving panes: into and out of the tab, and the recorded rearrangements ----
+    // ---- The recorded rearrangements (moves between tabs are the workspace's commands) ----
     TabRearranger& rearranger() { return rearranger_; }
     const TabRearranger& rearranger() const { return rearranger_; }
     // Spawns the panes the template lacks (beeps and changes nothing when one cannot be made).
@@ -236,10 +235,9 @@ class TabContentView final : public QWidget,
     // kept by the model (TermMux::EditorSplits); the completion runs exactly once, with the
     // program's exit code, or -1 when the editor pane or the whole tab closes first ----
     using EditorCompletion = Model::EditorCompletion;
+    // The editor pane takes the focus.
     bool openEditorSplit(PaneView* origin, const std::string& path, const std::string& program,
-                         EditorCompletion completion) override {
-        return paneViews_.openEditorSplit(origin, path, program, std::move(completion));
-    }
+                         EditorCompletion completion) override;
     bool isEditorSplit(const PaneView* pane) const { return paneViews_.isEditorSplit(pane); }
     bool hasEditorSplit(const PaneView* origin) const { return paneViews_.hasEditorSplit(origin); }
     // The pane is an open split's editor or its origin; such a pair never leaves the tab apart.
@@ -258,6 +256,9 @@ class TabContentView final : public QWidget,
     bool event(QEvent* event) override;
 
   private:
+    // The pane views just made the added pane's view: it is laid out with its chrome, so its
+    // program starts at the pane's size here.
+    void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
     // A pane out of the tree loses its view's chrome, and this tab forgets its view; the view of
     // a pane that ended goes.
     void paneLeft(TermMux::WorkspacePane& pane) override;
@@ -266,10 +267,10 @@ class TabContentView final : public QWidget,
     void lastPaneClosed(TermMux::WorkspacePane& pane) override;
     // A recorded rearrangement: the panes are laid out again, their chrome refreshed.
     void layoutRecorded() override;
-    // An undo elsewhere pulled the pane away: its view is parked for the tab it goes to (the
-    // window decides about a tab left without panes).
+    // The pane went to another tab (a move, an exchange, an undo there): its view is parked for
+    // the tab it goes to (the window decides about a tab left without panes).
     void paneGivenUp(TermMux::WorkspacePane& pane) override;
-    // The view parked for a pane pulled back here is shown here.
+    // The view parked for a pane that came here from another tab is shown here, with its chrome.
     void paneArrived(TermMux::WorkspacePane& pane) override;
     // An undone or redone shape: laid out, chrome refreshed, the focused pane shown focused.
     void shapePutBack() override;
@@ -297,7 +298,7 @@ class TabContentView final : public QWidget,
     QList<DividerView*> dividers_;
     PaneChrome chrome_{paneViews_, *this};
     TabLayoutChanges layoutChanges_{paneViews_, *this, services_};
-    TabRearranger rearranger_{*this};
+    TabRearranger rearranger_{paneViews_, layoutChanges_};
     TabTools tools_{paneViews_, *this, services_};
 };
 

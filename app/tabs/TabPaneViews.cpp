@@ -48,9 +48,9 @@ const TermMux::WorkspacePane* modelOf(const PaneView* pane) {
 
 }  // namespace
 
-TabPaneViews::TabPaneViews(TabContentView& tab, PaneChrome& chrome, TabTools& tools,
+TabPaneViews::TabPaneViews(QWidget& surface, PaneChrome& chrome, TabTools& tools,
                            TabServices& services)
-    : tab_(tab), surface_(tab), chrome_(chrome), tools_(tools), services_(services) {}
+    : surface_(surface), chrome_(chrome), tools_(tools), services_(services) {}
 
 TabPaneViews::~TabPaneViews() {
     stopObserving();
@@ -80,6 +80,21 @@ const TermMux::WorkspacePane* TabPaneViews::shownBy(const PaneView* view) const 
     for (const auto& [workspacePane, shown] : views_)
         if (shown.data() == view) return workspacePane;
     return nullptr;
+}
+
+void TabPaneViews::show(PaneView* view, const TermMux::WorkspacePane& pane) {
+    views_[&pane] = view;
+    view->setParent(&surface_);
+    view->show();
+}
+
+OmbryLibrary::LayoutShape<PaneView*> TabPaneViews::shape() const {
+    return model_->tree().shape().map(
+        [this](TermMux::WorkspacePane* pane) { return viewOf(pane); });
+}
+
+OmbryLibrary::LayoutRect TabPaneViews::bounds() const {
+    return {0, 0, double(surface_.width()), double(surface_.height())};
 }
 
 std::vector<PaneView*> TabPaneViews::panes() const {
@@ -141,9 +156,8 @@ void TabPaneViews::paneAdded(TermMux::WorkspacePane& workspacePane,
     (void)pane->handOverModel();  // the model owns the pane already
     if (PaneView* old = viewOf(replaced)) takePlace(old, pane);
     PaneInputWitness::watch(pane);
-    tab_.takeView(pane, workspacePane);
+    show(pane, workspacePane);
     if (model_->editorSplits().isEditor(&workspacePane)) tools_.refreshBroadcastIndicators();
-    tab_.refreshPaneChrome();
     prepareToRun(pane);
 }
 
@@ -191,9 +205,6 @@ void TabPaneViews::prepareToRun(PaneView* pane) {
                          if (const auto* services = attention())
                              services->progress.remove(identity);
                      });
-    // The program starts at the size the pane has in this tab, not at the session's first one.
-    tab_.layoutPanes();
-    pane->fitSurfaceToFrame();
 }
 
 std::shared_ptr<const TermMux::PaneEventMailbox> TabPaneViews::mailbox(PaneView* pane) const {
@@ -309,16 +320,13 @@ void TabPaneViews::showExitBanner(PaneView* pane, int code) {
     if (pane == focused()) banner->restartButton()->setFocus(Qt::OtherFocusReason);
 }
 
-PaneView* TabPaneViews::restart(PaneView* pane, ExitBanner* banner) {
+PaneView* TabPaneViews::restart(PaneView* pane, ExitBanner* banner, bool keysMayMove) {
     if (pane->parentWidget() != &surface_ || !contains(pane)) return nullptr;
-    if (TermMux::TabModel::restartsInPlace(pane->model())) return relaunchInPlace(pane, banner);
-    const bool wasFocused = pane == focused();
+    if (TermMux::TabModel::restartsInPlace(pane->model()))
+        return relaunchInPlace(pane, banner, keysMayMove);
     // The old pane's name, colour and privacy go to the new one, its zoom and focus follow; its
     // chrome and session go.
-    const auto own = tab_.keepFocusInHand();
-    PaneView* fresh = make(true, [&] { return model_->relaunch(&pane->model()); });
-    if (fresh && wasFocused) tab_.focus(fresh, isKeyWindow());
-    return fresh;
+    return make(true, [&] { return model_->relaunch(&pane->model()); });
 }
 
 void TabPaneViews::takePlace(PaneView* old, PaneView* fresh) {
@@ -332,7 +340,7 @@ void TabPaneViews::takePlace(PaneView* old, PaneView* fresh) {
 
 // ssh starts again in the same pane and session: scrollback and the pane's place stay, and what
 // the pane knew of the old connection (composition, remote context, running command) is reset.
-PaneView* TabPaneViews::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
+PaneView* TabPaneViews::relaunchInPlace(PaneView* pane, ExitBanner* banner, bool keysMayMove) {
     QWidget* keyboard = QApplication::focusWidget();
     const bool bannerHadKeyboard = banner && keyboard && banner->isAncestorOf(keyboard);
     QPointer<PaneView> weakPane(pane);
@@ -352,7 +360,7 @@ PaneView* TabPaneViews::relaunchInPlace(PaneView* pane, ExitBanner* banner) {
         banner->deleteLater();
     }
     chrome_.refreshTitleBar(pane);
-    if (bannerHadKeyboard && pane == focused() && !tab_.isArranging && isKeyWindow())
+    if (bannerHadKeyboard && pane == focused() && keysMayMove && isKeyWindow())
         pane->focusSurface();
     return pane;
 }
@@ -365,22 +373,19 @@ bool TabPaneViews::hasEditorSplit(const PaneView* origin) const {
     return model_ && model_->editorSplits().hasEditor(modelOf(origin));
 }
 
-bool TabPaneViews::openEditorSplit(PaneView* origin, const std::string& path,
-                                   const std::string& program,
-                                   TermMux::TabModel::EditorCompletion completion) {
-    if (!origin || origin->parentWidget() != &surface_ || !contains(origin)) return false;
-    if (hasEditorSplit(origin) || isEditorSplit(origin)) return false;
+PaneView* TabPaneViews::openEditorSplit(PaneView* origin, const std::string& path,
+                                        const std::string& program,
+                                        TermMux::TabModel::EditorCompletion completion) {
+    if (!origin || origin->parentWidget() != &surface_ || !contains(origin)) return nullptr;
+    if (hasEditorSplit(origin) || isEditorSplit(origin)) return nullptr;
     // A program that cannot be run is refused here, before any pane is made.
-    if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) return nullptr;
     PaneLaunchRequest request;
     request.directory = origin->session().currentDirectory();
     request.editorLaunch = EditorLaunch{program, path};
-    PaneView* editor = make(false, [&] {
+    return make(false, [&] {
         return model_->splitEditor(&origin->model(), request, std::move(completion));
     });
-    if (!editor) return false;
-    tab_.focus(editor, true);
-    return true;
 }
 
 bool TabPaneViews::completeEditorSplit(PaneView* editor, std::int32_t code) {

@@ -87,8 +87,8 @@ class TabServices final : public TermMux::PaneSpawner {
     // What every ssh launch of the tabs' panes runs on the remote side, built on first use.
     const RemoteBootstrap& remoteBootstrap() const { return remoteBootstrap_; }
 
-    // The view of a pane one tab gave up for another (an undo there pulls it back), hidden and
-    // parentless, until the tab it goes to takes it.
+    // The view of a pane one tab gave up for another (a move or an exchange between tabs, an
+    // undo there that pulls it back), hidden and parentless, until the tab it goes to takes it.
     void parkView(const TermMux::WorkspacePane& pane, PaneView* view);
     // Null when no view of the pane is parked (or it went).
     PaneView* takeParkedView(const TermMux::WorkspacePane& pane);

@@ -92,6 +92,7 @@ TerminalWindow* TerminalWindow::make(TabServices& tabs, TermMux::Workspace& work
                                      PaneView* moving, std::optional<QSize> size) {
     auto* content = TabContentView::openAround(tabs, workspace, moving,
                                                size.value_or(QSize(defaultWidth, defaultHeight)));
+    if (!content) return nullptr;
     auto* window = make(content, content->size());
     window->setTitle(terminalWindowTitle(moving->title()));
     return window;

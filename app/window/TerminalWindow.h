@@ -67,8 +67,9 @@ class TerminalWindow final : public TabbedWindow,
     static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace,
                                 const TermMux::TabModel::SpawnShape& specs,
                                 std::optional<QSize> size = std::nullopt);
-    // Around a pane moving from another tab (its detached view) in a new tab of the workspace,
-    // titled with its title (or "Ombry").
+    // Around a pane moving from another tab (Workspace::movePaneToNewWindow(), recorded in the
+    // tab it leaves) in a new tab of the workspace, titled with its title (or "Ombry"); null,
+    // nothing changed, when the move is refused (an editor split and its origin stay together).
     static TerminalWindow* make(TabServices& tabs, TermMux::Workspace& workspace, PaneView* moving,
                                 std::optional<QSize> size = std::nullopt);
 

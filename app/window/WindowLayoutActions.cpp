@@ -155,10 +155,12 @@ void movePaneToNewTab(PaneView* pane, TerminalWindow* host, TerminalWindow* call
     if (source->panes().size() < 2) return refuse(pane, aloneInTabText);
     TerminalWindow* sourceWindow = windowOf(source);
     const QSize size = source->size();
-    if (!source->rearranger().detachPane(pane, pane->displayName() + QStringLiteral(" moved to a new tab.")))
-        return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane,
                                         sourceWindow ? std::optional(size) : std::nullopt);
+    // Recorded in the tab it left; an editor split and its origin stay together.
+    if (!source->layoutChanges().recorded(
+            window != nullptr, pane->displayName() + QStringLiteral(" moved to a new tab.")))
+        return refuse(pane, editorSplitText);
     TerminalWindow* receiver = host ? host : sourceWindow ? sourceWindow : caller;
     if (receiver) window->layoutPrompts = receiver->layoutPrompts;
     addToRegistryOf(sourceWindow ? sourceWindow : receiver, window);
@@ -192,9 +194,10 @@ void movePaneToNewWindow(PaneView* pane, std::optional<QPoint> topLeft) {
     const QSize size = newWindowSize(source->size());
     const QPoint sourceCorner =
         sourceWindow->tabGroup() ? sourceWindow->tabGroup()->pos() : QPoint();
-    if (!source->rearranger().detachPane(pane, name + QStringLiteral(" moved to a new window.")))
-        return refuse(pane, editorSplitText);
     auto* window = TerminalWindow::make(source->services(), *source->workspace(), pane, size);
+    if (!source->layoutChanges().recorded(window != nullptr,
+                                          name + QStringLiteral(" moved to a new window.")))
+        return refuse(pane, editorSplitText);
     window->layoutPrompts = sourceWindow->layoutPrompts;
     addToRegistryOf(sourceWindow, window);
     // A window of its own: shown in a new group, never tabbed into an existing one.

@@ -1,7 +1,8 @@
 // The tab model's rearrangements the user can undo, with real /bin/sh programs: each undoable
 // command records the shape before it and is heard; a plain one or one that changes nothing
-// records nothing; the workspace undoes and redoes them, pulling a pane back from the tab it
-// moved to, its program running on.
+// records nothing; the workspace moves panes between tabs (to another tab, to a new window, an
+// exchange), their programs running on and each tab hearing its part, and undoes and redoes
+// them, pulling a pane back from the tab it moved to.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,6 +32,10 @@ using Edit = TabModel::Edit;
 namespace {
 
 const LayoutRect bounds{0, 0, 800, 600};
+
+// Sets the title to every line it reads, until its input ends.
+const std::string titlesEachLine =
+    R"(while read title; do printf '\033]2;%s\007' "$title"; done)";
 
 // What one tab's observers hear of rearrangements and panes moving, in order.
 struct Moves final : TermMux::TabObserver {
@@ -64,6 +69,12 @@ struct TabRearrangementTest : ::testing::Test {
     Moves heard;
     Moves heardThere;
     std::vector<TabModel*> observed;
+    // A window's tab of two panes side by side, named after their folders, the second focused.
+    TabModel& twoPanes(const std::string& first, const std::string& second) {
+        TabModel& tab = workspace.openWindow(in(first));
+        tab.focus(tab.split(tab.tree().panes().front(), in(second), LayoutAxis::horizontal));
+        return tab;
+    }
     void observe(TabModel& tab, Moves& moves) {
         tab.addObserver(moves);
         observed.push_back(&tab);
@@ -152,23 +163,37 @@ TEST_F(TabRearrangementTest, AnUndoableCommandThatChangesNothingRecordsNothing) 
 }
 
 TEST_F(TabRearrangementTest, AnUndoPullsAPaneBackFromTheTabItMovedToItsProgramRunningOn) {
-    spawner.lines = {titlesThenWaits, titlesThenWaits, titlesThenWaits};
-    TabModel& here = workspace.openWindow(in("a"));
+    spawner.lines = {titlesThenWaits, titlesEachLine, titlesThenWaits};
+    TabModel& here = twoPanes("a", "b");
     WorkspacePane* a = here.tree().panes().front();
-    WorkspacePane* b = here.split(a, in("b"), LayoutAxis::horizontal);
+    WorkspacePane* b = here.tree().panes().back();
     TabModel& there = workspace.openWindow(in("c"));
     WorkspacePane* c = there.tree().panes().front();
     observe(here, heard);
     observe(there, heardThere);
     const auto before = here.tree().shape();
 
-    // b moves to the other tab as the application moves a pane: handed over, its removal
-    // recorded, then put beside c there.
-    auto moving = here.handOver(*b);
-    ASSERT_TRUE(here.remove(b, bounds, {SplitDirection::left}, Edit::undoable).removed);
-    ASSERT_EQ(there.insert(std::move(moving), c, SplitDirection::right), nullptr);
-    there.focus(b);
+    // b moves to the other tab as the application moves a pane: given up here (recorded, the
+    // focus to its neighbour), then received beside c there, which focuses it.
+    ASSERT_TRUE(workspace.movePane(*b, there, c, SplitDirection::right));
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"given up b", "focus a", "recorded"}));
+    EXPECT_EQ(heardThere.said, (std::vector<std::string>{"arrived b", "focus b"}));
     EXPECT_EQ(here.tree().panes(), std::vector<WorkspacePane*>{a});
+    EXPECT_EQ(there.tree().neighbor(c, SplitDirection::right, bounds), b);
+    EXPECT_EQ(there.focused(), b);
+    EXPECT_TRUE(there.owns(*b));
+    EXPECT_FALSE(here.owns(*b));
+    EXPECT_EQ(workspace.tabOf(*b), &there);
+    EXPECT_EQ(here.history().undoStack().size(), 1u);
+    EXPECT_TRUE(there.history().undoStack().empty());
+    // What its program says now reaches the tab it moved to.
+    programOf(*b).type("moved\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !heardThere.titles.empty(); }));
+    EXPECT_EQ(heardThere.titles, std::vector<std::string>{"b moved"});
+    EXPECT_TRUE(heard.titles.empty());
+    // A pane moves only out of another tab of this workspace.
+    EXPECT_FALSE(workspace.movePane(*b, there, c, SplitDirection::up));
+    EXPECT_FALSE(workspace.movePane(*a, here, a, SplitDirection::up));
 
     heard.said.clear();
     heardThere.said.clear();
@@ -184,7 +209,7 @@ TEST_F(TabRearrangementTest, AnUndoPullsAPaneBackFromTheTabItMovedToItsProgramRu
     programOf(*b).type("home\n");
     ASSERT_TRUE(loop.runUntil([&] { return !heard.titles.empty(); }));
     EXPECT_EQ(heard.titles, std::vector<std::string>{"b home"});
-    EXPECT_TRUE(heardThere.titles.empty());
+    EXPECT_EQ(heardThere.titles, std::vector<std::string>{"b moved"});
 }
 
 TEST_F(TabRearrangementTest, AnUndoTakesTheLastPaneOfAnotherTabWhichStaysNamedThere) {
@@ -192,9 +217,9 @@ TEST_F(TabRearrangementTest, AnUndoTakesTheLastPaneOfAnotherTabWhichStaysNamedTh
     WorkspacePane* a = here.tree().panes().front();
     WorkspacePane* b = here.split(a, in("b"), LayoutAxis::vertical);
     const auto before = here.tree().shape();
-    auto moving = here.handOver(*b);
-    ASSERT_TRUE(here.remove(b, bounds, {SplitDirection::up}, Edit::undoable).removed);
-    TabModel& there = workspace.openWindow(std::move(moving));
+    TabModel* moved = workspace.movePaneToNewWindow(*b);
+    ASSERT_NE(moved, nullptr);
+    TabModel& there = *moved;
     observe(there, heardThere);
 
     ASSERT_TRUE(workspace.undo(here));
@@ -209,4 +234,82 @@ TEST_F(TabRearrangementTest, AnUndoTakesTheLastPaneOfAnotherTabWhichStaysNamedTh
     observed.clear();
     EXPECT_FALSE(weakB.expired());
     EXPECT_TRUE(here.owns(*b));
+}
+
+TEST_F(TabRearrangementTest, AMoveToANewWindowOpensATabAroundTheRunningPane) {
+    spawner.lines = {titlesThenWaits, titlesThenWaits};
+    TabModel& here = workspace.openWindow(in("a"));
+    WorkspacePane* a = here.tree().panes().front();
+    WorkspacePane* b = here.split(a, in("b"), LayoutAxis::vertical);
+    here.focus(b);
+    observe(here, heard);
+    // The new tab's observers are there as it opens, as a window makes its view then.
+    struct Opened final : TermMux::WorkspaceObserver {
+        TabRearrangementTest& test;
+        explicit Opened(TabRearrangementTest& test) : test(test) {}
+        void tabOpened(TabModel& tab, TermMux::WindowId) override {
+            test.observe(tab, test.heardThere);
+        }
+    } opened(*this);
+    workspace.addObserver(opened);
+    TabModel* there = workspace.movePaneToNewWindow(*b);
+    workspace.removeObserver(opened);
+
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(workspace.windows().size(), 2u);
+    EXPECT_EQ(heardThere.said, std::vector<std::string>{"arrived b"});
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"given up b", "focus a", "recorded"}));
+    EXPECT_EQ(there->tree().panes(), std::vector<WorkspacePane*>{b});
+    EXPECT_EQ(there->focused(), b);
+    EXPECT_TRUE(there->owns(*b));
+    EXPECT_EQ(here.tree().panes(), std::vector<WorkspacePane*>{a});
+    programOf(*b).type("alone\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !heardThere.titles.empty(); }));
+    EXPECT_EQ(heardThere.titles, std::vector<std::string>{"b alone"});
+    EXPECT_TRUE(heard.titles.empty());
+    // A pane in no tab of the workspace opens nothing.
+    const auto loose = TermMux::Testing::programPane("loose", titlesThenWaits);
+    EXPECT_EQ(workspace.movePaneToNewWindow(*loose), nullptr);
+    EXPECT_EQ(workspace.windows().size(), 2u);
+}
+
+TEST_F(TabRearrangementTest, AnExchangeBetweenTabsIsOneStepInEachHeardInOrderAndUndoneInEach) {
+    spawner.lines = {titlesThenWaits, titlesThenWaits, titlesThenWaits, titlesThenWaits};
+    TabModel& here = twoPanes("a", "b");
+    WorkspacePane* a = here.tree().panes().front();
+    WorkspacePane* b = here.tree().panes().back();
+    TabModel& there = twoPanes("c", "d");
+    WorkspacePane* c = there.tree().panes().front();
+    WorkspacePane* d = there.tree().panes().back();
+    observe(here, heard);
+    observe(there, heardThere);
+
+    EXPECT_FALSE(workspace.exchangePanes(*a, *b));  // one tab
+    ASSERT_TRUE(workspace.exchangePanes(*b, *c));
+    EXPECT_EQ(here.tree().panes(), (std::vector<WorkspacePane*>{a, c}));
+    EXPECT_EQ(there.tree().panes(), (std::vector<WorkspacePane*>{b, d}));
+    EXPECT_TRUE(here.owns(*c));
+    EXPECT_TRUE(there.owns(*b));
+    // Both leave before either arrives; the focus follows only where the leaving pane had it.
+    EXPECT_EQ(heard.said,
+              (std::vector<std::string>{"given up b", "arrived c", "focus c", "recorded"}));
+    EXPECT_EQ(heardThere.said, (std::vector<std::string>{"given up c", "arrived b", "recorded"}));
+    EXPECT_EQ(there.focused(), d);
+    EXPECT_EQ(here.history().undoStack().size(), 1u);
+    EXPECT_EQ(there.history().undoStack().size(), 1u);
+    programOf(*b).type("over there\n");
+    programOf(*c).type("over here\n");
+    ASSERT_TRUE(loop.runUntil([&] { return !heard.titles.empty() && !heardThere.titles.empty(); }));
+    EXPECT_EQ(heard.titles, std::vector<std::string>{"c over here"});
+    EXPECT_EQ(heardThere.titles, std::vector<std::string>{"b over there"});
+
+    // Each tab's undo pulls its own pane back; after both, each tab is as it was.
+    ASSERT_TRUE(workspace.undo(here));
+    EXPECT_EQ(workspace.tabOf(*b), &here);
+    EXPECT_EQ(there.tree().panes(), std::vector<WorkspacePane*>{d});
+    ASSERT_TRUE(workspace.undo(there));
+    EXPECT_EQ(here.tree().panes(), (std::vector<WorkspacePane*>{a, b}));
+    EXPECT_EQ(there.tree().panes(), (std::vector<WorkspacePane*>{c, d}));
+    EXPECT_TRUE(here.owns(*b));
+    EXPECT_TRUE(there.owns(*c));
 }

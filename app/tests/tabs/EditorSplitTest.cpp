@@ -162,8 +162,9 @@ TEST_F(EditorSplitTest, TheSplitStaysWithItsOriginInItsTab) {
     PaneView* stranger = other->focused();
     for (PaneView* bound : {e, b}) {
         EXPECT_TRUE(tab->isBoundToEditorSplit(bound));
-        EXPECT_FALSE(tab->rearranger().detachPane(bound, false));
-        EXPECT_FALSE(tab->rearranger().detachPane(bound, true));
+        EXPECT_FALSE(tab->workspace()->movePane(bound->model(), other->model(), nullptr,
+                                                SplitDirection::right));
+        EXPECT_EQ(tab->workspace()->movePaneToNewWindow(bound->model()), nullptr);
         LayoutCommands::movePaneToTab(bound, other, stranger, SplitDirection::right);
         LayoutCommands::swapPanesAcrossTabs(bound, stranger);
         EXPECT_EQ(bound->parentWidget(), tab);

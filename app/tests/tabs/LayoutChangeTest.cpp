@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/profile/AppDefaults.h"
+#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/LayoutUndoBanner.h"
 #include "app/tabs/TabContentView.h"
 #include "app/tests/support/BashPane.h"
@@ -155,34 +157,41 @@ TEST_F(LayoutChangeTest, ClosedPanesCollapseTheirSplitsOnUndo) {
     EXPECT_EQ(tab->layoutHistory().redoStack().size(), 1u);
 }
 
-TEST_F(LayoutChangeTest, DetachAndAttachKeepThePaneAndMoveFocus) {
+TEST_F(LayoutChangeTest, AMoveToAnotherTabAndBackKeepsThePaneAndMovesFocus) {
     threePanes();
     tab->focus(b, false);
     int emptied = 0;
     tab->onEmpty = [&] { ++emptied; };
-    EXPECT_TRUE(tab->rearranger().detachPane(b, QStringLiteral("B moved to a new tab.")));
-    EXPECT_EQ(spoken.back(), "B moved to a new tab.");
-    EXPECT_EQ(b->parentWidget(), nullptr);
+    auto* other = TabContentView::open(Ombry::Testing::testTabServices(),
+                                       Ombry::Testing::testWorkspace(), {}, {400, 300});
+    int otherEmptied = 0;
+    other->onEmpty = [&] { ++otherEmptied; };
+    PaneView* stranger = other->focused();
+    LayoutCommands::movePaneToTab(b, other, stranger, SplitDirection::right);
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), "B moved to another tab."), spoken.end());
+    EXPECT_EQ(b->parentWidget(), other);
+    EXPECT_EQ(other->panes(), (std::vector<PaneView*>{stranger, b}));
     EXPECT_EQ(tab->focused(), a);  // the left neighbour first
+    EXPECT_EQ(other->focused(), b);
     EXPECT_FALSE(Ombry::Testing::bashOf(b).terminated);
-    tab->rearranger().attachPane(b, c, SplitDirection::up);
+    EXPECT_EQ(tab->layoutHistory().undoStack().size(), 1u);
+    EXPECT_TRUE(other->layoutHistory().undoStack().empty());
+    LayoutCommands::movePaneToTab(b, tab, c, SplitDirection::up);
     EXPECT_EQ(panes(), (std::vector<PaneView*>{a, b, c}));
     EXPECT_EQ(tab->focused(), b);
-    tab->rearranger().attachPane(b, c, SplitDirection::up);  // already placed: nothing
+    EXPECT_EQ(other->panes(), std::vector<PaneView*>{stranger});
+    LayoutCommands::movePaneToTab(b, tab, c, SplitDirection::up);  // already here: nothing
     EXPECT_EQ(panes().size(), 3u);
 
-    auto* single = TabContentView::open(
-        Ombry::Testing::testTabServices(), Ombry::Testing::testWorkspace(), {}, {400, 300});
-    int singleEmptied = 0;
-    single->onEmpty = [&] { ++singleEmptied; };
-    PaneView* only = single->focused();
-    EXPECT_FALSE(single->rearranger().detachPane(only, QStringLiteral("refused")));
-    EXPECT_TRUE(single->layoutHistory().undoStack().empty());
-    EXPECT_TRUE(single->rearranger().detachPane(only, true));
-    EXPECT_EQ(singleEmptied, 1);
-    only->session().terminate();
-    delete only;
-    delete single;
+    // A tab's last pane moves unrecorded, and its tab is left for its window to close.
+    ASSERT_EQ(other->layoutHistory().undoStack().size(), 1u);  // b leaving it
+    LayoutCommands::movePaneToTab(stranger, tab, c, SplitDirection::down);
+    EXPECT_EQ(otherEmptied, 1);
+    EXPECT_EQ(other->layoutHistory().undoStack().size(), 1u);
+    EXPECT_EQ(stranger->parentWidget(), tab);
+    EXPECT_EQ(panes().size(), 4u);
+    delete other;
+    EXPECT_FALSE(Ombry::Testing::bashOf(stranger).terminated);
     EXPECT_EQ(emptied, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/session/TabControls.h"
 #include "app/session/WeakPane.h"
+#include "app/tabs/LayoutCommands.h"
 #include "app/tabs/QtMainThreadPost.h"
 #include "app/tests/support/AllTerminalWindows.h"
 #include "app/tests/support/EngineWindowFixture.h"
@@ -186,10 +187,10 @@ TEST_F(TerminalWindowPanesTest, AWindowsTabThroughItsControls) {
     EXPECT_TRUE(controls->laysOut(*first));
     EXPECT_TRUE(controls->laysOut(*third));
     EXPECT_FALSE(controls->laysOut(*behindTab->focused()));
-    ASSERT_TRUE(tab->rearranger().detachPane(third, false));
+    LayoutCommands::movePaneToTab(third, behindTab, nullptr, SplitDirection::right);
     EXPECT_FALSE(controls->laysOut(*third));
     EXPECT_EQ(controls->shownPanes(), (std::vector<PaneControls*>{first, second}));
-    tab->rearranger().attachPane(third, first, SplitDirection::down);
+    LayoutCommands::movePaneToTab(third, tab, first, SplitDirection::down);
     EXPECT_TRUE(controls->laysOut(*third));
     // A pane's widget put in the tab's widget is not in its tree.
     std::unique_ptr<PaneView> loose(Ombry::Testing::loosePane());
