@@ -284,8 +284,31 @@ TEST_F(TabRearrangementTest, AnExchangeBetweenTabsIsOneStepInEachHeardInOrderAnd
     observe(here, heard);
     observe(there, heardThere);
 
+    // Heard across both tabs: both panes leave before either arrives, so the view a tab shows
+    // for its arriving pane was let go by the other tab first.
+    struct Sequence final : TermMux::TabObserver {
+        std::vector<std::string>& said;
+        std::string tab;
+        Sequence(std::vector<std::string>& said, std::string tab)
+            : said(said), tab(std::move(tab)) {}
+        void paneGivenUp(WorkspacePane& pane) override {
+            said.push_back(tab + " lets go " + nameOf(&pane));
+        }
+        void paneArrived(WorkspacePane& pane) override {
+            said.push_back(tab + " takes " + nameOf(&pane));
+        }
+    };
+    std::vector<std::string> both;
+    Sequence hereInOrder(both, "here"), thereInOrder(both, "there");
+    here.addObserver(hereInOrder);
+    there.addObserver(thereInOrder);
+
     EXPECT_FALSE(workspace.exchangePanes(*a, *b));  // one tab
     ASSERT_TRUE(workspace.exchangePanes(*b, *c));
+    here.removeObserver(hereInOrder);
+    there.removeObserver(thereInOrder);
+    EXPECT_EQ(both, (std::vector<std::string>{"here lets go b", "there lets go c", "here takes c",
+                                              "there takes b"}));
     EXPECT_EQ(here.tree().panes(), (std::vector<WorkspacePane*>{a, c}));
     EXPECT_EQ(there.tree().panes(), (std::vector<WorkspacePane*>{b, d}));
     EXPECT_TRUE(here.owns(*c));
