@@ -101,18 +101,15 @@ void TabContentView::tabClosed(TermMux::TabModel& tab) {
     model_ = nullptr;
 }
 
-namespace {
-
-// Makes the view of the one tab the workspace opens while it is installed.
-class ViewOfOpenedTab final : public TermMux::WorkspaceObserver {
+class TabContentView::Opening final : public TermMux::WorkspaceObserver {
   public:
-    ViewOfOpenedTab(TabServices& services, TermMux::Workspace& workspace, QSize size)
+    Opening(TabServices& services, TermMux::Workspace& workspace, QSize size)
         : services_(services), workspace_(workspace), size_(size) {
         workspace.addObserver(*this);
     }
-    ~ViewOfOpenedTab() override { workspace_.removeObserver(*this); }
-    ViewOfOpenedTab(const ViewOfOpenedTab&) = delete;
-    ViewOfOpenedTab& operator=(const ViewOfOpenedTab&) = delete;
+    ~Opening() override { workspace_.removeObserver(*this); }
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
     void tabOpened(TermMux::TabModel& tab, TermMux::WindowId) override {
         if (!view) view = new TabContentView(services_, workspace_, tab, size_);
     }
@@ -124,10 +121,9 @@ class ViewOfOpenedTab final : public TermMux::WorkspaceObserver {
     QSize size_;
 };
 
-// The view of the tab the opening makes; nothing is left open when it throws.
-TabContentView* viewOfOpening(TabServices& services, TermMux::Workspace& workspace, QSize size,
-                              const std::function<void()>& opening) {
-    ViewOfOpenedTab maker(services, workspace, size);
+TabContentView* TabContentView::viewOfOpening(TabServices& services, TermMux::Workspace& workspace,
+                                              QSize size, const std::function<void()>& opening) {
+    Opening maker(services, workspace, size);
     try {
         opening();
     } catch (...) {
@@ -138,8 +134,6 @@ TabContentView* viewOfOpening(TabServices& services, TermMux::Workspace& workspa
     for (PaneView* pane : maker.view->panes()) refreshHostTint(*pane);
     return maker.view;
 }
-
-}  // namespace
 
 TabContentView* TabContentView::open(TabServices& services, TermMux::Workspace& workspace,
                                      const PaneLaunchRequest& request, QSize size) {

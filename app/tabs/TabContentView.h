@@ -256,6 +256,12 @@ class TabContentView final : public QWidget,
     bool event(QEvent* event) override;
 
   private:
+    // Makes the view of the one tab the workspace opens while it lives.
+    class Opening;
+    // The view of the tab the opening makes; null when it opened none, and nothing is left open
+    // when it throws.
+    static TabContentView* viewOfOpening(TabServices& services, TermMux::Workspace& workspace,
+                                         QSize size, const std::function<void()>& opening);
     // The pane views just made the added pane's view: it is laid out with its chrome, so its
     // program starts at the pane's size here.
     void paneAdded(TermMux::WorkspacePane& pane, TermMux::WorkspacePane* replaced) override;
