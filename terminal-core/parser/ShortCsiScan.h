@@ -116,6 +116,25 @@ struct TwoNumbers {
     return {static_cast<size_t>(end - p) + 1, finalByte, count, first, second};
 }
 
+// The shortest CSI with a parameter, ESC [, one digit and a final byte (most of a run of cursor
+// motions: "\x1b[3A\x1b[5C"), read from the four bytes that hold it, the first byte lowest:
+// finalByte 0 when they are not one. Two of them fit one 8-byte load.
+struct OneDigitCsi {
+    uint32_t finalByte = 0;
+    uint32_t digit = 0;
+};
+
+inline OneDigitCsi oneDigitCsi(uint32_t word) noexcept {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    const uint32_t digit = ((word >> 16) & 0xFF) - '0';
+    const uint32_t finalByte = word >> 24;
+    if ((word & 0xFFFF) != (0x1Bu | uint32_t{'['} << 8) || digit > 9 ||
+        finalByte - 0x40 > 0x7E - 0x40) {
+        return {};
+    }
+    return {finalByte, digit};
+}
+
 // readTwoNumbers with its answer in scanShortCsi's form: the parameters but the last stored.
 [[gnu::always_inline]] inline CsiParameterScan scanTwoNumbers(const uint8_t* p, size_t length,
                                                               CsiParameters& parameters) noexcept {

@@ -1,4 +1,6 @@
 // The CSI command table: a decoded CSI command carried out on the terminal.
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include "base/CoreLog.h"
@@ -196,11 +198,24 @@ struct MotionsTaken {
 };
 
 // The motions of a run from `p` on, while whole short CSIs follow one another: a loop with no
-// call in it, so that the cursor's copy stays in registers.
+// call in it, so that the cursor's copy stays in registers. The one-digit form is read from an
+// 8-byte load that holds two of them when they come in pairs; the others by the number scan.
 [[gnu::noinline]] MotionsTaken takeMotions(const CursorMotionRun& run,
                                            CursorMotionRun::Position at, const uint8_t* p,
                                            const uint8_t* end) noexcept {
-    while (static_cast<size_t>(end - p) >= twoNumbersReadable && startsCsi(p)) {
+    while (static_cast<size_t>(end - p) >= twoNumbersReadable) {
+        uint64_t eight;
+        std::memcpy(&eight, p, sizeof eight);
+        if (const OneDigitCsi low = oneDigitCsi(static_cast<uint32_t>(eight)); low.finalByte != 0) {
+            if (!run.take(at, low.finalByte, 1, low.digit, 0)) break;
+            p += 4;
+            const OneDigitCsi high = oneDigitCsi(static_cast<uint32_t>(eight >> 32));
+            if (high.finalByte == 0 || static_cast<size_t>(end - p) < twoNumbersReadable) continue;
+            if (!run.take(at, high.finalByte, 1, high.digit, 0)) break;
+            p += 4;
+            continue;
+        }
+        if (!startsCsi(p)) break;
         const TwoNumbers next = readTwoNumbers(p, static_cast<size_t>(end - p));
         if (next.length == 0 || !run.take(at, next.finalByte, next.count, next.first, next.second)) {
             break;
