@@ -33,6 +33,15 @@ SEEDS = {
                            ESC + b"[2;8r" + ESC + b"[?69h" + ESC + b"[3;20s" + ESC + b"[?6h" + ESC
                            + b"[1;1H" + ESC + b"[30C" + ESC + b"[9B" + ESC + b"[G" + ESC + b"[?45h"
                            + ESC + b"[4D" + ESC + b"[1;2;3H" + ESC + b"[2A" + ESC + b"[1;31m"],
+    "palette-cells": [b"".join(ESC + b"[38;5;%d;48;5;%dm" % (i * 7 % 256, i * 13 % 256)
+                               + bytes([0x21 + i % 94]) for i in range(120)),
+                      b"".join(ESC + b"[38;5;%dm" % i + b"x" + ESC + b"[48;5;%dm" % i + b"\a"
+                               + ESC + b"[38;5;%dm" % (i + 1) + b"\xc3\xa9" for i in range(40))
+                      + ESC + b"[?69h" + ESC + b"[3;20s" + ESC + b"[4h" + ESC + b"[38;5;1mab"],
+    "one-digit-motion-pairs": [b"line\r\n" * 30,
+                               (ESC + b"[3A" + ESC + b"[5C" + ESC + b"[2B" + ESC + b"[4D" + ESC
+                                + b"[0Z" + ESC + b"[9E" + ESC + b"[1F" + ESC + b"[2K" + ESC
+                                + b"[7G" + ESC + b"[3m" + ESC + b"[1;1H") * 20],
 }
 
 

@@ -138,6 +138,10 @@ struct Page {
         const Result<uint16_t> id = styles.addDirect(memory, context, style, slot);
         return id ? id : Result<uint16_t>(styleSetError(id.error()));
     }
+    // Whether addStyleDirect for `slot` (not 0) cannot fail, even after releases of other styles.
+    bool styleAddsDirectly(uint32_t slot) const noexcept {
+        return styles.addsDirectly(memory, slot);
+    }
     const Style& style(uint16_t id) const noexcept { return styles.get(memory, id); }
     void useStyle(uint16_t id, uint32_t count = 1) noexcept { styles.use(memory, id, count); }
     void releaseStyle(uint16_t id, uint32_t count = 1) noexcept {

@@ -222,6 +222,15 @@ struct RefCountedSet {
         return id;
     }
 
+    // Whether addDirect for `slot` takes its short way, whatever releases come first: the slot
+    // names a live item (a release of another value leaves it there), or an id is left at the
+    // end of the range and the table's longest probe distance is free (releases and the trim
+    // only lower the one and empty the other).
+    bool addsDirectly(const std::byte* base, uint32_t slot) const noexcept {
+        return directIndex(const_cast<std::byte*>(base))[slot] != 0 ||
+               (nextId < itemsCapacity && probeDistanceCounts[probeDistanceLimit - 1] == 0);
+    }
+
     // Whether any bucket of the table is in use (live or dead); a table without one is all zero.
     bool tableInUse() const noexcept {
         for (const uint16_t count : probeDistanceCounts) {

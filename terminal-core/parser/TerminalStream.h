@@ -47,6 +47,14 @@ concept PaletteSgrHandler = requires(H& h, PaletteColours colours) {
     h.paletteSgrDispatch(colours);
 };
 
+// A handler that carries out cells each after their own 256-colour SGR (colour-dense output) in
+// runs, given the bytes from such an SGR on; it returns how many it took.
+template <class H>
+concept PaletteCellRunHandler = PaletteSgrHandler<H> && requires(H& h, const uint8_t* bytes,
+                                                                 size_t n) {
+    { h.paletteCellRun(bytes, n) } -> std::same_as<size_t>;
+};
+
 // A handler that takes a CSI without intermediates or colons (other than SGR) from its final
 // byte and parameters alone, without the parser's record.
 template <class H>
@@ -364,6 +372,13 @@ private:
                 startsParameters(p[k + 3])) {
                 printShortRun(p + k, 1, n - k);
                 ++k;
+                if constexpr (PaletteCellRunHandler<Handler>) {
+                    // Another 256-colour form next ("38;5" or "48;5"): the cells that follow
+                    // are likely the same, and the handler takes them in a run.
+                    if (n - k > paletteSgrReadable && p[k + 3] == '8' && p[k + 5] == '5') {
+                        k += handler_.paletteCellRun(p + k, n - k);
+                    }
+                }
             }
         } while (k + 2 < n && startsCsi(p + k) && startsParameters(p[k + 2]));
         return k;

@@ -25,6 +25,10 @@ void TerminalStreamHandler::printAsciiRun(const uint8_t* bytes, size_t count,
     succeeded(terminal_->printAsciiRun(bytes, count, readable), "print_slice");
 }
 
+size_t TerminalStreamHandler::paletteCellRun(const uint8_t* bytes, size_t count) noexcept {
+    return terminal_->printPaletteCells(bytes, count);
+}
+
 size_t TerminalStreamHandler::printAsciiText(const uint8_t* bytes, size_t count) noexcept {
     size_t printed = 0;
     succeeded(terminal_->printAsciiText(bytes, count, printed), "print_slice");

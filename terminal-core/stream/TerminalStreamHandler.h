@@ -102,6 +102,9 @@ public:
     void sgrDispatch(const CsiParameters& parameters) noexcept;
     // The 256-colour SGR forms alone, read whole by the front end.
     void paletteSgrDispatch(PaletteColours colours) noexcept;
+    // Cells each after their own 256-colour SGR, from `bytes` on: as many as the terminal takes
+    // in one step; returns the bytes taken.
+    size_t paletteCellRun(const uint8_t* bytes, size_t count) noexcept;
     void escDispatch(const Parser::Esc& esc) noexcept;
     void oscDispatch(const OscCommand& command) noexcept;
     void dcsHook(const Parser::Dcs& dcs) noexcept;

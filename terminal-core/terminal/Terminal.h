@@ -111,6 +111,10 @@ public:
     // Prints the leading bytes 0x20-0x7E of `bytes` as printAsciiRun would, finding where they
     // end while writing them; sets `printed` to their count (also after a failure).
     Status printAsciiText(const uint8_t* bytes, size_t length, size_t& printed) noexcept;
+    // Colour-dense output: from `bytes` on, cells each after one 256-colour SGR (PaletteSgrScan.h),
+    // as many as can be carried out in one step, as the SGRs and the characters one at a time
+    // would leave them (TerminalPaletteCells.cpp). Returns the bytes taken, 0 for none.
+    size_t printPaletteCells(const uint8_t* bytes, size_t length) noexcept;
     // The bulk ASCII loop while the cursor writes a hyperlink.
     Status printAsciiRunHyperlinked(const uint8_t* bytes, size_t length) noexcept;
     // The soft wrap when a character does not fit: index, then back to the left margin.

@@ -14,37 +14,15 @@
 #include <vector>
 
 #include "support/CsiTestSupport.h"
+#include "support/ScreenStateSupport.h"
 #include "support/StreamTerminalSupport.h"
 
 namespace zaririrovi::testing {
 namespace {
 
-// What a CSI sequence can change here: every cell and row word of the active area (text, style,
-// width, wrap and dirty flags), and the cursor's position, pending wrap and style.
-struct State {
-    std::vector<uint64_t> cells;
-    std::vector<uint64_t> rows;
-    uint16_t x, y;
-    bool pendingWrap;
-    Style style;
-
-    bool operator==(const State&) const = default;
-};
-
-State stateOf(StreamTerminal& t) {
-    State s{};
-    for (uint16_t y = 0; y < t.terminal.rows(); ++y) {
-        const Screen::RowRef ref = t.screen().activeRow(y);
-        for (uint16_t x = 0; x < t.terminal.cols(); ++x) s.cells.push_back(ref.cells()[x].raw);
-        s.rows.push_back(ref.row().raw);
-    }
-    const ScreenCursor& cursor = t.cursor();
-    s.x = cursor.x;
-    s.y = cursor.y;
-    s.pendingWrap = cursor.pendingWrap;
-    s.style = cursor.style;
-    return s;
-}
+// What a CSI sequence can change here.
+using State = ScreenState;
+State stateOf(StreamTerminal& t) { return screenStateOf(t); }
 
 // A screen with text, wide characters, protected cells (SPA/EPA, then DECSCA: the DEC form is
 // the one in force, which only a selective erase respects), a wrapped row, colours and the
@@ -113,11 +91,6 @@ TEST(StreamCsiShortcutsTest, ShortcutsAndTheDecodedPathLeaveTheSameState) {
     }
 }
 
-// Every active row clean, as after a frame was drawn: what a sequence marks dirty shows.
-void clearDirtyRows(StreamTerminal& t) {
-    for (uint16_t y = 0; y < t.terminal.rows(); ++y) t.screen().activeRow(y).row().set_dirty(false);
-}
-
 // The bodies of a run of well-formed CSIs ("\x1b[3A\x1b[2;5H" gives "3A", "2;5H").
 std::vector<std::string> bodiesOf(const std::string& run) {
     std::vector<std::string> bodies;
@@ -182,19 +155,6 @@ TEST(StreamCsiShortcutsTest, RunsLeaveTheStateOfOneSequenceAtATime) {
     }
 }
 
-
-// The cursor's cache agrees with its position: its pin on active row y at column x, not garbage,
-// and its row and cell pointers into that row.
-void expectCursorCacheHolds(StreamTerminal& t) {
-    const ScreenCursor& cursor = t.cursor();
-    const Screen::RowRef ref = t.screen().activeRow(cursor.y);
-    EXPECT_EQ(cursor.pin->node, ref.node);
-    EXPECT_EQ(cursor.pin->y, ref.y);
-    EXPECT_EQ(cursor.pin->x, cursor.x);
-    EXPECT_FALSE(cursor.pin->garbage);
-    EXPECT_EQ(cursor.row, &ref.row());
-    EXPECT_EQ(cursor.cell, ref.cells() + cursor.x);
-}
 
 // Runs of cursor motions (every final byte a run takes, in every parameter form, with the
 // forms it leaves to the operations and the sequences that end it) as the general path leaves

@@ -1,0 +1,60 @@
+// What a sequence or a run of them can change on a screen, for comparing two ways of feeding it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/StreamTerminalSupport.h"
+
+namespace zaririrovi::testing {
+
+// Every cell and row word of the active area (text, style id, width, wrap and dirty flags), and
+// the cursor's position, pending wrap, style and style id.
+struct ScreenState {
+    std::vector<uint64_t> cells;
+    std::vector<uint64_t> rows;
+    uint16_t x, y;
+    bool pendingWrap;
+    Style style;
+    uint16_t styleId;
+
+    bool operator==(const ScreenState&) const = default;
+};
+
+inline ScreenState screenStateOf(StreamTerminal& t) {
+    ScreenState s{};
+    for (uint16_t y = 0; y < t.terminal.rows(); ++y) {
+        const Screen::RowRef ref = t.screen().activeRow(y);
+        for (uint16_t x = 0; x < t.terminal.cols(); ++x) s.cells.push_back(ref.cells()[x].raw);
+        s.rows.push_back(ref.row().raw);
+    }
+    const ScreenCursor& cursor = t.cursor();
+    s.x = cursor.x;
+    s.y = cursor.y;
+    s.pendingWrap = cursor.pendingWrap;
+    s.style = cursor.style;
+    s.styleId = cursor.styleId;
+    return s;
+}
+
+// Every active row clean, as after a frame was drawn: what a sequence marks dirty shows.
+inline void clearDirtyRows(StreamTerminal& t) {
+    for (uint16_t y = 0; y < t.terminal.rows(); ++y) t.screen().activeRow(y).row().set_dirty(false);
+}
+
+// The cursor's cache agrees with its position: its pin on active row y at column x, not garbage,
+// and its row and cell pointers into that row.
+inline void expectCursorCacheHolds(StreamTerminal& t) {
+    const ScreenCursor& cursor = t.cursor();
+    const Screen::RowRef ref = t.screen().activeRow(cursor.y);
+    EXPECT_EQ(cursor.pin->node, ref.node);
+    EXPECT_EQ(cursor.pin->y, ref.y);
+    EXPECT_EQ(cursor.pin->x, cursor.x);
+    EXPECT_FALSE(cursor.pin->garbage);
+    EXPECT_EQ(cursor.row, &ref.row());
+    EXPECT_EQ(cursor.cell, ref.cells() + cursor.x);
+}
+
+}  // namespace zaririrovi::testing
