@@ -223,13 +223,9 @@ TEST(StreamCsiShortcutsTest, MotionRunsLeaveTheStateOfTheOperations) {
                     clearDirtyRows(*t);
                     return t;
                 };
-                const auto whole = prepared();
-                whole->feed(input);
-                expectCursorCacheHolds(*whole);
+                const auto whole =
+                    expectFeedsAgree(prepared, input, size.everyCut ? input.size() : 0);
                 const State expected = stateOf(*whole);
-                const auto bytewise = prepared();
-                for (char byte : input) bytewise->feed(std::string_view(&byte, 1));
-                EXPECT_EQ(stateOf(*bytewise), expected);
                 if (run.csisOnly) {
                     const auto decoded = prepared();
                     for (const std::string& body : bodiesOf(run.bytes)) {
@@ -239,14 +235,6 @@ TEST(StreamCsiShortcutsTest, MotionRunsLeaveTheStateOfTheOperations) {
                     }
                     decoded->feed(padding);
                     EXPECT_EQ(stateOf(*decoded), expected);
-                }
-                if (!size.everyCut) continue;
-                for (size_t cut = 1; cut < input.size(); ++cut) {
-                    const auto split = prepared();
-                    split->feed(std::string_view(input).substr(0, cut));
-                    split->feed(std::string_view(input).substr(cut));
-                    EXPECT_EQ(stateOf(*split), expected) << "cut at " << cut;
-                    expectCursorCacheHolds(*split);
                 }
             }
         }

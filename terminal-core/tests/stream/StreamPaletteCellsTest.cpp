@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "support/ScreenIntegrity.h"
 #include "support/ScreenStateSupport.h"
 #include "support/StreamCorpus.h"
 #include "support/StreamTerminalSupport.h"
@@ -122,23 +121,8 @@ TEST(StreamPaletteCellsTest, RunsOfColouredCellsLeaveTheStateOfOneActionAtATime)
                     clearDirtyRows(*t);
                     return t;
                 };
-                const auto whole = prepared();
-                whole->feed(input);
-                expectCursorCacheHolds(*whole);
-                expectScreenPagesIntact(whole->screen());
-                const ScreenState expected = screenStateOf(*whole);
-                const auto bytewise = prepared();
-                for (char byte : input) bytewise->feed(std::string_view(&byte, 1));
-                EXPECT_EQ(screenStateOf(*bytewise), expected);
-                EXPECT_EQ(bytewise->terminal.previousChar, whole->terminal.previousChar);
-                if (size.rows != 6 || start != starts[0]) continue;
-                for (size_t cut = 1; cut < run.cuts; ++cut) {
-                    const auto split = prepared();
-                    split->feed(std::string_view(input).substr(0, cut));
-                    split->feed(std::string_view(input).substr(cut));
-                    EXPECT_EQ(screenStateOf(*split), expected) << "cut at " << cut;
-                    expectScreenPagesIntact(split->screen());
-                }
+                const bool cut = size.rows == 6 && start == starts[0];
+                expectFeedsAgree(prepared, input, cut ? run.cuts : 0);
             }
         }
     }

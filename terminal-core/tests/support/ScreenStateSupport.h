@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "support/ScreenIntegrity.h"
 #include "support/StreamTerminalSupport.h"
 
 namespace zaririrovi::testing {
 
-// Every cell and row word of the active area (text, style id, width, wrap and dirty flags), and
-// the cursor's position, pending wrap, style and style id.
+// Every cell and row word of the active area (text, style id, width, wrap and dirty flags), the
+// cursor's position, pending wrap, style and style id, and the character a REP would repeat.
 struct ScreenState {
     std::vector<uint64_t> cells;
     std::vector<uint64_t> rows;
@@ -19,6 +23,7 @@ struct ScreenState {
     bool pendingWrap;
     Style style;
     uint16_t styleId;
+    std::optional<uint32_t> previousChar;
 
     bool operator==(const ScreenState&) const = default;
 };
@@ -36,6 +41,7 @@ inline ScreenState screenStateOf(StreamTerminal& t) {
     s.pendingWrap = cursor.pendingWrap;
     s.style = cursor.style;
     s.styleId = cursor.styleId;
+    s.previousChar = t.terminal.previousChar;
     return s;
 }
 
@@ -55,6 +61,33 @@ inline void expectCursorCacheHolds(StreamTerminal& t) {
     EXPECT_FALSE(cursor.pin->garbage);
     EXPECT_EQ(cursor.row, &ref.row());
     EXPECT_EQ(cursor.cell, ref.cells() + cursor.x);
+}
+
+// A terminal from `prepared` fed `input` whole, against one byte a write (the parser's steps)
+// and against `input` cut in two at each of its first `cuts` points: each leaves the state the
+// whole write left, with the cursor's cache holding and the pages intact. Returns the terminal
+// fed whole.
+template <typename Prepared>
+std::unique_ptr<StreamTerminal> expectFeedsAgree(const Prepared& prepared, std::string_view input,
+                                                 size_t cuts) {
+    auto whole = prepared();
+    whole->feed(input);
+    expectCursorCacheHolds(*whole);
+    expectScreenPagesIntact(whole->screen());
+    const ScreenState expected = screenStateOf(*whole);
+    const auto bytewise = prepared();
+    for (char byte : input) bytewise->feed(std::string_view(&byte, 1));
+    EXPECT_EQ(screenStateOf(*bytewise), expected);
+    expectScreenPagesIntact(bytewise->screen());
+    for (size_t cut = 1; cut < cuts && cut < input.size(); ++cut) {
+        const auto split = prepared();
+        split->feed(input.substr(0, cut));
+        split->feed(input.substr(cut));
+        EXPECT_EQ(screenStateOf(*split), expected) << "cut at " << cut;
+        expectCursorCacheHolds(*split);
+        expectScreenPagesIntact(split->screen());
+    }
+    return whole;
 }
 
 }  // namespace zaririrovi::testing
