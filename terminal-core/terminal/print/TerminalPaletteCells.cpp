@@ -12,6 +12,16 @@
 namespace zaririrovi {
 
 size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept {
+    // An SGR of at most paletteSgrReadable bytes, the character after it and the next ESC. A
+    // colour before a word (one cell, then text) is left to the stream: a run is worth its
+    // set-up from two cells on.
+    if (length <= paletteSgrReadable + 1) {
+        return 0;
+    }
+    PaletteSgrScan sgr = scanPaletteSgr(bytes, length);
+    if (sgr.length == 0 || bytes[sgr.length + 1] != 0x1B) {
+        return 0;
+    }
     const uint16_t limit = inPlaceTextLimit();
     ScreenCursor& cursor = screen().cursor();
     PageNode* node = cursor.pin->node;
@@ -30,12 +40,8 @@ size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept
     bool styled = false;
     size_t at = 0;
     uint8_t last = 0;
-    // An SGR of at most paletteSgrReadable bytes and the character after it.
-    while (x + 1u < limit && length - at > paletteSgrReadable) {
-        const PaletteSgrScan sgr = scanPaletteSgr(bytes + at, length - at);
-        if (sgr.length == 0) {
-            break;
-        }
+    // The cursor is before the limit (inPlaceTextLimit says so) and `sgr` read at `at`.
+    for (;;) {
         const uint8_t byte = bytes[at + sgr.length];
         const Cell old = rowCells[x];
         if (byte < 0x20 || byte >= 0x7F || (old.raw != 0 && !overwritable(old))) {
@@ -75,6 +81,13 @@ size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept
         last = byte;
         ++x;
         at += sgr.length + 1;
+        if (x + 1u >= limit || length - at <= paletteSgrReadable) {
+            break;
+        }
+        sgr = scanPaletteSgr(bytes + at, length - at);
+        if (sgr.length == 0) {
+            break;
+        }
     }
     if (at == 0) {
         return 0;
