@@ -18,8 +18,8 @@ size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept
     if (length <= paletteSgrReadable + 1) {
         return 0;
     }
-    PaletteSgrScan sgr = scanPaletteSgr(bytes, length);
-    if (sgr.length == 0 || bytes[sgr.length + 1] != 0x1B) {
+    if (const size_t first = scanPaletteSgr(bytes, length).length;
+        first == 0 || bytes[first + 1] != 0x1B) {
         return 0;
     }
     const uint16_t limit = inPlaceTextLimit();
@@ -40,8 +40,11 @@ size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept
     bool styled = false;
     size_t at = 0;
     uint8_t last = 0;
-    // The cursor is before the limit (inPlaceTextLimit says so) and `sgr` read at `at`.
-    for (;;) {
+    while (x + 1u < limit && length - at > paletteSgrReadable) {
+        const PaletteSgrScan sgr = scanPaletteSgr(bytes + at, length - at);
+        if (sgr.length == 0) {
+            break;
+        }
         const uint8_t byte = bytes[at + sgr.length];
         const Cell old = rowCells[x];
         if (byte < 0x20 || byte >= 0x7F || (old.raw != 0 && !overwritable(old))) {
@@ -81,13 +84,6 @@ size_t Terminal::printPaletteCells(const uint8_t* bytes, size_t length) noexcept
         last = byte;
         ++x;
         at += sgr.length + 1;
-        if (x + 1u >= limit || length - at <= paletteSgrReadable) {
-            break;
-        }
-        sgr = scanPaletteSgr(bytes + at, length - at);
-        if (sgr.length == 0) {
-            break;
-        }
     }
     if (at == 0) {
         return 0;
