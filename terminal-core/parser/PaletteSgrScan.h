@@ -33,7 +33,8 @@ namespace palette_sgr_scan {
 
 // One colour form at q[at] ('3' or '4', then "8;5;" and the index); on success `at` moves past
 // the index. The index is taken modulo 256, as the general path takes it.
-inline bool colourForm(const uint8_t* q, size_t& at, PaletteColours& colours) noexcept {
+[[gnu::always_inline]] inline bool colourForm(const uint8_t* q, size_t& at,
+                                              PaletteColours& colours) noexcept {
     const uint8_t which = q[at];
     if (which != '3' && which != '4') return false;
     constexpr uint8_t tail[4] = {'8', ';', '5', ';'};
@@ -51,8 +52,10 @@ inline bool colourForm(const uint8_t* q, size_t& at, PaletteColours& colours) no
 }  // namespace palette_sgr_scan
 
 // Reads the sequence at `p` (ESC [ and a parameter byte); declines with fewer than
-// paletteSgrReadable bytes.
-inline PaletteSgrScan scanPaletteSgr(const uint8_t* p, size_t length) noexcept {
+// paletteSgrReadable bytes. Forced in line: the run of coloured cells reads one a cell, where a
+// call costs a fifth of the cell.
+[[gnu::always_inline]] inline PaletteSgrScan scanPaletteSgr(const uint8_t* p,
+                                                            size_t length) noexcept {
     using palette_sgr_scan::colourForm;
     PaletteSgrScan scan;
     // The '8' of 38 or 48 first: it tells most other sequences apart with one comparison.
