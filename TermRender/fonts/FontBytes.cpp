@@ -7,15 +7,10 @@
 
 #include <cerrno>
 
+#include "common/OwnedDescriptor.h"
+
 namespace TermRender {
 namespace {
-
-struct OpenFile {
-    int descriptor = -1;
-    ~OpenFile() {
-        if (descriptor >= 0) ::close(descriptor);
-    }
-};
 
 std::vector<std::byte> readAll(int descriptor, std::size_t size) {
     std::vector<std::byte> bytes(size);
@@ -34,19 +29,20 @@ std::vector<std::byte> readAll(int descriptor, std::size_t size) {
 
 std::shared_ptr<const FontBytes> FontBytes::ofFile(const std::filesystem::path& path) {
     // Non-blocking, so a special file named like a font cannot hold the caller.
-    OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    const OmbryCommon::OwnedDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (file.descriptor < 0 || ::fstat(file.descriptor, &status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= 0) {
         return nullptr;
     }
     const auto size = static_cast<std::size_t>(status.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.descriptor, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
     if (mapped != MAP_FAILED) {
         return std::shared_ptr<const FontBytes>(
             new FontBytes(static_cast<const std::byte*>(mapped), size));
     }
-    auto copy = readAll(file.descriptor, size);
+    auto copy = readAll(file.get(), size);
     if (copy.empty()) return nullptr;
     return std::make_shared<const FontBytes>(std::move(copy));
 }

@@ -11,9 +11,9 @@
 #include <new>
 #include <utility>
 
+#include "common/OwnedDescriptor.h"
 #include "pty/process/CStringVector.h"
 #include "pty/process/SpawnSetup.h"
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace TermPTY::TmuxPreviewPipeSpawn {
 namespace {
@@ -26,7 +26,7 @@ bool hasZeroByte(const std::string& text) {
     return text.find('\0') != std::string::npos;
 }
 
-using Descriptor = SessionDaemonScopedDescriptor;
+using Descriptor = OmbryCommon::OwnedDescriptor;
 
 // Moves a pipe end to a close-on-exec descriptor at or above 3, so it is never 0, 1 or 2.
 int raised(int fd) {
@@ -45,8 +45,8 @@ void makePipe(Pipe& pipe) {
     int ends[2];
     if (::pipe(ends) != 0) throw SpawnError{errno};
     Descriptor writeEnd(ends[1]);
-    pipe.read.reset(raised(ends[0]));
-    pipe.write.reset(raised(writeEnd.release()));
+    pipe.read = Descriptor(raised(ends[0]));
+    pipe.write = Descriptor(raised(writeEnd.release()));
 }
 
 void setNonBlocking(int fd) {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/OwnedDescriptor.h"
 #include "pty/wire/SessionDaemonBootstrap.h"
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace TermPTY::SessionDaemonBootstrap {
 
@@ -41,7 +41,7 @@ OwnerParent OwnerParent::resolve(const std::string& directory) {
     if (!isOwnRealPath(parent)) {
         refuse();
     }
-    const SessionDaemonScopedDescriptor opened(
+    const OmbryCommon::OwnedDescriptor opened(
         open(parent.c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
     if (opened.get() < 0) {
         refuse();

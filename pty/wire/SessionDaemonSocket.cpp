@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 #include "pty/wire/SessionDaemonSocketChecks.h"
 
 namespace TermPTY::SessionDaemonSocket {
@@ -52,7 +52,7 @@ bool isValidDirectory(std::string_view directory) {
     }
 }
 
-using ScopedDescriptor = SessionDaemonScopedDescriptor;
+using OmbryCommon::OwnedDescriptor;
 
 }  // namespace
 
@@ -106,12 +106,6 @@ Endpoint::Endpoint(std::string directoryPath, std::string name)
 Peer::Peer(int descriptor, std::optional<std::uint32_t> uid)
     : fileDescriptor_(descriptor), peerUID_(uid) {}
 
-Peer::~Peer() {
-    if (fileDescriptor_ >= 0) {
-        ::close(fileDescriptor_);
-    }
-}
-
 Identity identityOf(dev_t device, ino_t inode) {
     return {static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
 }
@@ -125,7 +119,7 @@ std::optional<Identity> lstatIdentity(const std::string& path) {
 }
 
 Identity checkDirectory(const std::string& path, uid_t owner) {
-    const ScopedDescriptor directory(
+    const OwnedDescriptor directory(
         open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (directory.get() < 0 || fstat(directory.get(), &status) != 0 || status.st_uid != owner ||
@@ -218,7 +212,7 @@ std::shared_ptr<Peer> Endpoint::connect() const {
     }
     const Identity socketIdentity = checkSocket(socketPath, uid);
 
-    ScopedDescriptor descriptor(makeSocket());
+    OwnedDescriptor descriptor(makeSocket());
     if (connectToPath(descriptor.get(), socketPath) != 0) {
         if (errno == EINPROGRESS) {
             throw Failure(Failure::Case::connectPending);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/CaseFailure.h"
+#include "common/OwnedDescriptor.h"
 
 // The filesystem and socket layer under the session daemon protocol: one Unix stream socket,
 // "session.sock", in a private folder per session. Both sides trust the path only after proving,
@@ -83,16 +84,15 @@ struct Endpoint {
 class Peer final {
   public:
     Peer(int fileDescriptor, std::optional<std::uint32_t> peerUID);
-    ~Peer();
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    int fileDescriptor() const { return fileDescriptor_; }
+    int fileDescriptor() const { return fileDescriptor_.get(); }
     // The other end's user id as the kernel reported it.
     std::optional<std::uint32_t> peerUID() const { return peerUID_; }
 
   private:
-    int fileDescriptor_;
+    OmbryCommon::OwnedDescriptor fileDescriptor_;
     std::optional<std::uint32_t> peerUID_;
 };
 
@@ -109,12 +109,12 @@ class Listener final {
     // and refused with wrongPeer.
     std::shared_ptr<Peer> accept();
 
-    int fileDescriptor() const { return fileDescriptor_; }
+    int fileDescriptor() const { return fileDescriptor_.get(); }
     std::uint32_t ownerUID() const { return ownerUID_; }
     const Endpoint& endpoint() const { return endpoint_; }
 
   private:
-    int fileDescriptor_ = -1;
+    OmbryCommon::OwnedDescriptor fileDescriptor_;
     std::uint32_t ownerUID_ = 0;
     Endpoint endpoint_;
     Identity directoryIdentity_;

@@ -10,8 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
+#include "common/OwnedDescriptor.h"
 #include "pty/wire/SessionDaemonSocket.h"
 #include "pty/wire/SessionDaemonSocketChecks.h"
 
@@ -19,7 +20,7 @@ namespace TermPTY::SessionDaemonSocket {
 
 namespace {
 
-using ScopedDescriptor = SessionDaemonScopedDescriptor;
+using OmbryCommon::OwnedDescriptor;
 
 // Leaves the folder with exactly the owner's 0700 access: the access ACL reduced to the mode
 // bits and any inherited default ACL removed. A filesystem without ACLs has nothing to remove.
@@ -96,7 +97,7 @@ Listener::Listener(const Endpoint& endpoint) : ownerUID_(geteuid()), endpoint_(e
     // is provably ours.
     CreationUndo undo(endpoint_, directoryIdentity_);
 
-    const ScopedDescriptor directory(
+    const OwnedDescriptor directory(
         open(endpoint_.directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.get() < 0) {
         throw Failure::system(errno);
@@ -113,7 +114,7 @@ Listener::Listener(const Endpoint& endpoint) : ownerUID_(geteuid()), endpoint_(e
         throw Failure(Failure::Case::unsafeDirectory);
     }
 
-    ScopedDescriptor socketDescriptor(makeSocket());
+    OwnedDescriptor socketDescriptor(makeSocket());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, endpoint_.socketPath.c_str(), endpoint_.socketPath.size() + 1);
@@ -140,7 +141,7 @@ Listener::Listener(const Endpoint& endpoint) : ownerUID_(geteuid()), endpoint_(e
     if (listen(socketDescriptor.get(), listenBacklog) != 0) {
         throw Failure::system(errno);
     }
-    fileDescriptor_ = socketDescriptor.release();
+    fileDescriptor_ = std::move(socketDescriptor);
     undo.commit();
 }
 
@@ -151,22 +152,19 @@ Listener::~Listener() {
         }
         rmdir(endpoint_.directory.c_str());
     }
-    if (fileDescriptor_ >= 0) {
-        ::close(fileDescriptor_);
-    }
 }
 
 std::shared_ptr<Peer> Listener::accept() {
     int descriptor = -1;
     try {
-        descriptor = acceptConfigured(fileDescriptor_);
+        descriptor = acceptConfigured(fileDescriptor_.get());
     } catch (const Failure& failure) {
         if (failure.errorNumber() == EAGAIN || failure.errorNumber() == EWOULDBLOCK) {
             return nullptr;
         }
         throw;
     }
-    ScopedDescriptor accepted(descriptor);
+    OwnedDescriptor accepted(descriptor);
     const auto uid = peerUserID(accepted.get());
     if (uid != ownerUID_) {
         throw Failure(Failure::Case::wrongPeer);

@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include "OwnedDescriptor.h"
 #include "base/CoreLog.h"
 #include "kitty/ImageBytes.h"
 #include "kitty/KittyLimits.h"
@@ -48,13 +49,7 @@ std::string_view kindName(mode_t mode) noexcept {
     }
 }
 
-// A descriptor closed on every exit.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using OmbryCommon::OwnedDescriptor;
 
 // A NUL-terminated copy of a path of at most pathCapacity - 1 bytes.
 struct PathText {
@@ -92,7 +87,7 @@ bool onSpecialFileSystem(std::string_view path) noexcept {
 // The checks shared by the file media: a path that is no special file before it is opened, open
 // without blocking, a regular file, a real path outside the special file systems.
 struct OpenedFile {
-    Descriptor descriptor;
+    OwnedDescriptor descriptor;
     struct stat status {};
     PathText real;
     size_t realLength = 0;
@@ -122,13 +117,13 @@ Status openRegular(std::string_view path, OpenedFile& file) noexcept {
                    "failed to validate image file path: ", CoreError::invalidData);
         return CoreError::invalidData;
     }
-    file.descriptor.fd = ::open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.descriptor.fd < 0) {
+    file.descriptor = OwnedDescriptor(::open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.descriptor) {
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to open image file: ",
                    errorOf(errno));
         return CoreError::invalidData;
     }
-    if (::fstat(file.descriptor.fd, &file.status) != 0) {
+    if (::fstat(file.descriptor.get(), &file.status) != 0) {
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to stat file: ",
                    errorOf(errno));
         return CoreError::invalidData;
@@ -138,7 +133,7 @@ Status openRegular(std::string_view path, OpenedFile& file) noexcept {
                    "file is not a regular file kind=", kindName(file.status.st_mode));
         return CoreError::invalidData;
     }
-    if (Status status = realPathOf(file.descriptor.fd, file.real, file.realLength); !status) {
+    if (Status status = realPathOf(file.descriptor.get(), file.real, file.realLength); !status) {
         logMessage(LogLevel::warning, LogScope::kittyGraphics,
                    "failed to validate image file path: ", status.error());
         return CoreError::invalidData;
@@ -191,7 +186,7 @@ Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& al
     const uint32_t offset = transmission.offset;
     if (size != 0) {
         if (size > KittyLimits::maxImageBytes) return CoreError::invalidData;
-        status = readExactly(file.descriptor.fd, scratch, allocator, offset, size);
+        status = readExactly(file.descriptor.get(), scratch, allocator, offset, size);
         if (!status) {
             logMessage(LogLevel::warning, LogScope::kittyGraphics, "failed to read image file: ",
                        status.error());
@@ -209,7 +204,7 @@ Status readContents(const OpenedFile& file, LoadingImage& loading, Allocator& al
                                        : scratch.bufferLength + scratch.bufferLength / 2 + 128;
             const uint64_t want = std::min({grown, limit, KittyLimits::maxImageBytes});
             if (status = ImageBytes::reserve(scratch, allocator, want); !status) break;
-            const ssize_t n = ::pread(file.descriptor.fd, scratch.buffer + scratch.bufferLength,
+            const ssize_t n = ::pread(file.descriptor.get(), scratch.buffer + scratch.bufferLength,
                                       scratch.bufferCapacity - scratch.bufferLength,
                                       static_cast<off_t>(at));
             if (n < 0 && errno == EINTR) continue;
@@ -256,7 +251,7 @@ Status checkTemporaryFolder(std::string_view path, std::string_view configured) 
 // The folder of a checked real path, held open so that the file is deleted from that very
 // folder: its own real path must still be the checked one.
 struct CheckedFolder {
-    Descriptor descriptor;
+    OwnedDescriptor descriptor;
     std::string_view name;  // the file's last component
 
     bool open(std::string_view realPath) noexcept {
@@ -266,11 +261,11 @@ struct CheckedFolder {
         const std::string_view folder = slash == 0 ? std::string_view("/") : realPath.substr(0, slash);
         PathText text;
         if (!text.assign(folder)) return false;
-        descriptor.fd = ::open(text.text, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor.fd < 0) return false;
+        descriptor = OwnedDescriptor(::open(text.text, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!descriptor) return false;
         PathText actual;
         size_t length = 0;
-        return realPathOf(descriptor.fd, actual, length) && std::string_view(actual.text, length) == folder;
+        return realPathOf(descriptor.get(), actual, length) && std::string_view(actual.text, length) == folder;
     }
 };
 
@@ -278,14 +273,14 @@ void deleteTemporaryFile(const CheckedFolder& folder, const OpenedFile& file) no
     PathText name;
     struct stat now {};
     Status status;
-    if (folder.descriptor.fd < 0 || !name.assign(folder.name)) {
+    if (!folder.descriptor || !name.assign(folder.name)) {
         status = CoreError::accessDenied;
-    } else if (::fstatat(folder.descriptor.fd, name.text, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    } else if (::fstatat(folder.descriptor.get(), name.text, &now, AT_SYMLINK_NOFOLLOW) != 0) {
         status = errorOf(errno);
     } else if (!S_ISREG(now.st_mode) || now.st_dev != file.status.st_dev ||
                now.st_ino != file.status.st_ino) {
         status = CoreError::accessDenied;  // something else stands there now
-    } else if (::unlinkat(folder.descriptor.fd, name.text, 0) != 0) {
+    } else if (::unlinkat(folder.descriptor.get(), name.text, 0) != 0) {
         status = errorOf(errno);
     }
     if (!status) {
@@ -356,17 +351,16 @@ Status readSharedMemory(LoadingImage& loading, Allocator& allocator, std::string
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "invalid shared memory name");
         return CoreError::invalidData;
     }
-    Descriptor object;
     // A FIFO named like an object must not block the reader in open.
-    object.fd = ::shm_open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-    if (object.fd < 0) {
+    const OwnedDescriptor object(::shm_open(text.text, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0));
+    if (!object) {
         const char* symbol = strerrorname_np(errno);
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "unable to open shared memory ", name,
                    ": .", std::string_view(symbol != nullptr && symbol[0] == 'E' ? symbol + 1 : "UNKNOWN"));
         return CoreError::invalidData;
     }
     struct stat status {};
-    if (::fstat(object.fd, &status) != 0) {
+    if (::fstat(object.get(), &status) != 0) {
         logMessage(LogLevel::warning, LogScope::kittyGraphics, "unable to fstat shared memory ", name,
                    ": ", errorOf(errno));
         return CoreError::invalidData;
@@ -403,7 +397,7 @@ Status readSharedMemory(LoadingImage& loading, Allocator& allocator, std::string
     LoadingImage scratch;
     // A short read (the object shrank under the reader) is invalid data.
     return handOver(scratch, loading, allocator,
-                    readExactly(object.fd, scratch, allocator, transmission.offset, length));
+                    readExactly(object.get(), scratch, allocator, transmission.offset, length));
 }
 
 }  // namespace zaririrovi::TransmissionMedia
