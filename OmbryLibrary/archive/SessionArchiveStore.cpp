@@ -40,7 +40,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-void verifyKeyCheck(const LockedArchiveFolder& folder, const OmbryCrypto::SymmetricKey& key) {
+void verifyKeyCheck(const LockedStoreFolder& folder, const OmbryCrypto::SymmetricKey& key) {
     const auto sealed =
         folder.readEntry(std::string(Store::keyCheckName), Store::maximumKeyCheckBytes);
     if (!sealed) throw Failure(Case::invalidStore);
@@ -129,8 +129,8 @@ asio::awaitable<std::shared_ptr<const SessionArchiveStore>> SessionArchiveStore:
     if (const int error = OmbryCommon::makePrivateFolders(folderPath))
         throw std::system_error(error, std::generic_category(),
                                 "Could not create the archive folder");
-    const LockedArchiveFolder folder(folderPath);
-    const auto names = folder.listEntries();
+    const auto folder = lockArchiveFolder(folderPath);
+    const auto names = archiveFolderEntries(folder);
     if (std::ranges::find(names, keyCheckName) != names.end()) {
         auto fetching = keys->existingKey();
         auto existing = co_await std::move(fetching);
@@ -142,14 +142,14 @@ asio::awaitable<std::shared_ptr<const SessionArchiveStore>> SessionArchiveStore:
     auto loading = keys->loadOrCreateKey();
     auto key = co_await std::move(loading);
     const auto check = VarekSecurity::Envelope::seal(bytesOf(keyCheckText), key, keyCheckContext);
-    folder.writeStaged(check, std::string(keyCheckName));
+    writeArchiveEntry(folder, check, std::string(keyCheckName));
     co_return std::make_shared<const SessionArchiveStore>(folderPath, std::move(key));
 }
 
 void SessionArchiveStore::save(const SessionArchivePayload& payload,
                                const VarekAICore::UUID& identifier) const {
     const auto file = SessionArchiveCodec::encode(payload, identifier, key_);
-    const LockedArchiveFolder folder(directory_);
+    const auto folder = lockArchiveFolder(directory_);
     verifyKeyCheck(folder, key_);
     const auto name = fileName(identifier);
     if (const auto existing = folder.readEntry(name, maximumArchiveBytes)) {
@@ -158,7 +158,7 @@ void SessionArchiveStore::save(const SessionArchivePayload& payload,
         folder.sync();
         return;
     }
-    auto names = folder.listEntries();
+    auto names = archiveFolderEntries(folder);
     std::erase(names, keyCheckName);
     if (names.size() >= maximumEntriesBeforeSave) throw Failure(Case::quota);
     std::uint64_t total = file.size();
@@ -168,11 +168,11 @@ void SessionArchiveStore::save(const SessionArchivePayload& payload,
         total += std::uint64_t(size);
         if (total > maximumStoreBytes) throw Failure(Case::quota);
     }
-    folder.writeStaged(file, name);
+    writeArchiveEntry(folder, file, name);
 }
 
 SessionArchivePayload SessionArchiveStore::open(const VarekAICore::UUID& identifier) const {
-    const LockedArchiveFolder folder(directory_);
+    const auto folder = lockArchiveFolder(directory_);
     verifyKeyCheck(folder, key_);
     const auto bytes = folder.readEntry(fileName(identifier), maximumArchiveBytes);
     if (!bytes) throw Failure(Case::missingArchive);
@@ -182,7 +182,7 @@ SessionArchivePayload SessionArchiveStore::open(const VarekAICore::UUID& identif
 }
 
 void SessionArchiveStore::deleteArchive(const Record& record) const {
-    const LockedArchiveFolder folder(directory_);
+    const auto folder = lockArchiveFolder(directory_);
     verifyKeyCheck(folder, key_);
     const auto name = fileName(record.id);
     const auto bytes = folder.readEntry(name, maximumArchiveBytes);
@@ -192,7 +192,7 @@ void SessionArchiveStore::deleteArchive(const Record& record) const {
         record.ciphertextDigest)
         throw Failure(Case::archiveChanged);
 
-    const auto stage = LockedArchiveFolder::newStageName();
+    const auto stage = newArchiveStageName();
     if (const int error = folder.renameExclusively(name, stage))
         throw error == ENOENT ? Failure(Case::missingArchive) : Failure::io(error);
     // Puts the file back under its name, ignoring errors: the failure that led here is reported.
@@ -215,11 +215,11 @@ void SessionArchiveStore::deleteArchive(const Record& record) const {
 }
 
 SessionArchiveStore::Inventory SessionArchiveStore::inventory() const {
-    const LockedArchiveFolder folder(directory_);
+    const auto folder = lockArchiveFolder(directory_);
     verifyKeyCheck(folder, key_);
     Inventory result;
     std::uint64_t total = 0;
-    for (const auto& name : folder.listEntries()) {
+    for (const auto& name : archiveFolderEntries(folder)) {
         if (!isArchiveName(name)) continue;
         const auto stem = std::string_view(name).substr(0, name.size() - archiveSuffix.size());
         const auto identifier = VarekAICore::UUID::parse(stem);

@@ -102,8 +102,8 @@ void EditorDraftStore::save(const EditorDraft& draft) {
         {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()}, key_,
         contextFor(draft.id));
     gate_.withLock([&](std::monostate&) {
-        const LockedEditorDraftFolder folder(directory_);
-        const auto names = folder.listEntries();
+        const auto folder = lockEditorDraftFolder(directory_);
+        const auto names = editorDraftFolderEntries(folder);
         const auto finalName = fileName(draft.id);
         std::size_t total = sealed.size();
         bool finalListed = false;
@@ -112,7 +112,7 @@ void EditorDraftStore::save(const EditorDraft& draft) {
                 finalListed = true;
                 continue;
             }
-            const auto bytes = folder.readEntry(name);
+            const auto bytes = readEditorDraftEntry(folder, name);
             total += bytes.size();
             if (!isFinalName(name)) continue;
             const auto id = idOfName(name);
@@ -122,17 +122,17 @@ void EditorDraftStore::save(const EditorDraft& draft) {
         if (total > maximumTotalBytes) throw Failure(Case::quota);
         if (!finalListed && names.size() > maximumDrafts - 1) throw Failure(Case::quota);
         // An existing draft of this id that cannot be opened is never overwritten.
-        if (finalListed) openDraft(folder.readEntry(finalName), draft.id, key_);
+        if (finalListed) openDraft(readEditorDraftEntry(folder, finalName), draft.id, key_);
         const auto pending =
             std::string(pendingPrefix) + draft.id.text() + "-" + UUID::random().text();
-        folder.writeReplacing(sealed, pending, finalName);
+        writeEditorDraftEntry(folder, sealed, pending, finalName);
     });
 }
 
 EditorDraftStore::Inventory EditorDraftStore::inventory() {
     return gate_.withLock([&](std::monostate&) {
-        const LockedEditorDraftFolder folder(directory_);
-        const auto names = folder.listEntries();
+        const auto folder = lockEditorDraftFolder(directory_);
+        const auto names = editorDraftFolderEntries(folder);
         Inventory inventory;
         std::map<UUID, EditorDraft> table;
         std::size_t total = 0;
@@ -142,7 +142,7 @@ EditorDraftStore::Inventory EditorDraftStore::inventory() {
             bool readWhole = false;
             std::optional<EditorDraft> draft;
             try {
-                const auto bytes = folder.readEntry(name);
+                const auto bytes = readEditorDraftEntry(folder, name);
                 total += bytes.size();
                 if (total <= maximumTotalBytes) {
                     readWhole = true;
@@ -171,10 +171,10 @@ EditorDraftStore::Inventory EditorDraftStore::inventory() {
 
 void EditorDraftStore::remove(const UUID& id) {
     gate_.withLock([&](std::monostate&) {
-        const LockedEditorDraftFolder folder(directory_);
-        for (const auto& name : folder.listEntries()) {
+        const auto folder = lockEditorDraftFolder(directory_);
+        for (const auto& name : editorDraftFolderEntries(folder)) {
             if (idOfName(name) != id) continue;
-            if (isFinalName(name)) openDraft(folder.readEntry(name), id, key_);
+            if (isFinalName(name)) openDraft(readEditorDraftEntry(folder, name), id, key_);
             if (const int error = folder.unlink(name)) throw Failure::io(error);
         }
         folder.sync();

@@ -291,7 +291,7 @@ TEST(SessionArchiveStoreTest, anOperationOfThisProcessHoldingTheLockMakesOthersB
     const auto folder = temporary.path / "archives";
     const auto store = withFixture(folder);
     {
-        const LockedArchiveFolder held(folder);
+        const auto held = lockArchiveFolder(folder);
         EXPECT_EQ(storeFailureOf([&] { store->open(UUID::random()); }), Case::busy);
         EXPECT_EQ(storeFailureOf([&] { store->deleteArchive(Store::Record{}); }), Case::busy);
     }
