@@ -10,6 +10,7 @@
 #include "OmbryLibrary/ai/ModelText.h"
 #include "TermShell/quote/ShellQuote.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/TextPieces.h"
 
 namespace OmbryLibrary::FixLastCommand {
 namespace {
@@ -60,17 +61,6 @@ std::string_view trimHorizontalSpace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 bool isPlainByte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
            c == '_' || c == '/' || c == '+' || c == '-';
@@ -83,7 +73,7 @@ bool isPlainWord(std::string_view word) {
 
 // git's suggestion when it is exactly "git push --set-upstream|-u <remote> <branch>".
 bool isPlainUpstreamPush(std::string_view line) {
-    const auto words = split(line, ' ');
+    const auto words = OmbryCommon::nonEmptyPieces(line, ' ');
     return words.size() == upstreamWordCount && words[0] == "git" && words[1] == "push" &&
            (words[2] == "--set-upstream" || words[2] == "-u") && isPlainWord(words[3]) &&
            isPlainWord(words[4]);
@@ -188,7 +178,7 @@ std::optional<Proposal> accepted(std::string command, std::string reason,
 
 std::optional<Proposal> upstreamFix(std::string_view output, std::string_view failedCommand,
                                     bool& applied) {
-    for (const std::string_view rawLine : split(output, '\n')) {
+    for (const std::string_view rawLine : OmbryCommon::nonEmptyPieces(output, '\n')) {
         const std::string_view line = trimHorizontalSpace(rawLine);
         if (!std::any_of(std::begin(upstreamPrefixes), std::end(upstreamPrefixes),
                          [&](std::string_view prefix) { return line.starts_with(prefix); }))

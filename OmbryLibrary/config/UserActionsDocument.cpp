@@ -7,6 +7,7 @@
 #include "OmbryLibrary/config/UserActionsError.h"
 #include "OmbryLibrary/config/UserFileTOML.h"
 #include "ai-core/base/UnicodeText.h"
+#include "common/TextPieces.h"
 
 namespace OmbryLibrary {
 
@@ -71,17 +72,6 @@ bool holdsLineBreak(std::string_view text) {
     return false;
 }
 
-// Splits at colons, dropping empty pieces.
-std::vector<std::string_view> colonPieces(std::string_view text) {
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto end = std::min(text.find(':', start), text.size());
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 UserAction checked(const RawAction& raw, std::set<std::string>& seen) {
     const std::string& id = raw.id;
     const auto idLength = VarekAICore::graphemeCount(id);
@@ -107,7 +97,7 @@ UserAction checked(const RawAction& raw, std::set<std::string>& seen) {
     action.title = title;
     if (raw.open) {
         const std::string& url = *raw.open;
-        const auto pieces = colonPieces(url);
+        const auto pieces = OmbryCommon::nonEmptyPieces(url, ':');
         if (url.size() > UserAction::maximumTextBytes || pieces.empty() ||
             !UserAction::isAllowedURL(std::string(pieces.front()) + ":x"))
             throw UserActionsError::invalid(

@@ -11,23 +11,14 @@
 #include <array>
 #include <fstream>
 
+#include "common/TextPieces.h"
+
 namespace Ombry::IdentityWords {
 namespace {
 
 constexpr std::size_t hostNameBuffer = 256;
 constexpr const char* machineInfoPath = "/etc/machine-info";
 constexpr std::string_view prettyHostKey = "PRETTY_HOSTNAME=";
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
 
 // Characters, not bytes, count for the length.
 std::size_t characterCount(const std::string& word) {
@@ -45,11 +36,13 @@ std::string unquoted(std::string value) {
 
 std::vector<std::string> from(const Sources& sources) {
     std::vector<std::string> candidates{sources.loginName, sources.fullName};
-    for (auto& word : split(sources.fullName, ' ')) candidates.push_back(std::move(word));
+    for (const auto word : OmbryCommon::nonEmptyPieces(sources.fullName, ' '))
+        candidates.emplace_back(word);
     if (sources.hostName) {
         candidates.push_back(*sources.hostName);
-        if (const auto labels = split(*sources.hostName, '.'); !labels.empty())
-            candidates.push_back(labels.front());
+        if (const auto labels = OmbryCommon::nonEmptyPieces(*sources.hostName, '.');
+            !labels.empty())
+            candidates.emplace_back(labels.front());
     }
     if (sources.prettyHostName) candidates.push_back(*sources.prettyHostName);
     std::vector<std::string> words;
