@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
@@ -29,6 +28,7 @@
 #include "TermEngine/engine/TerminalEngine.h"
 #include "TermEngine/search/TerminalSearch.h"
 #include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/gl/WindowlessGL.h"
 #include "bench/QtBenchApplication.h"
 
 namespace {
@@ -94,35 +94,10 @@ void feed(TermEngine::TerminalEngine& engine, std::size_t offset) {
         std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
 }
 
-// An OpenGL 3.3 core context current on an offscreen surface for the benchmark's life.
-class OffscreenGL {
-  public:
-    OffscreenGL() {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface_.setFormat(format);
-        surface_.create();
-        context_.setFormat(format);
-        current_ = context_.create() && context_.makeCurrent(&surface_);
-    }
-    ~OffscreenGL() {
-        if (current_) context_.doneCurrent();
-    }
-    bool current() const { return current_; }
-    QOpenGLContext& context() { return context_; }
-
-  private:
-    // The application must exist before the surface and context are made.
-    bool application_ = (OmbryBench::application(), true);
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
-    bool current_ = false;
-};
-
 void BM_CatLargeFile200x60(benchmark::State& state) {
-    OffscreenGL gl;
-    if (!gl.current()) {
+    OmbryBench::application();  // before any surface is made
+    TermRender::WindowlessGL gl;
+    if (!gl.isCurrent()) {
         state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
         return;
     }
@@ -196,8 +171,9 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
 // visible cells runs; the renderer draws the first 128 of them (its highlight cap).
 void BM_SearchHighlights200x60(benchmark::State& state) {
     constexpr int matchesPerRow = 1000 / rows + 1;
-    OffscreenGL gl;
-    if (!gl.current()) {
+    OmbryBench::application();  // before any surface is made
+    TermRender::WindowlessGL gl;
+    if (!gl.isCurrent()) {
         state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
         return;
     }

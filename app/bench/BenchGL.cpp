@@ -1,45 +1,30 @@
 // Windowless OpenGL for the benchmarks.
 #include "app/bench/BenchGL.h"
 
-#include <QSurfaceFormat>
 #include <cstdlib>
 
+#include "TermRender/gl/WindowlessGL.h"
+
 namespace Ombry {
-namespace {
-
-QSurfaceFormat coreFormat() {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    return format;
-}
-
-bool displayReachable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
-
-}  // namespace
 
 BenchApplication::~BenchApplication() = default;
 
 void BenchApplication::ensure() {
     if (QGuiApplication::instance()) return;
-    if (!displayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!TermRender::displayReachable()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     application_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
 BenchGLSurface::BenchGLSurface(BenchApplication& application) : application_(application) {
-    surface_.setFormat(coreFormat());
+    surface_.setFormat(TermRender::renderFormat());
     surface_.create();
 }
 
 bool BenchGLContext::makeCurrent(BenchGLSurface& surface) {
     if (!surface.isValid()) return false;
     context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(coreFormat());
+    context_->setFormat(TermRender::renderFormat());
     if (auto* shared = QOpenGLContext::globalShareContext()) context_->setShareContext(shared);
     if (!context_->create() || !context_->makeCurrent(&surface.surface())) {
         context_.reset();
@@ -55,7 +40,9 @@ void BenchGLContext::release(TermRender::TerminalRenderer* renderer) {
     context_.reset();
 }
 
-BenchGLContext::~BenchGLContext() { release(nullptr); }
+BenchGLContext::~BenchGLContext() {
+    release(nullptr);
+}
 
 void BenchLayer::setDrawableSize(int width, int height) {
     if (width == width_ && height == height_ && framebuffer_) return;

@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include <mutex>
 
 #include "TermRender/gl/TerminalRenderer.h"
+#include "TermRender/gl/WindowlessGL.h"
 #include "TermRender/records/LinkHighlight.h"
 #include "TermSession/session/TerminalSession.h"
 #include "app/screenshot/OutputFile.h"
@@ -36,32 +34,6 @@ using Failure = SnapshotMode::Failure;
 constexpr const char* zshPath = "/bin/zsh";
 constexpr const char* fallbackShell = "/bin/sh";
 constexpr std::int64_t highlightLimit = 65'535;
-
-// The windowless OpenGL 3.3 context every drawing of the mode is made in.
-class WindowlessContext {
-  public:
-    WindowlessContext() {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface_.setFormat(format);
-        surface_.create();
-        context_.setFormat(format);
-        if (!surface_.isValid() || !context_.create() || !context_.makeCurrent(&surface_))
-            throw Failure::of(FailureCase::noOpenGLDevice);
-    }
-
-  private:
-    QOffscreenSurface surface_;
-    QOpenGLContext context_;
-};
-
-// A display the windowless context can be made on: without one Qt cannot start at all.
-bool displayReachable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
 
 TermSession::TerminalLaunch::Environment currentEnvironment() {
     TermSession::TerminalLaunch::Environment environment;
@@ -215,12 +187,14 @@ void writeScreenshot(TermSession::TerminalSession& session, TermRender::Terminal
 }
 
 void snapshot(const SnapshotOptions& options) {
-    if (!displayReachable()) throw Failure::of(FailureCase::noOpenGLDevice);
+    if (!TermRender::displayReachable()) throw Failure::of(FailureCase::noOpenGLDevice);
     static int argc = 1;
     static char name[] = "Ombry";
     static char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-    WindowlessContext context;
+    // Every drawing of the mode is made in it.
+    const TermRender::WindowlessGL context;
+    if (!context.isCurrent()) throw Failure::of(FailureCase::noOpenGLDevice);
     std::unique_ptr<TermRender::TerminalRenderer> renderer;
     try {
         renderer = TermRender::TerminalRenderer::make(SnapshotMode::pointSize, SnapshotMode::scale);

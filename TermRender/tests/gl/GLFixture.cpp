@@ -17,13 +17,6 @@ void ensureApplication() {
     new QApplication(argc, argv);
 }
 
-QSurfaceFormat renderFormat() {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    return format;
-}
-
 std::int64_t differingPixels(const QImage& a, const QImage& b, int tolerance) {
     const QImage x = a.convertToFormat(QImage::Format_RGB32),
                  y = b.convertToFormat(QImage::Format_RGB32);

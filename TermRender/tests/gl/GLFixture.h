@@ -9,13 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "TermRender/gl/WindowlessGL.h"
+
 namespace TermRender::Testing {
 
 // The process's QApplication, made on first use (OpenGL widgets need one), with a shared
 // context as the application has.
 void ensureApplication();
 // OpenGL 3.3 core, the renderer's format.
-QSurfaceFormat renderFormat();
+using TermRender::renderFormat;
 // Pixels whose channels differ by more than `tolerance`.
 std::int64_t differingPixels(const QImage& a, const QImage& b, int tolerance = 8);
 // EXPECTs that the images match within a small per-pixel tolerance, and keeps both as PNG files
