@@ -1,10 +1,8 @@
 // A store folder's lock, privacy checks, bounded reads and staged writes.
 #include "OmbryLibrary/files/LockedStoreFolder.h"
 
-#include <acl/libacl.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/acl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <cstdlib>
 
 #include "OmbryLibrary/process/BoundedRead.h"
+#include "common/ExtendedACL.h"
 
 namespace OmbryLibrary {
 
@@ -49,12 +48,8 @@ struct stat LockedStoreFolder::verifiedPrivate(int descriptor, mode_t expectedTy
         (status.st_mode & 077) != 0)
         fail(StoreFolderFault::unsafeLocation);
     if (expectedType == S_IFREG && status.st_nlink != 1) fail(StoreFolderFault::unsafeLocation);
-    if (rules_.refusesExtendedACLs) {
-        const int extended = ::acl_extended_fd(descriptor);
-        // A file system without ACLs has no entries to carry.
-        if (extended > 0 || (extended < 0 && errno != ENOTSUP))
-            fail(StoreFolderFault::unsafeLocation);
-    }
+    if (rules_.refusesExtendedACLs && !OmbryCommon::hasNoExtendedACL(descriptor))
+        fail(StoreFolderFault::unsafeLocation);
     return status;
 }
 

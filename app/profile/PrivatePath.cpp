@@ -1,14 +1,13 @@
 // Private folder and file checks on open descriptors.
 #include "app/profile/PrivatePath.h"
 
-#include <acl/libacl.h>
 #include <fcntl.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "common/ExtendedACL.h"
 #include "common/OwnedDescriptor.h"
 
 namespace Ombry::PrivatePath {
@@ -16,13 +15,6 @@ namespace {
 
 bool ownedAndClosed(const struct stat& status) {
     return status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
-}
-
-bool hasNoAclEntries(int fd) {
-    int extended = ::acl_extended_fd(fd);
-    if (extended == 0) return true;
-    if (extended < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) return true;
-    return false;
 }
 
 }  // namespace
@@ -33,7 +25,7 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     if (d.get() < 0) return false;
     struct stat status {};
     if (::fstat(d.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-    return ownedAndClosed(status) && hasNoAclEntries(d.get());
+    return ownedAndClosed(status) && OmbryCommon::hasNoExtendedACL(d.get());
 }
 
 std::optional<std::vector<unsigned char>> readPrivateFile(const std::filesystem::path& file,
@@ -44,7 +36,7 @@ std::optional<std::vector<unsigned char>> readPrivateFile(const std::filesystem:
     struct stat status {};
     if (::fstat(d.get(), &status) != 0) return std::nullopt;
     if (!S_ISREG(status.st_mode) || status.st_nlink != 1 || !ownedAndClosed(status) ||
-        static_cast<std::size_t>(status.st_size) > limit || !hasNoAclEntries(d.get()))
+        static_cast<std::size_t>(status.st_size) > limit || !OmbryCommon::hasNoExtendedACL(d.get()))
         return std::nullopt;
     std::vector<unsigned char> bytes(limit + 1);
     std::size_t used = 0;

@@ -1,8 +1,6 @@
 #include "pty/wire/SessionDaemonSocket.h"
 
-#include <acl/libacl.h>
 #include <fcntl.h>
-#include <sys/acl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -170,16 +168,6 @@ int acceptConfigured(int listeningDescriptor) {
         throw Failure::system(errno);
     }
     return descriptor;
-}
-
-bool hasNoExtendedACL(int descriptor) {
-    // Linux always reports the three base entries of the mode bits; what matters is whether any
-    // named user or group, mask or default entry exists.
-    const int extended = acl_extended_fd(descriptor);
-    if (extended == 0) {
-        return true;
-    }
-    return extended == -1 && errno == ENOTSUP;  // the filesystem keeps no ACLs at all
 }
 
 std::optional<std::uint32_t> peerUserID(int descriptor) {

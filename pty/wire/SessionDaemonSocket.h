@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/CaseFailure.h"
+#include "common/ExtendedACL.h"
 #include "common/OwnedDescriptor.h"
 
 // The filesystem and socket layer under the session daemon protocol: one Unix stream socket,
@@ -131,7 +132,7 @@ int acceptConfigured(int listeningDescriptor);
 
 // True when the open file carries no extended POSIX ACL entries (access or default), or when
 // its filesystem has no ACLs at all.
-bool hasNoExtendedACL(int descriptor);
+using OmbryCommon::hasNoExtendedACL;
 
 // The user id of a connected Unix socket's other end (SO_PEERCRED), if the kernel tells it.
 std::optional<std::uint32_t> peerUserID(int descriptor);
