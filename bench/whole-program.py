@@ -13,7 +13,8 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
              times in a row into the same window (the first fills an empty history, the fourth
              a full one: "first / 4th cat"); and the CPU seconds the terminal's process (all its
              threads, not the display server's) spent on the first ASCII and on the colour-dense one,
-             which moves less with the machine's load than the rate
+             which moves less with the machine's load than the rate; for Ombry also the part of
+             it its drawing took (the GUI thread and the software rasteriser's threads)
   key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
   first keys ms from each of the first ten keys typed into a new window, 0.5-6 s after its first
@@ -936,15 +937,19 @@ def run_one(display, folder, name, command, grid, keys):
         result["grid"] = f"{actual[0]}x{actual[1]}"
         time.sleep(IDLE_SECONDS)
         result["idle PSS MB"], result["idle USS MB"], result["idle anon MB"] = memory_mb(process.pid)
-        used = cpu_seconds(process.pid)
+        used, drawn = cpu_seconds(process.pid), cpu_seconds(process.pid, drawing_thread)
         result["cat ascii MB/s"] = timed_cat(display, folder, "ascii")
         result["cat ascii CPU s"] = cpu_seconds(process.pid) - used
+        if ours:
+            result["cat ascii drawing CPU s"] = cpu_seconds(process.pid, drawing_thread) - drawn
         for _ in range(CATS_IN_A_ROW - 1):
             result["cat ascii 4th MB/s"] = timed_cat(display, folder, "ascii")
         result["first / 4th cat"] = result["cat ascii MB/s"] / result["cat ascii 4th MB/s"]
-        used = cpu_seconds(process.pid)
+        used, drawn = cpu_seconds(process.pid), cpu_seconds(process.pid, drawing_thread)
         result["cat colour MB/s"] = timed_cat(display, folder, "colour")
         result["cat colour CPU s"] = cpu_seconds(process.pid) - used
+        if ours:
+            result["cat colour drawing CPU s"] = cpu_seconds(process.pid, drawing_thread) - drawn
         if not display.has_keyboard:
             return result
         put_echo(result, f"{grid[0]}x{grid[1]}", probe_keys(display, folder, window, keys))
@@ -1006,10 +1011,24 @@ BLINK_PICTURE_SECONDS = 0.2
 CPU_SECONDS = 5
 
 
-def cpu_seconds(pid):
-    """CPU time of every thread of the process so far (the scheduler's nanoseconds)."""
+def drawing_thread(pid, task):
+    """Ombry's GUI thread, which draws every pane, or one of the software rasteriser's threads."""
+    if task == str(pid):
+        return True
+    try:
+        with open(f"/proc/{pid}/task/{task}/comm") as comm:
+            return comm.read().startswith("llvmpipe")
+    except OSError:
+        return False
+
+
+def cpu_seconds(pid, counted=None):
+    """CPU time of every thread of the process so far, or of those `counted(pid, task)` picks
+    (the scheduler's nanoseconds)."""
     total = 0
     for task in os.listdir(f"/proc/{pid}/task"):
+        if counted and not counted(pid, task):
+            continue
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
                 total += int(stat.read().split()[0])
@@ -1303,7 +1322,8 @@ def main():
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
         keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s",
-                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s", "cat ascii CPU s", "cat colour CPU s"]
+                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s", "cat ascii CPU s", "cat colour CPU s",
+                "cat ascii drawing CPU s", "cat colour drawing CPU s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot", "foot-cage", CEILING) if n in results and results[n]]
         print(f"\npinned to cores {args.cores}; medians of {args.runs} runs; load average before {load_before[0]:.2f} {load_before[1]:.2f}, "
