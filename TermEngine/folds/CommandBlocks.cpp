@@ -53,7 +53,17 @@ void CommandFolds::rescanCommandBlocks() {
             const std::int64_t shift = state_.anchorRow - static_cast<std::int64_t>(pin.y);
             if (shift != 0) shiftStoredRows(shift);
         } else {
+            // The anchor, the last row scanned, was trimmed away, and every stored row with it
+            // (output through a full scrollback between two frames). Without a prompt mark
+            // since, the rows that came hold no prompt: only the active area is scanned, not the
+            // whole scrollback a row at a time (each row found from the oldest page) under the
+            // engine's lock.
+            const bool promptsSince = state_.promptEvents != state_.scannedPromptEvents;
             resetFoldState();
+            if (!promptsSince) {
+                state_.scannedPromptEvents = state_.promptEvents;
+                state_.scannedRows = total;
+            }
         }
     }
 

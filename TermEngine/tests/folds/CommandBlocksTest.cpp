@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "TermEngine/tests/EngineFixture.h"
 #include "TermEngine/tests/folds/ShellMarks.h"
 
@@ -64,6 +69,45 @@ TEST_F(CommandBlocks, OutcomesFollowTheirBlockWhenScrollbackIsTrimmed) {
     blocks = engine_->folds().commandBlocks();
     EXPECT_TRUE(blocks.empty());
     EXPECT_TRUE(engine_->folds().foldStateSnapshot().outcomes.empty());
+}
+
+// Output that trims every row scanned so far (a flood through a full scrollback between two
+// frames) leaves the blocks that scanning everything at once finds, with or without prompts in
+// it, and nothing of the blocks it trimmed.
+TEST_F(CommandBlocks, BlocksAfterAFloodThatTrimmedEveryScannedRowMatchAScanAtTheEnd) {
+    const std::string flood = filler(20000);
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a flood, then a prompt", {command("cat", "", 0), flood + kPrompt}},
+        {"a flood without prompts", {command("cat", "", 0), flood}},
+        {"a command inside the flood",
+         {command("cat", "", 0), flood + command("ls", filler(5, "out"), 0) + filler(40)}},
+        {"floods and commands by turns",
+         {command("cat", "", 0), flood, command("ls", "a\r\n", 0) + kPrompt, flood,
+          command("pwd", "/\r\n", 1) + kPrompt}},
+    };
+    const auto rows = [](const std::vector<TermEngine::CommandBlock>& blocks) {
+        std::vector<std::array<std::int64_t, 3>> found;
+        for (const auto& block : blocks)
+            found.push_back({block.promptRow, block.outputStart, block.outputEnd});
+        return found;
+    };
+    for (const auto& c : cases) {
+        auto scannedEachPiece =
+            std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
+        auto scannedAtTheEnd =
+            std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes);
+        for (const std::string& piece : c.pieces) {
+            scannedEachPiece->feedOutputText(piece);
+            scannedEachPiece->folds().commandBlocks();
+            scannedAtTheEnd->feedOutputText(piece);
+        }
+        EXPECT_EQ(rows(scannedEachPiece->folds().commandBlocks()),
+                  rows(scannedAtTheEnd->folds().commandBlocks()))
+            << c.name;
+    }
 }
 
 TEST_F(CommandBlocks, ResizeStartsTheBlockStateOverKeepingTheRunningCommand) {
