@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "pty/SessionTransport.h"
+#include "pty/process/ReplyOrigin.h"
 
 namespace TermPTY {
 
@@ -16,9 +17,13 @@ public:
     std::function<void()> onAttachmentClosed;
 
     // Sends the terminal's answer to a query of the program apart from typed input, so that the
-    // daemon can hold it back or drop it while the program does not read. False when not sent;
-    // never reported through onWriteRejected (a reply may be lost, typed input may not).
-    virtual bool sendReply(Bytes bytes) = 0;
+    // daemon can hold it back or drop it while the program does not read. The origin's position
+    // counts the output this transport delivered. False when not sent; never reported through
+    // onWriteRejected (a reply may be lost, typed input may not).
+    virtual bool sendReply(Bytes bytes, const ReplyOrigin& origin) = 0;
+    // Tells the daemon how far the delivered output is parsed and the number of the last
+    // command that has ended, in the stream's order with the replies.
+    virtual bool sendParsed(std::uint64_t position, std::uint64_t commandsEndedThrough) = 0;
 };
 
 }  // namespace TermPTY

@@ -102,6 +102,11 @@ class TerminalEngine final : public FrameSource,
 
     // ---- Output ----
     void feedOutput(Bytes bytes);
+    // The command whose output is being fed, numbered from 1 as the shell marks commands'
+    // output starting; 0 outside a command's output (or where the shell marks none).
+    std::uint64_t commandOutputNumber() const;
+    // Every command up to this number has ended: its end mark, or the next prompt's, was fed.
+    std::uint64_t commandsEndedThrough() const;
     void feedOutputText(std::string_view text);
     // Puts the terminal back into a neutral state before a new shell starts in the same pane.
     void resetForRelaunch();
@@ -302,6 +307,8 @@ class TerminalEngine final : public FrameSource,
     std::optional<bool> focusTold_;
     // Output is being fed: what the core writes now answers the program's queries.
     bool feedingOutput_ = false;
+    // Twice the number of commands whose output started, plus 1 while the last one's goes on.
+    std::atomic<std::uint64_t> commandMarks_{0};
 
     // Frame walk state: touched only by the walk (one render queue), without the engine lock.
     // The last frame's cursor: visible, column, row, core style, blinking.

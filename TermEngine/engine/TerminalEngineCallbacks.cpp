@@ -140,8 +140,26 @@ void TerminalEngine::reportColorSchemeChange(ColorScheme scheme) {
     handleCoreWrite(reinterpret_cast<const std::uint8_t*>(report.data()), report.size());
 }
 
+std::uint64_t TerminalEngine::commandOutputNumber() const {
+    const std::uint64_t marks = commandMarks_.load(std::memory_order_relaxed);
+    return (marks & 1) != 0 ? marks / 2 : 0;
+}
+
+std::uint64_t TerminalEngine::commandsEndedThrough() const {
+    const std::uint64_t marks = commandMarks_.load(std::memory_order_relaxed);
+    return marks / 2 - (marks & 1);
+}
+
 void TerminalEngine::handleSemanticMark(const TesseltSemanticPrompt& mark) {
     ++folds_.state().promptEvents;
+    // A prompt ends the command before it as its end mark does (a shell that printed none).
+    const std::uint64_t marks = commandMarks_.load(std::memory_order_relaxed);
+    if (mark.kind == TESSELT_SEMANTIC_OUTPUT_STARTED) {
+        commandMarks_.store((marks | 1) + 2, std::memory_order_relaxed);
+    } else if (mark.kind == TESSELT_SEMANTIC_PROMPT_STARTED ||
+               mark.kind == TESSELT_SEMANTIC_COMMAND_ENDED) {
+        commandMarks_.store(marks & ~std::uint64_t{1}, std::memory_order_relaxed);
+    }
     switch (mark.kind) {
         case TESSELT_SEMANTIC_PROMPT_STARTED:
             commandLine_.settleShellCommandHint(false);

@@ -67,9 +67,22 @@ bool DaemonTerminalSurfaceSession::sendInput(std::span<const std::uint8_t> bytes
 }
 
 void DaemonTerminalSurfaceSession::sendReply(std::span<const std::uint8_t> bytes) {
-    state_.withLock([&](State& state) {
-        if (state.phase == Phase::ready && !state.detachRequested) (void)transport_->sendReply(bytes);
+    const TermPTY::ReplyOrigin origin{progress_.position, engine_->commandOutputNumber()};
+    const bool sent = state_.withLock([&](State& state) {
+        return state.phase == Phase::ready && !state.detachRequested &&
+               transport_->sendReply(bytes, origin);
     });
+    if (sent && origin.command != 0) progress_.answeredCommand = origin.command;
+}
+
+void DaemonTerminalSurfaceSession::reportParsed() {
+    const std::uint64_t ended = engine_->commandsEndedThrough();
+    if (ended == progress_.reportedEnded && progress_.answeredCommand <= ended) return;
+    const bool sent = state_.withLock([&](State& state) {
+        return state.phase == Phase::ready && !state.detachRequested &&
+               transport_->sendParsed(progress_.position, ended);
+    });
+    if (sent) progress_.reportedEnded = ended;
 }
 
 bool DaemonTerminalSurfaceSession::start(Observer observer) {
@@ -111,8 +124,14 @@ void DaemonTerminalSurfaceSession::transportReady() {
 
 void DaemonTerminalSurfaceSession::transportOutput(std::span<const std::uint8_t> bytes) {
     const bool ready = state_.withLock([](State& state) { return state.phase == Phase::ready; });
-    if (!ready || bytes.empty()) return;
+    // Counted as the daemon counts what it sent, parsed or not.
+    if (!ready || bytes.empty()) {
+        progress_.position += bytes.size();
+        return;
+    }
     engine_->feedOutput(bytes);
+    progress_.position += bytes.size();
+    reportParsed();
     needsRender_->signal();
 }
 

@@ -115,6 +115,9 @@ private:
     bool sendInput(std::span<const std::uint8_t> bytes);
     // An answer to the program's query: dropped quietly when it cannot be sent.
     void sendReply(std::span<const std::uint8_t> bytes);
+    // After a chunk is parsed: tells the daemon how far, while it needs to know (a command
+    // ended, or one whose replies were sent goes on).
+    void reportParsed();
     void transportReady();
     void transportOutput(std::span<const std::uint8_t> bytes);
     void transportOutputEnded();
@@ -128,6 +131,14 @@ private:
     mutable OmbryCommon::Locked<State> state_;
     OmbryCommon::Locked<> resizeGate_;
     std::shared_ptr<TermEngine::TerminalEngine> engine_;
+    // How far the output delivered is parsed, on the transport's queue only (where output is
+    // fed and replies are made).
+    struct ParseProgress {
+        std::uint64_t position = 0;         // bytes delivered before the chunk being parsed
+        std::uint64_t reportedEnded = 0;    // the last command number the daemon was told ended
+        std::uint64_t answeredCommand = 0;  // the last command whose replies were sent
+    };
+    ParseProgress progress_;
 };
 
 }  // namespace TermSession

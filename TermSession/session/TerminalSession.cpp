@@ -122,9 +122,12 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             notifyInput(*tap);
             if (const auto process = currentProcess()) process->write(bytes);
         };
-        engine_->replyToPTY = [currentProcess, group = outputGroup_](Bytes bytes) {
+        // The engine owns the callback, so the pointer stays valid while it can be called.
+        engine_->replyToPTY = [currentProcess, position = parsePosition_,
+                               engine = engine_.get()](Bytes bytes) {
             if (const auto process = currentProcess())
-                process->writeReply(bytes, group->load(std::memory_order_relaxed));
+                process->writeReply(bytes, {position->load(std::memory_order_relaxed),
+                                            engine->commandOutputNumber()});
         };
         engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
             const auto process = currentProcess();
@@ -150,8 +153,12 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
     // The terminal is read on the process's queue and parsed on the hand-off's, so reading goes
     // on while the engine parses; end of output and the exit follow the output before them.
     const std::weak_ptr<PTYProcess> weakProcess = process;
+    // The output is counted from the process's first byte; the writer learns, in the stream's
+    // order, how far it is parsed and which commands have ended.
+    parsePosition_->store(0, std::memory_order_relaxed);
     const auto handOff = OutputHandOff::create(
-        [stream = shellBufferStream_, flag = needsRender_, feed](Bytes chunk) {
+        [stream = shellBufferStream_, flag = needsRender_, feed, weakProcess, weakEngine,
+         position = parsePosition_](Bytes chunk) {
             if (!stream) {
                 feed(chunk);
             } else if (const auto kept = stream->filter(chunk); !kept) {
@@ -159,6 +166,11 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
             } else if (!kept->empty()) {
                 feed(*kept);
             }
+            const std::uint64_t parsed = position->load(std::memory_order_relaxed) + chunk.size();
+            position->store(parsed, std::memory_order_relaxed);
+            const auto reader = weakProcess.lock();
+            const auto engine = weakEngine.lock();
+            if (reader && engine) reader->noteOutputParsed(parsed, engine->commandsEndedThrough());
             flag->signal();
         },
         {[weakProcess] {
@@ -167,16 +179,7 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
          [weakProcess] {
              if (const auto reader = weakProcess.lock()) reader->resumeOutput();
          }});
-    // Each chunk is parsed as coming from the group the reader took it to come from, marked in
-    // the stream when it changes.
-    process->onOutput = [handOff, weakProcess, group = outputGroup_,
-                         marked = std::make_shared<pid_t>(-1)](Bytes chunk) {
-        if (const auto reader = weakProcess.lock(); reader && reader->outputGroup() != *marked) {
-            *marked = reader->outputGroup();
-            handOff->post([group, from = *marked] { group->store(from, std::memory_order_relaxed); });
-        }
-        handOff->push(chunk);
-    };
+    process->onOutput = [handOff](Bytes chunk) { handOff->push(chunk); };
     process->onOutputEnded = [handOff, stream = shellBufferStream_, channel = shellEditChannel_,
                               flag = needsRender_, feed] {
         handOff->post([stream, channel, flag, feed] {

@@ -190,9 +190,10 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<CommandLog> history_;
     std::shared_ptr<TapSlot> outputTap_;
     std::shared_ptr<InputTapSlot> inputTap_;
-    // The process group the output being parsed is taken to come from (set in stream order on
-    // the parse thread): the one its replies answer.
-    std::shared_ptr<std::atomic<pid_t>> outputGroup_ = std::make_shared<std::atomic<pid_t>>(-1);
+    // Bytes of the current process's output parsed before the chunk being parsed (on the parse
+    // thread): where the queries its replies answer stood.
+    std::shared_ptr<std::atomic<std::uint64_t>> parsePosition_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     bool shellCommandHintsEnabled_ = false;
 };
 

@@ -81,18 +81,31 @@ bool SessionDaemonClientTransport::admitInput(Bytes bytes) {
     return taken;
 }
 
-bool SessionDaemonClientTransport::sendReply(Bytes bytes) { return admit(bytes, Sent::reply); }
+bool SessionDaemonClientTransport::sendReply(Bytes bytes, const ReplyOrigin& origin) {
+    if (bytes.size() > SessionDaemonWire::maximumReplyLength) return false;
+    if (bytes.empty()) return enqueue(std::nullopt);
+    // Without a count of the output the daemon takes the reply for the foreground program's.
+    return enqueue(Frame::Reply{SessionDaemonWire::Bytes(bytes.begin(), bytes.end()),
+                                origin.outputPosition.value_or(0), origin.command});
+}
 
-bool SessionDaemonClientTransport::admit(Bytes bytes, Sent sent) {
+bool SessionDaemonClientTransport::sendParsed(std::uint64_t position,
+                                              std::uint64_t commandsEndedThrough) {
+    return enqueue(Frame::Parsed{position, commandsEndedThrough});
+}
+
+bool SessionDaemonClientTransport::admit(Bytes bytes) {
+    if (bytes.size() > maximumWriteLength) return false;
+    if (bytes.empty()) return enqueue(std::nullopt);
+    return enqueue(Frame::Input{SessionDaemonWire::Bytes(bytes.begin(), bytes.end())});
+}
+
+bool SessionDaemonClientTransport::enqueue(std::optional<Frame> frame) {
     return state_.withLock([&](State& state) {
         if (state.phase != Phase::ready || state.outputEnded) return false;
-        if (bytes.empty()) return true;
-        if (bytes.size() > maximumWriteLength) return false;
-        SessionDaemonWire::Bytes payload(bytes.begin(), bytes.end());
-        std::optional<Frame> frame;
+        if (!frame) return true;
         try {
-            frame = sent == Sent::reply ? state.handshake.outbound(Frame::Reply{std::move(payload)})
-                                        : state.handshake.outbound(Frame::Input{std::move(payload)});
+            frame = state.handshake.outbound(std::move(*frame));
         } catch (const HandshakeFailure&) {
             return false;
         }

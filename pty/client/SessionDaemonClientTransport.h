@@ -63,7 +63,8 @@ public:
     void start() override;
     void write(Bytes bytes) override;
     bool admitInput(Bytes bytes) override;
-    bool sendReply(Bytes bytes) override;
+    bool sendReply(Bytes bytes, const ReplyOrigin& origin) override;
+    bool sendParsed(std::uint64_t position, std::uint64_t commandsEndedThrough) override;
     void resize(SessionTransportSize size) override;
     // Detaches once accepted; before that, closes the connection without a detach.
     void terminate() override;
@@ -104,8 +105,9 @@ private:
     SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,
                                  SessionDaemonHandshake::Capability capability);
 
-    enum class Sent : bool { input, reply };
-    bool admit(Bytes bytes, Sent sent = Sent::input);
+    bool admit(Bytes bytes);
+    // Queues the frame while ready (none: only whether it would be); false when refused.
+    bool enqueue(std::optional<SessionDaemonWire::Frame> frame);
     // The socket steps; each returns the events its owner's callbacks are to hear.
     Events readStep();
     Events writeStep();

@@ -146,7 +146,8 @@ std::shared_ptr<PTYProcess> PTYProcess::assemble(pid_t pid, int master,
         if (!queue) queue = OmbryDispatch::SerialQueue::create(queueLabel);
         std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[readBufferSize]);
         auto child = PTYChild::create(pid, SIGHUP);
-        auto writer = PTYWriter::create(master, queue);
+        // The child leads its own session and process group.
+        auto writer = PTYWriter::create(master, queue, pid);
         masterOwned = true;
         return std::shared_ptr<PTYProcess>(new PTYProcess(pid, master, std::move(queue),
                                                           std::move(writer), std::move(child),
@@ -247,7 +248,10 @@ void PTYProcess::drainReadable() {
     const auto deliver = [&] {
         if (gathered > 0 && (!outputStreaming_ || outputGroup_ <= 0))
             outputGroup_ = ::tcgetpgrp(master_);
-        if (gathered > 0) outputStreaming_ = true;
+        if (gathered > 0) {
+            outputStreaming_ = true;
+            writer_->noteOutputRead(gathered, outputGroup_);
+        }
         if (gathered > 0 && onOutput) onOutput(Bytes(buffer_.get(), gathered));
         delivered += gathered;
         gathered = 0;
@@ -336,8 +340,12 @@ void PTYProcess::write(std::string_view text) {
     write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void PTYProcess::writeReply(Bytes bytes, pid_t group) {
-    (void)writer_->writeReply(bytes, group);
+void PTYProcess::writeReply(Bytes bytes, ReplyOrigin origin) {
+    (void)writer_->writeReply(bytes, origin);
+}
+
+void PTYProcess::noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough) {
+    writer_->noteOutputParsed(position, commandsEndedThrough);
 }
 
 bool PTYProcess::admitInput(Bytes bytes) {

@@ -74,9 +74,12 @@ public:
     void write(std::string_view text);
     bool admitInput(Bytes bytes) override;
     // A reply to one of the program's queries: dropped, without a rejection, while earlier
-    // replies wait unread (see PTYWriter::writeReply). The group it answers: outputGroup() of
-    // the output that asked; the foreground group now when not given (below 0).
-    void writeReply(Bytes bytes, pid_t group = -1);
+    // replies wait unread (see PTYWriter::writeReply). Its origin's position counts the bytes
+    // delivered through onOutput; without one it answers the foreground group now.
+    void writeReply(Bytes bytes, ReplyOrigin origin = {});
+    // The output delivered is parsed up to the position and every command up to the number has
+    // ended (see PTYWriter::noteOutputParsed). Any thread, in the stream's order.
+    void noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough);
     // During onOutput: the process group the output is taken to come from, the terminal's
     // foreground group when reading began after a pause; while output streams on without a
     // pause the group stays, so the last of a flood whose program just exited is still its own.

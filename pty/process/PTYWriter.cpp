@@ -11,8 +11,9 @@
 namespace TermPTY {
 
 std::shared_ptr<PTYWriter> PTYWriter::create(int fd,
-                                             std::shared_ptr<OmbryDispatch::SerialQueue> queue) {
-    auto writer = std::shared_ptr<PTYWriter>(new PTYWriter(fd));
+                                             std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+                                             pid_t shellGroup) {
+    auto writer = std::shared_ptr<PTYWriter>(new PTYWriter(fd, shellGroup));
     writer->source_ = OmbryDispatch::DispatchSource::write(queue, fd);
     writer->source_.setEventHandler([weak = std::weak_ptr<PTYWriter>(writer)] {
         if (auto strong = weak.lock()) strong->flush();
@@ -22,9 +23,10 @@ std::shared_ptr<PTYWriter> PTYWriter::create(int fd,
     writer->replyRetry_ = OmbryDispatch::DispatchSource::timer(std::move(queue), replyRetryInterval,
                                                                replyRetryInterval);
     writer->replyRetry_.setEventHandler([weak = std::weak_ptr<PTYWriter>(writer)] {
-        if (auto strong = weak.lock()) strong->state_.withLock([&](State& s) {
-            if (!s.closed) strong->passReplies(s);
-        });
+        if (auto strong = weak.lock())
+            strong->state_.withLock([&](State& s) {
+                if (!s.closed) strong->passReplies(s, true);
+            });
     });
     writer->replyRetry_.activate();
     writer->replyRetry_.suspend();
@@ -76,7 +78,22 @@ bool PTYWriter::writeOrQueue(State& s, Bytes bytes, bool reply) {
     return true;
 }
 
-void PTYWriter::passReplies(State& s) {
+bool PTYWriter::awaitsParse(const WaitingReply& reply) const {
+    return reply.command != 0 && shellGroup_ > 0 && (reply.group < 0 || reply.group == shellGroup_);
+}
+
+bool PTYWriter::parsed(const State& s, const WaitingReply& reply) {
+    return reply.parsedTarget && s.outputParsed >= *reply.parsedTarget;
+}
+
+pid_t PTYWriter::groupAt(const State& s, std::uint64_t position) {
+    const auto after = std::upper_bound(
+        s.outputGroups.begin(), s.outputGroups.end(), position,
+        [](std::uint64_t at, const GroupSince& since) { return at < since.position; });
+    return after == s.outputGroups.begin() ? -1 : std::prev(after)->group;
+}
+
+void PTYWriter::passReplies(State& s, bool onReaderQueue) {
     // Who reads cannot be told (a pipe) below 0: every reply goes as for the foreground.
     const pid_t foreground = s.replies.empty() ? -1 : ::tcgetpgrp(fd_);
     const auto answersForeground = [&](const WaitingReply& reply) {
@@ -85,21 +102,28 @@ void PTYWriter::passReplies(State& s) {
     if (!s.openForInput()) {
         s.replies.clear();
         s.replyBytes = 0;
-    } else if (foreground >= 0) {
-        // A reply whose program has ended goes with it; one of a program that lives on out of the
-        // foreground (a stopped job, a command it runs meanwhile) waits for it to come back.
+    } else {
+        // A reply whose program or command has ended goes with it; one of a program that lives on
+        // out of the foreground (a stopped job, a command it runs meanwhile) waits for it to come
+        // back.
         pid_t known = -1;
         bool knownGone = false;
         std::erase_if(s.replies, [&](const WaitingReply& reply) {
-            if (answersForeground(reply)) return false;
-            if (reply.group != known) {
-                known = reply.group;
-                knownGone = ::kill(-reply.group, 0) != 0 && errno == ESRCH;
+            bool gone = reply.command != 0 && reply.command <= s.commandsEndedThrough;
+            if (!gone && foreground >= 0 && !answersForeground(reply)) {
+                if (reply.group != known) {
+                    known = reply.group;
+                    knownGone = ::kill(-reply.group, 0) != 0 && errno == ESRCH;
+                }
+                gone = knownGone;
             }
-            if (knownGone) s.replyBytes -= reply.bytes.size();
-            return knownGone;
+            if (gone) s.replyBytes -= reply.bytes.size();
+            return gone;
         });
     }
+    const auto mayGo = [&](const WaitingReply& reply) {
+        return answersForeground(reply) && (!awaitsParse(reply) || parsed(s, reply));
+    };
     // Behind typed input still waiting, the terminal is not empty anyway; in order, so a reply
     // waiting for its program holds back those behind it.
     while (!s.replies.empty() && s.waiting() == 0 && s.openForInput() &&
@@ -111,9 +135,20 @@ void PTYWriter::passReplies(State& s) {
         if (level && (level->canonical || !level->complete ||
                       s.writtenKinds.repliesAmongLast(level->unread) > 0))
             break;
+        if (awaitsParse(s.replies.front()) && !parsed(s, s.replies.front())) {
+            // The terminal is out of line mode now: whatever the shell wrote before its line
+            // editor took it (a command's end mark) is read by now or waits unread at the master.
+            const auto unread = onReaderQueue && level ? unreadTerminalOutput(fd_) : std::nullopt;
+            if (!unread) break;
+            for (auto& reply : s.replies)
+                if (awaitsParse(reply) && !reply.parsedTarget)
+                    reply.parsedTarget = s.outputRead + *unread;
+            if (!parsed(s, s.replies.front())) break;
+        }
         std::vector<std::uint8_t> batch;
-        while (!s.replies.empty() && answersForeground(s.replies.front()) &&
-               (batch.empty() || batch.size() + s.replies.front().bytes.size() <= replyBatchBytes)) {
+        while (
+            !s.replies.empty() && mayGo(s.replies.front()) &&
+            (batch.empty() || batch.size() + s.replies.front().bytes.size() <= replyBatchBytes)) {
             auto& reply = s.replies.front().bytes;
             batch.insert(batch.end(), reply.begin(), reply.end());
             s.replyBytes -= reply.size();
@@ -142,16 +177,40 @@ bool PTYWriter::write(Bytes bytes) {
     });
 }
 
-bool PTYWriter::writeReply(Bytes bytes, pid_t group) {
+bool PTYWriter::writeReply(Bytes bytes, ReplyOrigin origin, pid_t group) {
     return state_.withLock([&](State& s) {
         if (!s.openForInput()) return false;
         if (bytes.empty()) return true;
+        if (origin.command != 0 && origin.command <= s.commandsEndedThrough) return false;
         if (bytes.size() > maximumWaitingReplyBytes - s.replyBytes) return false;
-        s.replies.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                             group >= 0 ? group : ::tcgetpgrp(fd_)});
+        if (origin.outputPosition) group = groupAt(s, *origin.outputPosition);
+        if (group < 0 && !origin.outputPosition) group = ::tcgetpgrp(fd_);
+        s.replies.push_back(
+            {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), group, origin.command, {}});
         s.replyBytes += bytes.size();
-        passReplies(s);
+        passReplies(s, false);
         return true;
+    });
+}
+
+void PTYWriter::noteOutputRead(std::size_t count, pid_t group) {
+    state_.withLock([&](State& s) {
+        if (s.outputGroups.empty() || s.outputGroups.back().group != group) {
+            s.outputGroups.push_back({s.outputRead, group});
+            // The oldest go first; those wholly before what was parsed are of no more use.
+            while (s.outputGroups.size() > trackedOutputGroups ||
+                   (s.outputGroups.size() > 1 && s.outputGroups[1].position <= s.outputParsed))
+                s.outputGroups.pop_front();
+        }
+        s.outputRead += count;
+    });
+}
+
+void PTYWriter::noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough) {
+    state_.withLock([&](State& s) {
+        s.outputParsed = std::max(s.outputParsed, position);
+        s.commandsEndedThrough = std::max(s.commandsEndedThrough, commandsEndedThrough);
+        if (!s.replies.empty() && !s.closed) passReplies(s, false);
     });
 }
 
@@ -196,7 +255,7 @@ void PTYWriter::flush() {
                 s.sourceSuspended = true;
                 source_.suspend();
             }
-            passReplies(s);
+            passReplies(s, true);
         } else if (s.head >= compactionThreshold && 2 * s.head >= s.pending.size()) {
             s.pending.erase(s.pending.begin(), s.pending.begin() + static_cast<std::ptrdiff_t>(s.head));
             s.head = 0;

@@ -12,9 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/Locked.h"
 #include "platform/dispatch/DispatchSource.h"
 #include "pty/process/ByteKinds.h"
-#include "common/Locked.h"
+#include "pty/process/ReplyOrigin.h"
 
 namespace TermPTY {
 
@@ -33,6 +34,15 @@ namespace TermPTY {
 // queue (more are dropped whole, never cut); a reply goes only while its process group holds the
 // terminal's foreground, and is dropped once that group has ended. Typed input and paste are
 // never held back or dropped for replies, and may pass replies that wait.
+//
+// The group a reply belongs to is the one the reader took the output holding its query to come
+// from (noteOutputRead records it by position). Where the shell marks its commands, a reply to a
+// query in a command's output is dropped once that command's end has been parsed; and while the
+// group it is taken for is the shell's own (the output was read only after the command had
+// exited and the shell had the terminal back, or a builtin of the shell asked), it goes only
+// once all output written before the terminal left line mode has been parsed: the shell writes a
+// command's end mark before its line editor takes the terminal, so a reply still waiting then is
+// the shell's own. Without such marks only the group rule holds.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -50,9 +60,14 @@ public:
     // The kinds of the last bytes written are kept for this many, more than the kernel holds
     // where it can count them.
     static constexpr std::size_t trackedWrittenBytes = 64 * 1024;
+    // Changes of the process group that output is taken to come from, kept for this many.
+    static constexpr std::size_t trackedOutputGroups = 1024;
 
+    // The shell's process group, when given, is the one whose replies to its commands' queries
+    // wait for the output to be parsed. The queue is the one the terminal is read on.
     static std::shared_ptr<PTYWriter> create(int fd,
-                                             std::shared_ptr<OmbryDispatch::SerialQueue> queue);
+                                             std::shared_ptr<OmbryDispatch::SerialQueue> queue,
+                                             pid_t shellGroup = -1);
 
     PTYWriter(const PTYWriter&) = delete;
     PTYWriter& operator=(const PTYWriter&) = delete;
@@ -64,9 +79,16 @@ public:
     bool admit(Bytes bytes);
     // A reply to a query of the program: queued and handed on as the terminal's input queue
     // empties; dropped whole (false) when the replies waiting and this one would pass
-    // maximumWaitingReplyBytes.
-    // The process group it answers; the foreground group now when below 0.
-    bool writeReply(Bytes bytes, pid_t group = -1);
+    // maximumWaitingReplyBytes. It answers the group that the output at its origin's position
+    // was taken to come from; without a position, the given group, or the foreground group now
+    // when below 0.
+    bool writeReply(Bytes bytes, ReplyOrigin origin = {}, pid_t group = -1);
+    // The reader, on the writer's queue: count more bytes of output were read, taken to come
+    // from the group.
+    void noteOutputRead(std::size_t count, pid_t group);
+    // The parse side, in the stream's order: the output is parsed up to the position, and every
+    // command up to the given number has ended (their waiting replies are dropped).
+    void noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough);
     // Bytes of replies waiting in the writer, not yet handed to the descriptor.
     std::size_t waitingReplyByteCount();
     // The write source's handler.
@@ -95,6 +117,15 @@ private:
     struct WaitingReply {
         std::vector<std::uint8_t> bytes;
         pid_t group;
+        std::uint64_t command = 0;
+        // Where the output must be parsed to before it goes (awaitsParse only): the output
+        // written when the terminal was last seen out of line mode.
+        std::optional<std::uint64_t> parsedTarget;
+    };
+    // From `position` on, output was taken to come from `group`.
+    struct GroupSince {
+        std::uint64_t position;
+        pid_t group;
     };
 
     struct State {
@@ -104,6 +135,10 @@ private:
         std::deque<WaitingReply> replies;
         std::size_t replyBytes = 0;  // of `replies`
         std::size_t head = 0;
+        std::deque<GroupSince> outputGroups;
+        std::uint64_t outputRead = 0;
+        std::uint64_t outputParsed = 0;
+        std::uint64_t commandsEndedThrough = 0;
         bool sourceSuspended = false;
         bool retrySuspended = true;
         bool closed = false;
@@ -115,17 +150,24 @@ private:
         bool openForInput() const { return !closed && !refusing && !failed && acceptingInput; }
     };
 
-    explicit PTYWriter(int fd) : fd_(fd) {}
+    PTYWriter(int fd, pid_t shellGroup) : fd_(fd), shellGroup_(shellGroup) {}
     void resumeSource(State& s);
     void dropWaiting(State& s);
     // Writes directly while nothing waits; queues the rest. False when a write failed.
     bool writeOrQueue(State& s, Bytes bytes, bool reply);
     void noteWritten(State& s, bool reply, std::size_t count);
-    // Drops the waiting replies whose process group left the foreground, then hands batches of
-    // the rest to the terminal while its input queue is empty; looks again later while any wait.
-    void passReplies(State& s);
+    // Drops the waiting replies whose process group left the foreground or whose command ended,
+    // then hands batches of the rest to the terminal while its input queue is empty; looks again
+    // later while any wait. Only on the writer's queue (where the terminal is read, so what was
+    // read is known exactly) are replies that await the parse given their target.
+    void passReplies(State& s, bool onReaderQueue);
+    // A reply to a command's query taken for the shell's own group (or an unknown one).
+    bool awaitsParse(const WaitingReply& reply) const;
+    static bool parsed(const State& s, const WaitingReply& reply);
+    static pid_t groupAt(const State& s, std::uint64_t position);
 
     const int fd_;
+    const pid_t shellGroup_;
     OmbryCommon::Locked<State> state_;
     OmbryDispatch::DispatchSource source_;
     OmbryDispatch::DispatchSource replyRetry_;  // a repeating timer, suspended while none wait

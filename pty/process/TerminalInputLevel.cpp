@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 
+#include "common/OwnedDescriptor.h"
+
 namespace TermPTY {
 namespace {
 
@@ -34,29 +36,37 @@ std::optional<std::size_t> bytesWaitingIn(int fd) {
     return static_cast<std::size_t>(count);
 }
 
+// Polling a side of the terminal first hands it what the other side was given and the kernel still
+// held on its way (without it a count read at once after a write misses that write).
+void settle(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    while (::poll(&entry, 1, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 std::optional<TerminalInputLevel> readTerminalInputLevel(int fd) {
-    const int terminal = openTerminalOf(fd);
-    if (terminal < 0) {
+    const OmbryCommon::OwnedDescriptor terminal(openTerminalOf(fd));
+    if (!terminal) {
         // A pipe (not a terminal): what waits in it, whichever end.
         if (::isatty(fd)) return std::nullopt;
         const auto count = bytesWaitingIn(fd);
         if (!count) return std::nullopt;
         return TerminalInputLevel{*count, false};
     }
-    // Polling the terminal first hands it what the master was given and the kernel still held
-    // on its way (without it a level read at once after a write misses that write).
-    pollfd entry{terminal, POLLIN, 0};
-    while (::poll(&entry, 1, 0) < 0 && errno == EINTR) {
-    }
-    std::optional<TerminalInputLevel> level;
+    settle(terminal.get());
     termios modes{};
-    if (const auto count = bytesWaitingIn(terminal); count && ::tcgetattr(terminal, &modes) == 0)
-        level = TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0,
-                                   *count < terminalBufferBytes};
-    ::close(terminal);
-    return level;
+    const auto count = bytesWaitingIn(terminal.get());
+    if (!count || ::tcgetattr(terminal.get(), &modes) != 0) return std::nullopt;
+    return TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0, *count < terminalBufferBytes};
+}
+
+std::optional<std::size_t> unreadTerminalOutput(int master) {
+    settle(master);
+    const auto count = bytesWaitingIn(master);
+    if (!count || *count >= terminalBufferBytes) return std::nullopt;
+    return count;
 }
 
 }  // namespace TermPTY

@@ -22,4 +22,8 @@ struct TerminalInputLevel {
 // None when it cannot be told.
 std::optional<TerminalInputLevel> readTerminalInputLevel(int fd);
 
+// For a pseudo-terminal's master, the bytes its program wrote that wait unread there, once the
+// kernel has delivered them; none when it cannot be told or more may wait behind a full buffer.
+std::optional<std::size_t> unreadTerminalOutput(int master);
+
 }  // namespace TermPTY

@@ -116,7 +116,12 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
                 // Built in place: moving a temporary variant trips g++ 12's flow analysis.
                 actions.emplace_back().value.emplace<PTYAction::Input>(PTYAction::Input{input->bytes});
             } else if (const auto* reply = request->as<SessionDaemonHandshake::Request::Reply>()) {
-                actions.emplace_back().value.emplace<PTYAction::Reply>(PTYAction::Reply{reply->bytes});
+                actions.emplace_back().value.emplace<PTYAction::Reply>(
+                    PTYAction::Reply{reply->bytes, reply->outputPosition, reply->command});
+            } else if (const auto* parsed =
+                           request->as<SessionDaemonHandshake::Request::Parsed>()) {
+                actions.emplace_back().value.emplace<PTYAction::Parsed>(
+                    PTYAction::Parsed{parsed->outputPosition, parsed->commandsEndedThrough});
             } else if (const auto* resize =
                            request->as<SessionDaemonHandshake::Request::Resize>()) {
                 actions.emplace_back().value.emplace<PTYAction::Resize>(resize->size);
@@ -130,7 +135,8 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
         case Phase::draining:
             if (attachment.drainingReason->kind == CloseReason::Kind::ptyFinished &&
                 (frame.as<Frame::Input>() || frame.as<Frame::Reply>() ||
-                 frame.as<Frame::Resize>() || frame.as<Frame::Detach>())) {
+                 frame.as<Frame::Parsed>() || frame.as<Frame::Resize>() ||
+                 frame.as<Frame::Detach>())) {
                 return std::nullopt;
             }
             return rejected;

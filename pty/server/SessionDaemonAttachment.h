@@ -60,9 +60,17 @@ class SessionDaemonAttachment final {
         // Held back or dropped by the program's terminal while the program does not read.
         struct Reply {
             SessionDaemonWire::Bytes bytes;
+            std::uint64_t outputPosition = 0;  // of the connection's output
+            std::uint64_t command = 0;         // as the client numbers them
             bool operator==(const Reply&) const = default;
         };
-        std::variant<Input, Resize, Reply> value;
+        // How far the client has parsed the connection's output; which commands have ended.
+        struct Parsed {
+            std::uint64_t outputPosition = 0;
+            std::uint64_t commandsEndedThrough = 0;
+            bool operator==(const Parsed&) const = default;
+        };
+        std::variant<Input, Resize, Reply, Parsed> value;
         bool operator==(const PTYAction&) const = default;
     };
 

@@ -29,6 +29,10 @@ struct SessionDaemonReactor::ClientWatch {
     // When the one timer fires, if it is scheduled. A deadline that moves later leaves it be:
     // it fires early and is scheduled again for the rest.
     std::optional<Clock::time_point> timerDue;
+    // The process's output count where this client's output began (its first output frame).
+    std::optional<std::uint64_t> outputBase;
+    // The client's commands are numbered after this many.
+    std::uint64_t commandBase = 0;
 
     std::optional<Clock::time_point> earliestDeadline() const {
         if (helloDeadline && writeDeadline) {
@@ -259,6 +263,7 @@ void SessionDaemonReactor::attachClient(std::shared_ptr<SessionDaemonSocket::Pee
     DescriptorLifetime<SessionDaemonSocket::Peer> lifetime{std::move(peer)};
     auto watch = std::make_shared<ClientWatch>();
     watch->connection = std::move(connection);
+    watch->commandBase = commandsKnown_;
     watch->descriptor = descriptor;
     watch->helloDeadline = Clock::now() + helloDeadline;
     watch->read = DispatchSource::read(queue_, descriptor);
@@ -329,7 +334,15 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
         }
         if (const auto* reply = std::get_if<SessionDaemonAttachment::PTYAction::Reply>(&action.value)) {
             // Dropped, never refused: the client stays whatever the program reads.
-            process_->writeReply(reply->bytes);
+            process_->writeReply(reply->bytes, {terminalPosition(*watch, reply->outputPosition),
+                                                terminalCommand(*watch, reply->command)});
+            continue;
+        }
+        if (const auto* parsed =
+                std::get_if<SessionDaemonAttachment::PTYAction::Parsed>(&action.value)) {
+            const auto position = terminalPosition(*watch, parsed->outputPosition);
+            process_->noteOutputParsed(position.value_or(0),
+                                       terminalCommand(*watch, parsed->commandsEndedThrough));
             continue;
         }
         const auto& input = std::get<SessionDaemonAttachment::PTYAction::Input>(action.value);
@@ -347,6 +360,20 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
     }
     updateClientWatch();
     endCheck();
+}
+
+std::optional<std::uint64_t> SessionDaemonReactor::terminalPosition(const ClientWatch& watch,
+                                                                    std::uint64_t position) const {
+    if (!watch.outputBase || position > outputRead_ - *watch.outputBase) return std::nullopt;
+    return *watch.outputBase + position;
+}
+
+std::uint64_t SessionDaemonReactor::terminalCommand(const ClientWatch& watch,
+                                                    std::uint64_t command) {
+    if (command == 0) return 0;
+    const std::uint64_t number = watch.commandBase + command;
+    commandsKnown_ = std::max(commandsKnown_, number);
+    return number;
 }
 
 void SessionDaemonReactor::writeReady(const std::shared_ptr<ClientWatch>& watch) {
@@ -494,6 +521,9 @@ void SessionDaemonReactor::dropClient() {
     }
     auto watch = std::move(client_);
     client_.reset();
+    // The commands the client saw are over for the terminal: their replies have no reader.
+    if (process_ && commandsKnown_ > watch->commandBase)
+        process_->noteOutputParsed(0, commandsKnown_);
     if (coordinator_.isCurrent(watch->connection)) {
         coordinator_.cancel(watch->connection);
     }
@@ -517,11 +547,15 @@ void SessionDaemonReactor::handlePTYEvent(Event event) {
     const auto* exit = std::get_if<SessionDaemonAttachment::Exit>(&event.value);
     const std::optional<SessionDaemonAttachment::Exit> delivered =
         exit ? std::optional(*exit) : std::nullopt;
-    const bool isOutput = std::holds_alternative<Event::Output>(event.value);
+    const auto* output = std::get_if<Event::Output>(&event.value);
+    const bool isOutput = output != nullptr;
+    const std::uint64_t outputBefore = outputRead_;
+    if (output) outputRead_ += output->bytes.size();
     // The program answered the redraw request: its size is given back.
     if (isOutput) finishRedraw();
     const auto delivery = coordinator_.deliver(std::move(event));
     if (isOutput && delivery.kind == SessionDaemonAttachment::Delivery::Kind::queued) {
+        if (client_ && !client_->outputBase) client_->outputBase = outputBefore;
         // Output read in one pass of the terminal leaves in one write, after the pass: the
         // client wakes once per burst, not once per read.
         updateOutputFlow();

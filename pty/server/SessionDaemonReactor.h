@@ -28,6 +28,11 @@ namespace TermPTY {
 // A client that attaches after another sees the program draw its screen again at once: its first
 // resize makes the program redraw (a terminal of the same size sends no SIGWINCH, so the size is
 // one row off until the program answered with output, or redrawPatience passed).
+//
+// A client's replies say where in the output it sent that client their query stood, and which
+// of its commands asked; the reactor turns both into the terminal's own counts (the client's
+// output starts where its first output frame did; its commands are numbered after those of the
+// clients before it), so that the terminal ties each reply to the program that asked.
 class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDaemonReactor> {
   public:
     static constexpr const char* queueLabel = "ombry.session-daemon";
@@ -115,6 +120,10 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     void finish(Completion completion);
     // Runs a process callback's work on the queue, waiting for it.
     void onQueue(const std::function<void(SessionDaemonReactor&)>& work);
+    // A client's count of its output and number of its command, as the terminal counts them.
+    std::optional<std::uint64_t> terminalPosition(const ClientWatch& watch,
+                                                  std::uint64_t position) const;
+    std::uint64_t terminalCommand(const ClientWatch& watch, std::uint64_t command);
 
     std::shared_ptr<OmbryDispatch::SerialQueue> queue_;
     SessionDaemonAttachment coordinator_;
@@ -131,6 +140,8 @@ class SessionDaemonReactor final : public std::enable_shared_from_this<SessionDa
     bool flushPosted_ = false;      // queued output is written once the current work is done
     bool clientServed_ = false;     // a client was granted before
     std::optional<SessionTransportSize> redrawSize_;  // the size to give back after a redraw
+    std::uint64_t outputRead_ = 0;                    // bytes of output the process delivered
+    std::uint64_t commandsKnown_ = 0;  // the highest command number given to the terminal
     OmbryDispatch::DispatchSource redrawTimer_;
 };
 

@@ -47,10 +47,17 @@ struct Request {
     };
     struct Reply {
         SessionDaemonWire::Bytes bytes;
+        std::uint64_t outputPosition = 0;
+        std::uint64_t command = 0;
         bool operator==(const Reply&) const = default;
     };
+    struct Parsed {
+        std::uint64_t outputPosition = 0;
+        std::uint64_t commandsEndedThrough = 0;
+        bool operator==(const Parsed&) const = default;
+    };
 
-    using Value = std::variant<Input, Resize, Detach, Reply>;
+    using Value = std::variant<Input, Resize, Detach, Reply, Parsed>;
 
     template <typename Case>
     requires std::is_constructible_v<Value, Case&&> Request(Case&& value)

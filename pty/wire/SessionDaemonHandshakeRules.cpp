@@ -17,7 +17,10 @@ Request classify(const Frame& frame) {
         return Request::Input{input->bytes};
     }
     if (const auto* reply = frame.as<Frame::Reply>()) {
-        return Request::Reply{reply->bytes};
+        return Request::Reply{reply->bytes, reply->outputPosition, reply->command};
+    }
+    if (const auto* parsed = frame.as<Frame::Parsed>()) {
+        return Request::Parsed{parsed->outputPosition, parsed->commandsEndedThrough};
     }
     if (const auto* resize = frame.as<Frame::Resize>()) {
         return Request::Resize{resize->size};
@@ -105,6 +108,7 @@ void applyEventRule(const Frame& frame, Order& order, bool allowWhileDetaching) 
             return;
         case Kind::input:
         case Kind::reply:
+        case Kind::parsed:
         case Kind::resize:
         case Kind::hello:
         case Kind::detach:

@@ -19,17 +19,21 @@ void storeBigEndian32(std::uint8_t* out, std::uint32_t value) {
     out[3] = static_cast<std::uint8_t>(value);
 }
 
-// The payload of a frame and its kind: the byte cases are referenced, the fixed ones built here.
+void storeBigEndian64(std::uint8_t* out, std::uint64_t value) {
+    storeBigEndian32(out, static_cast<std::uint32_t>(value >> 32));
+    storeBigEndian32(out + 4, static_cast<std::uint32_t>(value));
+}
+
+// The payload of a frame and its kind: the fixed fields built here, followed by the bytes of the
+// byte cases, referenced.
 struct Payload {
     Kind kind;
     const Bytes* bytes = nullptr;
-    std::array<std::uint8_t, resizeLength> fixed{};
+    std::array<std::uint8_t, replyPrefixLength> fixed{};
     std::size_t fixedLength = 0;
 
-    std::span<const std::uint8_t> view() const {
-        return bytes ? std::span<const std::uint8_t>(*bytes)
-                     : std::span<const std::uint8_t>(fixed.data(), fixedLength);
-    }
+    std::span<const std::uint8_t> fixedView() const { return {fixed.data(), fixedLength}; }
+    std::size_t length() const { return fixedLength + (bytes ? bytes->size() : 0); }
 };
 
 Payload payloadOf(const Frame& frame) {
@@ -41,6 +45,14 @@ Payload payloadOf(const Frame& frame) {
                 payload = {Kind::input, &value.bytes};
             } else if constexpr (std::is_same_v<Case, Frame::Reply>) {
                 payload = {Kind::reply, &value.bytes};
+                storeBigEndian64(&payload.fixed[0], value.outputPosition);
+                storeBigEndian64(&payload.fixed[8], value.command);
+                payload.fixedLength = replyPrefixLength;
+            } else if constexpr (std::is_same_v<Case, Frame::Parsed>) {
+                payload.kind = Kind::parsed;
+                storeBigEndian64(&payload.fixed[0], value.outputPosition);
+                storeBigEndian64(&payload.fixed[8], value.commandsEndedThrough);
+                payload.fixedLength = parsedLength;
             } else if constexpr (std::is_same_v<Case, Frame::Output>) {
                 payload = {Kind::output, &value.bytes};
             } else if constexpr (std::is_same_v<Case, Frame::Hello>) {
@@ -99,6 +111,8 @@ const char* kindName(Kind kind) {
             return "detached";
         case Kind::reply:
             return "reply";
+        case Kind::parsed:
+            return "parsed";
     }
     return "unknown";
 }
@@ -109,8 +123,11 @@ bool lengthFitsKind(Kind kind, std::size_t length) {
     switch (kind) {
         case Kind::input:
         case Kind::output:
-        case Kind::reply:
             return length <= maximumDataLength;
+        case Kind::reply:
+            return length >= replyPrefixLength && length <= maximumDataLength;
+        case Kind::parsed:
+            return length == parsedLength;
         case Kind::resize:
             return length == resizeLength;
         case Kind::exit:
@@ -140,24 +157,30 @@ Kind Frame::kind() const {
         Kind::helloAccepted,
         Kind::detach,
         Kind::detached,
-        Kind::reply};
+        Kind::reply,
+        Kind::parsed};
     return kinds[value.index()];
 }
 
 Bytes encode(const Frame& frame) {
     const Payload payload = payloadOf(frame);
-    const auto body = payload.view();
-    if (!lengthFitsKind(payload.kind, body.size())) {
+    const std::size_t length = payload.length();
+    if (!lengthFitsKind(payload.kind, length)) {
         throw Failure::invalidLength();
     }
     // One allocation of the final size.
-    Bytes out(headerSize + body.size());
+    Bytes out(headerSize + length);
     std::memcpy(out.data(), magic.data(), magic.size());
     out[4] = protocolVersion;
     out[5] = static_cast<std::uint8_t>(payload.kind);
-    storeBigEndian32(&out[6], static_cast<std::uint32_t>(body.size()));
-    if (!body.empty()) {
-        std::memcpy(out.data() + headerSize, body.data(), body.size());
+    storeBigEndian32(&out[6], static_cast<std::uint32_t>(length));
+    const auto fixed = payload.fixedView();
+    if (!fixed.empty()) {
+        std::memcpy(out.data() + headerSize, fixed.data(), fixed.size());
+    }
+    if (payload.bytes && !payload.bytes->empty()) {
+        std::memcpy(out.data() + headerSize + fixed.size(), payload.bytes->data(),
+                    payload.bytes->size());
     }
     return out;
 }
@@ -185,6 +208,8 @@ std::ostream& operator<<(std::ostream& out, const Frame& frame) {
         out << "(" << exit->status << ")";
     } else if (const auto* failure = frame.as<Frame::ExitObservationFailure>()) {
         out << "(" << failure->code << ")";
+    } else if (const auto* parsed = frame.as<Frame::Parsed>()) {
+        out << "(" << parsed->outputPosition << ", " << parsed->commandsEndedThrough << ")";
     }
     return out;
 }

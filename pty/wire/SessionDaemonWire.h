@@ -19,9 +19,9 @@ namespace TermPTY {
 
 // The framed byte stream between the application and a session daemon. Every frame is the
 // magic "OBDS", a version byte, a kind byte, a big-endian 32-bit payload length and the payload.
-// The reply kind came later within version 1: an older client never sends it and still works
-// with a newer daemon; a newer client never reaches an older daemon (the client proves the
-// daemon runs its own build's code), which would refuse the kind as unknown.
+// The reply and parsed kinds came later within version 1: an older client never sends them and
+// still works with a newer daemon; a newer client never reaches an older daemon (the client
+// proves the daemon runs its own build's code), which would refuse them. Frames are never stored.
 namespace SessionDaemonWire {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -34,6 +34,11 @@ inline constexpr std::size_t maximumDataLength = 1'048'576;
 inline constexpr std::size_t helloLength = 32;
 inline constexpr std::size_t resizeLength = 8;
 inline constexpr std::size_t statusLength = 4;
+// A reply's output position and command before its bytes; a parsed frame's two counts.
+inline constexpr std::size_t replyPrefixLength = 16;
+inline constexpr std::size_t parsedLength = 16;
+// Most bytes one reply carries.
+inline constexpr std::size_t maximumReplyLength = maximumDataLength - replyPrefixLength;
 
 // The kind byte of a frame.
 enum class Kind : std::uint8_t {
@@ -48,8 +53,13 @@ enum class Kind : std::uint8_t {
     detach = 9,
     detached = 10,
     // The terminal's answer to a query of the program, apart from typed input: the daemon may
-    // hold it back or drop it while the program does not read.
+    // hold it back or drop it while the program does not read. After the big-endian 64-bit
+    // count of output bytes the client had parsed before the chunk that held the query, and the
+    // 64-bit number of the command whose output held it (0 for none), the reply's bytes.
     reply = 11,
+    // How far the client has parsed the output (64 bits) and the number of the last command
+    // that has ended (64 bits, 0 for none): replies of ended commands are dropped.
+    parsed = 12,
 };
 
 // Whether a payload of the given length is allowed for the kind.
@@ -96,11 +106,18 @@ struct Frame {
     };
     struct Reply {
         Bytes bytes;
+        std::uint64_t outputPosition = 0;
+        std::uint64_t command = 0;
         bool operator==(const Reply&) const = default;
+    };
+    struct Parsed {
+        std::uint64_t outputPosition = 0;
+        std::uint64_t commandsEndedThrough = 0;
+        bool operator==(const Parsed&) const = default;
     };
 
     using Value = std::variant<Input, Output, Resize, Exit, ExitObservationFailure, Hello,
-                               OutputEnded, HelloAccepted, Detach, Detached, Reply>;
+                               OutputEnded, HelloAccepted, Detach, Detached, Reply, Parsed>;
 
     template <typename Case>
     requires std::is_constructible_v<Value, Case&&> Frame(Case&& value)

@@ -16,6 +16,10 @@ std::uint32_t readBigEndian32(const std::uint8_t* bytes) {
            (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
+std::uint64_t readBigEndian64(const std::uint8_t* bytes) {
+    return (std::uint64_t{readBigEndian32(bytes)} << 32) | readBigEndian32(bytes + 4);
+}
+
 }  // namespace
 
 void Decoder::fail(Failure failure) {
@@ -36,7 +40,7 @@ void Decoder::parseHeader() {
     }
     const std::uint8_t kindByte = header_[5];
     if (kindByte < static_cast<std::uint8_t>(Kind::input) ||
-        kindByte > static_cast<std::uint8_t>(Kind::reply)) {
+        kindByte > static_cast<std::uint8_t>(Kind::parsed)) {
         fail(Failure::unknownKind(kindByte));
     }
     const auto kind = static_cast<Kind>(kindByte);
@@ -58,8 +62,14 @@ Frame Decoder::takeFrame() {
     switch (kind) {
         case Kind::input:
             return Frame::Input{std::move(payload)};
-        case Kind::reply:
-            return Frame::Reply{std::move(payload)};
+        case Kind::reply: {
+            const std::uint64_t position = readBigEndian64(&payload[0]);
+            const std::uint64_t command = readBigEndian64(&payload[8]);
+            payload.erase(payload.begin(), payload.begin() + replyPrefixLength);
+            return Frame::Reply{std::move(payload), position, command};
+        }
+        case Kind::parsed:
+            return Frame::Parsed{readBigEndian64(&payload[0]), readBigEndian64(&payload[8])};
         case Kind::output:
             return Frame::Output{std::move(payload)};
         case Kind::hello:

@@ -141,6 +141,35 @@ TEST_F(TerminalEngineOutput, MarksCountAsPromptEventsAndTrackTheRunningCommand) 
     EXPECT_FALSE(outcome->usedAlternateScreen);
 }
 
+// While a query is answered the engine tells which command's output asked (0 outside any); a
+// command ends with its end mark, or the next prompt or command where the shell marks no end.
+TEST_F(TerminalEngineOutput, RepliesKnowTheCommandWhoseOutputAskedAndEndedCommandsAreCounted) {
+    std::vector<std::uint64_t> askers;
+    engine_->replyToPTY = [&](TermEngine::TerminalEngine::Bytes) {
+        askers.push_back(engine_->commandOutputNumber());
+    };
+    struct Step {
+        const char* output;
+        std::uint64_t asker;
+        std::uint64_t endedThrough;
+    };
+    const std::vector<Step> steps{
+        {"\x1b]133;A\x07$ \x1b]133;B\x07ls\r\n", 0, 0},
+        {"\x1b]133;C\x07", 1, 0},
+        {"\x1b]133;D;0\x07", 0, 1},
+        {"\x1b]133;A\x07$ \x1b]133;B\x07\x1b]133;C\x07", 2, 1},
+        {"\x1b]133;C\x07", 3, 2},
+        {"\x1b]133;A\x07", 0, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::string(step.output)));
+        askers.clear();
+        feed(std::string(step.output) + "\x1b[5n");
+        EXPECT_EQ(askers, std::vector<std::uint64_t>{step.asker});
+        EXPECT_EQ(engine_->commandsEndedThrough(), step.endedThrough);
+    }
+}
+
 TEST_F(TerminalEngineOutput, EndWithoutStartHasNoDurationAndAClockGoingBackGivesZero) {
     double now = 50;
     engine_->folds().setAutoFoldClock([&] { return now; });

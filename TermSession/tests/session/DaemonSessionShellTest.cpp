@@ -56,36 +56,78 @@ TEST(DaemonSessionShellTest, ADroppedSessionDetachesAndANewOneFindsTheSameShell)
     EXPECT_EQ(again->phase(), TermSession::DaemonTerminalSurfaceSession::Phase::closed);
 }
 
-// A program in the daemon's terminal floods colour queries and never reads the answers, then
-// exits once they are answered: the shell after it is handed at most the one batch of answers
-// the daemon's terminal was given while the program's input queue was empty; typed input after
-// that arrives whole. (The daemon takes a reply to answer the group that holds the terminal when
-// the reply arrives: answers to questions still being parsed when their program exits are the
-// shell's.)
+// Typed into a daemon-backed session as a person types it: the text, then the Return key.
+void typeLine(TermSession::DaemonTerminalSurfaceSession& session, const std::string& line) {
+    ASSERT_TRUE(session.insertText(line));
+    TermEngine::KeyInput enter;
+    enter.key = TermEngine::TesseltKeyRaw::enter;
+    session.send(enter);
+}
+
+// Programs in the daemon's terminal flood colour queries and never read the answers, then exit:
+// the shell after them is handed at most the one batch of answers the daemon's terminal was given
+// while the program's input queue was empty (the daemon ties each answer to the group that held
+// the terminal when it read the question, also for questions still being parsed when their
+// program exited); typed input after that arrives whole.
 TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterIt) {
-    DaemonFixture daemon;
+    for (const char* asker : unreadQueriesAskers) {
+        SCOPED_TRACE(asker);
+        DaemonFixture daemon;
+        EventLog log;
+        auto session = daemon.attach(log);
+        ASSERT_TRUE(session->isReady());
+        std::string command = unreadQueriesCommand(asker);
+        command.pop_back();  // the line end, sent as the Return key
+        typeLine(*session, command);
+        std::string text;
+        ASSERT_TRUE(eventually(
+            [&] {
+                text = screenText(*session->engine());
+                return unreadQueriesLeft(text).has_value();
+            },
+            60s))
+            << text;
+        EXPECT_LE(*unreadQueriesLeft(text), static_cast<int>(TermPTY::PTYWriter::replyBatchBytes))
+            << text;
+        typeLine(*session, "echo typed-$((40+2))");
+        EXPECT_TRUE(
+            eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
+            << screenText(*session->engine());
+    }
+}
+
+// With the shell's marks the client tells the daemon which command asked and when it ended: the
+// answers of a command that exited unread never reach the shell, typed after the prompt came
+// back or typed ahead; a command that reads its answer gets it.
+TEST(DaemonSessionShellTest, AnswersToACommandThatExitedUnreadNeverReachTheShell) {
+    DaemonFixture daemon(true);
     EventLog log;
     auto session = daemon.attach(log);
     ASSERT_TRUE(session->isReady());
-    TermEngine::KeyInput enter;
-    enter.key = TermEngine::TesseltKeyRaw::enter;
-    std::string command = unreadQueriesCommand(unreadQueriesLingeringAsker);
-    command.pop_back();  // the line end, sent as the Return key
-    ASSERT_TRUE(session->insertText(command));
-    session->send(enter);
-    std::string text;
-    ASSERT_TRUE(eventually(
-        [&] {
-            text = screenText(*session->engine());
-            return unreadQueriesLeft(text).has_value();
-        },
-        60s))
-        << text;
-    EXPECT_LE(*unreadQueriesLeft(text), static_cast<int>(TermPTY::PTYWriter::replyBatchBytes)) << text;
-    ASSERT_TRUE(session->insertText("echo typed-$((40+2))"));
-    session->send(enter);
-    EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
-        << screenText(*session->engine());
+    const auto& engine = *session->engine();
+    int run = 0;
+    for (const char* asker : exitingAskers) {
+        for (const bool typedAhead : {false, true}) {
+            SCOPED_TRACE(testing::Message() << asker << (typedAhead ? ", typed ahead" : ""));
+            ++run;
+            const auto ended = engine.commandsEndedThrough();
+            typeLine(*session, asker);
+            if (!typedAhead) {
+                ASSERT_TRUE(eventually([&] { return engine.commandsEndedThrough() > ended; }, 60s))
+                    << screenText(engine);
+            }
+            typeLine(*session, leftoverReader(run));
+            ASSERT_TRUE(eventually([&] { return screenShows(engine, leftoverShown(run)); }, 60s))
+                << screenText(engine);
+            EXPECT_TRUE(screenShows(engine, nothingLeftShown(run))) << screenText(engine);
+        }
+    }
+    for (const char* asker : readingAskers) {
+        SCOPED_TRACE(asker);
+        typeLine(*session, "clear; " + std::string(asker));
+        EXPECT_TRUE(eventually([&] { return screenShows(engine, "got-23-]11;rgb"); }, 20s))
+            << screenText(engine);
+    }
 }
 
 }  // namespace

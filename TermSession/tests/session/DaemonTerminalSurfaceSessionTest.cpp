@@ -136,6 +136,38 @@ TEST(DaemonTerminalSurfaceSessionTest, AnswersToQueriesAreSentAsRepliesNotAsInpu
     EXPECT_EQ(fixture.rejected, 0);
 }
 
+// Each reply tells where in the output delivered its question's chunk began and which command
+// asked; the daemon hears how far the output is parsed while a command that was answered goes on
+// and once a command has ended, and not otherwise.
+TEST(DaemonTerminalSurfaceSessionTest, RepliesCarryTheirOriginAndTheParseIsReportedWhileItMatters) {
+    Fixture fixture;
+    fixture.start();
+    fixture.play("ready");
+    using Parsed = std::pair<std::uint64_t, std::uint64_t>;
+    const std::string prompt = "\x1b]133;A\x07$ \x1b]133;B\x07";
+    const std::string started = "\x1b]133;C\x07";
+    const std::string ask = "\x1b[6n";
+    const std::vector<std::string> chunks{
+        prompt + ask, started, "out" + ask, "more", "\x1b]133;D;0\x07" + prompt, ask};
+    std::uint64_t delivered = 0;
+    std::vector<std::uint64_t> starts;
+    for (const auto& chunk : chunks) {
+        starts.push_back(delivered);
+        fixture.transport->onOutput(bytesOf(chunk));
+        delivered += chunk.size();
+    }
+    const auto& origins = fixture.transport->origins;
+    ASSERT_EQ(origins.size(), 3u);
+    EXPECT_EQ(origins[0].outputPosition, starts[0]);
+    EXPECT_EQ(origins[0].command, 0u);
+    EXPECT_EQ(origins[1].outputPosition, starts[2]);
+    EXPECT_EQ(origins[1].command, 1u);
+    EXPECT_EQ(origins[2].outputPosition, starts[5]);
+    EXPECT_EQ(origins[2].command, 0u);
+    EXPECT_EQ(fixture.transport->parsed,
+              (std::vector<Parsed>{{starts[3], 0}, {starts[4], 0}, {starts[5], 1}}));
+}
+
 TEST(DaemonTerminalSurfaceSessionTest, OutputIsDrawnOnlyWhileReady) {
     Fixture fixture;
     fixture.start();

@@ -446,6 +446,66 @@ TEST_F(IntegratedSessionTest, ACompletedCommandReachesTheHookBeforeTheHost) {
     EXPECT_TRUE(eventually([&] { return exits.count == 1; }));
 }
 
+// A command that asks and exits before its output is read is parsed after the shell has the
+// terminal back; the shell's marks tell its answers from the shell's: none reaches the shell,
+// whether the next line is typed once the prompt is back or typed ahead while the command runs
+// (and that line reaches the shell whole).
+TEST_F(IntegratedSessionTest, AnswersToACommandThatExitedUnreadNeverReachTheShell) {
+    auto session = std::make_shared<TerminalSession>(80, 24, launchOf(plan("/bin/bash")), false);
+    session->start(exits.callback(), nullptr);
+    const auto& engine = *session->engine();
+    int run = 0;
+    for (const char* asker : exitingAskers) {
+        for (const bool typedAhead : {false, true}) {
+            SCOPED_TRACE(testing::Message() << asker << (typedAhead ? ", typed ahead" : ""));
+            ++run;
+            const auto ended = engine.commandsEndedThrough();
+            session->sendText(std::string(asker) + "\r");
+            if (!typedAhead) {
+                ASSERT_TRUE(eventually([&] { return engine.commandsEndedThrough() > ended; }, 60s))
+                    << screenText(engine);
+            }
+            session->sendText(leftoverReader(run) + "\r");
+            ASSERT_TRUE(eventually([&] { return screenShows(engine, leftoverShown(run)); }, 60s))
+                << screenText(engine);
+            EXPECT_TRUE(screenShows(engine, nothingLeftShown(run))) << screenText(engine);
+        }
+    }
+    // Read only once the command has exited and the shell has the terminal back (the reader held
+    // meanwhile, the questions fitting the terminal's buffer): to the reader its output is the
+    // shell's, only the marks tell it apart.
+    for (const int questions : {1, 100}) {
+        SCOPED_TRACE(testing::Message() << questions << " read late");
+        ++run;
+        const auto done = std::filesystem::path(folder.path()) / ("asked-" + std::to_string(run));
+        session->holdOutput(true);
+        session->sendText("/usr/bin/printf '\\033]11;?\\033\\\\%.0s' $(seq " +
+                          std::to_string(questions) + "); touch " + done.string() + "\r");
+        ASSERT_TRUE(eventually([&] {
+            return std::filesystem::exists(done) && session->process()->isShellForeground() == true;
+        }));
+        session->holdOutput(false);
+        session->sendText(leftoverReader(run) + "\r");
+        ASSERT_TRUE(eventually([&] { return screenShows(engine, leftoverShown(run)); }, 60s))
+            << screenText(engine);
+        EXPECT_TRUE(screenShows(engine, nothingLeftShown(run))) << screenText(engine);
+    }
+}
+
+// A command that asks and reads its answer still gets it, whole: a program in a group of its
+// own, and the shell's builtins, whose group is the shell's.
+TEST_F(IntegratedSessionTest, ACommandThatReadsItsAnswerGetsIt) {
+    auto session = std::make_shared<TerminalSession>(80, 24, launchOf(plan("/bin/bash")), false);
+    session->start(exits.callback(), nullptr);
+    const auto& engine = *session->engine();
+    for (const char* asker : readingAskers) {
+        SCOPED_TRACE(asker);
+        session->sendText("clear; " + std::string(asker) + "\r");
+        EXPECT_TRUE(eventually([&] { return screenShows(engine, "got-23-]11;rgb"); }, 20s))
+            << screenText(engine);
+    }
+}
+
 TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {
     const std::string id = "0123456789abcdef0123456789abcdef";
     auto session =

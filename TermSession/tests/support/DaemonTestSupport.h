@@ -51,12 +51,17 @@ public:
     static constexpr std::size_t readyIndex = 2;
     static constexpr std::size_t closedIndex = 4;
 
-    DaemonFixture() {
+    // A plain bash, or one with the project's shell integration, which marks its commands.
+    explicit DaemonFixture(bool integrated = false) {
         const auto root = folder_.path() + "/sessions";
         ::mkdir(root.c_str(), 0700);
         TermPTY::SessionDaemonBootstrap::Launch launch;
         launch.executable = "/bin/bash";
-        launch.arguments = {"bash", "--noprofile", "--norc", "-i"};
+        const std::string integration =
+            std::string(OMBRY_SHELL_INTEGRATION_SOURCE) + "/bash/ombry.bash";
+        launch.arguments = integrated
+                               ? std::vector<std::string>{"bash", "--rcfile", integration, "-i"}
+                               : std::vector<std::string>{"bash", "--noprofile", "--norc", "-i"};
         launch.workingDirectory = folder_.path();
         launch.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", folder_.path()}, {"LANG", "C.UTF-8"}};
         launch.grid = {80, 24, 640, 384};

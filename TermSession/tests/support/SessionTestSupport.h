@@ -90,16 +90,44 @@ inline constexpr const char* unreadQueriesAskers[] = {
     "yes $'\\033]11;?\\a' | head -n 200000 | tr -d '\\n' > queries; cat queries",
 };
 
-// One that asks fewer (20,000) and lingers long enough for every question to be answered while
-// it lives, also where the terminal is slow to parse (a sanitizer's build).
-inline constexpr const char* unreadQueriesLingeringAsker =
-    "(stty raw -echo; yes $'\\033]11;?\\a' | head -n 20000 | tr -d '\\n'; sleep 3; stty sane)";
-
 inline std::string unreadQueriesCommand(const char* asker) {
     return std::string(asker) +
            "; IFS= read -rs -t 3 -d '' junk; printf '\\033[2J\\033[Hleft-%d-%d\\n' \"${#junk}\" "
            "$((6*7))\r";
 }
+
+// Commands that ask the terminal's background colour and exit at once without reading the
+// answers, leaving their terminal gathering lines: a program asking once, one asking 20,000
+// times, and cat of a file of 20,000 questions.
+inline constexpr const char* exitingAskers[] = {
+    "/usr/bin/printf '\\033]11;?\\033\\\\'",
+    "/usr/bin/printf '\\033]11;?\\033\\\\%.0s' $(seq 20000)",
+    "yes $'\\033]11;?\\a' | head -n 20000 | tr -d '\\n' > queries; cat queries",
+};
+
+// Typed at the prompt: reads for a second whatever reaches the shell and shows how much, and
+// the start of the line the shell ran, as "run-<run>-left-<count>-line-<start>" (anything its
+// line editor was handed before the typed keys stands in front of them).
+inline std::string leftoverReader(int run) {
+    return "IFS= read -rs -t 1 -d '' junk; h=$(history 1); printf 'run-%d-left-%d-line-%.9s\\n' " +
+           std::to_string(run) + " \"${#junk}\" \"${h#*[0-9]  }\"";
+}
+inline std::string leftoverShown(int run) {
+    return "run-" + std::to_string(run) + "-left-";
+}
+inline std::string nothingLeftShown(int run) {
+    return leftoverShown(run) + "0-line-IFS= read";
+}
+
+// Commands that ask and read their answer in the terminal's raw mode, then show what they got
+// as "got-<length>-<start>" ("got-23-]11;rgb" for the whole answer): a program in a process
+// group of its own, and the shell's own builtins.
+inline constexpr const char* readingAskers[] = {
+    "(stty raw -echo; printf '\\033]11;?\\a'; IFS= read -rs -d $'\\a' -t 5 r; stty sane; "
+    "printf 'got-%d-%s\\n' \"${#r}\" \"${r:1:7}\")",
+    "stty raw -echo; printf '\\033]11;?\\a'; IFS= read -rs -d $'\\a' -t 5 r; stty sane; "
+    "printf 'got-%d-%s\\n' \"${#r}\" \"${r:1:7}\"; r=",
+};
 
 inline std::optional<int> unreadQueriesLeft(const std::string& text) {
     for (auto at = text.find("left-"); at != std::string::npos; at = text.find("left-", at + 1)) {

@@ -25,7 +25,8 @@ class ScriptedDaemonTransport final : public TermPTY::DaemonSurfaceTransport {
         written.append(bytes.begin(), bytes.end());
         return true;
     }
-    bool sendReply(Bytes bytes) override {
+    bool sendParsed(std::uint64_t, std::uint64_t) override { return true; }
+    bool sendReply(Bytes bytes, const TermPTY::ReplyOrigin&) override {
         replies.append(bytes.begin(), bytes.end());
         return true;
     }

@@ -26,7 +26,8 @@ class RecordingTransport final : public TermPTY::DaemonSurfaceTransport {
         input_.append(bytes.begin(), bytes.end());
         return true;
     }
-    bool sendReply(Bytes) override { return true; }
+    bool sendReply(Bytes, const TermPTY::ReplyOrigin&) override { return true; }
+    bool sendParsed(std::uint64_t, std::uint64_t) override { return true; }
     void resize(TermPTY::SessionTransportSize) override {}
     void terminate() override {}
     std::string input() const {

@@ -1,10 +1,9 @@
-#include "pty/process/PTYWriter.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pty/process/PTYWriter.h"
 
 using namespace std::chrono_literals;
 using OmbryDispatch::SerialQueue;
@@ -260,24 +261,44 @@ struct TerminalFixture {
     int terminal = -1;
     std::shared_ptr<PTYWriter> writer;
 
-    explicit TerminalFixture(bool canonical) {
+    // With a shell: a child process leads a session on the terminal, as a shell does, and its
+    // group holds the foreground.
+    explicit TerminalFixture(bool canonical, bool withShell = false) {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
-        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        const std::string name = ::ptsname(master);
+        terminal = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (terminal < 0) std::abort();
         termios modes{};
         ::tcgetattr(terminal, &modes);
         if (!canonical) ::cfmakeraw(&modes);
         modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(terminal, TCSANOW, &modes);
-        writer = PTYWriter::create(master, queue);
+        if (withShell) {
+            shell = ::fork();
+            if (shell < 0) std::abort();
+            if (shell == 0) {
+                // Opened by a session leader without O_NOCTTY: its controlling terminal.
+                if (::setsid() < 0 || ::open(name.c_str(), O_RDWR) < 0) ::_exit(1);
+                for (;;) ::pause();
+            }
+            for (int tries = 0; tries < 2000 && ::tcgetpgrp(master) != shell; ++tries)
+                std::this_thread::sleep_for(1ms);
+            if (::tcgetpgrp(master) != shell) std::abort();
+        }
+        writer = PTYWriter::create(master, queue, shell);
     }
     ~TerminalFixture() {
         writer->close();
         writer.reset();
         queue->sync([] {});
         ::close(terminal);
+        if (shell > 0) {
+            ::kill(shell, SIGKILL);
+            ::waitpid(shell, nullptr, 0);
+        }
     }
+    pid_t shell = -1;
 
     // What the program could read now (a canonical partial line too, once a line end is typed).
     std::string readAll(int quietMilliseconds = 200) {
@@ -376,4 +397,65 @@ TEST(PTYWriter, AProgramThatReadsGetsEveryReplyInOrderThroughTheKernel) {
         for (int tries = 0; tries < 500 && read.size() < expected.size(); ++tries) read += f.readAll(20);
     }
     EXPECT_EQ(read, expected);
+}
+
+// A reply to a command's question taken for the shell's own group goes only once the output
+// written up to when the terminal was seen out of line mode is parsed (the output read, and what
+// waits unread at the master), and never once the command has ended; a reply taken for another
+// group, or outside any command, does not wait for the parse.
+TEST(PTYWriter, ACommandsReplyTakenForTheShellWaitsForTheParseAndGoesWithTheCommand) {
+    struct Case {
+        const char* name;
+        std::uint64_t command;   // of the reply
+        std::size_t unwritten;   // bytes the program wrote that wait unread at the master
+        std::uint64_t parsedTo;  // told after the reply waited
+        std::uint64_t ended;     // commands ended, told with it
+        bool answered;
+        bool dropped;
+    };
+    const std::vector<Case> cases{
+        {"parsed short of the output read", 1, 0, 99, 0, false, false},
+        {"parsed to the output read", 1, 0, 100, 0, true, false},
+        {"short of what waits unread", 1, 50, 100, 0, false, false},
+        {"parsed to what waited unread", 1, 50, 150, 0, true, false},
+        {"its command ended", 1, 0, 100, 1, false, true},
+        {"a later command ended", 1, 0, 100, 2, false, true},
+        {"an earlier command ended", 2, 0, 100, 1, true, false},
+        {"outside any command", 0, 0, 0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalFixture f(false, true);
+        if (c.unwritten > 0) {
+            const std::string output(c.unwritten, 'o');
+            ASSERT_EQ(::write(f.terminal, output.data(), output.size()), ssize_t(output.size()));
+        }
+        f.writer->noteOutputRead(100, f.shell);
+        const auto reply = colourReply(7);
+        ASSERT_TRUE(f.writer->writeReply(reply, {60, c.command}));
+        // Meanwhile the terminal is seen out of line mode and the reply given its target.
+        std::this_thread::sleep_for(4 * PTYWriter::replyRetryInterval);
+        f.writer->noteOutputParsed(c.parsedTo, c.ended);
+        EXPECT_EQ(f.readAll(500), c.answered ? std::string(reply.begin(), reply.end()) : "");
+        EXPECT_EQ(f.writer->waitingReplyByteCount(), c.answered || c.dropped ? 0u : reply.size());
+    }
+}
+
+// The group a reply answers is the one its question's output was read from: one whose group has
+// ended is dropped, one of the group in the foreground goes.
+TEST(PTYWriter, AReplyAnswersTheGroupItsQuestionWasReadFrom) {
+    TerminalFixture f(false, true);
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    f.writer->noteOutputRead(10, f.shell);
+    f.writer->noteOutputRead(10, ended);  // a program that has exited since
+    f.writer->noteOutputRead(10, f.shell);
+    const auto first = colourReply(1);
+    const auto second = colourReply(2);
+    ASSERT_TRUE(f.writer->writeReply(first, {15, 0}));
+    ASSERT_TRUE(f.writer->writeReply(second, {25, 0}));
+    EXPECT_EQ(f.readAll(500), std::string(second.begin(), second.end()));
+    EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
 }

@@ -124,14 +124,16 @@ TEST_F(AttachmentTest, ServesInputResizeAndOutputOnlyOnceActive) {
     // Confirming: output is not sent, and a frame from the client is a protocol error later.
     EXPECT_EQ(attachment.deliver(output("early")), delivery(Delivery::Kind::noActiveStream));
     EXPECT_EQ(attachment.writeTurn(connection), plain(Stop::Kind::idle));
-    link.send({input("ls\n"), Frame::Resize{{120, 40, 0, 0}}, Frame::Reply{{'r'}}});
+    link.send({input("ls\n"), Frame::Resize{{120, 40, 0, 0}}, Frame::Reply{{'r'}, 7, 2},
+               Frame::Parsed{9, 1}});
     auto turn = attachment.readTurn(connection);
     EXPECT_EQ(turn.stop, plain(Stop::Kind::wouldBlock));
-    ASSERT_EQ(turn.actions.size(), 3u);
+    ASSERT_EQ(turn.actions.size(), 4u);
     EXPECT_EQ(turn.actions[0], (Attachment::PTYAction{Attachment::PTYAction::Input{{'l', 's', '\n'}}}));
     EXPECT_EQ(turn.actions[1], (Attachment::PTYAction{Attachment::PTYAction::Resize{{120, 40, 0, 0}}}));
     // A reply stays apart from typed input, for the terminal to hold back or drop.
-    EXPECT_EQ(turn.actions[2], (Attachment::PTYAction{Attachment::PTYAction::Reply{{'r'}}}));
+    EXPECT_EQ(turn.actions[2], (Attachment::PTYAction{Attachment::PTYAction::Reply{{'r'}, 7, 2}}));
+    EXPECT_EQ(turn.actions[3], (Attachment::PTYAction{Attachment::PTYAction::Parsed{9, 1}}));
     EXPECT_EQ(attachment.deliver(output("late")), delivery(Delivery::Kind::queued));
     EXPECT_TRUE(attachment.hasPendingWrites(connection));
     EXPECT_EQ(attachment.writeTurn(connection), plain(Stop::Kind::idle));

@@ -27,7 +27,7 @@ Wire::Frame randomFrame(std::mt19937& random) {
     const auto size = [&](std::size_t maximum) {
         return std::uniform_int_distribution<std::size_t>(0, maximum)(random);
     };
-    switch (random() % 11) {
+    switch (random() % 12) {
         case 0:
             return Wire::Frame::Input{randomBytes(random, size(300))};
         case 1:
@@ -49,7 +49,10 @@ Wire::Frame randomFrame(std::mt19937& random) {
         case 8:
             return Wire::Frame::Detach{};
         case 9:
-            return Wire::Frame::Reply{randomBytes(random, size(300))};
+            return Wire::Frame::Reply{randomBytes(random, size(300)),
+                                      (std::uint64_t{random()} << 32) | random(), random()};
+        case 10:
+            return Wire::Frame::Parsed{(std::uint64_t{random()} << 32) | random(), random()};
         default:
             return Wire::Frame::Detached{};
     }
@@ -177,7 +180,7 @@ TEST(SessionDaemonFuzz, TargetedFrameDamageGivesItsOwnFailure) {
         EXPECT_EQ(decodeInChunks(oversized, random, false).failure, Wire::Failure::invalidLength());
 
         Bytes unknown = encoded;
-        constexpr auto lastKind = static_cast<std::uint8_t>(Wire::Kind::reply);
+        constexpr auto lastKind = static_cast<std::uint8_t>(Wire::Kind::parsed);
         unknown[5] = static_cast<std::uint8_t>(lastKind + 1 + random() % (255 - lastKind));
         EXPECT_EQ(decodeInChunks(unknown, random, false).failure,
                   Wire::Failure::unknownKind(unknown[5]));

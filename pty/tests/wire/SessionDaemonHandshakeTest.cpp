@@ -154,13 +154,16 @@ TEST(SessionDaemonHandshakeServer, RequestsAndTheirOrder) {
     EXPECT_EQ(server.request(Frame::Input{{'l', 's'}}, lease), Request(Request::Input{{'l', 's'}}));
     EXPECT_EQ(server.request(Frame::Resize{{80, 24, 640, 480}}, lease),
               Request(Request::Resize{{80, 24, 640, 480}}));
-    EXPECT_EQ(server.request(Frame::Reply{{'r'}}, lease), Request(Request::Reply{{'r'}}));
+    EXPECT_EQ(server.request(Frame::Reply{{'r'}, 12, 3}, lease),
+              Request(Request::Reply{{'r'}, 12, 3}));
+    EXPECT_EQ(server.request(Frame::Parsed{40, 3}, lease), Request(Request::Parsed{40, 3}));
     server.event(Frame::Output{{'o'}}, lease);
     server.event(Frame::OutputEnded{}, lease);
     // After the end of output the server drops input and resizes and keeps the lease.
     EXPECT_EQ(server.request(Frame::Input{{'x'}}, lease), std::nullopt);
     EXPECT_EQ(server.request(Frame::Resize{{1, 1, 0, 0}}, lease), std::nullopt);
     EXPECT_EQ(server.request(Frame::Reply{{'r'}}, lease), std::nullopt);
+    EXPECT_EQ(server.request(Frame::Parsed{}, lease), std::nullopt);
     EXPECT_TRUE(server.hasActiveLease());
     // A detach is still allowed; then output is refused and revokes the lease.
     EXPECT_EQ(server.request(Frame::Detach{}, lease), Request(Request::Detach{}));
@@ -176,6 +179,8 @@ TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
              [](Server& s, const LeaseRef& l) { s.request(Frame::Output{}, l); }},
             {"input as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Input{}, l); }},
             {"reply as an event", [](Server& s, const LeaseRef& l) { s.event(Frame::Reply{}, l); }},
+            {"parsed as an event",
+             [](Server& s, const LeaseRef& l) { s.event(Frame::Parsed{}, l); }},
             {"second helloAccepted",
              [](Server& s, const LeaseRef& l) { s.event(Frame::HelloAccepted{}, l); }},
             {"exit before outputEnded",
@@ -190,8 +195,8 @@ TEST(SessionDaemonHandshakeServer, RefusedFramesRevokeTheLease) {
         };
     const std::vector<Case> expected = {
         Case::invalidDirection, Case::invalidDirection, Case::invalidDirection,
-        Case::invalidDirection, Case::invalidOrder,     Case::invalidOrder,
-        Case::invalidOrder,     Case::invalidOrder};
+        Case::invalidDirection, Case::invalidDirection, Case::invalidOrder,
+        Case::invalidOrder,     Case::invalidOrder,     Case::invalidOrder};
     for (std::size_t index = 0; index < cases.size(); ++index) {
         Accepted accepted;
         EXPECT_EQ(failureOf([&] { cases[index].second(accepted.server, accepted.lease); }),

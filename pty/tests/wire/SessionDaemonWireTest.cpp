@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "pty/wire/SessionDaemonWire.h"
@@ -68,6 +69,9 @@ std::vector<Frame> everyKind() {
             Frame::Detach{},
             Frame::Detached{},
             Frame::Reply{{0x1b, '[', '1', ';', '1', 'R'}},
+            Frame::Reply{{'r'}, 0xFEDCBA9876543210, 0x0102030405060708},
+            Frame::Parsed{0x8000000000000001, 77},
+            Frame::Parsed{},
             Frame::Input{},
             Frame::Output{},
             Frame::Reply{}};
@@ -104,7 +108,12 @@ TEST(SessionDaemonWire, KnownEncodings) {
               concat({header(protocolVersion, 6, 4), {1, 2, 3, 4}}));
     EXPECT_EQ(encode(Frame::Detached{}), header(protocolVersion, 10, 0));
     EXPECT_EQ(encode(Frame::Input{{'a'}}), concat({header(protocolVersion, 1, 1), {'a'}}));
-    EXPECT_EQ(encode(Frame::Reply{{'r'}}), concat({header(1, 11, 1), {'r'}}));
+    EXPECT_EQ(
+        encode(Frame::Reply{{'r'}, 0x0102030405060708, 0x1112131415161718}),
+        concat({header(1, 11, 17),
+                {1, 2, 3, 4, 5, 6, 7, 8, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 'r'}}));
+    EXPECT_EQ(encode(Frame::Parsed{258, 3}),
+              concat({header(1, 12, 16), {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 3}}));
 
     Decoder decoder;
     const auto frames = feedAll(decoder, concat({header(protocolVersion, 5, 4), {0xFF, 0xFF, 0xFF, 0xFE}}));
@@ -121,6 +130,22 @@ TEST(SessionDaemonWire, EncoderRefusesPayloadsThatDoNotFitTheirKind) {
               Failure::invalidLength());
     EXPECT_EQ(encode(Frame::Output{Bytes(maximumDataLength, 0)}).size(),
               headerSize + maximumDataLength);
+    EXPECT_EQ(encodeFailure(Frame::Reply{Bytes(maximumReplyLength + 1, 0)}),
+              Failure::invalidLength());
+    EXPECT_EQ(encode(Frame::Reply{Bytes(maximumReplyLength, 0)}).size(),
+              headerSize + maximumDataLength);
+}
+
+// A reply too short for its counts, or a parsed frame of any other length, is refused whole.
+TEST(SessionDaemonWire, DecoderRefusesRepliesAndParsedFramesOfTheWrongLength) {
+    for (const auto& [kind, length] : std::vector<std::pair<std::uint8_t, std::uint32_t>>{
+             {11, 0}, {11, 15}, {12, 0}, {12, 15}, {12, 17}, {12, 1'000}}) {
+        SCOPED_TRACE(testing::Message() << int(kind) << " of " << length);
+        Decoder decoder;
+        EXPECT_EQ(
+            feedFailure(decoder, concat({header(protocolVersion, kind, length), Bytes(length, 1)})),
+            Failure::invalidLength());
+    }
 }
 
 TEST(SessionDaemonWire, ChunkWithThreeFramesAndAPartialFourth) {
@@ -159,7 +184,8 @@ TEST(SessionDaemonWire, HeaderFailures) {
         Failure failure;
     };
     const std::vector<Case> cases = {
-        {"largest output announced", header(protocolVersion, 2, 1'048'577), Failure::invalidLength()},
+        {"largest output announced", header(protocolVersion, 2, 1'048'577),
+         Failure::invalidLength()},
         {"resize 7", header(protocolVersion, 3, 7), Failure::invalidLength()},
         {"resize 9", header(protocolVersion, 3, 9), Failure::invalidLength()},
         {"hello 31", header(protocolVersion, 7, 31), Failure::invalidLength()},
@@ -169,7 +195,7 @@ TEST(SessionDaemonWire, HeaderFailures) {
         {"version 2", header(2, 1, 0), Failure::unsupportedVersion(2)},
         {"version 0", header(0, 1, 0), Failure::unsupportedVersion(0)},
         {"kind 0", header(protocolVersion, 0, 0), Failure::unknownKind(0)},
-        {"kind 12", header(protocolVersion, 12, 0), Failure::unknownKind(12)},
+        {"kind 13", header(protocolVersion, 13, 0), Failure::unknownKind(13)},
         {"reply huge", header(protocolVersion, 11, 1'048'577), Failure::invalidLength()},
         {"magic", Bytes{'O', 'B', 'D', 'X', 1, 1, 0, 0, 0, 0}, Failure::invalidMagic()},
         // Magic is checked before the version, the version before the kind.
