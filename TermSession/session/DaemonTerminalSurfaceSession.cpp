@@ -67,7 +67,8 @@ bool DaemonTerminalSurfaceSession::sendInput(std::span<const std::uint8_t> bytes
 }
 
 void DaemonTerminalSurfaceSession::sendReply(std::span<const std::uint8_t> bytes) {
-    const TermPTY::ReplyOrigin origin{progress_.position, engine_->commandOutputNumber()};
+    const TermPTY::ReplyOrigin origin{progress_.position, engine_->commandOutputNumber(),
+                                      progress_.chunkLength};
     const bool sent = state_.withLock([&](State& state) {
         return state.phase == Phase::ready && !state.detachRequested &&
                transport_->sendReply(bytes, origin);
@@ -129,6 +130,7 @@ void DaemonTerminalSurfaceSession::transportOutput(std::span<const std::uint8_t>
         progress_.position += bytes.size();
         return;
     }
+    progress_.chunkLength = bytes.size();
     engine_->feedOutput(bytes);
     progress_.position += bytes.size();
     reportParsed();

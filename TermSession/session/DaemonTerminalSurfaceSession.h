@@ -135,6 +135,7 @@ private:
     // fed and replies are made).
     struct ParseProgress {
         std::uint64_t position = 0;         // bytes delivered before the chunk being parsed
+        std::uint64_t chunkLength = 0;      // of the chunk being parsed
         std::uint64_t reportedEnded = 0;    // the last command number the daemon was told ended
         std::uint64_t answeredCommand = 0;  // the last command whose replies were sent
     };

@@ -123,11 +123,12 @@ TerminalSession::TerminalSession(std::uint16_t columns, std::uint16_t rows, Term
             if (const auto process = currentProcess()) process->write(bytes);
         };
         // The engine owns the callback, so the pointer stays valid while it can be called.
-        engine_->replyToPTY = [currentProcess, position = parsePosition_,
+        engine_->replyToPTY = [currentProcess, progress = parseProgress_,
                                engine = engine_.get()](Bytes bytes) {
             if (const auto process = currentProcess())
-                process->writeReply(bytes, {position->load(std::memory_order_relaxed),
-                                            engine->commandOutputNumber()});
+                process->writeReply(bytes, {progress->position.load(std::memory_order_relaxed),
+                                            engine->commandOutputNumber(),
+                                            progress->chunkLength.load(std::memory_order_relaxed)});
         };
         engine_->admitInputToPTY = [currentProcess](Bytes bytes) {
             const auto process = currentProcess();
@@ -155,10 +156,11 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
     const std::weak_ptr<PTYProcess> weakProcess = process;
     // The output is counted from the process's first byte; the writer learns, in the stream's
     // order, how far it is parsed and which commands have ended.
-    parsePosition_->store(0, std::memory_order_relaxed);
+    parseProgress_->position.store(0, std::memory_order_relaxed);
     const auto handOff = OutputHandOff::create(
         [stream = shellBufferStream_, flag = needsRender_, feed, weakProcess, weakEngine,
-         position = parsePosition_](Bytes chunk) {
+         progress = parseProgress_](Bytes chunk) {
+            progress->chunkLength.store(chunk.size(), std::memory_order_relaxed);
             if (!stream) {
                 feed(chunk);
             } else if (const auto kept = stream->filter(chunk); !kept) {
@@ -166,8 +168,9 @@ std::shared_ptr<OutputHandOff> TerminalSession::attach(const std::shared_ptr<PTY
             } else if (!kept->empty()) {
                 feed(*kept);
             }
-            const std::uint64_t parsed = position->load(std::memory_order_relaxed) + chunk.size();
-            position->store(parsed, std::memory_order_relaxed);
+            const std::uint64_t parsed =
+                progress->position.load(std::memory_order_relaxed) + chunk.size();
+            progress->position.store(parsed, std::memory_order_relaxed);
             const auto reader = weakProcess.lock();
             const auto engine = weakEngine.lock();
             if (reader && engine) reader->noteOutputParsed(parsed, engine->commandsEndedThrough());

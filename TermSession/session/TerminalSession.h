@@ -190,10 +190,13 @@ class TerminalSession : public TerminalSurfaceSession,
     std::shared_ptr<CommandLog> history_;
     std::shared_ptr<TapSlot> outputTap_;
     std::shared_ptr<InputTapSlot> inputTap_;
-    // Bytes of the current process's output parsed before the chunk being parsed (on the parse
-    // thread): where the queries its replies answer stood.
-    std::shared_ptr<std::atomic<std::uint64_t>> parsePosition_ =
-        std::make_shared<std::atomic<std::uint64_t>>(0);
+    // Bytes of the current process's output parsed before the chunk being parsed, and that
+    // chunk's length (on the parse thread): where the queries its replies answer stood.
+    struct ParseProgress {
+        std::atomic<std::uint64_t> position{0};
+        std::atomic<std::uint64_t> chunkLength{0};
+    };
+    std::shared_ptr<ParseProgress> parseProgress_ = std::make_shared<ParseProgress>();
     bool shellCommandHintsEnabled_ = false;
 };
 

@@ -86,7 +86,8 @@ bool SessionDaemonClientTransport::sendReply(Bytes bytes, const ReplyOrigin& ori
     if (bytes.empty()) return enqueue(std::nullopt);
     // Without a count of the output the daemon takes the reply for the foreground program's.
     return enqueue(Frame::Reply{SessionDaemonWire::Bytes(bytes.begin(), bytes.end()),
-                                origin.outputPosition.value_or(0), origin.command});
+                                origin.outputPosition.value_or(0), origin.command,
+                                origin.outputLength});
 }
 
 bool SessionDaemonClientTransport::sendParsed(std::uint64_t position,

@@ -86,11 +86,18 @@ bool PTYWriter::parsed(const State& s, const WaitingReply& reply) {
     return reply.parsedTarget && s.outputParsed >= *reply.parsedTarget;
 }
 
-pid_t PTYWriter::groupAt(const State& s, std::uint64_t position) {
-    const auto after = std::upper_bound(
+pid_t PTYWriter::groupAt(const State& s, std::uint64_t position, std::uint64_t length) const {
+    auto since = std::upper_bound(
         s.outputGroups.begin(), s.outputGroups.end(), position,
-        [](std::uint64_t at, const GroupSince& since) { return at < since.position; });
-    return after == s.outputGroups.begin() ? -1 : std::prev(after)->group;
+        [](std::uint64_t at, const GroupSince& record) { return at < record.position; });
+    if (since == s.outputGroups.begin()) return -1;
+    const pid_t first = std::prev(since)->group;
+    for (auto record = std::prev(since);
+         record != s.outputGroups.end() &&
+         (record == std::prev(since) || record->position < position + length);
+         ++record)
+        if (record->group != shellGroup_) return record->group;
+    return first;
 }
 
 void PTYWriter::passReplies(State& s, bool onReaderQueue) {
@@ -183,7 +190,7 @@ bool PTYWriter::writeReply(Bytes bytes, ReplyOrigin origin, pid_t group) {
         if (bytes.empty()) return true;
         if (origin.command != 0 && origin.command <= s.commandsEndedThrough) return false;
         if (bytes.size() > maximumWaitingReplyBytes - s.replyBytes) return false;
-        if (origin.outputPosition) group = groupAt(s, *origin.outputPosition);
+        if (origin.outputPosition) group = groupAt(s, *origin.outputPosition, origin.outputLength);
         if (group < 0 && !origin.outputPosition) group = ::tcgetpgrp(fd_);
         s.replies.push_back(
             {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), group, origin.command, {}});

@@ -164,7 +164,10 @@ private:
     // A reply to a command's query taken for the shell's own group (or an unknown one).
     bool awaitsParse(const WaitingReply& reply) const;
     static bool parsed(const State& s, const WaitingReply& reply);
-    static pid_t groupAt(const State& s, std::uint64_t position);
+    // The group the output at [position, position + length) was read from; where it holds
+    // several, a program's rather than the shell's (which asks only from its prompt or builtins,
+    // not amid a program's output).
+    pid_t groupAt(const State& s, std::uint64_t position, std::uint64_t length) const;
 
     const int fd_;
     const pid_t shellGroup_;

@@ -14,6 +14,8 @@ struct ReplyOrigin {
     // The command whose output held the query, numbered from 1 as the shell marks commands
     // starting; 0 when no command's output was being parsed (or the shell marks none).
     std::uint64_t command = 0;
+    // The length of that chunk: the query stood somewhere in it.
+    std::uint64_t outputLength = 0;
 };
 
 }  // namespace TermPTY

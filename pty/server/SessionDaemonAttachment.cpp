@@ -116,8 +116,8 @@ std::optional<Attachment::CloseReason> SessionDaemonAttachment::applyFrame(
                 // Built in place: moving a temporary variant trips g++ 12's flow analysis.
                 actions.emplace_back().value.emplace<PTYAction::Input>(PTYAction::Input{input->bytes});
             } else if (const auto* reply = request->as<SessionDaemonHandshake::Request::Reply>()) {
-                actions.emplace_back().value.emplace<PTYAction::Reply>(
-                    PTYAction::Reply{reply->bytes, reply->outputPosition, reply->command});
+                actions.emplace_back().value.emplace<PTYAction::Reply>(PTYAction::Reply{
+                    reply->bytes, reply->outputPosition, reply->command, reply->outputLength});
             } else if (const auto* parsed =
                            request->as<SessionDaemonHandshake::Request::Parsed>()) {
                 actions.emplace_back().value.emplace<PTYAction::Parsed>(

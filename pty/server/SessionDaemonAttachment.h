@@ -62,6 +62,7 @@ class SessionDaemonAttachment final {
             SessionDaemonWire::Bytes bytes;
             std::uint64_t outputPosition = 0;  // of the connection's output
             std::uint64_t command = 0;         // as the client numbers them
+            std::uint64_t outputLength = 0;    // of the chunk that held the query
             bool operator==(const Reply&) const = default;
         };
         // How far the client has parsed the connection's output; which commands have ended.

@@ -334,8 +334,12 @@ void SessionDaemonReactor::readReady(const std::shared_ptr<ClientWatch>& watch) 
         }
         if (const auto* reply = std::get_if<SessionDaemonAttachment::PTYAction::Reply>(&action.value)) {
             // Dropped, never refused: the client stays whatever the program reads.
-            process_->writeReply(reply->bytes, {terminalPosition(*watch, reply->outputPosition),
-                                                terminalCommand(*watch, reply->command)});
+            const auto position = terminalPosition(*watch, reply->outputPosition);
+            // A length past what was sent is cut to it.
+            const std::uint64_t length =
+                position ? std::min(reply->outputLength, outputRead_ - *position) : 0;
+            process_->writeReply(reply->bytes,
+                                 {position, terminalCommand(*watch, reply->command), length});
             continue;
         }
         if (const auto* parsed =

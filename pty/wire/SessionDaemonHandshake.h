@@ -49,6 +49,7 @@ struct Request {
         SessionDaemonWire::Bytes bytes;
         std::uint64_t outputPosition = 0;
         std::uint64_t command = 0;
+        std::uint64_t outputLength = 0;
         bool operator==(const Reply&) const = default;
     };
     struct Parsed {

@@ -17,7 +17,8 @@ Request classify(const Frame& frame) {
         return Request::Input{input->bytes};
     }
     if (const auto* reply = frame.as<Frame::Reply>()) {
-        return Request::Reply{reply->bytes, reply->outputPosition, reply->command};
+        return Request::Reply{reply->bytes, reply->outputPosition, reply->command,
+                              reply->outputLength};
     }
     if (const auto* parsed = frame.as<Frame::Parsed>()) {
         return Request::Parsed{parsed->outputPosition, parsed->commandsEndedThrough};

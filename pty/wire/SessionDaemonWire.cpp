@@ -47,6 +47,7 @@ Payload payloadOf(const Frame& frame) {
                 payload = {Kind::reply, &value.bytes};
                 storeBigEndian64(&payload.fixed[0], value.outputPosition);
                 storeBigEndian64(&payload.fixed[8], value.command);
+                storeBigEndian64(&payload.fixed[16], value.outputLength);
                 payload.fixedLength = replyPrefixLength;
             } else if constexpr (std::is_same_v<Case, Frame::Parsed>) {
                 payload.kind = Kind::parsed;

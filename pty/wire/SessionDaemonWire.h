@@ -34,8 +34,9 @@ inline constexpr std::size_t maximumDataLength = 1'048'576;
 inline constexpr std::size_t helloLength = 32;
 inline constexpr std::size_t resizeLength = 8;
 inline constexpr std::size_t statusLength = 4;
-// A reply's output position and command before its bytes; a parsed frame's two counts.
-inline constexpr std::size_t replyPrefixLength = 16;
+// A reply's output position, command and output length before its bytes; a parsed frame's two
+// counts.
+inline constexpr std::size_t replyPrefixLength = 24;
 inline constexpr std::size_t parsedLength = 16;
 // Most bytes one reply carries.
 inline constexpr std::size_t maximumReplyLength = maximumDataLength - replyPrefixLength;
@@ -54,8 +55,9 @@ enum class Kind : std::uint8_t {
     detached = 10,
     // The terminal's answer to a query of the program, apart from typed input: the daemon may
     // hold it back or drop it while the program does not read. After the big-endian 64-bit
-    // count of output bytes the client had parsed before the chunk that held the query, and the
-    // 64-bit number of the command whose output held it (0 for none), the reply's bytes.
+    // count of output bytes the client had parsed before the chunk that held the query, the
+    // 64-bit number of the command whose output held it (0 for none) and the 64-bit length of
+    // that chunk, the reply's bytes.
     reply = 11,
     // How far the client has parsed the output (64 bits) and the number of the last command
     // that has ended (64 bits, 0 for none): replies of ended commands are dropped.
@@ -108,6 +110,7 @@ struct Frame {
         Bytes bytes;
         std::uint64_t outputPosition = 0;
         std::uint64_t command = 0;
+        std::uint64_t outputLength = 0;
         bool operator==(const Reply&) const = default;
     };
     struct Parsed {

@@ -65,8 +65,9 @@ Frame Decoder::takeFrame() {
         case Kind::reply: {
             const std::uint64_t position = readBigEndian64(&payload[0]);
             const std::uint64_t command = readBigEndian64(&payload[8]);
+            const std::uint64_t length = readBigEndian64(&payload[16]);
             payload.erase(payload.begin(), payload.begin() + replyPrefixLength);
-            return Frame::Reply{std::move(payload), position, command};
+            return Frame::Reply{std::move(payload), position, command, length};
         }
         case Kind::parsed:
             return Frame::Parsed{readBigEndian64(&payload[0]), readBigEndian64(&payload[8])};

@@ -161,6 +161,7 @@ TEST(DaemonTerminalSurfaceSessionTest, RepliesCarryTheirOriginAndTheParseIsRepor
     EXPECT_EQ(origins[0].outputPosition, starts[0]);
     EXPECT_EQ(origins[0].command, 0u);
     EXPECT_EQ(origins[1].outputPosition, starts[2]);
+    EXPECT_EQ(origins[1].outputLength, chunks[2].size());
     EXPECT_EQ(origins[1].command, 1u);
     EXPECT_EQ(origins[2].outputPosition, starts[5]);
     EXPECT_EQ(origins[2].command, 0u);

@@ -441,8 +441,9 @@ TEST(PTYWriter, ACommandsReplyTakenForTheShellWaitsForTheParseAndGoesWithTheComm
     }
 }
 
-// The group a reply answers is the one its question's output was read from: one whose group has
-// ended is dropped, one of the group in the foreground goes.
+// The group a reply answers is the one its question's output was read from (where its chunk holds
+// the shell's output and a program's, the program's): one whose group has ended is dropped, one
+// of the group in the foreground goes.
 TEST(PTYWriter, AReplyAnswersTheGroupItsQuestionWasReadFrom) {
     TerminalFixture f(false, true);
     pid_t ended = ::fork();
@@ -454,7 +455,9 @@ TEST(PTYWriter, AReplyAnswersTheGroupItsQuestionWasReadFrom) {
     f.writer->noteOutputRead(10, f.shell);
     const auto first = colourReply(1);
     const auto second = colourReply(2);
+    const auto third = colourReply(3);
     ASSERT_TRUE(f.writer->writeReply(first, {15, 0}));
+    ASSERT_TRUE(f.writer->writeReply(third, {5, 0, 10}));
     ASSERT_TRUE(f.writer->writeReply(second, {25, 0}));
     EXPECT_EQ(f.readAll(500), std::string(second.begin(), second.end()));
     EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);

@@ -50,7 +50,8 @@ Wire::Frame randomFrame(std::mt19937& random) {
             return Wire::Frame::Detach{};
         case 9:
             return Wire::Frame::Reply{randomBytes(random, size(300)),
-                                      (std::uint64_t{random()} << 32) | random(), random()};
+                                      (std::uint64_t{random()} << 32) | random(), random(),
+                                      random()};
         case 10:
             return Wire::Frame::Parsed{(std::uint64_t{random()} << 32) | random(), random()};
         default:

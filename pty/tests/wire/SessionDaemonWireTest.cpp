@@ -69,7 +69,7 @@ std::vector<Frame> everyKind() {
             Frame::Detach{},
             Frame::Detached{},
             Frame::Reply{{0x1b, '[', '1', ';', '1', 'R'}},
-            Frame::Reply{{'r'}, 0xFEDCBA9876543210, 0x0102030405060708},
+            Frame::Reply{{'r'}, 0xFEDCBA9876543210, 0x0102030405060708, 0xA0B0C0D0E0F00102},
             Frame::Parsed{0x8000000000000001, 77},
             Frame::Parsed{},
             Frame::Input{},
@@ -109,9 +109,9 @@ TEST(SessionDaemonWire, KnownEncodings) {
     EXPECT_EQ(encode(Frame::Detached{}), header(protocolVersion, 10, 0));
     EXPECT_EQ(encode(Frame::Input{{'a'}}), concat({header(protocolVersion, 1, 1), {'a'}}));
     EXPECT_EQ(
-        encode(Frame::Reply{{'r'}, 0x0102030405060708, 0x1112131415161718}),
-        concat({header(1, 11, 17),
-                {1, 2, 3, 4, 5, 6, 7, 8, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 'r'}}));
+        encode(Frame::Reply{{'r'}, 0x0102030405060708, 0x1112131415161718, 0x21}),
+        concat({header(1, 11, 25), {1,    2,    3,    4, 5, 6, 7, 8, 0x11, 0x12, 0x13, 0x14, 0x15,
+                                    0x16, 0x17, 0x18, 0, 0, 0, 0, 0, 0,    0,    0x21, 'r'}}));
     EXPECT_EQ(encode(Frame::Parsed{258, 3}),
               concat({header(1, 12, 16), {0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 3}}));
 
@@ -139,7 +139,7 @@ TEST(SessionDaemonWire, EncoderRefusesPayloadsThatDoNotFitTheirKind) {
 // A reply too short for its counts, or a parsed frame of any other length, is refused whole.
 TEST(SessionDaemonWire, DecoderRefusesRepliesAndParsedFramesOfTheWrongLength) {
     for (const auto& [kind, length] : std::vector<std::pair<std::uint8_t, std::uint32_t>>{
-             {11, 0}, {11, 15}, {12, 0}, {12, 15}, {12, 17}, {12, 1'000}}) {
+             {11, 0}, {11, 23}, {12, 0}, {12, 15}, {12, 17}, {12, 1'000}}) {
         SCOPED_TRACE(testing::Message() << int(kind) << " of " << length);
         Decoder decoder;
         EXPECT_EQ(
