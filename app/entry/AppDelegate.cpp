@@ -150,8 +150,8 @@ bool AppDelegate::openNewWindow() {
     if (!window) return false;
     TabContentView* tab = window->content();
     addWindow(window);
-    window->makeKeyAndOrderFront();
     window->center();
+    window->makeKeyAndOrderFront();
     tab->focus(tab->focused(), true);
     if (const auto& warning = tab->focused()->model().launchWarning; !warning.empty())
         window->showSheetMessage(QString::fromStdString(warning));

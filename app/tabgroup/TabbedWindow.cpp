@@ -67,7 +67,11 @@ void TabbedWindow::orderFront() {
     if (!group_) {
         auto* group = new TabGroupWindow(contentSize_, groupDressing_);
         group->insert(this, 0);
+        // Placed before it is mapped: a window moved after it is shown shows in the window
+        // manager's place first and then jumps.
+        if (centredWhenShown_) centerGroup();
     }
+    centredWhenShown_ = false;
     group_->select(this);
     if (group_->isMinimized()) group_->showNormal();
     group_->show();
@@ -75,7 +79,14 @@ void TabbedWindow::orderFront() {
 }
 
 void TabbedWindow::center() {
-    if (!group_) return;
+    if (!group_) {
+        centredWhenShown_ = true;
+        return;
+    }
+    centerGroup();
+}
+
+void TabbedWindow::centerGroup() {
     QScreen* screen = group_->screen() ? group_->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect frame = group_->frameGeometry();

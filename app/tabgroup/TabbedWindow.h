@@ -53,6 +53,8 @@ class TabbedWindow : public QObject {
     void makeKeyAndOrderFront();
     // The same, but the key window stays key.
     void orderFront();
+    // Centres its group on the screen; a window not yet shown is centred when it is (before its
+    // group is mapped).
     void center();
     void miniaturize();
     // Whether its group fills the screen; toggling it leaves the group's other states
@@ -101,6 +103,7 @@ class TabbedWindow : public QObject {
 
   private:
     friend class TabGroupWindow;
+    void centerGroup();
     QPointer<QWidget> content_;
     QString title_;
     int level_ = normalLevel;
@@ -110,6 +113,8 @@ class TabbedWindow : public QObject {
     QPointer<QWidget> sheet_;
     bool closed_ = false;
     bool closing_ = false;
+    // center() was asked for before the window had a group.
+    bool centredWhenShown_ = false;
 };
 
 }  // namespace Ombry

@@ -49,8 +49,8 @@ LayoutShape<PaneSpec> blankShape(const LayoutShape<PaneSpec>& shape) {
 
 // Shown alone first: never joined to a group that happens to be in front.
 void showAlone(TerminalWindow* window) {
-    window->makeKeyAndOrderFront();
     window->center();
+    window->makeKeyAndOrderFront();
 }
 
 bool sameOrder(const QList<TabbedWindow*>& group, const std::vector<TerminalWindow*>& windows,

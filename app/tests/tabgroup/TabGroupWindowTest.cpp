@@ -2,8 +2,11 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QRect>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -199,4 +202,30 @@ TEST_F(TabGroupFixture, EachGroupIsDressedByTheWindowThatMadeIt) {
     EXPECT_EQ(told.back(), dressed->tabGroup());
     EXPECT_NE(dressed->tabGroup(), other->tabGroup());
     EXPECT_NE(toolbarOf(*dressed), nullptr);
+}
+
+// A window centred before it is shown is shown centred, its group placed before it is mapped
+// (not moved after the window manager placed it); one centred once shown moves there.
+TEST_F(TabGroupFixture, AWindowCentredBeforeItIsShownIsShownCentred) {
+    // Across: the offscreen screen is lower than the window, which the platform may place
+    // within it up and down.
+    const auto centred = [](const TabbedWindow& window) {
+        const QRect frame = window.tabGroup()->frameGeometry();
+        return std::abs(frame.center().x() -
+                        window.tabGroup()->screen()->availableGeometry().center().x()) <= 2;
+    };
+    auto early = make("early");
+    early->center();
+    ASSERT_EQ(early->tabGroup(), nullptr);
+    early->makeKeyAndOrderFront();
+    ASSERT_NE(early->tabGroup(), nullptr);
+    EXPECT_TRUE(centred(*early)) << early->tabGroup()->frameGeometry().x() << ","
+                                 << early->tabGroup()->frameGeometry().y();
+
+    auto late = make("late");
+    late->makeKeyAndOrderFront();
+    late->tabGroup()->move(0, 0);
+    ASSERT_FALSE(centred(*late));
+    late->center();
+    EXPECT_TRUE(centred(*late));
 }
