@@ -2,10 +2,15 @@
 // display tests drive it with.
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "app/tests/support/QtApp.h"
@@ -37,7 +42,49 @@ inline bool windowManagerRuns() {
     return !named.isEmpty() && checkWindow({QStringLiteral("-id"), named}) == named;
 }
 
-// Up once a window manager runs. On a loaded machine openbox can be slow to start, and one that
+// Whether the window manager takes a window shown now: a probe window gets its WM_STATE. openbox
+// names its check window as soon as it owns the screen, but drops the map requests that reach it
+// before its start-up is over: a window shown then stays unmapped, never managed. So the probe
+// asks again until it is taken.
+inline bool managesNewWindows(std::chrono::milliseconds limit) {
+    constexpr std::chrono::milliseconds answerTime(500);
+    qtApp();  // a fixture may start the window manager before its own setup makes the application
+    QWindow probe;
+    probe.setGeometry(0, 0, 1, 1);
+    const auto managed = [&] {
+        return runProgram(QStringLiteral("xprop"), {QStringLiteral("-id"),
+                                                    QString::number(probe.winId()),
+                                                    QStringLiteral("WM_STATE")})
+            .contains(QStringLiteral("WM_STATE(WM_STATE)"));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        probe.show();
+        if (spinUntil(managed, answerTime)) return true;
+        probe.hide();
+    }
+    return false;
+}
+
+// Where the X server has the top-left corner of a top-level window's contents; none when it
+// cannot tell.
+inline std::optional<QPoint> serverPosition(const QWidget& window) {
+    const QString shown = runProgram(QStringLiteral("xwininfo"),
+                                     {QStringLiteral("-id"), QString::number(window.winId())});
+    static const QRegularExpression corner(
+        QStringLiteral("Absolute upper-left X:\\s*(-?\\d+)\\s*Absolute upper-left Y:\\s*(-?\\d+)"));
+    const auto match = corner.match(shown);
+    if (!match.hasMatch()) return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+// The window is where Qt has it, so that a point Qt maps to the screen is where the pointer
+// lands: Qt learns the window manager's placement from events that can come after the focus.
+inline bool placedWhereQtHasIt(const QWidget& window) {
+    return serverPosition(window) == window.mapToGlobal(QPoint(0, 0));
+}
+
+// Up once a window manager runs and manages the windows shown from then on. On a loaded machine openbox can be slow to start, and one that
 // ended before it was up is started again; what it printed is kept for the failure message.
 struct WindowManager {
     WindowManager() {
@@ -50,7 +97,8 @@ struct WindowManager {
                                 windowManagerRuns();
                      },
                      std::chrono::seconds(60)) &&
-                 process.state() != QProcess::NotRunning;
+                 process.state() != QProcess::NotRunning &&
+                 managesNewWindows(std::chrono::seconds(60));
             log += QString::fromUtf8(process.readAll()).toStdString();
             if (!up) {
                 process.kill();

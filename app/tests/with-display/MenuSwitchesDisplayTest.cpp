@@ -66,6 +66,8 @@ class MenuSwitchesDisplayTest : public ::testing::Test,
 
     // Opens a menu of the bar with a click on its title, as a person does.
     QMenu* openMenu(const QString& title) {
+        if (!spinUntil([&] { return Ombry::Testing::placedWhereQtHasIt(*window->tabGroup()); }))
+            return nullptr;
         QMenuBar* menuBar = bar->menuBar();
         for (QAction* top : menuBar->actions()) {
             if (top->text() != title || !top->menu()) continue;

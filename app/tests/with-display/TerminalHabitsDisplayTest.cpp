@@ -186,6 +186,8 @@ class TerminalHabitsDisplayTest : public ::testing::Test,
     }
     // Clicks a menu bar's title with the pointer; true once its menu is open.
     bool openMenuWithPointer(const QString& title) {
+        if (!spinUntil([&] { return Ombry::Testing::placedWhereQtHasIt(*group()); }))
+            return false;
         QMenuBar* bar = group()->menuBar();
         for (QAction* action : bar->actions())
             if (action->text() == title) {
