@@ -80,15 +80,9 @@ TEST(DaemonSessionShellTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfter
         command.pop_back();  // the line end, sent as the Return key
         typeLine(*session, command);
         std::string text;
-        ASSERT_TRUE(eventually(
-            [&] {
-                text = screenText(*session->engine());
-                return unreadQueriesLeft(text).has_value();
-            },
-            60s))
-            << text;
-        EXPECT_LE(*unreadQueriesLeft(text), static_cast<int>(TermPTY::PTYWriter::replyBatchBytes))
-            << text;
+        const auto left = awaitUnreadQueriesLeft(*session->engine(), text);
+        ASSERT_TRUE(left.has_value()) << text;
+        EXPECT_LE(*left, static_cast<int>(TermPTY::PTYWriter::replyBatchBytes)) << text;
         typeLine(*session, "echo typed-$((40+2))");
         EXPECT_TRUE(
             eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))

@@ -212,14 +212,9 @@ TEST_F(TerminalSessionTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterI
         auto session = startBash();
         session->sendText(unreadQueriesCommand(asker));
         std::string text;
-        ASSERT_TRUE(eventually(
-            [&] {
-                text = screenText(*session->engine());
-                return unreadQueriesLeft(text).has_value();
-            },
-            60s))
-            << text;
-        EXPECT_LE(*unreadQueriesLeft(text), kernelHeldBound) << text;
+        const auto left = awaitUnreadQueriesLeft(*session->engine(), text);
+        ASSERT_TRUE(left.has_value()) << text;
+        EXPECT_LE(*left, kernelHeldBound) << text;
         session->sendText("echo typed-$((40+2))\r");
         EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
             << screenText(*session->engine());

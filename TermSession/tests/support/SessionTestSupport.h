@@ -138,4 +138,17 @@ inline std::optional<int> unreadQueriesLeft(const std::string& text) {
     return std::nullopt;
 }
 
+// Waits until the screen shows how many answers were left for the shell; `text` keeps the
+// screen last read, for the failure's message.
+inline std::optional<int> awaitUnreadQueriesLeft(const TermEngine::TerminalEngine& engine,
+                                                 std::string& text) {
+    eventually(
+        [&] {
+            text = screenText(engine);
+            return unreadQueriesLeft(text).has_value();
+        },
+        60s);
+    return unreadQueriesLeft(text);
+}
+
 }  // namespace TermSession::Testing
