@@ -16,12 +16,12 @@
 
 #include "platform/dispatch/DispatchSource.h"
 #include "common/Locked.h"
+#include "common/OwnedDescriptor.h"
 #include "pty/process/PTYProcess.h"
 #include "pty/server/SessionDaemonReactor.h"
 #include "pty/wire/SessionDaemonBootstrap.h"
 #include "pty/wire/SessionDaemonBootstrapOwnerParent.h"
 #include "pty/wire/SessionDaemonBootstrapPipes.h"
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace OmbrySessionDaemonMain {
 
@@ -85,7 +85,7 @@ void checkLaunch(const SessionDaemonBootstrap::Launch& launch) {
         ::access(launch.executable.c_str(), X_OK) != 0) {
         fail(Bootstrap::Case::invalidLaunch);
     }
-    SessionDaemonScopedDescriptor directory(
+    OmbryCommon::OwnedDescriptor directory(
         ::open(launch.workingDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0 || ::fchdir(directory.get()) != 0) {
         fail(Bootstrap::Case::invalidLaunch);

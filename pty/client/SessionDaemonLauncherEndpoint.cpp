@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/OwnedDescriptor.h"
 #include "pty/client/SessionDaemonLauncher.h"
-#include "pty/wire/SessionDaemonScopedDescriptor.h"
 
 namespace TermPTY::SessionDaemonLauncher {
 
@@ -81,7 +81,7 @@ bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
     } catch (const SessionDaemonSocket::Failure&) {
         return false;
     }
-    const SessionDaemonScopedDescriptor probe(socket);
+    const OmbryCommon::OwnedDescriptor probe(socket);
     if (SessionDaemonSocket::connectToPath(probe.get(), endpoint.socketPath) == 0) {
         return false;
     }
@@ -89,7 +89,7 @@ bool daemonGone(const SessionDaemonSocket::Endpoint& endpoint,
 }
 
 void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
-    const SessionDaemonScopedDescriptor folder(::open(owner.path.c_str(), folderFlags));
+    const OmbryCommon::OwnedDescriptor folder(::open(owner.path.c_str(), folderFlags));
     struct stat ownerStatus {};
     if (folder.get() < 0 || ::fstat(folder.get(), &ownerStatus) != 0 ||
         static_cast<std::uint64_t>(ownerStatus.st_dev) != owner.device ||
@@ -126,7 +126,7 @@ void sweepDeadEndpoints(const SessionDaemonBootstrap::OwnerParent& owner) {
 
 void removeEndpoint(const SessionDaemonBootstrap::OwnerParent& expectedOwner,
                     const SessionDaemonSocket::Endpoint& endpoint) {
-    const SessionDaemonScopedDescriptor owner(::open(expectedOwner.path.c_str(), folderFlags));
+    const OmbryCommon::OwnedDescriptor owner(::open(expectedOwner.path.c_str(), folderFlags));
     struct stat ownerStatus {};
     if (owner.get() < 0 || ::fstat(owner.get(), &ownerStatus) != 0 ||
         static_cast<std::uint64_t>(ownerStatus.st_dev) != expectedOwner.device ||
@@ -134,7 +134,7 @@ void removeEndpoint(const SessionDaemonBootstrap::OwnerParent& expectedOwner,
         return;
     }
     const std::string leaf = lastComponent(endpoint.directory);
-    const SessionDaemonScopedDescriptor folder(::openat(owner.get(), leaf.c_str(), folderFlags));
+    const OmbryCommon::OwnedDescriptor folder(::openat(owner.get(), leaf.c_str(), folderFlags));
     struct stat folderStatus {};
     if (folder.get() < 0 || ::fstat(folder.get(), &folderStatus) != 0 ||
         !ownedWithMode(folderStatus, SessionDaemonSocket::directoryMode)) {
