@@ -138,9 +138,6 @@ void TerminalSurfaceView::construct() {
     drawSoonTimer_->setSingleShot(true);
     drawSoonTimer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(drawSoonTimer_, &QTimer::timeout, this, [this] { renderTick(); });
-    floodQuietTimer_ = new QTimer(this);
-    floodQuietTimer_->setInterval(floodQuietCheck);
-    QObject::connect(floodQuietTimer_, &QTimer::timeout, this, [this] { floodQuietLook(); });
     cursorBlinkTimer_ = new QTimer(this);
     cursorBlinkTimer_->setSingleShot(true);
     QObject::connect(cursorBlinkTimer_, &QTimer::timeout, this, [this] { updateCursorLook(); });
@@ -244,17 +241,6 @@ void TerminalSurfaceView::updateCursorLook() {
 }
 
 void TerminalSurfaceView::engineChanged() {
-    // Output that pauses for floodQuietCheck after a frame has stopped: it is no flood any more.
-    if (sinceUnovertakenFrame_.isValid()) {
-        if (sinceUnovertakenFrame_.elapsed() >= floodQuietCheck.count()) {
-            framesOvertakenByOutput_ = 0;
-            overtakenPassTime_ = {};
-        } else {
-            ++framesOvertakenByOutput_;
-            overtakenPassTime_ += lastPassTime_;
-        }
-        sinceUnovertakenFrame_.invalidate();
-    }
     cursorBlink_.noteOutput(cursorClock());
     updateCursorLook();
     resumeDisplayLink();
@@ -279,12 +265,9 @@ std::int64_t TerminalSurfaceView::pacingDelay() const {
     // The echo of typed input is drawn at once, never held back to the frame rate.
     if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
     std::int64_t interval = frameTick_->intervalMilliseconds();
-    if (flooding()) interval = std::max(interval, floodFrameInterval(lastPassTime_));
+    if (framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget)
+        interval = std::max(interval, floodFrameInterval(lastPassTime_));
     return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
-}
-
-bool TerminalSurfaceView::flooding() const {
-    return framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget;
 }
 
 std::int64_t TerminalSurfaceView::floodFrameInterval(std::chrono::microseconds passTime) {
@@ -301,21 +284,6 @@ void TerminalSurfaceView::drawSoon() {
         return;
     }
     drawSoonTimer_->start(static_cast<int>(delay));
-    if (flooding()) {
-        outputSeenAt_ = session_->needsRender().signalCount();
-        floodQuietTimer_->start();
-    }
-}
-
-void TerminalSurfaceView::floodQuietLook() {
-    if (!drawSoonTimer_->isActive()) {
-        floodQuietTimer_->stop();
-        return;
-    }
-    const std::uint64_t seen = session_->needsRender().signalCount();
-    if (seen != std::exchange(outputSeenAt_, seen)) return;
-    // The output stopped: what it showed last is drawn now, not at the flood's pace.
-    renderTick();
 }
 
 void TerminalSurfaceView::frameTickFired() {
@@ -343,7 +311,6 @@ void TerminalSurfaceView::renderTick() {
     }
     idleTicks_ = 0;
     drawSoonTimer_->stop();
-    floodQuietTimer_->stop();
     forceFrame_ = false;
     frameInFlight_ = true;
     sinceFrameRequest_.start();
@@ -386,12 +353,11 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
         setForceFrame(true);
     }
     // Output that arrived while the pass ran is drawn without waiting for a tick (a failed
-    // frame is retried by the tick). A pass that finds none waits for the output's next piece:
-    // one soon after still counts as overtaking it (engineChanged).
+    // frame is retried by the tick).
     if (!session_->needsRender().isRaised()) {
-        sinceUnovertakenFrame_.start();
+        framesOvertakenByOutput_ = 0;
+        overtakenPassTime_ = {};
     } else if (result.presented) {
-        sinceUnovertakenFrame_.invalidate();
         ++framesOvertakenByOutput_;
         overtakenPassTime_ += result.passTime;
         drawSoon();

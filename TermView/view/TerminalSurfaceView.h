@@ -93,27 +93,21 @@ class TerminalSurfaceView : public QWidget {
     // Frames this soon after typed input are drawn without waiting for the frame rate.
     static constexpr std::int64_t echoPacingExemption = 50;
     // A pane whose output changed again by the end of this many frames in a row is flooding:
-    // it is drawn at the flood's rate while the output goes on (its last output is drawn as
-    // soon as it stops, floodQuietCheck).
+    // it is drawn at the flood's rate (its last output is still drawn, one interval later).
     static constexpr int floodFrameCount = 4;
     // Or by the end of passes in a row that held the main thread this long together (a software
     // rasteriser's first passes of a flood take the cores the output's threads need).
     static constexpr std::chrono::milliseconds floodPassBudget{50};
     static constexpr int floodFramesPerSecond = 30;
     // While flooding, a pass that holds the main thread long (a software rasteriser draws on the
-    // same cores as the reading and parsing, with threads of its own besides the main thread) is
-    // followed by this many times its length before the next, so drawing takes about a tenth of
-    // the main thread; never less often than floodSlowestFramesPerSecond.
-    static constexpr int floodPassSpacing = 10;
-    static constexpr int floodSlowestFramesPerSecond = 4;
+    // same cores as the reading and parsing) is followed by this many times its length before
+    // the next, so drawing takes at most about a fifth of the time; never less often than
+    // floodSlowestFramesPerSecond.
+    static constexpr int floodPassSpacing = 5;
+    static constexpr int floodSlowestFramesPerSecond = 5;
     // Milliseconds from the request of one frame of a flooding pane to the next, after a pass
     // that held the main thread this long.
     static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
-    // Output that pauses this long has stopped: a flood's frame waiting for its pace looks for
-    // output this often, and a look that finds none since the last one draws its last output
-    // at once; output that comes back sooner after a frame that it did not overtake still
-    // continues the flood.
-    static constexpr std::chrono::milliseconds floodQuietCheck{20};
     // How long after the first presented frame the view asks for the driver's warm-up redraw.
     static constexpr int driverWarmFrameDelay = 250;
     static constexpr int failureCoalesceMilliseconds = 250;
@@ -173,8 +167,6 @@ class TerminalSurfaceView : public QWidget {
     void setForceFrame(bool force);
     bool isGPUReleased() const { return gpuReleased_; }
     bool isFrameTickRunning() const;
-    // How long the last presented pass held the main thread.
-    std::chrono::microseconds lastPassTime() const { return lastPassTime_; }
     bool atPrompt() const { return atPrompt_; }
     OptionMetaMode optionMetaMode() const { return optionMetaMode_; }
     void setOptionMetaMode(OptionMetaMode mode) { optionMetaMode_ = mode; }
@@ -428,10 +420,6 @@ class TerminalSurfaceView : public QWidget {
     // Draws as soon as the frame pacing allows: at once, or by a timer at the earliest moment
     // (never waiting for the tick's own phase). Nothing while a pass is in flight.
     void drawSoon();
-    // The last presented frames were overtaken by output: the next waits for the flood's pace.
-    bool flooding() const;
-    // While a flood's frame waits: draws at once when no output came since the last look.
-    void floodQuietLook();
     // Milliseconds until the pacing allows the next frame (0: now): a frame starts no sooner
     // than one tick interval (one display refresh) after the previous one started, and never
     // while one is in flight; output arriving meanwhile is parsed at full speed and drawn once.
@@ -504,16 +492,10 @@ class TerminalSurfaceView : public QWidget {
     // their passes held the main thread together.
     int framesOvertakenByOutput_ = 0;
     std::chrono::microseconds overtakenPassTime_{0};
-    // Since a presented frame by whose end no output had come, until the next output.
-    QElapsedTimer sinceUnovertakenFrame_;
     // How long the last presented pass held the main thread.
     std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;
     QTimer* drawSoonTimer_ = nullptr;
-    // Looks for the end of a flood while its frame waits, and the render flag's signal count
-    // at the last look.
-    QTimer* floodQuietTimer_ = nullptr;
-    std::uint64_t outputSeenAt_ = 0;
     // The cursor: its blink, the look frames draw it with, and a frame owed to a new look.
     CursorBlink cursorBlink_;
     QTimer* cursorBlinkTimer_ = nullptr;
