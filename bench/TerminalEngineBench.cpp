@@ -125,38 +125,56 @@ void BM_EngineFeed(benchmark::State& state, ombry::corpus::Kind kind) {
 void BM_EngineFirstFill(benchmark::State& state, ombry::corpus::Kind kind) {
     const std::string& bytes = corpus(kind);
     constexpr int feeds = 4;
-    const auto faults = [] {
+    const auto faults = [](int who) {
         rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
+        getrusage(who, &usage);
         return static_cast<double>(usage.ru_minflt);
     };
-    double first = 0, fourth = 0, firstFaults = 0, fourthFaults = 0;
+    const auto clockSeconds = [](clockid_t clock) {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    // The feeding thread's CPU is the figure timed; the wall time and the whole process's CPU
+    // say whether memory made resident on another thread only moved the cost there.
+    struct Fill {
+        double seconds = 0, wall = 0, processCpu = 0, faults = 0, processFaults = 0;
+    };
+    Fill first, fourth;
     for (auto _ : state) {
         TermEngine::TerminalEngine engine{kCols, kRows, kPaneScrollbackBytes};
         engine.writeToPTY = [](TermEngine::TerminalEngine::Bytes) {};
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         for (int feed = 0; feed < feeds; ++feed) {
-            const double faultsBefore = faults();
+            const double faultsBefore = faults(RUSAGE_THREAD);
+            const double processFaultsBefore = faults(RUSAGE_SELF);
+            const double wallBefore = clockSeconds(CLOCK_MONOTONIC);
+            const double processBefore = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const double start = threadSeconds();
             for (std::size_t i = 0; i < bytes.size(); i += kWriteSize)
                 engine.feedOutput({data + i, std::min(kWriteSize, bytes.size() - i)});
             const double seconds = threadSeconds() - start;
-            if (feed == 0) {
-                first += seconds;
-                firstFaults += faults() - faultsBefore;
-                state.SetIterationTime(seconds);
-            } else if (feed == feeds - 1) {
-                fourth += seconds;
-                fourthFaults += faults() - faultsBefore;
-            }
+            if (feed != 0 && feed != feeds - 1) continue;
+            Fill& fill = feed == 0 ? first : fourth;
+            fill.seconds += seconds;
+            fill.wall += clockSeconds(CLOCK_MONOTONIC) - wallBefore;
+            fill.processCpu += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+            fill.faults += faults(RUSAGE_THREAD) - faultsBefore;
+            fill.processFaults += faults(RUSAGE_SELF) - processFaultsBefore;
+            if (feed == 0) state.SetIterationTime(seconds);
         }
     }
-    const double megabytes = static_cast<double>(bytes.size()) * static_cast<double>(state.iterations()) / 1e6;
-    state.counters["first_MBps"] = megabytes / first;
-    state.counters["fourth_MBps"] = megabytes / fourth;
-    state.counters["first_over_fourth"] = fourth / first;
-    state.counters["first_faults"] = firstFaults / static_cast<double>(state.iterations());
-    state.counters["fourth_faults"] = fourthFaults / static_cast<double>(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    const double megabytes = static_cast<double>(bytes.size()) * iterations / 1e6;
+    state.counters["first_MBps"] = megabytes / first.seconds;
+    state.counters["fourth_MBps"] = megabytes / fourth.seconds;
+    state.counters["first_over_fourth"] = fourth.seconds / first.seconds;
+    state.counters["wall_first_over_fourth"] = fourth.wall / first.wall;
+    state.counters["first_process_cpu_s"] = first.processCpu / iterations;
+    state.counters["fourth_process_cpu_s"] = fourth.processCpu / iterations;
+    state.counters["first_faults"] = first.faults / iterations;
+    state.counters["fourth_faults"] = fourth.faults / iterations;
+    state.counters["first_process_faults"] = first.processFaults / iterations;
 }
 
 // The screen-clear scanner alone over the same corpora.

@@ -1,11 +1,14 @@
 #include "base/PageArena.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace zaririrovi {
 
@@ -82,9 +85,28 @@ std::byte* mapAligned(size_t length, uint64_t& mmaps, uint64_t& munmaps) noexcep
     return memory;
 }
 
+// Faults [memory, memory + length) in for writing without changing what it holds, so a writer
+// racing it loses nothing. A hint: nothing happens where the system cannot.
+void makeResident(std::byte* memory, size_t length) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    (void)madvise(memory, length, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)length;
+#endif
+}
+
 }  // namespace
 
 PageArena::~PageArena() {
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    warmerWake_.notify_all();
+    if (warmer_.joinable()) {
+        warmer_.join();
+    }
     for (const auto& region : regions_) {
         munmap(region->base, regionSize);
     }
@@ -238,6 +260,7 @@ std::byte* PageArena::carve(size_t units, size_t& zeroFirst, size_t& zeroEnd) no
     const size_t end = start + units;
     setRange(found->used, start, end, true);
     markTouched(*found, start, end);
+    noteCarve(units);
     found->freeUnits -= units;
     counts_.bytesInUse += units * systemPageSize;
     if (found == empty_) {
@@ -267,6 +290,7 @@ PageArena::Region* PageArena::mapRegion() noexcept {
     if (region->base == nullptr) {
         return nullptr;
     }
+    std::fill(std::begin(region->released), std::end(region->released), true);
     const auto at = std::lower_bound(
         regions_.begin(), regions_.end(), region->base,
         [](const std::unique_ptr<Region>& r, const std::byte* base) { return r->base < base; });
@@ -284,10 +308,12 @@ PageArena::Region* PageArena::mapRegion() noexcept {
 
 void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
-        if (region.released[huge]) {
+        const size_t from = huge * unitsPerHugePage;
+        // The stretch the warmer is making resident is left to it: handed back now, the
+        // warmer's population would make it resident again behind the arena's back.
+        if (region.released[huge] || region.base + from * systemPageSize == populating_) {
             continue;
         }
-        const size_t from = huge * unitsPerHugePage;
         bool needed = false;
         for (size_t word = from / 64; word < (from + unitsPerHugePage) / 64; ++word) {
             needed = needed || (region.used[word] & ~region.reclaimable[word]) != 0;
@@ -308,6 +334,142 @@ void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) n
 void PageArena::markTouched(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
         region.released[huge] = false;
+        if (region.warm[huge]) {
+            region.warm[huge] = false;
+            counts_.stretchesWarmTaken += 1;
+            warmWanted_ = true;  // one fewer ahead: the warmer makes the next
+        }
+    }
+}
+
+// --- memory made ahead of fills
+
+void PageArena::noteCarve(size_t units) noexcept {
+    if (!warming_.enabled) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const size_t bytes = units * systemPageSize;
+    const size_t before = now - lastCarve_ <= warming_.fillGap ? fillBytes_ : 0;
+    fillBytes_ = before + bytes;
+    lastCarve_ = now;
+    if (fillBytes_ < warming_.fillBytes) {
+        return;
+    }
+    if (before < warming_.fillBytes) {
+        counts_.fillsSeen += 1;
+    }
+    warmWanted_ = true;
+    if (!warmer_.joinable()) {
+        try {
+            warmer_ = std::thread([this] { warmAheadOfFills(); });
+        } catch (const std::system_error&) {
+            warming_.enabled = false;  // no thread to be had: the writer faults its own memory
+            return;
+        }
+    }
+    warmerWake_.notify_one();
+}
+
+void PageArena::warmAheadOfFills() noexcept {
+    // Below everything else the process runs: the writer faults its memory itself sooner than
+    // waiting for this thread.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    std::unique_lock guard(lock_);
+    while (!stopping_) {
+        if (warmWanted_) {
+            warmWanted_ = false;
+            std::byte* stretch = nullptr;
+            while (!stopping_ && takeStretchToWarm(stretch)) {
+                populating_ = stretch;
+                guard.unlock();
+                makeResident(stretch, hugePageSize);
+                guard.lock();
+                populating_ = nullptr;
+                counts_.stretchesWarmed += 1;
+                // Carved from and freed again while it was being made resident: it holds nothing
+                // needed, so it goes back as any such stretch does.
+                size_t first = 0;
+                size_t end = 0;
+                if (Region* region = unitsOf(stretch, hugePageSize, first, end);
+                    region != nullptr && !region->warm[first / unitsPerHugePage]) {
+                    releaseIdleHugePages(*region, first, end);
+                }
+            }
+            continue;
+        }
+        if (warmStretches() == 0) {
+            warmerWake_.wait(guard, [this] { return stopping_ || warmWanted_; });
+            continue;
+        }
+        const auto handBackAt = lastCarve_ + warming_.handBackAfter;
+        if (std::chrono::steady_clock::now() >= handBackAt) {
+            handBackWarmStretches();
+            continue;
+        }
+        warmerWake_.wait_until(guard, handBackAt, [this] { return stopping_ || warmWanted_; });
+    }
+}
+
+bool PageArena::takeStretchToWarm(std::byte*& stretch) noexcept {
+    if (warmStretches() >= warming_.stretchesAhead) {
+        return false;
+    }
+    // The lowest free stretch not yet resident: where carving, first fit by address, goes next
+    // for fresh memory.
+    const auto freeStretch = [](const Region& region, size_t huge) {
+        if (!region.released[huge]) {
+            return false;
+        }
+        const size_t from = huge * unitsPerHugePage / 64;
+        for (size_t word = from; word < from + unitsPerHugePage / 64; ++word) {
+            if (region.used[word] != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& region : regions_) {
+        for (size_t huge = 0; huge < hugePagesPerRegion; ++huge) {
+            if (freeStretch(*region, huge)) {
+                region->released[huge] = false;
+                region->warm[huge] = true;
+                stretch = region->base + huge * hugePageSize;
+                return true;
+            }
+        }
+    }
+    Region* region = mapRegion();
+    if (region == nullptr) {
+        return false;
+    }
+    if (empty_ == nullptr) {
+        empty_ = region;
+    }
+    region->released[0] = false;
+    region->warm[0] = true;
+    stretch = region->base;
+    return true;
+}
+
+size_t PageArena::warmStretches() const noexcept {
+    size_t count = 0;
+    for (const auto& region : regions_) {
+        count += static_cast<size_t>(std::count(std::begin(region->warm), std::end(region->warm), true));
+    }
+    return count;
+}
+
+void PageArena::handBackWarmStretches() noexcept {
+    for (const auto& region : regions_) {
+        for (size_t huge = 0; huge < hugePagesPerRegion; ++huge) {
+            if (region->warm[huge] &&
+                madvise(region->base + huge * hugePageSize, hugePageSize, MADV_DONTNEED) == 0) {
+                region->warm[huge] = false;
+                region->released[huge] = true;
+                counts_.stretchesHandedBack += 1;
+            }
+        }
     }
 }
 
@@ -337,19 +499,21 @@ PageArena::Region* PageArena::regionOf(const std::byte* memory) noexcept {
 namespace {
 
 // Never destroyed: page lists in other static objects may free their memory at exit.
-PageArena& lastingArena(std::byte* storage) noexcept { return *new (storage) PageArena(); }
+PageArena& lastingArena(std::byte* storage, const PageArena::Warming& warming) noexcept {
+    return *new (storage) PageArena(warming);
+}
 
 }  // namespace
 
 PageArena& processPageArena() noexcept {
     alignas(PageArena) static std::byte storage[sizeof(PageArena)];
-    static PageArena& arena = lastingArena(storage);
+    static PageArena& arena = lastingArena(storage, PageArena::Warming{.enabled = true});
     return arena;
 }
 
 PageArena& processSideArena() noexcept {
     alignas(PageArena) static std::byte storage[sizeof(PageArena)];
-    static PageArena& arena = lastingArena(storage);
+    static PageArena& arena = lastingArena(storage, PageArena::Warming{});
     return arena;
 }
 
