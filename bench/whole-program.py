@@ -12,8 +12,9 @@ For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run
   cat        MB/s of `cat` of a 64 MiB file, ASCII text and colour-dense SGR text; the ASCII one four
              times in a row into the same window (the first fills an empty history, the fourth
              a full one: "first / 4th cat"); and the CPU seconds the terminal's process (all its
-             threads, not the display server's) spent on the first ASCII and on the colour-dense one,
-             which moves less with the machine's load than the rate; for Ombry also the part of
+             threads, not the display server's) spent on the first and the fourth ASCII and on the
+             colour-dense one, which moves less with the machine's load than the rate, with the
+             process's minor page faults in the first and the fourth; for Ombry also the part of
              it its drawing took (the GUI thread and the software rasteriser's threads)
   key echo   ms from a synthetic key press until the echoed key is on screen (p50, p95, max), at
              two grid sizes; a raw-mode program echoes each key at the top-left cell, cursor hidden
@@ -938,12 +939,17 @@ def run_one(display, folder, name, command, grid, keys):
         time.sleep(IDLE_SECONDS)
         result["idle PSS MB"], result["idle USS MB"], result["idle anon MB"] = memory_mb(process.pid)
         used, drawn = cpu_seconds(process.pid), cpu_seconds(process.pid, drawing_thread)
+        faults = minor_faults(process.pid)
         result["cat ascii MB/s"] = timed_cat(display, folder, "ascii")
         result["cat ascii CPU s"] = cpu_seconds(process.pid) - used
+        result["cat ascii faults"] = minor_faults(process.pid) - faults
         if ours:
             result["cat ascii drawing CPU s"] = cpu_seconds(process.pid, drawing_thread) - drawn
         for _ in range(CATS_IN_A_ROW - 1):
+            used, faults = cpu_seconds(process.pid), minor_faults(process.pid)
             result["cat ascii 4th MB/s"] = timed_cat(display, folder, "ascii")
+            result["cat ascii 4th CPU s"] = cpu_seconds(process.pid) - used
+            result["cat ascii 4th faults"] = minor_faults(process.pid) - faults
         result["first / 4th cat"] = result["cat ascii MB/s"] / result["cat ascii 4th MB/s"]
         used, drawn = cpu_seconds(process.pid), cpu_seconds(process.pid, drawing_thread)
         result["cat colour MB/s"] = timed_cat(display, folder, "colour")
@@ -1035,6 +1041,12 @@ def cpu_seconds(pid, counted=None):
         except (OSError, IndexError, ValueError):  # a thread that ended meanwhile
             continue
     return total / 1e9
+
+
+def minor_faults(pid):
+    """The process's minor page faults so far, every thread's, ended ones included."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return int(stat.read().rsplit(")", 1)[1].split()[7])
 
 
 def cpu_percent(pid, seconds):
@@ -1322,7 +1334,8 @@ def main():
 
         large, small = f"{LARGE[0]}x{LARGE[1]}", f"{SMALL[0]}x{SMALL[1]}"
         keys = ["start-up s", "first key ms", "idle PSS MB", "idle USS MB", "idle anon MB", "cat ascii MB/s",
-                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s", "cat ascii CPU s", "cat colour CPU s",
+                "cat ascii 4th MB/s", "first / 4th cat", "cat colour MB/s", "cat ascii CPU s", "cat ascii 4th CPU s",
+                "cat ascii faults", "cat ascii 4th faults", "cat colour CPU s",
                 "cat ascii drawing CPU s", "cat colour drawing CPU s"]
         keys += [f"key {p} ms {grid}" for grid in (large, small) for p in ("p50", "p95", "max")]
         peers = [n for n in ("alacritty", "foot", "foot-cage", CEILING) if n in results and results[n]]

@@ -1,5 +1,6 @@
 #include "base/PageArena.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -260,7 +261,7 @@ std::byte* PageArena::carve(size_t units, size_t& zeroFirst, size_t& zeroEnd) no
     const size_t end = start + units;
     setRange(found->used, start, end, true);
     markTouched(*found, start, end);
-    noteCarve(units);
+    noteCarve(*found, units, end);
     found->freeUnits -= units;
     counts_.bytesInUse += units * systemPageSize;
     if (found == empty_) {
@@ -344,10 +345,12 @@ void PageArena::markTouched(Region& region, size_t first, size_t end) noexcept {
 
 // --- memory made ahead of fills
 
-void PageArena::noteCarve(size_t units) noexcept {
+void PageArena::noteCarve(const Region& region, size_t units, size_t end) noexcept {
     if (!warming_.enabled) {
         return;
     }
+    lastCarveRegion_ = &region;
+    lastCarveStretch_ = (end - 1) / unitsPerHugePage;
     const auto now = std::chrono::steady_clock::now();
     const size_t bytes = units * systemPageSize;
     const size_t before = now - lastCarve_ <= warming_.fillGap ? fillBytes_ : 0;
@@ -375,6 +378,7 @@ void PageArena::warmAheadOfFills() noexcept {
     // Below everything else the process runs: the writer faults its memory itself sooner than
     // waiting for this thread.
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    (void)pthread_setname_np(pthread_self(), "ombry.pagewarm");
     std::unique_lock guard(lock_);
     while (!stopping_) {
         if (warmWanted_) {
@@ -430,7 +434,10 @@ bool PageArena::takeStretchToWarm(std::byte*& stretch) noexcept {
         return true;
     };
     for (const auto& region : regions_) {
-        for (size_t huge = 0; huge < hugePagesPerRegion; ++huge) {
+        // The stretch right after the writer's is left to it: it may reach it before the warmer
+        // is done, and two faults on one huge page each clear a page of their own.
+        const size_t from = region.get() == lastCarveRegion_ ? lastCarveStretch_ + 2 : 0;
+        for (size_t huge = from; huge < hugePagesPerRegion; ++huge) {
             if (freeStretch(*region, huge)) {
                 region->released[huge] = false;
                 region->warm[huge] = true;

@@ -40,8 +40,9 @@ namespace zaririrovi {
 //   each time.
 //
 // With warming on, a fill (blocks carved one after another with short gaps, as when a history
-// fills) has the next free 2 MiB stretches made resident ahead of it by a low-priority thread,
-// so the writer finds its fresh memory already faulted in rather than paying for it itself. Only
+// fills) has free 2 MiB stretches made resident ahead of it by a low-priority thread, beyond the
+// one the writer enters next (which it may well reach first), so the writer finds most of its
+// fresh memory already faulted in rather than paying for it itself. Only
 // a few stretches are kept ahead, and only while a fill goes on: an arena whose blocks are taken
 // now and then never makes memory ahead, and stretches made ahead and not taken go back to the
 // system once the carving has paused.
@@ -134,8 +135,9 @@ private:
     void releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept;
     // The stretches meeting [first, end) are about to be written.
     void markTouched(Region& region, size_t first, size_t end) noexcept;
-    // Counts a carve of `units` towards a fill and wakes the warmer once the fill is long enough.
-    void noteCarve(size_t units) noexcept;
+    // Counts a carve of `units` ending at unit `end` of the region towards a fill and wakes the
+    // warmer once the fill is long enough.
+    void noteCarve(const Region& region, size_t units, size_t end) noexcept;
     // The warmer thread's loop: stretches made resident while a fill goes on, the untaken ones
     // handed back once it pauses.
     void warmAheadOfFills() noexcept;
@@ -157,6 +159,9 @@ private:
     Warming warming_;
     std::chrono::steady_clock::time_point lastCarve_{};
     size_t fillBytes_ = 0;          // carved by the fill going on
+    // The stretch holding the end of the last block carved.
+    const Region* lastCarveRegion_ = nullptr;
+    size_t lastCarveStretch_ = 0;
     bool warmWanted_ = false;       // a carve of a fill since the warmer last looked
     bool stopping_ = false;
     std::byte* populating_ = nullptr;  // the stretch the warmer is making resident now

@@ -236,17 +236,21 @@ TEST(PageArenaWarming, AFillFindsItsNextStretchesResidentAndWhatItLeftGoesBack) 
     for (int i = 0; i < 16; ++i) takeWritten();  // stretches 0 and 1: the fill is under way
     std::byte* const base = blocks.front();
     ASSERT_TRUE(eventually(arena, [](const auto& c) { return c.stretchesWarmed >= 2; }));
-    EXPECT_EQ(residentPages(base + 2 * stretch, 2 * stretch), 2 * stretchPages)
-        << "the two stretches the fill takes next are resident while still free";
-    EXPECT_EQ(residentPages(base + 4 * stretch, stretch), 0) << "no further ahead than two";
-    EXPECT_TRUE(allZero(base + 2 * stretch, 2 * stretch));
+    EXPECT_EQ(residentPages(base + 3 * stretch, 2 * stretch), 2 * stretchPages)
+        << "two stretches the fill takes soon are resident while still free";
+    EXPECT_EQ(residentPages(base + 2 * stretch, stretch), 0)
+        << "the stretch right after the writer's is left to the writer";
+    EXPECT_EQ(residentPages(base + 5 * stretch, stretch), 0) << "no further ahead than two";
+    EXPECT_TRUE(allZero(base + 3 * stretch, 2 * stretch));
 
-    // The fill goes on into them: each block is resident before it is first written, and the
-    // warmer keeps two ahead of it.
+    // The fill goes on into them: from stretch 3 on, each block is resident before it is first
+    // written, and the warmer keeps two ahead of it.
     for (int i = 16; i < 40; ++i) {
         blocks.push_back(take(arena, fillBlock));
-        EXPECT_EQ(residentPages(blocks.back(), fillBlock), static_cast<long>(fillBlock / unit))
-            << "block " << i << " was not made ahead";
+        if (i >= 24) {
+            EXPECT_EQ(residentPages(blocks.back(), fillBlock), static_cast<long>(fillBlock / unit))
+                << "block " << i << " was not made ahead";
+        }
         EXPECT_TRUE(allZero(blocks.back(), fillBlock));
         std::memset(blocks.back(), i + 1, fillBlock);
         // Let the warmer keep pace, as a fill slowed by its writer's own work does.
@@ -254,7 +258,7 @@ TEST(PageArenaWarming, AFillFindsItsNextStretchesResidentAndWhatItLeftGoesBack) 
             return c.stretchesWarmed >= c.stretchesWarmTaken + 2;
         }));
     }
-    EXPECT_GE(arena.counts().stretchesWarmTaken, 3u);
+    EXPECT_EQ(arena.counts().stretchesWarmTaken, 2u) << "stretches 3 and 4";
 
     // The fill stops: the stretches made ahead and never taken leave the process.
     ASSERT_TRUE(eventually(arena, noneLeftAhead));
