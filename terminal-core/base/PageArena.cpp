@@ -86,15 +86,15 @@ std::byte* mapAligned(size_t length, uint64_t& mmaps, uint64_t& munmaps) noexcep
     return memory;
 }
 
-// Faults [memory, memory + length) in for writing without changing what it holds, so a writer
-// racing it loses nothing. A hint: nothing happens where the system cannot.
-void makeResident(std::byte* memory, size_t length) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    (void)madvise(memory, length, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)length;
-#endif
+// Faults in a free stretch that reads zero by writing a zero to each of its system pages: one
+// fault for the whole stretch where a huge page can be had. A write fault takes only the
+// mapping's own lock, where madvise(MADV_POPULATE_WRITE) would hold the process's memory map
+// for the whole clearing and keep every other thread's mmap, mprotect and heap growth waiting.
+void makeResident(std::byte* stretch) noexcept {
+    volatile std::byte* const memory = stretch;
+    for (size_t offset = 0; offset < PageArena::hugePageSize; offset += systemPageSize) {
+        memory[offset] = std::byte{0};
+    }
 }
 
 }  // namespace
@@ -164,10 +164,13 @@ void PageArena::deallocate(void* memory, size_t bytes, size_t) noexcept {
         region->freeUnits += end - first;
         counts_.bytesInUse -= length;
         releaseIdleHugePages(*region, first, end);
+        // A region the warmer is writing into stays mapped.
+        const bool beingWarmed =
+            populating_ >= region->base && populating_ < region->base + regionSize;
         if (region->freeUnits == unitsPerRegion) {
             if (empty_ == nullptr || empty_ == region) {
                 empty_ = region;
-            } else {
+            } else if (!beingWarmed) {
                 unmap = region->base;
                 regions_.erase(std::find_if(regions_.begin(), regions_.end(),
                                             [region](const auto& r) { return r.get() == region; }));
@@ -239,16 +242,28 @@ void PageArena::deallocateOwn(std::byte* memory, size_t length) noexcept {
 }
 
 std::byte* PageArena::carve(size_t units, size_t& zeroFirst, size_t& zeroEnd) noexcept {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     Region* found = nullptr;
     size_t start = 0;
-    for (const auto& region : regions_) {
-        if (region->freeUnits >= units) {
-            start = findClearRun(region->used, units, unitsPerRegion);
-            if (start < unitsPerRegion) {
-                found = region.get();
-                break;
+    for (bool waited = true; waited;) {
+        found = nullptr;
+        for (const auto& region : regions_) {
+            if (region->freeUnits >= units) {
+                start = findClearRun(region->used, units, unitsPerRegion);
+                if (start < unitsPerRegion) {
+                    found = region.get();
+                    break;
+                }
             }
+        }
+        // The warmer writes the stretch it makes resident: a block meeting it waits until it is
+        // done (the fault the writer would take itself), then the search is made again.
+        const std::byte* first = found == nullptr ? nullptr : found->base + start * systemPageSize;
+        waited = populating_ != nullptr && first != nullptr && first < populating_ + hugePageSize &&
+                 populating_ < first + units * systemPageSize;
+        if (waited) {
+            const std::byte* stretch = populating_;
+            warmerDone_.wait(guard, [this, stretch] { return populating_ != stretch; });
         }
     }
     if (found == nullptr) {
@@ -310,9 +325,7 @@ PageArena::Region* PageArena::mapRegion() noexcept {
 void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
         const size_t from = huge * unitsPerHugePage;
-        // The stretch the warmer is making resident is left to it: handed back now, the
-        // warmer's population would make it resident again behind the arena's back.
-        if (region.released[huge] || region.base + from * systemPageSize == populating_) {
+        if (region.released[huge]) {
             continue;
         }
         bool needed = false;
@@ -387,18 +400,11 @@ void PageArena::warmAheadOfFills() noexcept {
             while (!stopping_ && takeStretchToWarm(stretch)) {
                 populating_ = stretch;
                 guard.unlock();
-                makeResident(stretch, hugePageSize);
+                makeResident(stretch);
                 guard.lock();
                 populating_ = nullptr;
                 counts_.stretchesWarmed += 1;
-                // Carved from and freed again while it was being made resident: it holds nothing
-                // needed, so it goes back as any such stretch does.
-                size_t first = 0;
-                size_t end = 0;
-                if (Region* region = unitsOf(stretch, hugePageSize, first, end);
-                    region != nullptr && !region->warm[first / unitsPerHugePage]) {
-                    releaseIdleHugePages(*region, first, end);
-                }
+                warmerDone_.notify_all();
             }
             continue;
         }

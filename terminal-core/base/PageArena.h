@@ -34,7 +34,8 @@ namespace zaririrovi {
 //   the caller sees it;
 // - a 2 MiB stretch of a region that holds no needed unit is handed back to the system at once,
 //   whole, and stays marked released until a block in it is taken or recommitted; so freed and
-//   reclaimable memory stays resident only in stretches shared with needed blocks;
+//   reclaimable memory stays resident only in stretches shared with needed blocks, or in the few
+//   made ahead of a fill (below) until the fill pauses;
 // - a region whose units are all free is unmapped, except one kept (holding no memory) for the
 //   next block, so that a terminal taking and freeing one block does not map and unmap a region
 //   each time.
@@ -42,12 +43,12 @@ namespace zaririrovi {
 // With warming on, a fill (blocks carved one after another with short gaps, as when a history
 // fills) has free 2 MiB stretches made resident ahead of it by a low-priority thread, beyond the
 // one the writer enters next (which it may well reach first), so the writer finds most of its
-// fresh memory already faulted in rather than paying for it itself. Only
-// a few stretches are kept ahead, and only while a fill goes on: an arena whose blocks are taken
-// now and then never makes memory ahead, and stretches made ahead and not taken go back to the
-// system once the carving has paused.
+// fresh memory already faulted in rather than paying for it itself. Only a few stretches are
+// kept ahead, and only while a fill goes on: an arena whose blocks are taken now and then never
+// makes memory ahead, and stretches made ahead and not taken go back to the system once the
+// carving has paused.
 // Thread-safe: one lock around the region table, never held while a block is zeroed or memory
-// is made resident.
+// is made resident; a carve that would meet the stretch being made resident waits for it.
 class PageArena final : public Allocator {
 public:
     static constexpr size_t hugePageSize = size_t{2} << 20;
@@ -164,8 +165,10 @@ private:
     size_t lastCarveStretch_ = 0;
     bool warmWanted_ = false;       // a carve of a fill since the warmer last looked
     bool stopping_ = false;
-    std::byte* populating_ = nullptr;  // the stretch the warmer is making resident now
+    // The stretch the warmer is writing now, all free: no block is carved from it meanwhile.
+    std::byte* populating_ = nullptr;
     std::condition_variable warmerWake_;
+    std::condition_variable warmerDone_;  // populating_ changed
     std::thread warmer_;            // started at the first fill
 };
 

@@ -154,43 +154,52 @@ TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeHugePagesOnly) {
     EXPECT_EQ(arena.counts().bytesInUse, 0u);
 }
 
+PageArena::Warming warmingFor(bool enabled);
+
+// Also with memory made ahead: blocks carved while the warmer writes its stretch wait for it.
 TEST(PageArena, ThreadsTakeAndFreeBlocksOfTheirOwn) {
-    PageArena arena;
-    constexpr int threads = 4;
-    constexpr int rounds = 300;
-    std::vector<std::thread> workers;
-    std::vector<int> faults(threads, 0);
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&arena, &faults, t] {
-            std::mt19937 random(static_cast<unsigned>(t + 1));
-            std::vector<std::pair<std::byte*, size_t>> held;
-            for (int round = 0; round < rounds; ++round) {
-                const size_t length = (1 + random() % 160) * unit - random() % 100;
-                std::byte* block = take(arena, length);
-                if (block == nullptr || !allZero(block, length)) {
-                    faults[t] += 1;
-                    continue;
+    for (const bool warming : {false, true}) {
+        PageArena arena(warmingFor(warming));
+        constexpr int threads = 4;
+        constexpr int rounds = 300;
+        std::vector<std::thread> workers;
+        std::vector<int> faults(threads, 0);
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&arena, &faults, t] {
+                std::mt19937 random(static_cast<unsigned>(t + 1));
+                std::vector<std::pair<std::byte*, size_t>> held;
+                for (int round = 0; round < rounds; ++round) {
+                    const size_t length = (1 + random() % 160) * unit - random() % 100;
+                    std::byte* block = take(arena, length);
+                    if (block == nullptr || !allZero(block, length)) {
+                        faults[t] += 1;
+                        continue;
+                    }
+                    std::memset(block, t + 1, length);
+                    held.emplace_back(block, length);
+                    if (random() % 3 == 0) arena.reclaim(block, length);
+                    if (held.size() > 6) {
+                        const size_t at = random() % held.size();
+                        const auto [memory, bytes] = held[at];
+                        arena.recommit(memory, bytes);
+                        faults[t] += memory[bytes - 1] != std::byte(t + 1) &&
+                                     memory[bytes - 1] != std::byte{0};
+                        arena.deallocate(memory, bytes, unit);
+                        held.erase(held.begin() + static_cast<long>(at));
+                    }
                 }
-                std::memset(block, t + 1, length);
-                held.emplace_back(block, length);
-                if (random() % 3 == 0) arena.reclaim(block, length);
-                if (held.size() > 6) {
-                    const size_t at = random() % held.size();
-                    const auto [memory, bytes] = held[at];
-                    arena.recommit(memory, bytes);
-                    faults[t] += memory[bytes - 1] != std::byte(t + 1) &&
-                                 memory[bytes - 1] != std::byte{0};
-                    arena.deallocate(memory, bytes, unit);
-                    held.erase(held.begin() + static_cast<long>(at));
-                }
-            }
-            for (const auto& [memory, bytes] : held) arena.deallocate(memory, bytes, unit);
-        });
+                for (const auto& [memory, bytes] : held) arena.deallocate(memory, bytes, unit);
+            });
+        }
+        for (std::thread& worker : workers) worker.join();
+        for (int t = 0; t < threads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t << " warming " << warming;
+        EXPECT_EQ(arena.counts().bytesInUse, 0u);
+        if (!warming) {
+            EXPECT_LE(arena.counts().regions, 1u);
+        } else {
+            EXPECT_GE(arena.counts().stretchesWarmed, 1u) << "the threads' blocks made a fill";
+        }
     }
-    for (std::thread& worker : workers) worker.join();
-    for (int t = 0; t < threads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
-    EXPECT_EQ(arena.counts().bytesInUse, 0u);
-    EXPECT_LE(arena.counts().regions, 1u);
 }
 
 // --- memory made ahead of fills
@@ -212,6 +221,12 @@ PageArena::Warming fillWarming() {
 }
 
 // Waits (at most 30 s, so a starved warmer fails rather than hangs) for the counts to hold.
+PageArena::Warming warmingFor(bool enabled) {
+    PageArena::Warming warming = fillWarming();
+    warming.enabled = enabled;
+    return warming;
+}
+
 template <typename Check>
 bool eventually(const PageArena& arena, Check check) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
