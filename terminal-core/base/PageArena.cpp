@@ -1,15 +1,11 @@
 #include "base/PageArena.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 namespace zaririrovi {
 
@@ -86,28 +82,9 @@ std::byte* mapAligned(size_t length, uint64_t& mmaps, uint64_t& munmaps) noexcep
     return memory;
 }
 
-// Faults in a free stretch that reads zero by writing a zero to each of its system pages: one
-// fault for the whole stretch where a huge page can be had. A write fault takes only the
-// mapping's own lock, where madvise(MADV_POPULATE_WRITE) would hold the process's memory map
-// for the whole clearing and keep every other thread's mmap, mprotect and heap growth waiting.
-void makeResident(std::byte* stretch) noexcept {
-    volatile std::byte* const memory = stretch;
-    for (size_t offset = 0; offset < PageArena::hugePageSize; offset += systemPageSize) {
-        memory[offset] = std::byte{0};
-    }
-}
-
 }  // namespace
 
 PageArena::~PageArena() {
-    {
-        std::lock_guard guard(lock_);
-        stopping_ = true;
-    }
-    warmerWake_.notify_all();
-    if (warmer_.joinable()) {
-        warmer_.join();
-    }
     for (const auto& region : regions_) {
         munmap(region->base, regionSize);
     }
@@ -164,13 +141,10 @@ void PageArena::deallocate(void* memory, size_t bytes, size_t) noexcept {
         region->freeUnits += end - first;
         counts_.bytesInUse -= length;
         releaseIdleHugePages(*region, first, end);
-        // A region the warmer is writing into stays mapped.
-        const bool beingWarmed =
-            populating_ >= region->base && populating_ < region->base + regionSize;
         if (region->freeUnits == unitsPerRegion) {
             if (empty_ == nullptr || empty_ == region) {
                 empty_ = region;
-            } else if (!beingWarmed) {
+            } else {
                 unmap = region->base;
                 regions_.erase(std::find_if(regions_.begin(), regions_.end(),
                                             [region](const auto& r) { return r.get() == region; }));
@@ -242,28 +216,16 @@ void PageArena::deallocateOwn(std::byte* memory, size_t length) noexcept {
 }
 
 std::byte* PageArena::carve(size_t units, size_t& zeroFirst, size_t& zeroEnd) noexcept {
-    std::unique_lock guard(lock_);
+    std::lock_guard guard(lock_);
     Region* found = nullptr;
     size_t start = 0;
-    for (bool waited = true; waited;) {
-        found = nullptr;
-        for (const auto& region : regions_) {
-            if (region->freeUnits >= units) {
-                start = findClearRun(region->used, units, unitsPerRegion);
-                if (start < unitsPerRegion) {
-                    found = region.get();
-                    break;
-                }
+    for (const auto& region : regions_) {
+        if (region->freeUnits >= units) {
+            start = findClearRun(region->used, units, unitsPerRegion);
+            if (start < unitsPerRegion) {
+                found = region.get();
+                break;
             }
-        }
-        // The warmer writes the stretch it makes resident: a block meeting it waits until it is
-        // done (the fault the writer would take itself), then the search is made again.
-        const std::byte* first = found == nullptr ? nullptr : found->base + start * systemPageSize;
-        waited = populating_ != nullptr && first != nullptr && first < populating_ + hugePageSize &&
-                 populating_ < first + units * systemPageSize;
-        if (waited) {
-            const std::byte* stretch = populating_;
-            warmerDone_.wait(guard, [this, stretch] { return populating_ != stretch; });
         }
     }
     if (found == nullptr) {
@@ -276,7 +238,6 @@ std::byte* PageArena::carve(size_t units, size_t& zeroFirst, size_t& zeroEnd) no
     const size_t end = start + units;
     setRange(found->used, start, end, true);
     markTouched(*found, start, end);
-    noteCarve(*found, units, end);
     found->freeUnits -= units;
     counts_.bytesInUse += units * systemPageSize;
     if (found == empty_) {
@@ -306,7 +267,6 @@ PageArena::Region* PageArena::mapRegion() noexcept {
     if (region->base == nullptr) {
         return nullptr;
     }
-    std::fill(std::begin(region->released), std::end(region->released), true);
     const auto at = std::lower_bound(
         regions_.begin(), regions_.end(), region->base,
         [](const std::unique_ptr<Region>& r, const std::byte* base) { return r->base < base; });
@@ -324,10 +284,10 @@ PageArena::Region* PageArena::mapRegion() noexcept {
 
 void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
-        const size_t from = huge * unitsPerHugePage;
         if (region.released[huge]) {
             continue;
         }
+        const size_t from = huge * unitsPerHugePage;
         bool needed = false;
         for (size_t word = from / 64; word < (from + unitsPerHugePage) / 64; ++word) {
             needed = needed || (region.used[word] & ~region.reclaimable[word]) != 0;
@@ -348,141 +308,6 @@ void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) n
 void PageArena::markTouched(Region& region, size_t first, size_t end) noexcept {
     for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
         region.released[huge] = false;
-        if (region.warm[huge]) {
-            region.warm[huge] = false;
-            counts_.stretchesWarmTaken += 1;
-            warmWanted_ = true;  // one fewer ahead: the warmer makes the next
-        }
-    }
-}
-
-// --- memory made ahead of fills
-
-void PageArena::noteCarve(const Region& region, size_t units, size_t end) noexcept {
-    if (!warming_.enabled) {
-        return;
-    }
-    lastCarveRegion_ = &region;
-    lastCarveStretch_ = (end - 1) / unitsPerHugePage;
-    const auto now = std::chrono::steady_clock::now();
-    const size_t bytes = units * systemPageSize;
-    const size_t before = now - lastCarve_ <= warming_.fillGap ? fillBytes_ : 0;
-    fillBytes_ = before + bytes;
-    lastCarve_ = now;
-    if (fillBytes_ < warming_.fillBytes) {
-        return;
-    }
-    if (before < warming_.fillBytes) {
-        counts_.fillsSeen += 1;
-    }
-    warmWanted_ = true;
-    if (!warmer_.joinable()) {
-        try {
-            warmer_ = std::thread([this] { warmAheadOfFills(); });
-        } catch (const std::system_error&) {
-            warming_.enabled = false;  // no thread to be had: the writer faults its own memory
-            return;
-        }
-    }
-    warmerWake_.notify_one();
-}
-
-void PageArena::warmAheadOfFills() noexcept {
-    // Below everything else the process runs: the writer faults its memory itself sooner than
-    // waiting for this thread.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-    (void)pthread_setname_np(pthread_self(), "ombry.pagewarm");
-    std::unique_lock guard(lock_);
-    while (!stopping_) {
-        if (warmWanted_) {
-            warmWanted_ = false;
-            std::byte* stretch = nullptr;
-            while (!stopping_ && takeStretchToWarm(stretch)) {
-                populating_ = stretch;
-                guard.unlock();
-                makeResident(stretch);
-                guard.lock();
-                populating_ = nullptr;
-                counts_.stretchesWarmed += 1;
-                warmerDone_.notify_all();
-            }
-            continue;
-        }
-        if (warmStretches() == 0) {
-            warmerWake_.wait(guard, [this] { return stopping_ || warmWanted_; });
-            continue;
-        }
-        const auto handBackAt = lastCarve_ + warming_.handBackAfter;
-        if (std::chrono::steady_clock::now() >= handBackAt) {
-            handBackWarmStretches();
-            continue;
-        }
-        warmerWake_.wait_until(guard, handBackAt, [this] { return stopping_ || warmWanted_; });
-    }
-}
-
-bool PageArena::takeStretchToWarm(std::byte*& stretch) noexcept {
-    if (warmStretches() >= warming_.stretchesAhead) {
-        return false;
-    }
-    // The lowest free stretch not yet resident: where carving, first fit by address, goes next
-    // for fresh memory.
-    const auto freeStretch = [](const Region& region, size_t huge) {
-        if (!region.released[huge]) {
-            return false;
-        }
-        const size_t from = huge * unitsPerHugePage / 64;
-        for (size_t word = from; word < from + unitsPerHugePage / 64; ++word) {
-            if (region.used[word] != 0) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (const auto& region : regions_) {
-        // The stretch right after the writer's is left to it: it may reach it before the warmer
-        // is done, and two faults on one huge page each clear a page of their own.
-        const size_t from = region.get() == lastCarveRegion_ ? lastCarveStretch_ + 2 : 0;
-        for (size_t huge = from; huge < hugePagesPerRegion; ++huge) {
-            if (freeStretch(*region, huge)) {
-                region->released[huge] = false;
-                region->warm[huge] = true;
-                stretch = region->base + huge * hugePageSize;
-                return true;
-            }
-        }
-    }
-    Region* region = mapRegion();
-    if (region == nullptr) {
-        return false;
-    }
-    if (empty_ == nullptr) {
-        empty_ = region;
-    }
-    region->released[0] = false;
-    region->warm[0] = true;
-    stretch = region->base;
-    return true;
-}
-
-size_t PageArena::warmStretches() const noexcept {
-    size_t count = 0;
-    for (const auto& region : regions_) {
-        count += static_cast<size_t>(std::count(std::begin(region->warm), std::end(region->warm), true));
-    }
-    return count;
-}
-
-void PageArena::handBackWarmStretches() noexcept {
-    for (const auto& region : regions_) {
-        for (size_t huge = 0; huge < hugePagesPerRegion; ++huge) {
-            if (region->warm[huge] &&
-                madvise(region->base + huge * hugePageSize, hugePageSize, MADV_DONTNEED) == 0) {
-                region->warm[huge] = false;
-                region->released[huge] = true;
-                counts_.stretchesHandedBack += 1;
-            }
-        }
     }
 }
 
@@ -512,21 +337,19 @@ PageArena::Region* PageArena::regionOf(const std::byte* memory) noexcept {
 namespace {
 
 // Never destroyed: page lists in other static objects may free their memory at exit.
-PageArena& lastingArena(std::byte* storage, const PageArena::Warming& warming) noexcept {
-    return *new (storage) PageArena(warming);
-}
+PageArena& lastingArena(std::byte* storage) noexcept { return *new (storage) PageArena(); }
 
 }  // namespace
 
 PageArena& processPageArena() noexcept {
     alignas(PageArena) static std::byte storage[sizeof(PageArena)];
-    static PageArena& arena = lastingArena(storage, PageArena::Warming{.enabled = true});
+    static PageArena& arena = lastingArena(storage);
     return arena;
 }
 
 PageArena& processSideArena() noexcept {
     alignas(PageArena) static std::byte storage[sizeof(PageArena)];
-    static PageArena& arena = lastingArena(storage, PageArena::Warming{});
+    static PageArena& arena = lastingArena(storage);
     return arena;
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -154,173 +153,43 @@ TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeHugePagesOnly) {
     EXPECT_EQ(arena.counts().bytesInUse, 0u);
 }
 
-PageArena::Warming warmingFor(bool enabled);
-
-// Also with memory made ahead: blocks carved while the warmer writes its stretch wait for it.
 TEST(PageArena, ThreadsTakeAndFreeBlocksOfTheirOwn) {
-    for (const bool warming : {false, true}) {
-        PageArena arena(warmingFor(warming));
-        constexpr int threads = 4;
-        constexpr int rounds = 300;
-        std::vector<std::thread> workers;
-        std::vector<int> faults(threads, 0);
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&arena, &faults, t] {
-                std::mt19937 random(static_cast<unsigned>(t + 1));
-                std::vector<std::pair<std::byte*, size_t>> held;
-                for (int round = 0; round < rounds; ++round) {
-                    const size_t length = (1 + random() % 160) * unit - random() % 100;
-                    std::byte* block = take(arena, length);
-                    if (block == nullptr || !allZero(block, length)) {
-                        faults[t] += 1;
-                        continue;
-                    }
-                    std::memset(block, t + 1, length);
-                    held.emplace_back(block, length);
-                    if (random() % 3 == 0) arena.reclaim(block, length);
-                    if (held.size() > 6) {
-                        const size_t at = random() % held.size();
-                        const auto [memory, bytes] = held[at];
-                        arena.recommit(memory, bytes);
-                        faults[t] += memory[bytes - 1] != std::byte(t + 1) &&
-                                     memory[bytes - 1] != std::byte{0};
-                        arena.deallocate(memory, bytes, unit);
-                        held.erase(held.begin() + static_cast<long>(at));
-                    }
+    PageArena arena;
+    constexpr int threads = 4;
+    constexpr int rounds = 300;
+    std::vector<std::thread> workers;
+    std::vector<int> faults(threads, 0);
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&arena, &faults, t] {
+            std::mt19937 random(static_cast<unsigned>(t + 1));
+            std::vector<std::pair<std::byte*, size_t>> held;
+            for (int round = 0; round < rounds; ++round) {
+                const size_t length = (1 + random() % 160) * unit - random() % 100;
+                std::byte* block = take(arena, length);
+                if (block == nullptr || !allZero(block, length)) {
+                    faults[t] += 1;
+                    continue;
                 }
-                for (const auto& [memory, bytes] : held) arena.deallocate(memory, bytes, unit);
-            });
-        }
-        for (std::thread& worker : workers) worker.join();
-        for (int t = 0; t < threads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t << " warming " << warming;
-        EXPECT_EQ(arena.counts().bytesInUse, 0u);
-        if (!warming) {
-            EXPECT_LE(arena.counts().regions, 1u);
-        } else {
-            EXPECT_GE(arena.counts().stretchesWarmed, 1u) << "the threads' blocks made a fill";
-        }
+                std::memset(block, t + 1, length);
+                held.emplace_back(block, length);
+                if (random() % 3 == 0) arena.reclaim(block, length);
+                if (held.size() > 6) {
+                    const size_t at = random() % held.size();
+                    const auto [memory, bytes] = held[at];
+                    arena.recommit(memory, bytes);
+                    faults[t] += memory[bytes - 1] != std::byte(t + 1) &&
+                                 memory[bytes - 1] != std::byte{0};
+                    arena.deallocate(memory, bytes, unit);
+                    held.erase(held.begin() + static_cast<long>(at));
+                }
+            }
+            for (const auto& [memory, bytes] : held) arena.deallocate(memory, bytes, unit);
+        });
     }
-}
-
-// --- memory made ahead of fills
-
-constexpr size_t stretch = PageArena::hugePageSize;
-constexpr size_t fillBlock = stretch / 8;  // eight blocks a stretch
-constexpr long stretchPages = static_cast<long>(stretch / unit);
-
-// Every carve counts towards one fill, however slowly a loaded machine runs the test, and what
-// is made ahead stays until the test has looked at it.
-PageArena::Warming fillWarming() {
-    PageArena::Warming warming;
-    warming.enabled = true;
-    warming.fillGap = std::chrono::hours(1);
-    warming.fillBytes = 2 * stretch;
-    warming.stretchesAhead = 2;
-    warming.handBackAfter = std::chrono::seconds(3);
-    return warming;
-}
-
-// Waits (at most 30 s, so a starved warmer fails rather than hangs) for the counts to hold.
-PageArena::Warming warmingFor(bool enabled) {
-    PageArena::Warming warming = fillWarming();
-    warming.enabled = enabled;
-    return warming;
-}
-
-template <typename Check>
-bool eventually(const PageArena& arena, Check check) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!check(arena.counts())) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-bool noneLeftAhead(const PageArena::Counts& counts) {
-    return counts.stretchesWarmed == counts.stretchesWarmTaken + counts.stretchesHandedBack;
-}
-
-TEST(PageArenaWarming, AFillFindsItsNextStretchesResidentAndWhatItLeftGoesBack) {
-    PageArena arena(fillWarming());
-    std::vector<std::byte*> blocks;
-    const auto takeWritten = [&] {
-        blocks.push_back(take(arena, fillBlock));
-        std::memset(blocks.back(), static_cast<int>(blocks.size()), fillBlock);
-    };
-    for (int i = 0; i < 16; ++i) takeWritten();  // stretches 0 and 1: the fill is under way
-    std::byte* const base = blocks.front();
-    ASSERT_TRUE(eventually(arena, [](const auto& c) { return c.stretchesWarmed >= 2; }));
-    EXPECT_EQ(residentPages(base + 3 * stretch, 2 * stretch), 2 * stretchPages)
-        << "two stretches the fill takes soon are resident while still free";
-    EXPECT_EQ(residentPages(base + 2 * stretch, stretch), 0)
-        << "the stretch right after the writer's is left to the writer";
-    EXPECT_EQ(residentPages(base + 5 * stretch, stretch), 0) << "no further ahead than two";
-    EXPECT_TRUE(allZero(base + 3 * stretch, 2 * stretch));
-
-    // The fill goes on into them: from stretch 3 on, each block is resident before it is first
-    // written, and the warmer keeps two ahead of it.
-    for (int i = 16; i < 40; ++i) {
-        blocks.push_back(take(arena, fillBlock));
-        if (i >= 24) {
-            EXPECT_EQ(residentPages(blocks.back(), fillBlock), static_cast<long>(fillBlock / unit))
-                << "block " << i << " was not made ahead";
-        }
-        EXPECT_TRUE(allZero(blocks.back(), fillBlock));
-        std::memset(blocks.back(), i + 1, fillBlock);
-        // Let the warmer keep pace, as a fill slowed by its writer's own work does.
-        ASSERT_TRUE(eventually(arena, [](const auto& c) {
-            return c.stretchesWarmed >= c.stretchesWarmTaken + 2;
-        }));
-    }
-    EXPECT_EQ(arena.counts().stretchesWarmTaken, 2u) << "stretches 3 and 4";
-
-    // The fill stops: the stretches made ahead and never taken leave the process.
-    ASSERT_TRUE(eventually(arena, noneLeftAhead));
-    EXPECT_GE(arena.counts().stretchesHandedBack, 1u);
-    EXPECT_EQ(residentPages(base + 5 * stretch, PageArena::regionSize - 5 * stretch), 0);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        EXPECT_EQ(blocks[i][fillBlock - 1], std::byte(i + 1)) << "block " << i;
-    }
-
-    // A closed pane's memory: every block freed, the region holds nothing resident.
-    for (std::byte* block : blocks) arena.deallocate(block, fillBlock, unit);
+    for (std::thread& worker : workers) worker.join();
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(faults[t], 0) << "thread " << t;
     EXPECT_EQ(arena.counts().bytesInUse, 0u);
-    EXPECT_EQ(residentPages(base, PageArena::regionSize), 0);
-}
-
-TEST(PageArenaWarming, BlocksTakenApartOrBelowAFillMakeNothingAhead) {
-    struct Case {
-        const char* name;
-        std::chrono::milliseconds fillGap;
-        int blocks;
-    };
-    // Below the fill's length; and many blocks, each carved after a gap longer than the limit.
-    const Case cases[] = {{"short", std::chrono::hours(1), 15},
-                          {"apart", std::chrono::milliseconds(0), 40}};
-    for (const Case& c : cases) {
-        PageArena::Warming warming = fillWarming();
-        warming.fillGap = c.fillGap;
-        PageArena arena(warming);
-        std::vector<std::byte*> blocks;
-        for (int i = 0; i < c.blocks; ++i) {
-            if (c.fillGap.count() == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
-            blocks.push_back(take(arena, fillBlock));
-            std::memset(blocks.back(), 1, fillBlock);
-        }
-        EXPECT_EQ(arena.counts().fillsSeen, 0u) << c.name;
-        const size_t used = static_cast<size_t>(c.blocks) * fillBlock;
-        const size_t after = (used + stretch - 1) / stretch * stretch;
-        EXPECT_EQ(residentPages(blocks.front() + after, PageArena::regionSize - after), 0) << c.name;
-        for (std::byte* block : blocks) arena.deallocate(block, fillBlock, unit);
-    }
-
-    // Without warming nothing is made ahead however long the fill.
-    PageArena plain;
-    std::vector<std::byte*> blocks;
-    for (int i = 0; i < 40; ++i) blocks.push_back(take(plain, fillBlock));
-    EXPECT_EQ(plain.counts().fillsSeen, 0u);
-    for (std::byte* block : blocks) plain.deallocate(block, fillBlock, unit);
+    EXPECT_LE(arena.counts().regions, 1u);
 }
 
 }  // namespace
