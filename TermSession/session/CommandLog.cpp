@@ -13,6 +13,13 @@ std::vector<CommandLog::Entry> CommandLog::entries() {
     return state_.withLock([](State& state) { return state.entries; });
 }
 
+std::optional<CommandLog::Entry> CommandLog::lastCommand() {
+    return state_.withLock([](State& state) -> std::optional<Entry> {
+        if (state.suppressCurrent || state.entries.empty()) return std::nullopt;
+        return state.entries.back();
+    });
+}
+
 std::optional<std::string> CommandLog::currentDirectory() {
     return state_.withLock([](State& state) { return state.cwd; });
 }
@@ -92,7 +99,11 @@ void CommandLog::start(State& state, const std::string& command) {
 }
 
 std::optional<CommandLog::Entry> CommandLog::finish(State& state, std::optional<std::int32_t> exitCode) {
-    if (state.suppressCurrent || state.entries.empty() || state.entries.back().finished) {
+    if (state.suppressCurrent) return std::nullopt;
+    // An end with no logged command running: the shell ran one whose start mark never arrived
+    // whole (a line longer than the mark may carry), so the newest command is not logged.
+    if (state.entries.empty() || state.entries.back().finished) {
+        state.suppressCurrent = true;
         return std::nullopt;
     }
     Entry& last = state.entries.back();

@@ -53,6 +53,10 @@ public:
     static std::int64_t entryCost(const Entry& entry);
 
     std::vector<Entry> entries();
+    // The command the shell ran last, if the log holds it; none when the newest command went
+    // unlogged (the shell sent no text for it, it was too long, it ran while not recording) or
+    // the shell was restarted since, so that an older entry is never taken for the last command.
+    std::optional<Entry> lastCommand();
     std::optional<std::string> currentDirectory();
     bool isRecording();
     void setRecording(bool recording);
@@ -69,7 +73,7 @@ private:
         std::int64_t bytes = 0;
         std::optional<std::string> cwd;
         bool recording = true;
-        bool suppressCurrent = false;  // the running command is not logged
+        bool suppressCurrent = false;  // the newest command (running or finished) is not logged
     };
 
     static void dropRunning(State& state);

@@ -137,14 +137,13 @@ std::string FixLastCommandController::localCandidate(const std::string& text) {
 
 void FixLastCommandController::fixLastCommand(PaneView& pane) const {
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
-    const auto entries = session ? session->history().entries() : std::vector<Entry>{};
-    if (!session || !atEmptyPrompt(pane) || entries.empty() || !entries.back().exitCode ||
-        *entries.back().exitCode == 0) {
+    const auto last = session ? session->history().lastCommand() : std::nullopt;
+    if (!session || !atEmptyPrompt(pane) || !last || !last->exitCode || *last->exitCode == 0) {
         pane.beep();
         pane.showToast(tr(notReady));
         return;
     }
-    const Entry entry = entries.back();
+    const Entry entry = *last;
     if (session->publicOutputSource()->isExcluded(entry)) {
         pane.showToast(
             QCoreApplication::translate("OutputSecretWarning", OutputSecretWarning::hiddenText));
@@ -176,9 +175,8 @@ void FixLastCommandController::fixLastCommand(PaneView& pane) const {
                 PaneView* target = paneForAnswer(view, paneID, entry);
                 if (!target || target->property(requestProperty).toULongLong() != request) return;
                 auto* session = dynamic_cast<OmbrySession*>(&target->session());
-                const auto entries = session->history().entries();
                 // Another command ran meanwhile: the answer is about an older failure.
-                if (entries.empty() || entries.back() != entry) return;
+                if (session->history().lastCommand() != entry) return;
                 if (proposal)
                     return self.confirmSuggestedFix(*target, proposal->command, proposal->reason);
                 self.askModel(*target, workingFolder);

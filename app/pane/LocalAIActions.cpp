@@ -203,8 +203,8 @@ void LocalAIActions::insertAnswerCommand(const QPointer<PaneView>& pane, const s
                                          const Entry& entry) {
     if (!pane) return;
     auto* session = localSession(*pane);
-    const auto entries = session ? session->history().entries() : std::vector<Entry>{};
-    if (stillAllowed(pane, captured, nullptr) && !entries.empty() && entries.back() == entry &&
+    if (stillAllowed(pane, captured, nullptr) && session &&
+        session->history().lastCommand() == entry &&
         pane->isAtEmptyLocalPrompt()) {
         pane->window()->raise();
         pane->window()->activateWindow();

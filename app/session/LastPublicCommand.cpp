@@ -28,9 +28,9 @@ std::optional<std::pair<TermSession::CommandLog::Entry, std::string>> lastPublic
     if (!record || !record->entry()) return std::nullopt;
     auto* local = dynamic_cast<OmbrySession*>(&pane.session());
     if (!local) return std::nullopt;
-    const auto entries = local->history().entries();
-    if (entries.empty() || entries.back() != *record->entry()) return std::nullopt;
-    const auto& entry = entries.back();
+    const auto last = local->history().lastCommand();
+    if (last != record->entry()) return std::nullopt;
+    const auto& entry = *last;
     const auto& source = *local->publicOutputSource();
     if (source.isExcluded(entry)) return std::nullopt;
     // The output record promotes only a command that ran without hidden input (a password

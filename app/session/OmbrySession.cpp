@@ -118,9 +118,7 @@ void OmbrySession::reportFocus(bool focused) {
 }
 
 std::optional<TermSession::CommandLog::Entry> OmbrySession::lastCommand() const {
-    auto entries = history().entries();
-    if (entries.empty()) return std::nullopt;
-    return std::move(entries.back());
+    return history().lastCommand();
 }
 
 bool OmbrySession::shellOwnsTerminal() const {

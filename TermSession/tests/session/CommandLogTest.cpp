@@ -118,5 +118,52 @@ TEST(CommandLogTest, ResetForgetsTheDirectoryAndTheRunningCommandOnly) {
     EXPECT_TRUE(log.isRecording());
 }
 
+// A command the log could not keep (the shell sent no text for it; its start mark was lost, as
+// for a line longer than the mark carries; one too long; one run while not recording; a restart) leaves an older
+// failure as the log's last entry: that entry is not the last command, so nothing offers to fix
+// or share it in its place. The next logged command is the last again.
+TEST(CommandLogTest, ACommandLeftUnloggedHidesTheOlderLastEntry) {
+    const struct {
+        const char* name;
+        void (*unlogged)(CommandLog&);
+    } cases[] = {
+        {"no text", [](CommandLog& log) {
+             log.record(started(""));
+             log.record(finished(127));
+         }},
+        {"too long", [](CommandLog& log) {
+             log.record(started(std::string(CommandLog::maxCommandBytes + 1, 'g')));
+             log.record(finished(127));
+         }},
+        {"not recording", [](CommandLog& log) {
+             log.setRecording(false);
+             log.record(started("gti push"));
+             log.record(finished(127));
+             log.setRecording(true);
+         }},
+        {"still running without text", [](CommandLog& log) { log.record(started("")); }},
+        {"an end without its start", [](CommandLog& log) { log.record(finished(1)); }},
+        {"restarted", [](CommandLog& log) { log.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLog log;
+        EXPECT_EQ(log.lastCommand(), std::nullopt);
+        log.record(started("gti log"));
+        log.record(finished(127));
+        ASSERT_TRUE(log.lastCommand());
+        EXPECT_EQ(log.lastCommand()->command, "gti log");
+        c.unlogged(log);
+        EXPECT_EQ(log.entries().back().command, "gti log");
+        EXPECT_EQ(log.lastCommand(), std::nullopt);
+        log.record(started("ls"));
+        ASSERT_TRUE(log.lastCommand());
+        EXPECT_EQ(log.lastCommand()->command, "ls");
+        EXPECT_FALSE(log.lastCommand()->finished);
+        log.record(finished(0));
+        EXPECT_EQ(log.lastCommand(), log.entries().back());
+    }
+}
+
 }  // namespace
 }  // namespace TermSession

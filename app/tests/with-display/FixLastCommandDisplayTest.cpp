@@ -214,6 +214,31 @@ TEST_F(FixPanes, RulesSearchOffTheMainThreadAndTheNewestRequestWins) {
     EXPECT_EQ(toast(), FixLastCommandController::noFix);
 }
 
+// A failed line longer than the integration's mark carries reaches the log without its text:
+// the failure before it is still the log's last entry but not the last command, so nothing is
+// proposed for it (its fix would be inserted as though it were the line that just failed).
+TEST_F(FixPanes, ALineTheLogCouldNotKeepIsNotMistakenForTheFailureBeforeIt) {
+    ASSERT_TRUE(run("gti log"));
+    EXPECT_EQ(proposed(), "git log");
+    std::string line;
+    while (line.size() < 3000) line += "gti ";
+    line += "; echo long-$((40+2)); false";
+    pane->model().atPrompt = false;
+    session().sendText(line + "\r");
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return viewportShows(pane, "long-42") && pane->model().atPrompt &&
+                   pane->isAtEmptyLocalPrompt();
+        },
+        30s))
+        << viewportOf(pane);
+    // The shell sent no text for the line: the log's last entry is the older failure.
+    ASSERT_EQ(session().history().entries().back().command, "gti log");
+    EXPECT_EQ(session().lastCommand(), std::nullopt);
+    EXPECT_EQ(proposed(), "");
+    EXPECT_EQ(toast(), FixLastCommandController::notReady);
+}
+
 TEST_F(FixPanes, LeadingSpaceAndReadingSecretsNeverReachAModel) {
     ASSERT_TRUE(run(" printf 'hidden-output\\n'; false"));
     EXPECT_EQ(proposed(), "");
