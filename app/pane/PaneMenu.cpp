@@ -195,6 +195,9 @@ std::optional<QString> askForName(PaneView& pane) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field, problem] {
         if (const auto refused = nameProblem(field->text())) {
             problem->setText(*refused);
+            // The layout asks a label's height for the layout's width, not the label's fixed
+            // one, and so gave it a line too few: its height is set for its own width.
+            problem->setFixedHeight(problem->heightForWidth(problem->width()));
             problem->show();
             dialog.adjustSize();  // the whole sentence, however many lines it wraps to
             field->setFocus();

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include "app/pane/PaneMenu.h"
 #include "app/pane/PaneTitleBar.h"
@@ -107,6 +114,43 @@ TEST_F(PaneMenuTest, RenameRefusesNamesThatDoNotShowAsThemselves) {
         PaneMenu::renamed(a, QString::fromUtf8(typed));
         EXPECT_EQ(a->model().customName, std::string(typed));
     }
+}
+
+// The refusal in the rename dialog is read whole: the dialog grows to hold every line of it,
+// the escaped name included, and the name stays in the field to be mended.
+TEST_F(PaneMenuTest, TheRenameDialogShowsTheWholeRefusal) {
+    const QString typed = QString::fromUtf8("ab\u3164\u2800\u202Ecd");
+    struct Seen {
+        bool refused = false;
+        int labelHeight = 0;
+        int neededHeight = 0;
+        bool inside = false;
+        QString field;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* field = dialog->findChild<QLineEdit*>();
+        field->setText(typed);
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            if (button->text() == QStringLiteral("Rename")) button->click();
+        QApplication::processEvents();
+        for (auto* label : dialog->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->text().contains(QStringLiteral("U+3164"))) continue;
+            seen.refused = true;
+            seen.labelHeight = label->height();
+            seen.neededHeight = label->heightForWidth(label->width());
+            seen.inside = dialog->rect().contains(
+                QRect(label->mapTo(dialog, QPoint(0, 0)), label->size()));
+        }
+        seen.field = field->text();
+        dialog->reject();
+    });
+    EXPECT_EQ(PaneMenu::askForName(*a), std::nullopt);
+    ASSERT_TRUE(seen.refused);
+    EXPECT_GE(seen.labelHeight, seen.neededHeight);
+    EXPECT_TRUE(seen.inside);
+    EXPECT_EQ(seen.field, typed);
 }
 
 TEST_F(PaneMenuTest, ColourMenuChecksAndAnnounces) {
