@@ -145,6 +145,12 @@ SSHHostEditor::SSHHostEditor(SSHHostsModel& model, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(makeForm());
     layout->addWidget(scroll, 1);
+    // Below the form, not at its foot: a field's refusal shows while the field is in view,
+    // beside the Save and Connect it disables.
+    messages_ = new QWidget(this);
+    messagesLayout_ = new QVBoxLayout(messages_);
+    messagesLayout_->setContentsMargins(formPadding, formPadding / 2, formPadding, formPadding / 2);
+    layout->addWidget(messages_);
     layout->addWidget(RemotePanelStyle::divider(this));
     layout->addWidget(makeActionBar());
     QObject::connect(&model_, &SSHHostsModel::draftChanged, this, [this] { sync(); });
@@ -298,10 +304,6 @@ QWidget* SSHHostEditor::makeForm() {
     effectiveForm_ = new QFormLayout;
     effectiveLayout->addLayout(effectiveForm_);
     layout->addWidget(effective_);
-
-    messages_ = new QWidget(form);
-    messagesLayout_ = new QVBoxLayout(messages_);
-    layout->addWidget(messages_);
     layout->addStretch();
     return form;
 }

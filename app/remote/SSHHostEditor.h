@@ -1,6 +1,7 @@
 // The detail column of the SSH hosts window: the selected host's draft as an editable form
 // (identity, environment, connection, port forwards, notes), the effective ssh -G values of the
-// host read-only beside them, the draft's validation messages in red, and the action bar
+// host read-only beside them, the draft's validation messages in red below the form (in view
+// however far it is scrolled), and the action bar
 // (Forget Ombry Settings, Save, Open In, Connect). Every edit goes through the model's draft and
 // marks it dirty; nothing reaches the store until Save. Keeps no state of its own.
 #pragma once
@@ -93,6 +94,7 @@ class SSHHostEditor final : public QWidget {
     QLabel* resolveErrorLabel() const { return resolveError_; }
     QWidget* resolveProgress() const { return resolveProgress_; }
     std::vector<QString> validationMessages() const;
+    QWidget* validationMessagesArea() const { return messages_; }
     QPushButton* forgetButton() const { return forget_; }
     QPushButton* saveButton() const { return save_; }
     QToolButton* openInButton() const { return openIn_; }

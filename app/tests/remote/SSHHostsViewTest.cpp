@@ -5,8 +5,10 @@
 // messages and effective configuration. Pictures of the window and of the editor are kept.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -271,6 +273,34 @@ TEST_F(SSHHostsViewTest, TheAddRowRefusesHyphensAndAddsTrimmedHosts) {
     EXPECT_EQ(view->listedDestinations(), std::vector<std::string>{"me@host.example"});
     EXPECT_EQ(model().selection(), "me@host.example");
     EXPECT_TRUE(view->editor()->forgetButton()->isEnabled());
+}
+
+// A name that would not show as itself is refused where it is typed: its sentence, with the
+// hidden characters marked, is in view beside the Save and Connect it disables, however long the
+// form below the name field is.
+TEST_F(SSHHostsViewTest, ANameThatDoesNotShowAsItselfIsRefusedInView) {
+    writeConfig("Host edge\n");
+    auto* view = open();
+    auto* editor = view->editor();
+    editor->nameField()->setFocus();
+    // Typed key by key, as a keyboard layout or an input method gives these characters.
+    for (const QChar character : QString::fromUtf8("prod\u202Eved\u3164")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(editor->nameField(), &press);
+    }
+    const auto messages = editor->validationMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].contains(QString::fromUtf8("prod\u27E6U+202E\u27E7ved\u27E6U+3164\u27E7")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->connectButton()->isEnabled());
+    EXPECT_FALSE(editor->nameField()->visibleRegion().isEmpty());
+    const auto labels = editor->validationMessagesArea()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    // A label added to a shown form shows from the event loop.
+    EXPECT_TRUE(spinUntil([&] { return labels[0]->isVisible(); }));
+    EXPECT_EQ(labels[0]->visibleRegion().boundingRect(), labels[0]->rect());
+    Ombry::Testing::keepPicture(panel->window()->grab().toImage(), "ssh-hosts-editor-refused-name");
 }
 
 TEST_F(SSHHostsViewTest, TheEditorShowsItsRulesAndValidationMessages) {
