@@ -2,7 +2,6 @@
 #include "TermMux/persistent/PersistentTerminalSessions.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "TermSession/session/PersistentSessionsFolder.h"
 #include "common/RuntimeFolder.h"
+#include "common/StorageRefusal.h"
 
 namespace TermMux {
 namespace {
@@ -70,18 +70,8 @@ std::optional<std::pair<std::filesystem::path, int>> PersistentTerminalSessions:
         folders.push_back(dataFolder());
     } catch (const Failure&) {
     }
-    for (auto folder : folders) {
-        // The nearest folder that exists holds the file system a write would go to.
-        std::error_code error;
-        while (!folder.empty() && !std::filesystem::exists(folder, error) &&
-               folder != folder.parent_path())
-            folder = folder.parent_path();
-        struct statvfs volume {};
-        if (folder.empty() || ::statvfs(folder.c_str(), &volume) != 0) continue;
-        if ((volume.f_flag & ST_RDONLY) != 0) return std::pair{folder, EROFS};
-        if (volume.f_bavail == 0 || (volume.f_files > 0 && volume.f_favail == 0))
-            return std::pair{folder, ENOSPC};
-    }
+    for (const auto& folder : folders)
+        if (auto refusal = OmbryCommon::storageRefusal(folder)) return refusal;
     return std::nullopt;
 }
 

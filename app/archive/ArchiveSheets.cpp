@@ -1,13 +1,16 @@
 // The archive sheets' shared pieces.
 #include "app/archive/ArchiveSheets.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
 
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 #include "app/archive/SessionArchiveActions.h"
+#include "common/StorageRefusal.h"
 #include "common/UnsavedText.h"
 #include "app/history/HistoryPrivacyAlerts.h"
 #include "app/library/PromptSheets.h"
@@ -73,6 +76,16 @@ void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& fai
             error.error() != 0)
             cause = QString::fromStdString(OmbryCommon::causeText(
                 SessionArchiveActions::Location::currentDirectory(), error.error()));
+    } catch (const VarekSecurity::KeychainError& error) {
+        // The keyring keeps its files in the data folder, beside the archives: a full or
+        // read-only disk there refuses the archive key's first write with no cause of its own.
+        text = QCoreApplication::translate(SessionArchiveActions::Texts::table,
+                                           SessionArchiveActions::Texts::keyringRefused);
+        const auto refusal = OmbryCommon::storageRefusal(
+            SessionArchiveActions::Location::currentDirectory());
+        cause = refusal ? QString::fromStdString(
+                              OmbryCommon::causeText(refusal->first, refusal->second))
+                        : QString::fromUtf8(error.what());
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {

@@ -68,6 +68,8 @@ inline constexpr const char* invalidName = "Choose a short name without line bre
 inline constexpr const char* changed =
     "The tab or output changed. Review it again to save an archive.";
 inline constexpr const char* saved = "Session archive saved";  // fixed
+inline constexpr const char* keyringRefused =
+    "The session archives' key could not be read from or stored in the keyring.";
 inline constexpr const char* savedLeftOpen = "Archive saved. The tab changed and was left open.";
 inline constexpr const char* archiveName = "Archive name";
 inline constexpr const char* preview = "Exact archive preview";

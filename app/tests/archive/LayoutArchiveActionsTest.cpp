@@ -6,10 +6,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <sys/mount.h>
+
 #include <cerrno>
+#include <filesystem>
 
 #include "OmbryLibrary/archive/ArchivedWindowLayout.h"
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 #include "app/archive/ArchiveSheets.h"
 #include "app/archive/SessionArchiveActions.h"
 #include "app/archive/SessionArchiveMenuActions.h"
@@ -21,6 +25,8 @@
 #include "app/tests/support/TestPanes.h"
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
+#include "common/testing/SmallFileSystem.h"
+#include "platform/keychain/testing/TestKeyring.h"
 
 using namespace Ombry;
 using Ombry::Testing::spinUntil;
@@ -178,4 +184,53 @@ TEST(ArchiveFailureAlert, AFullDiskNamesTheFolderAndTheCause) {
                   QStringLiteral("\u201D: No space left on device."));
     EXPECT_TRUE(alerts[0].second.contains(QStringLiteral("/Session Archives")));
     EXPECT_EQ(alerts[1].second, QString());
+}
+
+namespace {
+constexpr const char* fullDataChild = "OMBRY_ARCHIVE_FULL_DATA_CHILD";
+}
+
+// The keyring, whose files sit in the data folder as the archives do, refusing the archive key is
+// told with a sentence; under it the full disk of the archives' folder, or with room the keyring's
+// own code.
+TEST(ArchiveFailureAlert, InChildAKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause) {
+    if (OmbryKeychain::Testing::childSetting(fullDataChild).empty())
+        GTEST_SKIP() << "runs as a child of AKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause";
+    // The program's own data folder, its archives' folder on a small file system (entered
+    // before the application starts its threads).
+    Ombry::Testing::isolateConfiguration();
+    const auto folder = SessionArchiveActions::Location::currentDirectory();
+    ASSERT_EQ(OmbryCommon::Testing::enterSmallFileSystem(folder, 256 * 1024), "");
+    StubWindow stub(1);
+    ASSERT_EQ(SessionArchiveActions::Location::currentDirectory(), folder);
+    SessionArchiveActions::ArchivePrompts prompts;
+    std::vector<std::pair<QString, QString>> alerts;
+    prompts.alert = [&](QWidget*, const QString& message, const QString& informative) {
+        alerts.emplace_back(message, informative);
+    };
+    const auto refused = std::make_exception_ptr(VarekSecurity::KeychainError::unexpected(-25291));
+    ArchiveSheets::alertFailure(stub.window, refused, prompts);
+    OmbryCommon::Testing::fillUp(folder / "filler");
+    ArchiveSheets::alertFailure(stub.window, refused, prompts);
+    ::umount2(folder.c_str(), MNT_DETACH);  // so that the program's folder can be removed
+    ASSERT_EQ(alerts.size(), 2u);
+    const QString sentence = QString::fromUtf8(SessionArchiveActions::Texts::keyringRefused);
+    EXPECT_EQ(alerts[0].first, sentence);
+    EXPECT_EQ(alerts[0].second, QStringLiteral("KeychainError.unexpected(-25291)"))
+        << alerts[0].second.toStdString();
+    EXPECT_EQ(alerts[1].first, sentence);
+    EXPECT_EQ(alerts[1].second, QStringLiteral("In \u201C") + QString::fromStdString(folder.string()) +
+                                    QStringLiteral("\u201D: No space left on device."))
+        << alerts[1].second.toStdString();
+}
+
+TEST(ArchiveFailureAlert, AKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause) {
+    const auto run = OmbryKeychain::Testing::runSelf(
+        "ArchiveFailureAlert.InChildAKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause",
+        {{fullDataChild, "1"}}, false);
+    if (run.output.find("no user namespace") != std::string::npos ||
+        run.output.find("no tmpfs") != std::string::npos)
+        GTEST_SKIP() << "this system allows no user namespaces: " << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
