@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <string>
 #include <utility>
+
+#include "common/UnsavedText.h"
 
 namespace OmbryCommon {
 
@@ -26,6 +29,12 @@ inline std::optional<std::pair<std::filesystem::path, int>> storageRefusal(
     if (volume.f_bavail == 0 || (volume.f_files > 0 && volume.f_favail == 0))
         return std::pair{folder, ENOSPC};
     return std::nullopt;
+}
+
+// "In “<folder>”: <cause>." when the folder's file system is full or read-only, else otherwise.
+inline std::string storageCauseOr(const std::filesystem::path& folder, std::string otherwise) {
+    const auto refusal = storageRefusal(folder);
+    return refusal ? causeText(refusal->first, refusal->second) : std::move(otherwise);
 }
 
 }  // namespace OmbryCommon

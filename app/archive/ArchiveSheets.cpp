@@ -81,11 +81,8 @@ void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& fai
         // read-only disk there refuses the archive key's first write with no cause of its own.
         text = QCoreApplication::translate(SessionArchiveActions::Texts::table,
                                            SessionArchiveActions::Texts::keyringRefused);
-        const auto refusal = OmbryCommon::storageRefusal(
-            SessionArchiveActions::Location::currentDirectory());
-        cause = refusal ? QString::fromStdString(
-                              OmbryCommon::causeText(refusal->first, refusal->second))
-                        : QString::fromUtf8(error.what());
+        cause = QString::fromStdString(OmbryCommon::storageCauseOr(
+            SessionArchiveActions::Location::currentDirectory(), error.what()));
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {

@@ -45,6 +45,8 @@ class EditorRecoveryService final {
     static constexpr std::int64_t maximumPendingOperations = 8;
     static constexpr const char* queueLabel = "ombry.editor.recovery";
     static constexpr const char* folderName = "Editor Recovery";
+    static constexpr const char* keyringRefused =
+        "The recovery copies' key could not be read from or stored in the keyring.";
     static constexpr const char* keychainServiceSuffix = ".storage";
 
     // A service whose store comes from loader (the default opening when empty); didSchedule

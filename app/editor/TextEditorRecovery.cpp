@@ -44,7 +44,15 @@ EditorRecoveryClock& TextEditorWindow::recoveryClock() const {
 
 void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& toolTip) {
     recoveryStatus_ = status;
+    recoveryWarning_ = false;
     status_->setToolTip(toolTip);
+    refreshStatus();
+}
+
+void TextEditorWindow::setRecoveryWarning(const QString& status, const QString& sentence) {
+    recoveryStatus_ = status;
+    recoveryWarning_ = true;
+    status_->setToolTip(sentence);
     refreshStatus();
 }
 
@@ -77,8 +85,8 @@ void TextEditorWindow::scheduleRecovery() {
         std::move(request), [window = QPointer(this), edited](Outcome outcome) {
             if (!window) return;
             if (outcome)
-                window->setRecoveryStatus(QStringLiteral("recovery unavailable — save your file"),
-                                          EditorRecoveryService::sentenceOf(outcome));
+                window->setRecoveryWarning(QStringLiteral("recovery unavailable — save your file"),
+                                           EditorRecoveryService::sentenceOf(outcome));
             else
                 window->setRecoveryStatus(edited ? QStringLiteral("encrypted recovery saved")
                                                  : QStringLiteral("no unsaved recovery copy"));
@@ -97,7 +105,7 @@ void TextEditorWindow::switchRecoveryOff() {
             return;
         }
         window->recoveryToggle_->setChecked(true);
-        window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
+        window->setRecoveryWarning(QStringLiteral("recovery cleanup failed — draft retained"));
         if (window->isVisible())
             window->recoveryDialogs().failure(window, EditorRecoveryService::sentenceOf(outcome));
         if (window) window->recoveryToggle_->setEnabled(true);
@@ -109,7 +117,7 @@ void TextEditorWindow::closeWithRecovery(Result result) {
         if (!window) return;
         if (!outcome) return window->closeNow(result);
         window->closing_ = false;
-        window->setRecoveryStatus(QStringLiteral("recovery cleanup failed — draft retained"));
+        window->setRecoveryWarning(QStringLiteral("recovery cleanup failed — draft retained"));
         if (!window->isVisible()) return;
         if (window->recoveryDialogs().closeRetainingCopy(
                 window, EditorRecoveryService::sentenceOf(outcome)) &&

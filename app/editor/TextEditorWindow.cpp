@@ -207,7 +207,8 @@ void TextEditorWindow::goTo(std::int64_t line, std::optional<std::int64_t> colum
 }
 
 void TextEditorWindow::refreshStatus() {
-    // By priority: the file and the cursor stay; what changed, then the notes give way first.
+    // By priority: the file, the cursor and a recovery warning stay; what changed, then the notes
+    // give way first.
     constexpr int always = 0, state = 1, note = 2;
     const QTextCursor cursor = textView_->textCursor();
     std::vector<PriorityStatusLabel::Part> parts{{shownPath(path_), always},
@@ -224,7 +225,8 @@ void TextEditorWindow::refreshStatus() {
         const bool edited =
             conversion_ || fileDocument_.isNew() || textView_->document()->isModified();
         if (edited) parts.push_back({QStringLiteral("edited"), state});
-        if (!recoveryStatus_.isEmpty()) parts.push_back({recoveryStatus_, note});
+        if (!recoveryStatus_.isEmpty())
+            parts.push_back({recoveryStatus_, recoveryWarning_ ? always : note});
     }
     if (!waiters_.empty())
         parts.push_back({QStringLiteral("a command is waiting · Ctrl+Return when done"), state});

@@ -98,6 +98,9 @@ class TextEditorWindow final : public QWidget {
     void goTo(std::int64_t line, std::optional<std::int64_t> column);
     Result endResult(Result otherwise) const { return everSaved_ ? Result::saved : otherwise; }
     void setRecoveryStatus(const QString& status, const QString& toolTip = QString());
+    // A recovery copy that could not be written or removed: kept in view however narrow the
+    // window, the failure's sentence as the tool tip.
+    void setRecoveryWarning(const QString& status, const QString& sentence = QString());
     void closeWithRecovery(Result result);
     void switchRecoveryOff();
     // Its windows' presenters (only while it keeps the window).
@@ -135,6 +138,7 @@ class TextEditorWindow final : public QWidget {
     VarekAICore::UUID recoveryID_ = VarekAICore::UUID::random();
     bool recoveryEnabled_ = false;
     QString recoveryStatus_ = QStringLiteral("recovery off");
+    bool recoveryWarning_ = false;
     QCheckBox* recoveryToggle_;
     // Both null when the window was handed no recovery service.
     EditorRecoveryService* recovery_;

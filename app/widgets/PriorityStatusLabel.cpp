@@ -91,7 +91,10 @@ void PriorityStatusLabel::fit() {
         shown.front().text = parts_.front().text;
     }
     if (!shown.empty() && !fits(shown)) {
-        if (const auto path = shortenedPath(shown)) shown.front().text = *path;
+        // Not even "…/name" fits beside the parts that stay: the name alone, so that the end
+        // cut below takes less of them.
+        const auto path = shortenedPath(shown);
+        shown.front().text = path ? *path : lastComponent(shown.front().text);
     }
     QString text = joined(shown);
     // Narrower than the parts that must stay: the end goes, with an ellipsis, never cut.

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "OmbryLibrary/tests/support/TemporaryFolder.h"
+#include "VarekSecurity/keychain/KeychainError.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
 #include "app/editor/EditorRecoveryService.h"
 #include "platform/keychain/testing/TestKeyring.h"
@@ -265,6 +266,11 @@ TEST(EditorRecoveryServiceTest, AFullDiskNamesTheFolderAndTheCause) {
     EXPECT_EQ(Service::draftsFolder().filename(), Service::folderName);
     const auto busy = Service::sentenceOf(std::make_exception_ptr(OmbryLibrary::EditorDraftFailure(Case::busy)));
     EXPECT_EQ(busy, QStringLiteral("Recovery is busy. Retry after pending recovery work finishes."));
+    // The keyring refusing the drafts' key: a sentence, then (the disk having room) its code.
+    const auto keyring =
+        Service::sentenceOf(std::make_exception_ptr(VarekSecurity::KeychainError::unexpected(-25291)));
+    EXPECT_EQ(keyring.toStdString(),
+              std::string(Service::keyringRefused) + " KeychainError.unexpected(-25291)");
 }
 
 }  // namespace

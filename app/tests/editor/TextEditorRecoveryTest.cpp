@@ -153,6 +153,28 @@ TEST_F(TextEditorRecoveryTest, aFailedCleanUpKeepsTheWindowOrClosesRetainingTheD
     EXPECT_EQ(storedDrafts().drafts.at(0).text, "x\nretained text");
 }
 
+// A recovery copy that cannot be written is told in the window's status even where the window is
+// too narrow for its notes, the failure's sentence as the tool tip.
+TEST_F(TextEditorRecoveryTest, aCopyThatCannotBeWrittenIsToldInANarrowWindow) {
+    const auto file = writeFile("narrow.txt", "x\n");
+    TextEditorWindow* window = openWindow(file);
+    window->resize(520, 200);
+    window->show();
+    type(window, "unsaved words");
+    // A drafts folder other users can read is refused by the store.
+    fs::create_directories(drafts);
+    ::chmod(drafts.c_str(), 0755);
+    window->recoveryToggle()->click();
+    const bool told = advanceUntil(
+        [&] { return window->recoveryStatus() == "recovery unavailable \u2014 save your file"; });
+    ::chmod(drafts.c_str(), 0700);
+    ASSERT_TRUE(told) << window->recoveryStatus().toStdString();
+    EXPECT_NE(window->shownStatusText().indexOf("recovery unavailable"), -1)
+        << window->shownStatusText().toStdString();
+    EXPECT_FALSE(window->statusToolTip().isEmpty());
+    Testing::keepPicture(window->grab().toImage(), "editor-recovery-unavailable-narrow");
+}
+
 TEST_F(TextEditorRecoveryTest, quittingRemovesEveryDraftOrRetainsThemByChoice) {
     TextEditorWindow* first = openWindow(writeFile("one.txt", "1\n"));
     TextEditorWindow* second = openWindow(writeFile("two.txt", "2\n"));
