@@ -45,14 +45,14 @@ EditorRecoveryClock& TextEditorWindow::recoveryClock() const {
 void TextEditorWindow::setRecoveryStatus(const QString& status, const QString& toolTip) {
     recoveryStatus_ = status;
     recoveryWarning_ = false;
-    status_->setToolTip(toolTip);
+    recoveryToolTip_ = toolTip;
     refreshStatus();
 }
 
 void TextEditorWindow::setRecoveryWarning(const QString& status, const QString& sentence) {
     recoveryStatus_ = status;
     recoveryWarning_ = true;
-    status_->setToolTip(sentence);
+    recoveryToolTip_ = sentence;
     refreshStatus();
 }
 

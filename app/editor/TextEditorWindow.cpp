@@ -230,7 +230,7 @@ void TextEditorWindow::refreshStatus() {
     }
     if (!waiters_.empty())
         parts.push_back({QStringLiteral("a command is waiting · Ctrl+Return when done"), state});
-    status_->setParts(std::move(parts));
+    status_->setParts(std::move(parts), recoveryToolTip_);
     setWindowModified(!readOnly_ && textView_->document()->isModified());
 }
 

@@ -139,6 +139,8 @@ class TextEditorWindow final : public QWidget {
     bool recoveryEnabled_ = false;
     QString recoveryStatus_ = QStringLiteral("recovery off");
     bool recoveryWarning_ = false;
+    // The sentence of the recovery's last failure, the status line's tool tip.
+    QString recoveryToolTip_;
     QCheckBox* recoveryToggle_;
     // Both null when the window was handed no recovery service.
     EditorRecoveryService* recovery_;

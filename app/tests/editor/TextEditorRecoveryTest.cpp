@@ -171,7 +171,9 @@ TEST_F(TextEditorRecoveryTest, aCopyThatCannotBeWrittenIsToldInANarrowWindow) {
     ASSERT_TRUE(told) << window->recoveryStatus().toStdString();
     EXPECT_NE(window->shownStatusText().indexOf("recovery unavailable"), -1)
         << window->shownStatusText().toStdString();
+    // The tool tip is the failure's sentence, not the status line again.
     EXPECT_FALSE(window->statusToolTip().isEmpty());
+    EXPECT_EQ(window->statusToolTip().indexOf("Ln "), -1) << window->statusToolTip().toStdString();
     Testing::keepPicture(window->grab().toImage(), "editor-recovery-unavailable-narrow");
 }
 
