@@ -2,7 +2,9 @@
 #include "cli/socket/LineExchange.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,23 +42,41 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
     }
 }
 
+// Whether the peer has not yet read all that was sent on the socket (the bytes still queued
+// on a Unix stream socket are counted against its sender until the peer reads them).
+bool isUnreadByPeer(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
 // Waits out a busy peer: pauses that grow to 50 ms, until the call's deadline (busyPatience
 // without one), one limit for every try of the call.
 class BusyWait {
   public:
     explicit BusyWait(std::optional<Clock::time_point> deadline)
         : giveUp_(deadline.value_or(Clock::now() + LineExchange::busyPatience)) {}
-    // Pauses before the next try; fails as busy once the pause would pass the limit.
+    // Pauses before the next try; fails as busy once the pause would pass the limit, or did
+    // (a loaded machine wakes the caller late).
     void pauseOrGiveUp() {
         using namespace std::chrono_literals;
+        turnedAway_ = true;
         if (Clock::now() + pause_ >= giveUp_) throw Failure(Failure::Case::busy, EAGAIN);
         std::this_thread::sleep_for(pause_);
+        if (Clock::now() >= giveUp_) throw Failure(Failure::Case::busy, EAGAIN);
         pause_ = std::min<std::chrono::milliseconds>(pause_ * 2, 50ms);
+    }
+    // The failure of a try whose deadline passed while it waited for the peer: busy when the
+    // peer turned this call away before and has not read this try's request either (the try
+    // was only waiting its turn), else the peer did not answer in time.
+    Failure deadlinePassed(int fd) const {
+        if (turnedAway_ && isUnreadByPeer(fd)) return Failure(Failure::Case::busy, EAGAIN);
+        return Failure(Failure::Case::timedOut, 0);
     }
 
   private:
     Clock::time_point giveUp_;
     std::chrono::milliseconds pause_{1};
+    bool turnedAway_ = false;
 };
 
 // Connects the non-blocking socket. On a Unix socket EAGAIN means the listener's queue is full
@@ -129,7 +149,7 @@ std::string exchangeOnce(const sockaddr_un& address, std::string_view line,
         const ssize_t wrote = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote < 0 && errno == EAGAIN) {
-            if (!waitFor(fd.get(), POLLOUT, deadline)) throw Failure(Failure::Case::timedOut, 0);
+            if (!waitFor(fd.get(), POLLOUT, deadline)) throw busy.deadlinePassed(fd.get());
             continue;
         }
         if (wrote < 0 && isDropped(errno)) throw Dropped{};
@@ -148,7 +168,7 @@ std::string exchangeOnce(const sockaddr_un& address, std::string_view line,
         const ssize_t got = ::recv(fd.get(), chunk.data(), chunk.size(), 0);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && errno == EAGAIN) {
-            if (!waitFor(fd.get(), POLLIN, deadline)) throw Failure(Failure::Case::timedOut, 0);
+            if (!waitFor(fd.get(), POLLIN, deadline)) throw busy.deadlinePassed(fd.get());
             continue;
         }
         // A Unix socket resets only when its peer closed with the request still unread.

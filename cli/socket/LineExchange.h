@@ -3,7 +3,8 @@
 // long as the peer takes (an editor window that stays open). A connection refused because the
 // listener's queue is full, or closed by the peer before it read the request (a broken pipe
 // while writing it, a reset while waiting: a busy peer making room), is tried again until the
-// deadline (busyPatience without one), and then fails as busy.
+// deadline (busyPatience without one), and then fails as busy; so does a try after such a
+// refusal whose deadline passes while its request still waits unread.
 #pragma once
 
 #include <chrono>

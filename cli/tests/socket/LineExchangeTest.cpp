@@ -129,7 +129,8 @@ TEST(LineExchangeTest, ACallRefusedByAFullQueueGoesThroughOnceItDrains) {
 // A listener that closes each connection before reading its request, the way a bridge makes
 // room: with the request still unread (the caller sees a reset) or before it was written (a
 // broken pipe); then answers. The call tries again and gets the answer; a listener that never
-// reads ends the call as busy at its deadline, never as a bare transfer failure.
+// reads ends the call as busy at its deadline, never as a bare transfer failure, also when the
+// deadline passes while a try waits for the listener to get round to closing it.
 TEST(LineExchangeTest, AConnectionClosedBeforeItsRequestWasReadIsTriedAgain) {
     OmbryLibrary::Testing::TemporaryFolder folder{"ombry-line-exchange"};
     const std::string path = (folder.path / "s").string();
@@ -137,13 +138,15 @@ TEST(LineExchangeTest, AConnectionClosedBeforeItsRequestWasReadIsTriedAgain) {
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 4), 0);
-    // Closes `unread` connections once their request arrived, `early` ones at once, then
-    // answers one; -1 answers none.
-    const auto serve = [&](int unread, int early, int answered) {
+    // Closes `unread` connections once their request arrived (`hold` later), `early` ones at
+    // once, then answers one; -1 answers none.
+    const auto serve = [&](int unread, int early, int answered,
+                           std::chrono::milliseconds hold = 0ms) {
         for (int i = 0; i < unread; ++i) {
             const int peer = ::accept(listener, nullptr, nullptr);
             pollfd request{peer, POLLIN, 0};
             ::poll(&request, 1, 5000);
+            std::this_thread::sleep_for(hold);
             ::close(peer);
         }
         for (int i = 0; i < early; ++i) ::close(::accept(listener, nullptr, nullptr));
@@ -161,18 +164,22 @@ TEST(LineExchangeTest, AConnectionClosedBeforeItsRequestWasReadIsTriedAgain) {
     server.join();
     EXPECT_EQ(reply, "pong");
 
-    std::atomic<bool> ending{false};
-    std::thread closing([&] {
-        while (!ending) {
-            pollfd waiting{listener, POLLIN, 0};
-            if (::poll(&waiting, 1, 10) == 1) serve(1, 0, -1);
-        }
-    });
-    const auto failure = failureOf(path, Clock::now() + 300ms);
-    ending = true;
-    closing.join();
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->failureCase(), LineExchange::Failure::Case::busy);
+    // A listener that holds each connection a while before closing it keeps the call waiting
+    // through most of its deadline.
+    for (const auto hold : {0ms, 100ms}) {
+        std::atomic<bool> ending{false};
+        std::thread closing([&] {
+            while (!ending) {
+                pollfd waiting{listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 10) == 1) serve(1, 0, -1, hold);
+            }
+        });
+        const auto failure = failureOf(path, Clock::now() + 300ms);
+        ending = true;
+        closing.join();
+        ASSERT_TRUE(failure) << hold.count() << " ms";
+        EXPECT_EQ(failure->failureCase(), LineExchange::Failure::Case::busy) << hold.count() << " ms";
+    }
     ::close(listener);
 }
 
