@@ -515,8 +515,16 @@ TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {
               *session->shellEditDirectory());
     EXPECT_FALSE(session->relaunch(nullptr));
     session->start(exits.callback(), nullptr);
-    // The shell reports its command line once its editor is active.
+    // The shell reports its command line once its editor is active. Its greeting on the edit
+    // channel was sent before that report, but the channel reads it on a thread of its own, so
+    // an edit is sent only once the channel says it is ready (as the application checks too).
     EXPECT_TRUE(eventually([&] { return session->shellBufferAvailability().isAvailable(); }, 15s));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return session->shellEditAvailability() ==
+                   TermShell::ShellEditChannel::Availability::ready;
+        },
+        15s));
     const auto snapshot = session->shellBufferSnapshot();
     ASSERT_TRUE(snapshot.has_value());
     std::atomic<bool> done{false};
