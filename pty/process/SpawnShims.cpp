@@ -25,13 +25,16 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
 
 [[noreturn]] void runChild(const char* path, char* const argv[], char* const envp[],
                            const char* directory, const int* syncPair, unsigned fdLimit) {
-    sigset_t empty;
-    ::sigemptyset(&empty);
-    ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+    // Every signal is blocked since the fork: the dispositions are reset first, so a signal sent
+    // meanwhile waits and then takes its default action.
     struct sigaction defaults {};
     defaults.sa_handler = SIG_DFL;
     ::sigemptyset(&defaults.sa_mask);
     for (int signal = 1; signal <= 31; ++signal) ::sigaction(signal, &defaults, nullptr);
+    sigset_t mask;
+    ::sigemptyset(&mask);
+    if (syncPair != nullptr) ::sigaddset(&mask, SIGHUP);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
 
     // Nothing of the parent's but the terminal (and the handshake end) reaches the program.
     if (syncPair != nullptr) {
@@ -41,12 +44,8 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         int childEnd = syncPair[1];
         // The parent closes the master when the handshake fails, which hangs up this child's
         // terminal: the hang-up must not pre-empt the 126 that tells the failure. It waits
-        // blocked, not ignored, so a hang-up sent once the handshake succeeded still ends the
-        // child before the program starts.
-        sigset_t hangUp;
-        ::sigemptyset(&hangUp);
-        ::sigaddset(&hangUp, SIGHUP);
-        ::sigprocmask(SIG_BLOCK, &hangUp, nullptr);
+        // blocked (in the mask set above), not ignored, so a hang-up sent once the handshake
+        // succeeded still ends the child before the program starts.
         int result = ::chdir(directory) == 0 ? 0 : errno;
         ssize_t sent = ::send(childEnd, &result, sizeof result, MSG_NOSIGNAL);
         if (sent != static_cast<ssize_t>(sizeof result) || result != 0) ::_exit(directoryFailureStatus);
@@ -57,7 +56,8 @@ void closeRange(unsigned from, unsigned to, unsigned fallbackLimit) {
         } while (received < 0 && errno == EINTR);
         if (received != 1 || answer != 1) ::_exit(directoryFailureStatus);
         ::close(childEnd);
-        ::sigprocmask(SIG_UNBLOCK, &hangUp, nullptr);
+        ::sigemptyset(&mask);
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
     } else {
         closeRange(3, ~0U, fdLimit);
         if (directory != nullptr) (void)::chdir(directory);
@@ -100,11 +100,22 @@ pid_t pty_fork_exec(const char* path, char* const argv[], char* const envp[],
     size.ws_ypixel = heightPx;
     unsigned fdLimit = descriptorLimit();
     int master = -1;
+    // Until the child has reset them it has this process's dispositions: a hang-up sent to it
+    // then (a pane closed as it opens) would be ignored, or taken by this process's handler in
+    // the child's name, and the program would run on. So nothing is delivered across the fork.
+    sigset_t all, previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) return -1;
     if (pid == 0) {
         if (syncPair != nullptr) ::close(syncPair[0]);
         runChild(path, argv, envp, directory, syncPair, fdLimit);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        errno = forkError;
+        return -1;
     }
     *masterOut = master;
     return pid;

@@ -16,9 +16,10 @@ inline constexpr int directoryFailureStatus = 126;
 // Exit status of a child whose program could not be executed.
 inline constexpr int execFailureStatus = 127;
 
-// Forks on a new pseudo-terminal with the given window size. The child empties its signal mask,
-// resets signals 1 to 31 to their default actions, closes every descriptor above standard
-// error (except its end of the handshake pair), changes directory and executes the program.
+// Forks on a new pseudo-terminal with the given window size, with every signal blocked across
+// the fork. The child resets signals 1 to 31 to their default actions, then empties its signal
+// mask, closes every descriptor above standard error (except its end of the handshake pair),
+// changes directory and executes the program.
 // syncPair is null or the parent's and the child's ends of the handshake pair. Returns the
 // child's pid and stores the master descriptor in masterOut.
 pid_t pty_fork_exec(const char* path, char* const argv[], char* const envp[],

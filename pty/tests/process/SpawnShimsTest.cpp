@@ -216,3 +216,48 @@ TEST(SpawnShims, TheChildStartsWithDefaultSignalsAnEmptyMaskAndNoInheritedDescri
         EXPECT_NE(output.find("fds: 0 1 2\r\n"), std::string::npos) << output;
     }
 }
+
+// A hang-up sent the moment the child exists (a pane closed as it opens) ends it, whatever this
+// process does with hang-ups itself: until the child reset them it had this process's
+// dispositions, under which the signal was dropped or taken by a handler and the program ran on.
+namespace {
+void takeHangUp(int) {}
+}  // namespace
+
+TEST(SpawnShims, AHangUpSentAtOnceEndsTheChildWhateverTheParentDoesWithHangUps) {
+    // Enough tries that a child which takes the signal with the parent's disposition shows.
+    constexpr int tries = 30;
+    for (const auto disposition : {SIG_IGN, &takeHangUp}) {
+        struct sigaction own {}, previous {};
+        own.sa_handler = disposition;
+        ::sigemptyset(&own.sa_mask);
+        ASSERT_EQ(::sigaction(SIGHUP, &own, &previous), 0);
+        int survived = 0;
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            Argv argv{"/bin/sh", "-c", "read line"};
+            int master = -1;
+            const pid_t pid =
+                pty_spawn("/bin/sh", argv.get(), noEnvironment, nullptr, 80, 24, 0, 0, &master);
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(pid, SIGHUP), 0);
+            // The terminal stays open, so only the signal can end the program's read.
+            int status = 0;
+            pid_t waited = 0;
+            for (int poll = 0; poll < 500 && waited == 0; ++poll) {
+                waited = ::waitpid(pid, &status, WNOHANG);
+                if (waited == 0) ::usleep(10'000);
+            }
+            ::close(master);
+            if (waited == 0) {
+                ++survived;
+                ::kill(pid, SIGKILL);
+                waitStatus(pid);
+                break;
+            }
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "wait status " << status;
+        }
+        ::sigaction(SIGHUP, &previous, nullptr);
+        EXPECT_EQ(survived, 0) << (disposition == SIG_IGN ? "ignored" : "handled")
+                               << " by the parent: the program outlived the hang-up";
+    }
+}
