@@ -85,9 +85,12 @@ struct ArchiveShell {
         spinFor(std::chrono::milliseconds(50));
     }
 
+    // The prompt is up and this window is the key one with the pane's focus, as when a person
+    // acts in it (the application can already be active through a window shown before).
     bool ready() {
-        return Testing::ShellWindow::waitForPrompt(pane) && spinUntil([] {
-                   return QGuiApplication::applicationState() == Qt::ApplicationActive;
+        return Testing::ShellWindow::waitForPrompt(pane) && spinUntil([this] {
+                   return QGuiApplication::applicationState() == Qt::ApplicationActive &&
+                          window->isKeyWindow() && pane->surfaceHasFocus();
                });
     }
     bool run(const std::string& line) {
