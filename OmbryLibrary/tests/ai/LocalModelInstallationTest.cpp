@@ -36,10 +36,37 @@ class LocalModelInstallationTest : public ::testing::Test {
     Testing::PostedWork posted;
 };
 
+// The controller's warm-up runs on the loop's executor: it ends before the loop does, also when
+// a wait before it failed (a model thread that hands its end to a loop that is gone crashes the
+// test program later, in whatever test runs then).
+class WarmUpEndsBeforeTheLoop {
+  public:
+    WarmUpEndsBeforeTheLoop(OmbryAsync::ManualRunLoop& loop, LocalModelController& controller)
+        : loop_(loop), controller_(controller) {}
+    ~WarmUpEndsBeforeTheLoop() {
+        if (awaited_) return;
+        try {
+            Testing::runAndWait(loop_, controller_.warmedUp());
+        } catch (...) {
+            // The test has failed already; this only keeps the warm-up from outliving the loop.
+        }
+    }
+    void await() {
+        awaited_ = true;
+        Testing::runAndWait(loop_, controller_.warmedUp());
+    }
+
+  private:
+    OmbryAsync::ManualRunLoop& loop_;
+    LocalModelController& controller_;
+    bool awaited_ = false;
+};
+
 TEST_F(LocalModelInstallationTest, AnOwnModelFileIsReadyAndExplains) {
     if (!OmbryLocalLM::processorSupportsRuntime()) GTEST_SKIP();
     OmbryAsync::ManualRunLoop loop;
     auto controller = controllerWith(std::filesystem::path(OMBRY_TINY_MODEL));
+    WarmUpEndsBeforeTheLoop warmUp(loop, *controller);
     EXPECT_EQ(controller->refreshState().kind, Case::ready);
     controller->install();  // nothing to download
     EXPECT_EQ(controller->state().kind, Case::ready);
@@ -52,8 +79,7 @@ TEST_F(LocalModelInstallationTest, AnOwnModelFileIsReadyAndExplains) {
     ASSERT_TRUE(explanation);
     EXPECT_EQ(controller->latency().samples.size(), 1u);
     EXPECT_TRUE(system.backend->requests().empty());
-    // The warm-up may still be running on this loop's executor: it ends before the loop does.
-    Testing::runAndWait(loop, controller->warmedUp());
+    warmUp.await();
 }
 
 TEST_F(LocalModelInstallationTest, AFileThatIsNoModelIsNotInstalled) {
