@@ -241,6 +241,14 @@ void TerminalSurfaceView::updateCursorLook() {
 }
 
 void TerminalSurfaceView::engineChanged() {
+    // Output after a frame it did not overtake: the flood goes on if it came soon after.
+    if (sinceUnovertakenFrame_.isValid()) {
+        if (sinceUnovertakenFrame_.elapsed() >= floodPieceGap.count()) {
+            framesOvertakenByOutput_ = 0;
+            overtakenPassTime_ = {};
+        }
+        sinceUnovertakenFrame_.invalidate();
+    }
     cursorBlink_.noteOutput(cursorClock());
     updateCursorLook();
     resumeDisplayLink();
@@ -265,9 +273,14 @@ std::int64_t TerminalSurfaceView::pacingDelay() const {
     // The echo of typed input is drawn at once, never held back to the frame rate.
     if (!sinceFrameRequest_.isValid() || !frameTick_ || awaitingEcho()) return 0;
     std::int64_t interval = frameTick_->intervalMilliseconds();
-    if (framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget)
-        interval = std::max(interval, floodFrameInterval(lastPassTime_));
+    if (flooding()) interval = std::max(interval, floodFrameInterval(lastPassTime_));
     return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
+}
+
+bool TerminalSurfaceView::flooding() const {
+    if (sinceUnovertakenFrame_.isValid() && sinceUnovertakenFrame_.elapsed() >= floodPieceGap.count())
+        return false;
+    return framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget;
 }
 
 std::int64_t TerminalSurfaceView::floodFrameInterval(std::chrono::microseconds passTime) {
@@ -353,11 +366,12 @@ void TerminalSurfaceView::frameCompleted(const PaneDrawing::FrameResult& result,
         setForceFrame(true);
     }
     // Output that arrived while the pass ran is drawn without waiting for a tick (a failed
-    // frame is retried by the tick).
+    // frame is retried by the tick). A pass that found none leaves the flood to the next
+    // output's arrival (engineChanged).
     if (!session_->needsRender().isRaised()) {
-        framesOvertakenByOutput_ = 0;
-        overtakenPassTime_ = {};
+        sinceUnovertakenFrame_.start();
     } else if (result.presented) {
+        sinceUnovertakenFrame_.invalidate();
         ++framesOvertakenByOutput_;
         overtakenPassTime_ += result.passTime;
         drawSoon();

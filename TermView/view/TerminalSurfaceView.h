@@ -98,6 +98,10 @@ class TerminalSurfaceView : public QWidget {
     // Or by the end of passes in a row that held the main thread this long together (a software
     // rasteriser's first passes of a flood take the cores the output's threads need).
     static constexpr std::chrono::milliseconds floodPassBudget{50};
+    // A pass that ends before the flood's next piece is read ends the flood only when no output
+    // comes within this long after it (a short pass often outruns the reader); until then the
+    // next frame keeps the flood's pace.
+    static constexpr std::chrono::milliseconds floodPieceGap{20};
     static constexpr int floodFramesPerSecond = 30;
     // While flooding, a pass that holds the main thread long (a software rasteriser draws on the
     // same cores as the reading and parsing) is followed by this many times its length before
@@ -108,6 +112,9 @@ class TerminalSurfaceView : public QWidget {
     // Milliseconds from the request of one frame of a flooding pane to the next, after a pass
     // that held the main thread this long.
     static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
+    // The last presented frames were overtaken by output, and no pass since was followed by a
+    // pause of floodPieceGap: the next frame waits for the flood's pace.
+    bool flooding() const;
     // How long after the first presented frame the view asks for the driver's warm-up redraw.
     static constexpr int driverWarmFrameDelay = 250;
     static constexpr int failureCoalesceMilliseconds = 250;
@@ -492,6 +499,8 @@ class TerminalSurfaceView : public QWidget {
     // their passes held the main thread together.
     int framesOvertakenByOutput_ = 0;
     std::chrono::microseconds overtakenPassTime_{0};
+    // Since a presented frame by whose end no output had come, until the next output.
+    QElapsedTimer sinceUnovertakenFrame_;
     // How long the last presented pass held the main thread.
     std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;

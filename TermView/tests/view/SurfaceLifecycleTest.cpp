@@ -128,6 +128,36 @@ TEST_F(SurfaceLifecycleTest, AFloodIsPacedWithoutHoldingBackAnEchoOrItsLastOutpu
     record->automatic = true;
 }
 
+// A pass short enough to end before the reader's next piece of a flood does not end the flood
+// when that piece comes at once: its frame keeps the flood's pace. A pause of the gap ends it,
+// with or without output after it.
+TEST_F(SurfaceLifecycleTest, AFloodOutlivesAPassThatOutranItsNextPieceButNotAPause) {
+    show();
+    record->automatic = false;
+    const auto passWithNothingNew = [&] {
+        EXPECT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
+        FakeDrawing::completeAll(*record);
+    };
+    flood(*record, *session, 1);
+    passWithNothingNew();
+    EXPECT_TRUE(view->flooding());
+    const std::size_t before = record->requestedAt.size();
+    session->needsRender().signal();  // the next piece, at once
+    ASSERT_TRUE(eventuallyInQt([&] { return record->requestedAt.size() > before; }));
+    EXPECT_TRUE(view->flooding()) << "the flood ended with a pass that outran its next piece";
+    expectSpacedBy({record->requestedAt[before - 1], record->requestedAt[before]},
+                   1000 / TerminalSurfaceView::floodFramesPerSecond);
+
+    passWithNothingNew();
+    eventuallyInQt([] { return false; }, TerminalSurfaceView::floodPieceGap + 10ms);
+    EXPECT_FALSE(view->flooding()) << "a pause did not end the flood";
+    session->needsRender().signal();  // output after the pause is drawn at the display's pace
+    ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
+    EXPECT_FALSE(view->flooding());
+    passWithNothingNew();
+    record->automatic = true;
+}
+
 // Passes that hold the main thread long (a software rasteriser's) are drawn further apart, so
 // a flood's drawing keeps to a share of the time, down to the slowest pace.
 TEST(SurfaceFloodPacing, APassIsFollowedByItsSpacingTimesItsLengthWithinTheFloodsPaces) {
