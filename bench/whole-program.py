@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The whole program beside other terminals, in one run under a private Xvfb and a private sway.
 
-For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved:
+For each terminal (Ombry and the peers from Debian: alacritty, xterm, foot), run after run, interleaved
+(every other run in the reverse order):
   start-up   seconds from launch to the first frame that shows anything but one colour
   first key  ms from the first key after the window took the focus until the shell's echo of it
              is on screen (what a terminal readies lazily at its first key press counts here)
@@ -1316,7 +1317,11 @@ def main():
                     for name, (server, command) in found.items() if not args.panes_only]
             if CEILING in results:
                 jobs.insert(0, (CEILING, None, lambda display: run_ceiling(folder), results))
-            # Every other run takes the builds' cases in the other order, so neither always goes first.
+            # Every other run takes the terminals and the builds' cases in the other order, so none
+            # always goes first: with one order the first terminal of each run had the slower first
+            # `cat` into its fresh window in every run, two copies of one build alike.
+            if run % 2:
+                jobs.reverse()
             ordered = cases if run % 2 == 0 else list(reversed(cases))
             jobs += [(name, server, case, case_results) for name, server, case in ordered]
             for name, server, job, into in jobs:
