@@ -8,17 +8,36 @@
 namespace TermEngine {
 namespace {
 
-// The packed row word of a screen row, when it can be read. Rows of the active area (each
-// frame's rescan reads those) are found from its top, not from the oldest scrollback page.
-std::optional<std::uint64_t> rowWord(TesseltTerminal terminal, std::int64_t row,
-                                     std::int64_t totalRows, std::int64_t activeRows) {
-    TesseltGridRef ref{};
-    std::uint64_t word = 0;
-    const TesseltPoint point = nearScreenPoint(row, totalRows, activeRows);
-    if (tesselt_terminal_grid_ref(terminal, point, &ref) != 0) return std::nullopt;
-    if (tesselt_grid_ref_row(&ref, &word) != 0) return std::nullopt;
-    return word;
-}
+// The packed row words of screen rows, when they can be read. A row just below the last one read
+// is reached from its ref; any other is found from its point (rows of the active area, which each
+// frame's rescan reads, from its top, not from the oldest scrollback page), so a scan of many
+// rows after a flood searches the page list once rather than once a row.
+class RowWords {
+public:
+    RowWords(TesseltTerminal terminal, std::int64_t totalRows, std::int64_t activeRows)
+        : terminal_(terminal), totalRows_(totalRows), activeRows_(activeRows) {}
+
+    std::optional<std::uint64_t> at(std::int64_t row) {
+        const bool next = found_ && row == row_ + 1 && tesselt_grid_ref_down(&ref_, 1) == 0;
+        if (!next && !(found_ && row == row_)) {
+            const TesseltPoint point = nearScreenPoint(row, totalRows_, activeRows_);
+            found_ = tesselt_terminal_grid_ref(terminal_, point, &ref_) == 0;
+            if (!found_) return std::nullopt;
+        }
+        row_ = row;
+        std::uint64_t word = 0;
+        if (tesselt_grid_ref_row(&ref_, &word) != 0) return std::nullopt;
+        return word;
+    }
+
+private:
+    TesseltTerminal terminal_;
+    std::int64_t totalRows_;
+    std::int64_t activeRows_;
+    TesseltGridRef ref_{};
+    std::int64_t row_ = -1;
+    bool found_ = false;
+};
 
 // An unreadable row word counts as no prompt and no continuation.
 std::uint32_t promptValue(std::uint64_t word) {
@@ -84,8 +103,9 @@ void CommandFolds::rescanCommandBlocks() {
     for (const CommandBlock& block : state_.blocks) {
         if (block.promptRow < keep) prompts.push_back(block.promptRow);
     }
+    RowWords words(core_.terminal(), total, viewportRows);
     for (std::int64_t row = scanStart; row < total; ++row) {
-        const auto word = rowWord(core_.terminal(), row, total, viewportRows);
+        const auto word = words.at(row);
         if (word && promptValue(*word) == 1 && !continuesRow(*word)) prompts.push_back(row);
     }
 
@@ -101,7 +121,7 @@ void CommandFolds::rescanCommandBlocks() {
             outputStart = kept->outputStart;
         }
         for (std::int64_t row = prompt + 1; !outputStart && row < next; ++row) {
-            const auto word = rowWord(core_.terminal(), row, total, viewportRows);
+            const auto word = words.at(row);
             if (!word || (promptValue(*word) == 0 && !continuesRow(*word))) outputStart = row;
         }
         const std::int64_t start = outputStart.value_or(next);

@@ -73,6 +73,14 @@ TesseltResult tesselt_terminal_grid_ref_point(TesseltTerminal terminal, const Te
     return TESSELT_SUCCESS;
 }
 
+TesseltResult tesselt_grid_ref_down(TesseltGridRef* ref, uint32_t n) noexcept {
+    if (TesseltResult valid = checkRef(ref); valid != TESSELT_SUCCESS) return valid;
+    const zaririrovi::Pin::Down down = zaririrovi::corePin(*ref).down(n);
+    if (down.overflow != 0) return TESSELT_NO_VALUE;
+    *ref = zaririrovi::cGridRef(down.pin);
+    return TESSELT_SUCCESS;
+}
+
 TesseltResult tesselt_grid_ref_cell(const TesseltGridRef* ref, uint64_t* out) noexcept {
     if (out == nullptr) return checkRef(ref);
     RefCell at;

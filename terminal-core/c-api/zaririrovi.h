@@ -492,6 +492,10 @@ TesseltResult tesselt_terminal_grid_ref_point(TesseltTerminal terminal, const Te
                                               TesseltPointCoordinate* out) TESSELT_NOEXCEPT;
 TesseltResult tesselt_grid_ref_cell(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
 TesseltResult tesselt_grid_ref_row(const TesseltGridRef* ref, uint64_t* out) TESSELT_NOEXCEPT;
+/* Moves the ref n rows down the screen, its column limited to the row's last; TESSELT_NO_VALUE,
+ * the ref unchanged, when fewer than n rows follow it. A walk of rows from one ref finds each
+ * without the search from the oldest page a point's ref takes. */
+TesseltResult tesselt_grid_ref_down(TesseltGridRef* ref, uint32_t n) TESSELT_NOEXCEPT;
 /* ---- Style words ----
  * A cell's style is two 64-bit words (grid refs, the render state's cells, the cursor style);
  * both zero for the default style.

@@ -49,6 +49,35 @@ TEST_F(CommandBlocks, BlocksInTheScrollbackAndTheActiveAreaKeepTheirRows) {
     check();
 }
 
+// A scan that walks many rows of scrollback, over several pages (an 80-column page holds a few
+// hundred rows), finds each block at its exact rows, read at once and after more output.
+TEST_F(CommandBlocks, BlocksOverManyScrollbackPagesKeepTheirRows) {
+    feed(filler(100) + command("a", filler(600, "out"), 0) + command("b", filler(577, "out"), 0) +
+         command("c", "x\r\n", 0) + command("d", filler(1200, "out"), 0) + kPrompt);
+    struct Block {
+        std::int64_t prompt, start, end;
+    };
+    std::vector<Block> expected = {
+        {100, 101, 700}, {701, 702, 1278}, {1279, 1280, 1280}, {1281, 1282, 2481}, {2482, 2483, 2482}};
+    const auto check = [&](const char* when) {
+        const auto blocks = engine_->folds().commandBlocks();
+        ASSERT_EQ(blocks.size(), expected.size()) << when;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].promptRow, expected[i].prompt) << when << ", block " << i;
+            EXPECT_EQ(blocks[i].outputStart, expected[i].start) << when << ", block " << i;
+            EXPECT_EQ(blocks[i].outputEnd, expected[i].end) << when << ", block " << i;
+        }
+    };
+    check("read at once");
+    // The last command's output, a frame's scan in the middle of it, then the next prompt.
+    feed("ls\r\n\x1b]133;C\x07" + filler(1500, "more"));
+    engine_->folds().commandBlocks();
+    feed(filler(1500, "more") + "\x1b]133;D;0\x07" + kPrompt);
+    expected[4] = {2482, 2483, 5482};
+    expected.push_back({5483, 5484, 5483});
+    check("after the next prompt");
+}
+
 TEST_F(CommandBlocks, OutcomesFollowTheirBlockWhenScrollbackIsTrimmed) {
     // A small scrollback, trimmed from the top as output goes on.
     attach(std::make_shared<TerminalEngine>(80, 24, TerminalEngine::kTmuxPaneScrollbackBytes));

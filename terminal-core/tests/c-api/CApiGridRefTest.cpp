@@ -151,6 +151,45 @@ TEST_F(CApiGridRef, EmptyAndPlainCells) {
     EXPECT_EQ(count, 0u);
 }
 
+// A walk of rows from the first ref names each row the point search names, across every page,
+// and stops at the last row without moving.
+TEST_F(CApiGridRef, AWalkDownFromOneRefMeetsEveryRowThePointSearchFinds) {
+    rebuildWithScrollbackPages();
+    TesseltGridRef walk = ref(TESSELT_POINT_SCREEN, 7, 0);
+    uint32_t row = 0;
+    std::size_t nodesCrossed = 0;
+    while (true) {
+        const TesseltGridRef found = ref(TESSELT_POINT_SCREEN, 7, row);
+        ASSERT_EQ(walk.node, found.node) << "row " << row;
+        ASSERT_EQ(walk.y, found.y) << "row " << row;
+        EXPECT_EQ(walk.x, 7);
+        TesseltGridRef next = walk;
+        const TesseltResult moved = tesselt_grid_ref_down(&next, 1);
+        if (moved == TESSELT_NO_VALUE) {
+            EXPECT_EQ(next.node, walk.node);
+            EXPECT_EQ(next.y, walk.y);
+            break;
+        }
+        ASSERT_EQ(moved, TESSELT_SUCCESS);
+        nodesCrossed += next.node != walk.node ? 1 : 0;
+        walk = next;
+        ++row;
+    }
+    const TesseltGridRef last = ref(TESSELT_POINT_ACTIVE, 7, 3);
+    EXPECT_EQ(walk.node, last.node);
+    EXPECT_EQ(walk.y, last.y);
+    EXPECT_GE(nodesCrossed, 2u);
+    // Many rows at once land where the search does; past the end nothing moves.
+    TesseltGridRef far = ref(TESSELT_POINT_SCREEN, 7, 0);
+    ASSERT_EQ(tesselt_grid_ref_down(&far, row), TESSELT_SUCCESS);
+    EXPECT_EQ(far.node, last.node);
+    EXPECT_EQ(far.y, last.y);
+    TesseltGridRef start = ref(TESSELT_POINT_SCREEN, 7, 0);
+    EXPECT_EQ(tesselt_grid_ref_down(&start, row + 1), TESSELT_NO_VALUE);
+    EXPECT_EQ(start.y, ref(TESSELT_POINT_SCREEN, 7, 0).y);
+    EXPECT_EQ(tesselt_grid_ref_down(nullptr, 1), TESSELT_INVALID_VALUE);
+}
+
 TEST_F(CApiGridRef, RefsOutsideTheirPageAreRefused) {
     TesseltGridRef r = ref(TESSELT_POINT_ACTIVE, 9, 3);
     const auto* node = static_cast<const PageNode*>(r.node);
