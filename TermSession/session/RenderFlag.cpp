@@ -3,7 +3,6 @@
 namespace TermSession {
 
 bool RenderFlag::signal() {
-    signals_.fetch_add(1, std::memory_order_relaxed);
     const bool wasRaised = value_.exchange(true);
     if (!wasRaised) {
         const auto raise = raise_.withLock([](std::optional<Raise>& current) { return current; });

@@ -2,12 +2,8 @@
 // echo) and the view's display tick: a Boolean whose raise callback fires only on the change
 // from clear to raised. Starts raised, so the first tick after a view attaches draws.
 // The value and the callback have separate locks; the callback runs with no lock held.
-// Every signal is also counted, so the view can tell whether output goes on while the flag
-// stays raised (a flood paced to fewer frames, whose last output is drawn once it stops).
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -26,11 +22,8 @@ public:
     bool consume();
     bool isRaised();
     void setRaise(std::optional<Raise> raise);
-    // How many times signal() was called so far, raised or not.
-    std::uint64_t signalCount() const { return signals_.load(std::memory_order_relaxed); }
 
 private:
-    std::atomic<std::uint64_t> signals_{0};
     OmbryCommon::Locked<bool> value_{true};
     OmbryCommon::Locked<std::optional<Raise>> raise_;
 };

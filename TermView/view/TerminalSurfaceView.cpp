@@ -138,9 +138,6 @@ void TerminalSurfaceView::construct() {
     drawSoonTimer_->setSingleShot(true);
     drawSoonTimer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(drawSoonTimer_, &QTimer::timeout, this, [this] { renderTick(); });
-    floodQuietTimer_ = new QTimer(this);
-    floodQuietTimer_->setInterval(floodPieceGap);
-    QObject::connect(floodQuietTimer_, &QTimer::timeout, this, [this] { floodQuietLook(); });
     cursorBlinkTimer_ = new QTimer(this);
     cursorBlinkTimer_->setSingleShot(true);
     QObject::connect(cursorBlinkTimer_, &QTimer::timeout, this, [this] { updateCursorLook(); });
@@ -300,21 +297,6 @@ void TerminalSurfaceView::drawSoon() {
         return;
     }
     drawSoonTimer_->start(static_cast<int>(delay));
-    if (flooding()) {
-        outputSeenAt_ = session_->needsRender().signalCount();
-        floodQuietTimer_->start();
-    }
-}
-
-void TerminalSurfaceView::floodQuietLook() {
-    if (!drawSoonTimer_->isActive()) {
-        floodQuietTimer_->stop();
-        return;
-    }
-    const std::uint64_t seen = session_->needsRender().signalCount();
-    if (seen != std::exchange(outputSeenAt_, seen)) return;
-    // The output stopped: what it showed last is drawn now, not at the flood's pace.
-    renderTick();
 }
 
 void TerminalSurfaceView::frameTickFired() {
@@ -342,7 +324,6 @@ void TerminalSurfaceView::renderTick() {
     }
     idleTicks_ = 0;
     drawSoonTimer_->stop();
-    floodQuietTimer_->stop();
     forceFrame_ = false;
     frameInFlight_ = true;
     sinceFrameRequest_.start();

@@ -93,24 +93,22 @@ class TerminalSurfaceView : public QWidget {
     // Frames this soon after typed input are drawn without waiting for the frame rate.
     static constexpr std::int64_t echoPacingExemption = 50;
     // A pane whose output changed again by the end of this many frames in a row is flooding:
-    // it is drawn at the flood's rate while the output goes on (its last output is drawn as
-    // soon as it stops, floodPieceGap).
+    // it is drawn at the flood's rate (its last output is still drawn, one interval later).
     static constexpr int floodFrameCount = 4;
     // Or by the end of passes in a row that held the main thread this long together (a software
     // rasteriser's first passes of a flood take the cores the output's threads need).
     static constexpr std::chrono::milliseconds floodPassBudget{50};
-    // Output that pauses this long has stopped. A pass that ends before the flood's next piece
-    // is read (a short pass often outruns the reader) ends the flood only when no output comes
-    // within this long after it; and a flood's frame waiting for its pace looks for output this
-    // often, a look that finds none since the last one drawing the last output at once.
+    // A pass that ends before the flood's next piece is read ends the flood only when no output
+    // comes within this long after it (a short pass often outruns the reader); until then the
+    // next frame keeps the flood's pace.
     static constexpr std::chrono::milliseconds floodPieceGap{20};
     static constexpr int floodFramesPerSecond = 30;
     // While flooding, a pass that holds the main thread long (a software rasteriser draws on the
-    // same cores as the reading and parsing, with threads of its own besides the main thread) is
-    // followed by this many times its length before the next, so drawing takes about a tenth of
-    // the main thread; never less often than floodSlowestFramesPerSecond.
-    static constexpr int floodPassSpacing = 10;
-    static constexpr int floodSlowestFramesPerSecond = 4;
+    // same cores as the reading and parsing) is followed by this many times its length before
+    // the next, so drawing takes at most about a fifth of the time; never less often than
+    // floodSlowestFramesPerSecond.
+    static constexpr int floodPassSpacing = 5;
+    static constexpr int floodSlowestFramesPerSecond = 5;
     // Milliseconds from the request of one frame of a flooding pane to the next, after a pass
     // that held the main thread this long.
     static std::int64_t floodFrameInterval(std::chrono::microseconds passTime);
@@ -176,8 +174,6 @@ class TerminalSurfaceView : public QWidget {
     void setForceFrame(bool force);
     bool isGPUReleased() const { return gpuReleased_; }
     bool isFrameTickRunning() const;
-    // How long the last presented pass held the main thread.
-    std::chrono::microseconds lastPassTime() const { return lastPassTime_; }
     bool atPrompt() const { return atPrompt_; }
     OptionMetaMode optionMetaMode() const { return optionMetaMode_; }
     void setOptionMetaMode(OptionMetaMode mode) { optionMetaMode_ = mode; }
@@ -431,8 +427,6 @@ class TerminalSurfaceView : public QWidget {
     // Draws as soon as the frame pacing allows: at once, or by a timer at the earliest moment
     // (never waiting for the tick's own phase). Nothing while a pass is in flight.
     void drawSoon();
-    // While a flood's frame waits: draws at once when no output came since the last look.
-    void floodQuietLook();
     // Milliseconds until the pacing allows the next frame (0: now): a frame starts no sooner
     // than one tick interval (one display refresh) after the previous one started, and never
     // while one is in flight; output arriving meanwhile is parsed at full speed and drawn once.
@@ -511,10 +505,6 @@ class TerminalSurfaceView : public QWidget {
     std::chrono::microseconds lastPassTime_{0};
     bool driverWarmFrameAsked_ = false;
     QTimer* drawSoonTimer_ = nullptr;
-    // Looks for the end of a flood while its frame waits, and the render flag's signal count
-    // at the last look.
-    QTimer* floodQuietTimer_ = nullptr;
-    std::uint64_t outputSeenAt_ = 0;
     // The cursor: its blink, the look frames draw it with, and a frame owed to a new look.
     CursorBlink cursorBlink_;
     QTimer* cursorBlinkTimer_ = nullptr;

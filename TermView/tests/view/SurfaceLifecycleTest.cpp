@@ -73,16 +73,13 @@ TEST_F(SurfaceLifecycleTest, OutputDuringAPassIsDrawnWhenThePassCompletes) {
     record->automatic = true;
 }
 
-// Output that overtakes every pass and goes on while the next waits: `unpaced` frames, then
-// `paced` more; answers the times those were asked for.
+// Output that overtakes every pass: `unpaced` frames, then `paced` more; answers the times
+// those were asked for.
 std::vector<std::chrono::steady_clock::time_point> flood(
     FakeDrawing::Record& record, TermSession::StreamTerminalSession& session, int paced,
     int unpaced = TerminalSurfaceView::floodFrameCount) {
     const auto overtakeTheNextPass = [&] {
-        EXPECT_TRUE(eventuallyInQt([&] {
-            session.needsRender().signal();
-            return !record.pending.empty();
-        }));
+        EXPECT_TRUE(eventuallyInQt([&] { return !record.pending.empty(); }));
         session.needsRender().signal();
         FakeDrawing::completeAll(record);
     };
@@ -145,16 +142,12 @@ TEST_F(SurfaceLifecycleTest, AFloodOutlivesAPassThatOutranItsNextPieceButNotAPau
     passWithNothingNew();
     EXPECT_TRUE(view->flooding());
     const std::size_t before = record->requestedAt.size();
-    session->needsRender().signal();  // the next piece, at once, and more while its frame waits
-    ASSERT_TRUE(eventuallyInQt([&] {
-        session->needsRender().signal();
-        return record->requestedAt.size() > before;
-    }));
+    session->needsRender().signal();  // the next piece, at once
+    ASSERT_TRUE(eventuallyInQt([&] { return record->requestedAt.size() > before; }));
     EXPECT_TRUE(view->flooding()) << "the flood ended with a pass that outran its next piece";
     expectSpacedBy({record->requestedAt[before - 1], record->requestedAt[before]},
                    1000 / TerminalSurfaceView::floodFramesPerSecond);
 
-    FakeDrawing::completeAll(*record);  // overtaken by the last of those pieces
     passWithNothingNew();
     eventuallyInQt([] { return false; }, TerminalSurfaceView::floodPieceGap + 10ms);
     EXPECT_FALSE(view->flooding()) << "a pause did not end the flood";
@@ -194,30 +187,6 @@ TEST_F(SurfaceLifecycleTest, AFloodOfLongPassesIsDrawnAtTheSpacingOfItsPasses) {
     record->passTime = std::chrono::milliseconds(16);
     expectSpacedBy(flood(*record, *session, 4),
                    TerminalSurfaceView::floodFrameInterval(record->passTime));
-    record->passTime = {};
-    FakeDrawing::completeAll(*record);
-    record->automatic = true;
-}
-
-// While a flood's output goes on its next frame waits for the pace; once the output stops, what
-// it showed last is drawn at once rather than a whole pace later.
-TEST_F(SurfaceLifecycleTest, AFloodsLastOutputIsDrawnWhenTheOutputStopsNotAtItsPace) {
-    show();
-    record->automatic = false;
-    record->passTime = std::chrono::seconds(1);  // the slowest pace
-    const auto pace =
-        std::chrono::milliseconds(TerminalSurfaceView::floodFrameInterval(record->passTime));
-    const auto lastPaced = flood(*record, *session, 2, 1).back();
-    eventuallyInQt(
-        [&] {
-            session->needsRender().signal();
-            return false;
-        },
-        pace / 4);
-    EXPECT_TRUE(record->pending.empty()) << "a frame came before the flood's pace";
-    ASSERT_TRUE(eventuallyInQt([&] { return !record->pending.empty(); }));
-    EXPECT_LT(record->requestedAt.back() - lastPaced, pace * 9 / 10)
-        << "the flood's last output waited for its pace";
     record->passTime = {};
     FakeDrawing::completeAll(*record);
     record->automatic = true;

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QtTest/QTest>
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
 
 #include "TermSession/session/TerminalSession.h"
 #include "TermSession/tests/support/DaemonTestSupport.h"
@@ -60,44 +58,6 @@ int rowShowing(const TermEngine::TerminalEngine& engine, const std::string& text
         if (lines[row] == text) return static_cast<int>(row);
     }
     return -1;
-}
-
-// A view that notes each presented frame: when, and how long its pass held the main thread.
-class FrameNotingView final : public TerminalView {
-  public:
-    using TerminalView::TerminalView;
-    struct Presented {
-        std::chrono::steady_clock::time_point at;
-        std::chrono::microseconds pass{0};
-    };
-    std::vector<Presented> presented;
-
-  protected:
-    void didPresentFrame(const std::optional<TermEngine::StickyCommand>& sticky) override {
-        TerminalView::didPresentFrame(sticky);
-        presented.push_back({std::chrono::steady_clock::now(), lastPassTime()});
-    }
-};
-
-// When a session's output passed a number of bytes from now on, and when its last byte came.
-struct OutputFlow {
-    std::size_t bytes = 0;
-    std::optional<std::chrono::steady_clock::time_point> passed;
-    std::chrono::steady_clock::time_point last;
-};
-
-std::shared_ptr<OmbryCommon::Locked<OutputFlow>> watchFlow(TermSession::TerminalSession& session,
-                                                           std::size_t mark) {
-    auto flow = std::make_shared<OmbryCommon::Locked<OutputFlow>>();
-    session.setOutputTap([flow, mark](TermSession::TerminalSession::Bytes bytes) {
-        const auto now = std::chrono::steady_clock::now();
-        flow->withLock([&](OutputFlow& f) {
-            f.bytes += bytes.size();
-            if (!f.passed && f.bytes >= mark) f.passed = now;
-            f.last = now;
-        });
-    });
-    return flow;
 }
 
 class TerminalViewShellTest : public ::testing::Test {
@@ -385,61 +345,6 @@ TEST_F(TerminalViewShellTest, TypingIntoOneViewHoldsTheOtherViewsOutputUntilItsE
     ASSERT_TRUE(eventuallyInQt([&] { return screenShows(*left->engine(), "left-2"); }))
         << screenText(*left->engine());
     EXPECT_GE(rowShowing(*left->engine(), "30000"), 0) << screenText(*left->engine());
-}
-
-// A flood of millions of lines is drawn in frames spaced by what their passes cost, not back to
-// back (the main thread and the rasteriser stay with the output's threads), and once it stops
-// the view shows its last output: what it paints is the same frame redrawn in full.
-TEST_F(TerminalViewShellTest, AFloodIsDrawnInPacedFramesAndEndsWithItsLastOutputShown) {
-    bash = std::make_shared<TermSession::TerminalSession>(100, 30, plainBash(folder.path()), false);
-    bash->start(nullptr, nullptr);
-    auto* view = new FrameNotingView(bash);
-    host(view);
-    const auto& engine = *bash->engine();
-    ASSERT_TRUE(eventuallyInQt([&] { return screenShows(engine, "ombry$"); })) << screenText(engine);
-    ASSERT_TRUE(eventuallyInQt([&] { return !view->isFrameTickRunning(); }));
-    // The command's own echo stays under the mark: the flood starts with seq's output.
-    const auto flow = watchFlow(*bash, 64 * 1024);
-    type(view, "seq 1 3000000; echo flood-$((6*7))-end");
-    ASSERT_TRUE(eventuallyInQt([&] { return rowShowing(engine, "flood-42-end") >= 0; }, 60s))
-        << screenText(engine);
-    ASSERT_TRUE(eventuallyInQt([&] { return !view->isFrameTickRunning(); }));
-
-    const OutputFlow seen = flow->withLock([](OutputFlow& f) { return f; });
-    ASSERT_TRUE(seen.passed.has_value());
-    std::vector<std::chrono::microseconds> passes;
-    for (const auto& frame : view->presented)
-        if (frame.at >= *seen.passed && frame.at <= seen.last) passes.push_back(frame.pass);
-    ASSERT_FALSE(passes.empty()) << "nothing was drawn while the flood ran";
-    const std::chrono::microseconds drawing =
-        std::accumulate(passes.begin(), passes.end(), std::chrono::microseconds{0});
-    const std::chrono::microseconds longest = *std::max_element(passes.begin(), passes.end());
-    std::nth_element(passes.begin(), passes.begin() + passes.size() / 2, passes.end());
-    const std::chrono::microseconds median = passes[passes.size() / 2];
-    const auto flooded =
-        std::chrono::duration_cast<std::chrono::microseconds>(seen.last - *seen.passed);
-    // Paced, a pass is followed by floodPassSpacing times its length (or the slowest pace's
-    // interval) before the next; passes vary, so twice that share is allowed, and the first
-    // passes before the flood counts as one. Drawn at the display's pace instead, a flood's
-    // frames took a quarter to nearly all of the main thread here.
-    const double share =
-        std::max(2.0 / TerminalSurfaceView::floodPassSpacing,
-                 2.0 * static_cast<double>(median.count()) *
-                     TerminalSurfaceView::floodSlowestFramesPerSecond / 1e6);
-    const auto allowed =
-        std::chrono::microseconds(static_cast<std::int64_t>(share * flooded.count())) +
-        std::chrono::microseconds(TerminalSurfaceView::floodPassBudget) + longest;
-    EXPECT_LE(drawing, allowed) << passes.size() << " frames held the main thread "
-                                << drawing.count() << " us of a " << flooded.count()
-                                << " us flood";
-
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage redrawn = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(redrawn.isNull());
-    shown.save(picturePath("flood-ended"));
-    EXPECT_EQ(shown, redrawn) << "the view does not show the flood's last output";
-    const auto [top, height] = rowBand(*view, rowShowing(engine, "flood-42-end"));
-    EXPECT_GT(inkIn(shown, top, height), 0) << "the flood's last line is not drawn";
 }
 
 // Keys typed into one view without a pause, each echoed, never stop the other view's program for
