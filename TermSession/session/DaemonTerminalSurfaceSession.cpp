@@ -1,5 +1,7 @@
 #include "TermSession/session/DaemonTerminalSurfaceSession.h"
 
+#include <utility>
+
 #include "TermEngine/engine/TerminalEngine.h"
 
 namespace TermSession {
@@ -74,11 +76,14 @@ void DaemonTerminalSurfaceSession::sendReply(std::span<const std::uint8_t> bytes
                transport_->sendReply(bytes, origin);
     });
     if (sent && origin.command != 0) progress_.answeredCommand = origin.command;
+    if (sent && origin.command == 0) progress_.answeredOutsideCommands = true;
 }
 
 void DaemonTerminalSurfaceSession::reportParsed() {
     const std::uint64_t ended = engine_->commandsEndedThrough();
-    if (ended == progress_.reportedEnded && progress_.answeredCommand <= ended) return;
+    const bool answeredOutside = std::exchange(progress_.answeredOutsideCommands, false);
+    if (ended == progress_.reportedEnded && progress_.answeredCommand <= ended && !answeredOutside)
+        return;
     const bool sent = state_.withLock([&](State& state) {
         return state.phase == Phase::ready && !state.detachRequested &&
                transport_->sendParsed(progress_.position, ended);

@@ -116,7 +116,8 @@ private:
     // An answer to the program's query: dropped quietly when it cannot be sent.
     void sendReply(std::span<const std::uint8_t> bytes);
     // After a chunk is parsed: tells the daemon how far, while it needs to know (a command
-    // ended, or one whose replies were sent goes on).
+    // ended, one whose replies were sent goes on, or a reply outside any command's output was
+    // sent: whose it is may wait for the parse).
     void reportParsed();
     void transportReady();
     void transportOutput(std::span<const std::uint8_t> bytes);
@@ -138,6 +139,7 @@ private:
         std::uint64_t chunkLength = 0;      // of the chunk being parsed
         std::uint64_t reportedEnded = 0;    // the last command number the daemon was told ended
         std::uint64_t answeredCommand = 0;  // the last command whose replies were sent
+        bool answeredOutsideCommands = false;  // in the chunk being parsed
     };
     ParseProgress progress_;
 };

@@ -184,7 +184,7 @@ PTYProcess::PTYProcess(pid_t pid, int master, std::shared_ptr<OmbryDispatch::Ser
                        std::shared_ptr<PTYWriter> writer, std::shared_ptr<PTYChild> child,
                        std::unique_ptr<std::uint8_t[]> buffer)
     : pid_(pid), master_(master), queue_(std::move(queue)), writer_(std::move(writer)),
-      child_(std::move(child)), buffer_(std::move(buffer)) {}
+      child_(std::move(child)), buffer_(std::move(buffer)), outputGroups_(pid) {}
 
 PTYProcess::~PTYProcess() {
     child_->terminate(false);
@@ -246,12 +246,7 @@ void PTYProcess::drainReadable() {
     std::size_t delivered = 0;
     std::size_t gathered = 0;
     const auto deliver = [&] {
-        if (gathered > 0 && (!outputStreaming_ || outputGroup_ <= 0))
-            outputGroup_ = ::tcgetpgrp(master_);
-        if (gathered > 0) {
-            outputStreaming_ = true;
-            writer_->noteOutputRead(gathered, outputGroup_);
-        }
+        if (gathered > 0) noteOutputRead(gathered);
         if (gathered > 0 && onOutput) onOutput(Bytes(buffer_.get(), gathered));
         delivered += gathered;
         gathered = 0;
@@ -277,6 +272,13 @@ void PTYProcess::drainReadable() {
         if (delivered >= readPassLimit) return;  // the level-triggered source comes back
     }
     deliver();
+}
+
+void PTYProcess::noteOutputRead(std::size_t count) {
+    // Sampled after the read: the stretch was written before it (see OutputGroupAttribution).
+    outputGroup_ = outputGroups_.read(::tcgetpgrp(master_), outputStreaming_);
+    outputStreaming_ = true;
+    writer_->noteOutputRead(count, outputGroup_.group, outputGroup_.programTail);
 }
 
 void PTYProcess::suspendOutput() {

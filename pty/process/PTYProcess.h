@@ -17,6 +17,7 @@
 #include "platform/dispatch/DispatchSource.h"
 #include "common/Locked.h"
 #include "pty/SessionTransport.h"
+#include "pty/process/OutputGroupAttribution.h"
 #include "pty/process/PTYChild.h"
 #include "pty/process/PTYWriter.h"
 
@@ -80,10 +81,9 @@ public:
     // The output delivered is parsed up to the position and every command up to the number has
     // ended (see PTYWriter::noteOutputParsed). Any thread, in the stream's order.
     void noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough);
-    // During onOutput: the process group the output is taken to come from, the terminal's
-    // foreground group when reading began after a pause; while output streams on without a
-    // pause the group stays, so the last of a flood whose program just exited is still its own.
-    pid_t outputGroup() const { return outputGroup_; }
+    // During onOutput: the process group the output is taken to come from (see
+    // OutputGroupAttribution: the last of a flood read after its program exited is still its own).
+    pid_t outputGroup() const { return outputGroup_.group; }
     void resize(SessionTransportSize size) override;
     // Stops taking input (queued bytes are still written) and sends SIGHUP once while the child
     // runs. Output and the exit are still delivered as the program ends.
@@ -141,6 +141,8 @@ private:
     void deliverExitIfReady();
     void installReadSource();
     void drainReadable();
+    // Tells the writer which group the bytes just read are taken to come from; on queue_ only.
+    void noteOutputRead(std::size_t count);
     void endOfOutput();
     bool readingStopped() const;
     // Brings the read source's suspension in line with readingStopped(); on queue_ only.
@@ -159,8 +161,9 @@ private:
     std::atomic<bool> outputSuspended_{false};
     std::atomic<bool> outputHeld_{false};
     bool readSourceSuspended_ = false;  // on queue_ only
-    pid_t outputGroup_ = -1;            // on queue_ only
-    bool outputStreaming_ = false;      // on queue_ only: no pause since the last delivery
+    OutputGroupAttribution outputGroups_;        // on queue_ only
+    OutputGroupAttribution::Stretch outputGroup_;  // on queue_ only: of the last delivery
+    bool outputStreaming_ = false;  // on queue_ only: no pause since the last delivery
 };
 
 }  // namespace TermPTY

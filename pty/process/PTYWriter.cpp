@@ -86,18 +86,18 @@ bool PTYWriter::parsed(const State& s, const WaitingReply& reply) {
     return reply.parsedTarget && s.outputParsed >= *reply.parsedTarget;
 }
 
-pid_t PTYWriter::groupAt(const State& s, std::uint64_t position, std::uint64_t length) const {
+PTYWriter::GroupSince PTYWriter::groupAt(const State& s, std::uint64_t position,
+                                         std::uint64_t length) const {
     auto since = std::upper_bound(
         s.outputGroups.begin(), s.outputGroups.end(), position,
         [](std::uint64_t at, const GroupSince& record) { return at < record.position; });
-    if (since == s.outputGroups.begin()) return -1;
-    const pid_t first = std::prev(since)->group;
+    if (since == s.outputGroups.begin()) return {position, -1};
     for (auto record = std::prev(since);
          record != s.outputGroups.end() &&
          (record == std::prev(since) || record->position < position + length);
          ++record)
-        if (record->group != shellGroup_) return record->group;
-    return first;
+        if (record->group != shellGroup_) return *record;
+    return *std::prev(since);
 }
 
 void PTYWriter::passReplies(State& s, bool onReaderQueue) {
@@ -106,6 +106,11 @@ void PTYWriter::passReplies(State& s, bool onReaderQueue) {
     const auto answersForeground = [&](const WaitingReply& reply) {
         return foreground < 0 || reply.group < 0 || reply.group == foreground;
     };
+    for (auto& reply : s.replies) {
+        if (!reply.decidedAt || s.outputParsed < *reply.decidedAt) continue;
+        if (s.commandsEndedThrough > 0) reply.group = shellGroup_;
+        reply.decidedAt.reset();
+    }
     if (!s.openForInput()) {
         s.replies.clear();
         s.replyBytes = 0;
@@ -117,7 +122,7 @@ void PTYWriter::passReplies(State& s, bool onReaderQueue) {
         bool knownGone = false;
         std::erase_if(s.replies, [&](const WaitingReply& reply) {
             bool gone = reply.command != 0 && reply.command <= s.commandsEndedThrough;
-            if (!gone && foreground >= 0 && !answersForeground(reply)) {
+            if (!gone && !reply.decidedAt && foreground >= 0 && !answersForeground(reply)) {
                 if (reply.group != known) {
                     known = reply.group;
                     knownGone = ::kill(-reply.group, 0) != 0 && errno == ESRCH;
@@ -129,12 +134,13 @@ void PTYWriter::passReplies(State& s, bool onReaderQueue) {
         });
     }
     const auto mayGo = [&](const WaitingReply& reply) {
-        return answersForeground(reply) && (!awaitsParse(reply) || parsed(s, reply));
+        return !reply.decidedAt && answersForeground(reply) &&
+               (!awaitsParse(reply) || parsed(s, reply));
     };
     // Behind typed input still waiting, the terminal is not empty anyway; in order, so a reply
     // waiting for its program holds back those behind it.
     while (!s.replies.empty() && s.waiting() == 0 && s.openForInput() &&
-           answersForeground(s.replies.front())) {
+           !s.replies.front().decidedAt && answersForeground(s.replies.front())) {
         const auto level = readTerminalInputLevel(fd_);
         // A terminal gathering lines hands a reader nothing before a line ends: a reply there
         // could only reach whoever reads next, mixed into a typed line. It waits for the mode
@@ -190,20 +196,34 @@ bool PTYWriter::writeReply(Bytes bytes, ReplyOrigin origin, pid_t group) {
         if (bytes.empty()) return true;
         if (origin.command != 0 && origin.command <= s.commandsEndedThrough) return false;
         if (bytes.size() > maximumWaitingReplyBytes - s.replyBytes) return false;
-        if (origin.outputPosition) group = groupAt(s, *origin.outputPosition, origin.outputLength);
+        std::optional<std::uint64_t> decidedAt;
+        if (origin.outputPosition) {
+            const GroupSince taken = groupAt(s, *origin.outputPosition, origin.outputLength);
+            group = taken.group;
+            // In a program's tail, the shell's marks decide where it prints them; outside any
+            // command's output before the first end mark is known, the parse of its chunk tells.
+            if (taken.programTail && shellGroup_ > 0) {
+                if (origin.command != 0 || s.commandsEndedThrough > 0) {
+                    group = shellGroup_;
+                } else {
+                    decidedAt = *origin.outputPosition + origin.outputLength;
+                }
+            }
+        }
         if (group < 0 && !origin.outputPosition) group = ::tcgetpgrp(fd_);
-        s.replies.push_back(
-            {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), group, origin.command, {}});
+        s.replies.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), group,
+                             origin.command, {}, decidedAt});
         s.replyBytes += bytes.size();
         passReplies(s, false);
         return true;
     });
 }
 
-void PTYWriter::noteOutputRead(std::size_t count, pid_t group) {
+void PTYWriter::noteOutputRead(std::size_t count, pid_t group, bool programTail) {
     state_.withLock([&](State& s) {
-        if (s.outputGroups.empty() || s.outputGroups.back().group != group) {
-            s.outputGroups.push_back({s.outputRead, group});
+        if (s.outputGroups.empty() || s.outputGroups.back().group != group ||
+            s.outputGroups.back().programTail != programTail) {
+            s.outputGroups.push_back({s.outputRead, group, programTail});
             // The oldest go first; those wholly before what was parsed are of no more use.
             while (s.outputGroups.size() > trackedOutputGroups ||
                    (s.outputGroups.size() > 1 && s.outputGroups[1].position <= s.outputParsed))

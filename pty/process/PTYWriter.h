@@ -42,7 +42,11 @@ namespace TermPTY {
 // exited and the shell had the terminal back, or a builtin of the shell asked), it goes only
 // once all output written before the terminal left line mode has been parsed: the shell writes a
 // command's end mark before its line editor takes the terminal, so a reply still waiting then is
-// the shell's own. Without such marks only the group rule holds.
+// the shell's own. Without such marks only the group rule holds. Output read after the shell
+// took the terminal back but taken for the program before it (its tail, see
+// OutputGroupAttribution) is the program's where the shell marks no commands; where it does,
+// the marks decide as for the shell's own: a question there in a command's output is the
+// command's, one outside any (the prompt's, after the end mark) the shell's.
 class PTYWriter final : public std::enable_shared_from_this<PTYWriter> {
 public:
     using Bytes = std::span<const std::uint8_t>;
@@ -84,8 +88,9 @@ public:
     // when below 0.
     bool writeReply(Bytes bytes, ReplyOrigin origin = {}, pid_t group = -1);
     // The reader, on the writer's queue: count more bytes of output were read, taken to come
-    // from the group.
-    void noteOutputRead(std::size_t count, pid_t group);
+    // from the group; with programTail, read once the shell held the terminal again but taken
+    // for the program before it.
+    void noteOutputRead(std::size_t count, pid_t group, bool programTail = false);
     // The parse side, in the stream's order: the output is parsed up to the position, and every
     // command up to the given number has ended (their waiting replies are dropped).
     void noteOutputParsed(std::uint64_t position, std::uint64_t commandsEndedThrough);
@@ -121,11 +126,16 @@ private:
         // Where the output must be parsed to before it goes (awaitsParse only): the output
         // written when the terminal was last seen out of line mode.
         std::optional<std::uint64_t> parsedTarget;
+        // A question outside any command's output in a program's tail: once the output is parsed
+        // to here, the shell's if it marks commands (one has ended), else the program's. Until
+        // then it neither goes nor is dropped.
+        std::optional<std::uint64_t> decidedAt;
     };
     // From `position` on, output was taken to come from `group`.
     struct GroupSince {
         std::uint64_t position;
         pid_t group;
+        bool programTail = false;
     };
 
     struct State {
@@ -164,10 +174,10 @@ private:
     // A reply to a command's query taken for the shell's own group (or an unknown one).
     bool awaitsParse(const WaitingReply& reply) const;
     static bool parsed(const State& s, const WaitingReply& reply);
-    // The group the output at [position, position + length) was read from; where it holds
-    // several, a program's rather than the shell's (which asks only from its prompt or builtins,
-    // not amid a program's output).
-    pid_t groupAt(const State& s, std::uint64_t position, std::uint64_t length) const;
+    // The group the output at [position, position + length) was read from (a group below 0 when
+    // unknown); where it holds several, a program's rather than the shell's (which asks only
+    // from its prompt or builtins, not amid a program's output).
+    GroupSince groupAt(const State& s, std::uint64_t position, std::uint64_t length) const;
 
     const int fd_;
     const pid_t shellGroup_;

@@ -137,8 +137,9 @@ TEST(DaemonTerminalSurfaceSessionTest, AnswersToQueriesAreSentAsRepliesNotAsInpu
 }
 
 // Each reply tells where in the output delivered its question's chunk began and which command
-// asked; the daemon hears how far the output is parsed while a command that was answered goes on
-// and once a command has ended, and not otherwise.
+// asked; the daemon hears how far the output is parsed while a command that was answered goes on,
+// once a command has ended, and after a chunk whose question stood outside any command's output
+// (whose that is may wait for the parse), and not otherwise.
 TEST(DaemonTerminalSurfaceSessionTest, RepliesCarryTheirOriginAndTheParseIsReportedWhileItMatters) {
     Fixture fixture;
     fixture.start();
@@ -166,7 +167,8 @@ TEST(DaemonTerminalSurfaceSessionTest, RepliesCarryTheirOriginAndTheParseIsRepor
     EXPECT_EQ(origins[2].outputPosition, starts[5]);
     EXPECT_EQ(origins[2].command, 0u);
     EXPECT_EQ(fixture.transport->parsed,
-              (std::vector<Parsed>{{starts[3], 0}, {starts[4], 0}, {starts[5], 1}}));
+              (std::vector<Parsed>{
+                  {starts[1], 0}, {starts[3], 0}, {starts[4], 0}, {starts[5], 1}, {delivered, 1}}));
 }
 
 TEST(DaemonTerminalSurfaceSessionTest, OutputIsDrawnOnlyWhileReady) {

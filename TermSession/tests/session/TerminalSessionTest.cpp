@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -90,6 +91,25 @@ Scheduling schedulingOf(pid_t thread) {
 
 std::ostream& operator<<(std::ostream& out, const Scheduling& scheduling) {
     return out << "nice " << scheduling.nice << ", policy " << scheduling.policy;
+}
+
+// A program in a job of its own, its terminal gathering lines, that asks where the cursor is
+// 50,000 times and never reads the answers, creates `flooded`, waits for `go` to exist, asks 300
+// times more and exits.
+std::string floodThenTail(const std::string& flooded, const std::string& go) {
+    return "(yes $'\\033[6n' | head -n 50000 | tr -d '\\n'; touch " + flooded +
+           "; while [ ! -e " + go + " ]; do sleep 0.01; done; yes $'\\033[6n' | head -n 300 | "
+           "tr -d '\\n')";
+}
+
+// Runs each of the commands that ask and read their answer; each shows the whole answer.
+void expectEveryReadingAskerAnswered(TerminalSession& session) {
+    for (const char* asker : readingAskers) {
+        SCOPED_TRACE(asker);
+        session.sendText("clear; " + std::string(asker) + "\r");
+        EXPECT_TRUE(eventually([&] { return screenShows(*session.engine(), "got-23-]11;rgb"); }, 20s))
+            << screenText(*session.engine());
+    }
 }
 
 class TerminalSessionTest : public ::testing::Test {
@@ -219,6 +239,45 @@ TEST_F(TerminalSessionTest, AnswersAProgramNeverReadAreNotHandedToTheShellAfterI
         EXPECT_TRUE(eventually([&] { return screenShows(*session->engine(), "\ntyped-42\n"); }, 20s))
             << screenText(*session->engine());
     }
+}
+
+// A program that floods questions and exits while the reader is held (its last questions wait
+// unread at the master until the shell has the terminal back): the tail is still the program's,
+// so none of its answers reaches the shell, neither a line typed after the prompt came back nor
+// one typed ahead while the program ran, which arrives whole. (The terminal gathers lines while
+// the program runs, so no answer reaches the kernel before it exits.)
+TEST_F(TerminalSessionTest, AFloodsTailReadAfterItsProgramExitedIsStillItsOwn) {
+    auto session = startBash();
+    const auto& engine = *session->engine();
+    int run = 0;
+    for (const bool typedAhead : {false, true}) {
+        SCOPED_TRACE(typedAhead ? "typed ahead" : "typed after the prompt");
+        ++run;
+        const auto flooded = std::filesystem::path(folder.path()) / ("flooded-" + std::to_string(run));
+        const auto go = std::filesystem::path(folder.path()) / ("go-" + std::to_string(run));
+        session->sendText(floodThenTail(flooded.string(), go.string()) + "\r");
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(flooded); }, 60s))
+            << screenText(engine);
+        std::this_thread::sleep_for(300ms);  // the flood read up to the pause
+        session->holdOutput(true);
+        if (typedAhead) session->sendText(leftoverReader(run) + "\r");
+        std::ofstream{go}.close();
+        ASSERT_TRUE(eventually([&] { return session->process()->isShellForeground() == true; }));
+        std::this_thread::sleep_for(100ms);
+        session->holdOutput(false);
+        if (!typedAhead) session->sendText(leftoverReader(run) + "\r");
+        ASSERT_TRUE(eventually([&] { return screenShows(engine, leftoverShown(run)); }, 60s))
+            << screenText(engine);
+        EXPECT_TRUE(screenShows(engine, nothingLeftShown(run))) << screenText(engine);
+    }
+}
+
+// Without the shell's marks, a command that asks and reads its answer in raw mode still gets it
+// whole: a program in a group of its own, and the shell's builtins after `stty` took the
+// terminal and gave it back.
+TEST_F(TerminalSessionTest, ACommandThatReadsItsAnswerGetsItWithoutTheShellsMarks) {
+    auto session = startBash();
+    expectEveryReadingAskerAnswered(*session);
 }
 
 // A script that asks while its terminal still gathers lines, runs commands, then leaves that
@@ -487,18 +546,46 @@ TEST_F(IntegratedSessionTest, AnswersToACommandThatExitedUnreadNeverReachTheShel
     }
 }
 
+// A prompt hook that asks and reads, right after a command whose tail was read only once the
+// shell had the terminal back (the reader held): the end mark before the hook's question tells
+// it from the command's, so the hook gets its answer and only it, also when that command is the
+// shell's first.
+TEST_F(IntegratedSessionTest, APromptsQuestionAfterAFloodsLateTailIsAnswered) {
+    auto launch = launchOf(plan("/bin/bash"));
+    launch.environment["PROMPT_COMMAND"] =
+        "stty raw -echo; printf '\\033]11;?\\a'; IFS= read -rs -d $'\\a' -t 5 r; stty sane; "
+        "asked=$((asked+1)); printf 'hook-%d-%d-%s\\n' \"$asked\" \"${#r}\" \"${r:1:7}\"";
+    auto session = std::make_shared<TerminalSession>(80, 24, launch, false);
+    session->start(exits.callback(), nullptr);
+    const auto& engine = *session->engine();
+    ASSERT_TRUE(eventually([&] { return screenShows(engine, "hook-1-23-]11;rgb"); }, 20s))
+        << screenText(engine);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto flooded = std::filesystem::path(folder.path()) / ("flooded-" + std::to_string(run));
+        const auto go = std::filesystem::path(folder.path()) / ("go-" + std::to_string(run));
+        session->sendText("clear; " + floodThenTail(flooded.string(), go.string()) + "\r");
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(flooded); }, 60s))
+            << screenText(engine);
+        std::this_thread::sleep_for(300ms);
+        session->holdOutput(true);
+        std::ofstream{go}.close();
+        ASSERT_TRUE(eventually([&] { return session->process()->isShellForeground() == true; }));
+        std::this_thread::sleep_for(100ms);
+        session->holdOutput(false);
+        const std::string shown = "hook-" + std::to_string(run + 1) + "-";
+        ASSERT_TRUE(eventually([&] { return screenShows(engine, shown); }, 20s))
+            << screenText(engine);
+        EXPECT_TRUE(screenShows(engine, shown + "23-]11;rgb")) << screenText(engine);
+    }
+}
+
 // A command that asks and reads its answer still gets it, whole: a program in a group of its
 // own, and the shell's builtins, whose group is the shell's.
 TEST_F(IntegratedSessionTest, ACommandThatReadsItsAnswerGetsIt) {
     auto session = std::make_shared<TerminalSession>(80, 24, launchOf(plan("/bin/bash")), false);
     session->start(exits.callback(), nullptr);
-    const auto& engine = *session->engine();
-    for (const char* asker : readingAskers) {
-        SCOPED_TRACE(asker);
-        session->sendText("clear; " + std::string(asker) + "\r");
-        EXPECT_TRUE(eventually([&] { return screenShows(engine, "got-23-]11;rgb"); }, 20s))
-            << screenText(engine);
-    }
+    expectEveryReadingAskerAnswered(*session);
 }
 
 TEST_F(IntegratedSessionTest, AnIntegratedZshWithAReportIDGetsItsEditChannel) {

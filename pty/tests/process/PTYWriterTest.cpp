@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,4 +462,49 @@ TEST(PTYWriter, AReplyAnswersTheGroupItsQuestionWasReadFrom) {
     ASSERT_TRUE(f.writer->writeReply(second, {25, 0}));
     EXPECT_EQ(f.readAll(500), std::string(second.begin(), second.end()));
     EXPECT_EQ(f.writer->waitingReplyByteCount(), 0u);
+}
+
+// A question in a program's tail (read once the shell had the terminal back, taken for the
+// program): without the shell's marks it is the program's and goes with it; where the shell
+// marks commands, one outside any command's output is the prompt's and goes to the shell (once
+// its chunk is parsed, if no command had ended before), one in a command's output goes with the
+// command.
+TEST(PTYWriter, AQuestionInAProgramsTailIsTheProgramsUnlessTheShellsMarksSayOtherwise) {
+    struct Parse {
+        std::uint64_t position, ended;
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t command;          // of the reply
+        std::optional<Parse> before;    // told before the reply
+        std::optional<Parse> after;     // told after it
+        bool answered;
+        bool waiting;
+    };
+    const std::vector<Case> cases{
+        {"no marks: the program's", 0, std::nullopt, Parse{20, 0}, false, false},
+        {"outside commands, the first end mark in its chunk", 0, std::nullopt, Parse{20, 1}, true,
+         false},
+        {"outside commands, its chunk not yet parsed", 0, std::nullopt, Parse{19, 1}, false, true},
+        {"outside commands after a command ended", 0, Parse{5, 1}, std::nullopt, true, false},
+        {"in a command's output, parsed on", 2, Parse{5, 1}, Parse{20, 1}, true, false},
+        {"in a command's output, the command ended", 2, Parse{5, 1}, Parse{20, 2}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalFixture f(false, true);
+        pid_t ended = ::fork();
+        if (ended == 0) ::_exit(0);
+        ASSERT_GT(ended, 0);
+        ::waitpid(ended, nullptr, 0);
+        f.writer->noteOutputRead(10, ended);
+        f.writer->noteOutputRead(10, ended, true);
+        if (c.before) f.writer->noteOutputParsed(c.before->position, c.before->ended);
+        const auto reply = colourReply(9);
+        ASSERT_TRUE(f.writer->writeReply(reply, {10, c.command, 10}));
+        std::this_thread::sleep_for(4 * PTYWriter::replyRetryInterval);
+        if (c.after) f.writer->noteOutputParsed(c.after->position, c.after->ended);
+        EXPECT_EQ(f.readAll(500), c.answered ? std::string(reply.begin(), reply.end()) : "");
+        EXPECT_EQ(f.writer->waitingReplyByteCount(), c.waiting ? reply.size() : 0u);
+    }
 }
