@@ -142,6 +142,10 @@ void PTYWriter::passReplies(State& s, bool onReaderQueue) {
     while (!s.replies.empty() && s.waiting() == 0 && s.openForInput() &&
            !s.replies.front().decidedAt && answersForeground(s.replies.front())) {
         const auto level = readTerminalInputLevel(fd_);
+        // The level tells of the group that held the terminal while it was read: one that left
+        // meanwhile (a program ending, its shell reading next) leaves the replies for the next
+        // look, which drops them with it.
+        if (foreground >= 0 && ::tcgetpgrp(fd_) != foreground) break;
         // A terminal gathering lines hands a reader nothing before a line ends: a reply there
         // could only reach whoever reads next, mixed into a typed line. It waits for the mode
         // to change, or is dropped with its program.

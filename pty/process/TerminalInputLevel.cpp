@@ -56,10 +56,15 @@ std::optional<TerminalInputLevel> readTerminalInputLevel(int fd) {
         return TerminalInputLevel{*count, false};
     }
     settle(terminal.get());
-    termios modes{};
+    // The mode on both sides of the count: a count taken while lines were gathered leaves a
+    // partial line out, so it is taken for line mode if either side says so.
+    termios before{};
+    termios after{};
+    if (::tcgetattr(terminal.get(), &before) != 0) return std::nullopt;
     const auto count = bytesWaitingIn(terminal.get());
-    if (!count || ::tcgetattr(terminal.get(), &modes) != 0) return std::nullopt;
-    return TerminalInputLevel{*count, (modes.c_lflag & ICANON) != 0, *count < terminalBufferBytes};
+    if (!count || ::tcgetattr(terminal.get(), &after) != 0) return std::nullopt;
+    const bool canonical = ((before.c_lflag | after.c_lflag) & ICANON) != 0;
+    return TerminalInputLevel{*count, canonical, *count < terminalBufferBytes};
 }
 
 std::optional<std::size_t> unreadTerminalOutput(int master) {

@@ -9,7 +9,8 @@ namespace TermPTY {
 struct TerminalInputLevel {
     // Bytes the reader could take now (in canonical mode only whole lines count).
     std::size_t unread = 0;
-    // The terminal gathers lines: a partial line is held back from the reader and not counted.
+    // The terminal gathers lines, or did while the count was taken: a partial line is held
+    // back from the reader and not counted.
     bool canonical = false;
     // Nothing waits beyond the count (false once the terminal's own buffer is full: the kernel
     // may hold more on its way to it).
