@@ -20,10 +20,14 @@ namespace TermPTY {
 // one stretch). A stretch in which the shell's output follows a program's tail is the program's
 // as a whole; such stretches are marked, so that the shell's marks, where it prints them, can
 // still give a prompt's own questions to the shell.
+// Sampling before a read as well, with the count unread at the master then, would tell no more:
+// those bytes too were written before the sample, by either group.
 // Limits: a group that held the terminal only between two samples (a program that ran and
 // exited within one pause of the reader) is never seen and its output is taken for the group
-// around it; a group that was handed the terminal and back twice within one stretch counts once.
-// The first stretch of a terminal is its sample's.
+// around it; a group that was handed the terminal and back twice within one stretch counts once;
+// a builtin's question read in one stretch with the tail of the program before it is taken for
+// that program's (where the shell marks commands, the marks decide). The first stretch of a
+// terminal is its sample's.
 class OutputGroupAttribution {
 public:
     struct Stretch {
