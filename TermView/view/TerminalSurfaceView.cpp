@@ -242,13 +242,11 @@ void TerminalSurfaceView::updateCursorLook() {
 
 void TerminalSurfaceView::engineChanged() {
     // Output after a frame it did not overtake: the flood goes on if it came soon after.
-    if (sinceUnovertakenFrame_.isValid()) {
-        if (sinceUnovertakenFrame_.elapsed() >= floodPieceGap.count()) {
-            framesOvertakenByOutput_ = 0;
-            overtakenPassTime_ = {};
-        }
-        sinceUnovertakenFrame_.invalidate();
+    if (floodPaused()) {
+        framesOvertakenByOutput_ = 0;
+        overtakenPassTime_ = {};
     }
+    sinceUnovertakenFrame_.invalidate();
     cursorBlink_.noteOutput(cursorClock());
     updateCursorLook();
     resumeDisplayLink();
@@ -277,9 +275,13 @@ std::int64_t TerminalSurfaceView::pacingDelay() const {
     return std::max<std::int64_t>(interval - sinceFrameRequest_.elapsed(), 0);
 }
 
+bool TerminalSurfaceView::floodPaused() const {
+    return sinceUnovertakenFrame_.isValid() &&
+           sinceUnovertakenFrame_.elapsed() >= floodPieceGap.count();
+}
+
 bool TerminalSurfaceView::flooding() const {
-    if (sinceUnovertakenFrame_.isValid() && sinceUnovertakenFrame_.elapsed() >= floodPieceGap.count())
-        return false;
+    if (floodPaused()) return false;
     return framesOvertakenByOutput_ >= floodFrameCount || overtakenPassTime_ >= floodPassBudget;
 }
 

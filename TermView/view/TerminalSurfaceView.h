@@ -115,6 +115,9 @@ class TerminalSurfaceView : public QWidget {
     // The last presented frames were overtaken by output, and no pass since was followed by a
     // pause of floodPieceGap: the next frame waits for the flood's pace.
     bool flooding() const;
+    // The last frame outran the output and no output came within floodPieceGap after it: the
+    // flood, if any, has ended.
+    bool floodPaused() const;
     // How long after the first presented frame the view asks for the driver's warm-up redraw.
     static constexpr int driverWarmFrameDelay = 250;
     static constexpr int failureCoalesceMilliseconds = 250;
