@@ -61,7 +61,7 @@ bool DaemonTerminalSurfaceSession::sendInput(std::span<const std::uint8_t> bytes
     const bool accepted = state_.withLock([&](State& state) {
         const bool admitted = state.phase == Phase::ready && !state.detachRequested &&
                               transport_->admitInput(bytes);
-        if (!admitted && state.failures) rejected = state.failures->rejected;
+        if (!admitted && state.rejected) rejected = *state.rejected;
         return admitted;
     });
     if (!accepted && rejected) rejected();
@@ -170,17 +170,13 @@ void DaemonTerminalSurfaceSession::transportExit(std::int32_t status) {
 
 void DaemonTerminalSurfaceSession::transportExitObservationFailure(std::int32_t code) {
     std::optional<Observer> observer;
-    std::optional<FailureHandlers> failures;
     const bool changed = state_.withLock([&](State& state) {
         if (state.phase != Phase::outputEnded) return false;
         state.phase = Phase::finished;
         observer = state.observer;
-        failures = state.failures;
         return true;
     });
-    if (!changed) return;
-    if (observer && *observer) (*observer)(Event{Event::ExitObservationFailure{code}});
-    if (failures && failures->exitObservationFailed) failures->exitObservationFailed(code);
+    if (changed && observer && *observer) (*observer)(Event{Event::ExitObservationFailure{code}});
 }
 
 void DaemonTerminalSurfaceSession::transportAttachmentClosed() {
@@ -194,11 +190,9 @@ void DaemonTerminalSurfaceSession::transportAttachmentClosed() {
     if (changed && observer && *observer) (*observer)(Event{Event::AttachmentClosed{}});
 }
 
-void DaemonTerminalSurfaceSession::setFailureHandlers(Rejected onRejected,
-                                                      ExitObservationFailed onExitObservationFailure) {
-    std::optional<FailureHandlers> old = state_.withLock([&](State& state) {
-        return std::exchange(state.failures, FailureHandlers{std::move(onRejected),
-                                                             std::move(onExitObservationFailure)});
+void DaemonTerminalSurfaceSession::setFailureHandlers(Rejected onRejected, ExitObservationFailed) {
+    std::optional<Rejected> old = state_.withLock([&](State& state) {
+        return std::exchange(state.rejected, std::optional<Rejected>{std::move(onRejected)});
     });
     old.reset();
 }

@@ -76,7 +76,9 @@ public:
     // Ignored when columns or rows is 0; recorded while connecting and sent once ready.
     void resize(std::uint16_t columns, std::uint16_t rows, std::uint32_t cellWidth,
                 std::uint32_t cellHeight) override;
-    void setFailureHandlers(Rejected onRejected, ExitObservationFailed onExitObservationFailure) override;
+    // Only a rejection is passed on: an exit that could not be observed reaches the observer,
+    // whose window says what became of the session (its daemon may have died).
+    void setFailureHandlers(Rejected onRejected, ExitObservationFailed) override;
 
     // Starts the transport once, from idle without a detach request; answers whether it did.
     bool start(Observer observer);
@@ -91,16 +93,12 @@ private:
         return engine_;
     }
 
-    struct FailureHandlers {
-        Rejected rejected;
-        ExitObservationFailed exitObservationFailed;
-    };
     struct State {
         Phase phase = Phase::idle;
         bool detachRequested = false;
         std::optional<TermPTY::SessionTransportSize> grid;
         std::optional<Observer> observer;
-        std::optional<FailureHandlers> failures;
+        std::optional<Rejected> rejected;
     };
     struct Made {
         explicit Made() = default;

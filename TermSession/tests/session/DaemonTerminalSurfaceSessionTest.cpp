@@ -95,6 +95,9 @@ TEST(DaemonTerminalSurfaceSessionTest, PhasesFollowTheTableAndTheObserverSeesEac
         for (const auto& step : c.steps) fixture.play(step);
         EXPECT_EQ(fixture.session->phase(), c.phase);
         EXPECT_EQ(fixture.events, c.events);
+        // A failure is the observer's to tell (its window knows whether the daemon died); the
+        // view's failure handler would add a second notice about the same end.
+        EXPECT_TRUE(fixture.exitFailures.empty());
     }
 }
 

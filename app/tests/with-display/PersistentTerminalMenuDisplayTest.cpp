@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -317,6 +318,11 @@ TEST_F(PersistentTerminalMenuDisplayTest, AKilledDaemonEndsItsSessionWhichIsThen
         << window->status().toStdString();
     EXPECT_TRUE(window->closeButton()->isVisible());
     EXPECT_EQ(window->closeButton()->text(), QStringLiteral("Close"));
+    // The ended bar is the one notice: no toast beside it about an exit status it could not
+    // verify (the view's notices come a quarter second after the failure, so this waits longer).
+    const QLabel* notice = window->surface()->noticeLabel();
+    EXPECT_FALSE(spinUntil([&] { return notice->isVisible(); }, std::chrono::seconds(2)))
+        << notice->text().toStdString();
     Ombry::Testing::keepPicture(Ombry::Testing::onScreen(window), "persistent-terminal-daemon-killed");
     window->closeButton()->click();
     ASSERT_TRUE(spinUntil([&] { return instance.controller.windowCount() == 0; }));
