@@ -20,6 +20,13 @@ std::optional<CommandLog::Entry> CommandLog::lastCommand() {
     });
 }
 
+bool CommandLog::lastCommandFailedTooLongToKeep() {
+    return state_.withLock([](State& state) {
+        return state.suppressCurrent && state.currentTooLong && state.unloggedExitCode &&
+               *state.unloggedExitCode != 0;
+    });
+}
+
 std::optional<std::string> CommandLog::currentDirectory() {
     return state_.withLock([](State& state) { return state.cwd; });
 }
@@ -36,7 +43,7 @@ void CommandLog::setRecording(bool recording) {
     state_.withLock([&](State& state) {
         state.recording = recording;
         if (!recording) {
-            state.suppressCurrent = true;
+            markUnlogged(state, false);
             dropRunning(state);
         }
     });
@@ -45,7 +52,7 @@ void CommandLog::setRecording(bool recording) {
 void CommandLog::reset() {
     state_.withLock([](State& state) {
         state.cwd.reset();
-        state.suppressCurrent = true;
+        markUnlogged(state, false);
         dropRunning(state);
     });
 }
@@ -72,13 +79,18 @@ void CommandLog::dropRunning(State& state) {
     }
 }
 
+void CommandLog::markUnlogged(State& state, bool tooLong) {
+    state.suppressCurrent = true;
+    state.currentTooLong = tooLong;
+    state.unloggedExitCode.reset();
+}
+
 void CommandLog::start(State& state, const std::string& command) {
-    if (!state.recording || command.empty()) {
-        state.suppressCurrent = true;
+    if (!state.recording || command.empty() || command.size() > maxCommandBytes) {
+        markUnlogged(state, state.recording && command.size() > maxCommandBytes);
         return;
     }
-    state.suppressCurrent = command.size() > maxCommandBytes;
-    if (state.suppressCurrent) return;
+    state.suppressCurrent = false;
     Entry entry{command, state.cwd, Clock::now(), std::nullopt, std::nullopt};
     state.bytes += entryCost(entry);
     state.entries.push_back(std::move(entry));
@@ -99,11 +111,12 @@ void CommandLog::start(State& state, const std::string& command) {
 }
 
 std::optional<CommandLog::Entry> CommandLog::finish(State& state, std::optional<std::int32_t> exitCode) {
-    if (state.suppressCurrent) return std::nullopt;
     // An end with no logged command running: the shell ran one whose start mark never arrived
     // whole (a line longer than the mark may carry), so the newest command is not logged.
-    if (state.entries.empty() || state.entries.back().finished) {
-        state.suppressCurrent = true;
+    if (!state.suppressCurrent && (state.entries.empty() || state.entries.back().finished))
+        markUnlogged(state, true);
+    if (state.suppressCurrent) {
+        state.unloggedExitCode = exitCode;
         return std::nullopt;
     }
     Entry& last = state.entries.back();

@@ -57,6 +57,9 @@ public:
     // unlogged (the shell sent no text for it, it was too long, it ran while not recording) or
     // the shell was restarted since, so that an older entry is never taken for the last command.
     std::optional<Entry> lastCommand();
+    // The newest command went unlogged because its line was too long to keep, and it ended with
+    // a nonzero exit code: a failure the log cannot name.
+    bool lastCommandFailedTooLongToKeep();
     std::optional<std::string> currentDirectory();
     bool isRecording();
     void setRecording(bool recording);
@@ -74,9 +77,12 @@ private:
         std::optional<std::string> cwd;
         bool recording = true;
         bool suppressCurrent = false;  // the newest command (running or finished) is not logged
+        bool currentTooLong = false;   // ... because its line was too long to keep
+        std::optional<std::int32_t> unloggedExitCode;  // how that unlogged command ended
     };
 
     static void dropRunning(State& state);
+    static void markUnlogged(State& state, bool tooLong);
     static void start(State& state, const std::string& command);
     static std::optional<Entry> finish(State& state, std::optional<std::int32_t> exitCode);
 

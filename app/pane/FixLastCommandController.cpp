@@ -138,9 +138,11 @@ std::string FixLastCommandController::localCandidate(const std::string& text) {
 void FixLastCommandController::fixLastCommand(PaneView& pane) const {
     auto* session = dynamic_cast<OmbrySession*>(&pane.session());
     const auto last = session ? session->history().lastCommand() : std::nullopt;
-    if (!session || !atEmptyPrompt(pane) || !last || !last->exitCode || *last->exitCode == 0) {
+    const bool emptyPrompt = session && atEmptyPrompt(pane);
+    if (!emptyPrompt || !last || !last->exitCode || *last->exitCode == 0) {
         pane.beep();
-        pane.showToast(tr(notReady));
+        const bool unkept = emptyPrompt && session->history().lastCommandFailedTooLongToKeep();
+        pane.showToast(tr(unkept ? failedTooLong : notReady));
         return;
     }
     const Entry entry = *last;

@@ -19,6 +19,9 @@ class PaneView;
 struct FixLastCommandController {
     static constexpr const char* notReady =
         "Fix Last Command works at an empty prompt right after a command failed";
+    // The command that just failed went unrecorded: its line was too long for the log.
+    static constexpr const char* failedTooLong =
+        "The command that failed was too long to be recorded, so there is nothing to fix";
     static constexpr const char* noFix = "No fix found";
     static constexpr const char* noFixSettingOff =
         "No fix found. Turn on prediction.local_model in ombry.toml to ask the on-device model.";

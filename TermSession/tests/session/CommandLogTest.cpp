@@ -123,27 +123,42 @@ TEST(CommandLogTest, ResetForgetsTheDirectoryAndTheRunningCommandOnly) {
 // failure as the log's last entry: that entry is not the last command, so nothing offers to fix
 // or share it in its place. The next logged command is the last again.
 TEST(CommandLogTest, ACommandLeftUnloggedHidesTheOlderLastEntry) {
+    // failedTooLong: the unlogged command is known as a failure whose line was too long to keep.
     const struct {
         const char* name;
         void (*unlogged)(CommandLog&);
+        bool failedTooLong;
     } cases[] = {
         {"no text", [](CommandLog& log) {
              log.record(started(""));
              log.record(finished(127));
-         }},
+         }, false},
         {"too long", [](CommandLog& log) {
              log.record(started(std::string(CommandLog::maxCommandBytes + 1, 'g')));
              log.record(finished(127));
-         }},
+         }, true},
+        {"too long and succeeded", [](CommandLog& log) {
+             log.record(started(std::string(CommandLog::maxCommandBytes + 1, 'g')));
+             log.record(finished(0));
+         }, false},
+        {"too long and still running", [](CommandLog& log) {
+             log.record(started(std::string(CommandLog::maxCommandBytes + 1, 'g')));
+         }, false},
         {"not recording", [](CommandLog& log) {
              log.setRecording(false);
              log.record(started("gti push"));
              log.record(finished(127));
              log.setRecording(true);
-         }},
-        {"still running without text", [](CommandLog& log) { log.record(started("")); }},
-        {"an end without its start", [](CommandLog& log) { log.record(finished(1)); }},
-        {"restarted", [](CommandLog& log) { log.reset(); }},
+         }, false},
+        {"still running without text", [](CommandLog& log) { log.record(started("")); }, false},
+        {"an end without its start", [](CommandLog& log) { log.record(finished(1)); }, true},
+        {"an end without its start that succeeded",
+         [](CommandLog& log) { log.record(finished(0)); }, false},
+        {"an end without its start, then a restart", [](CommandLog& log) {
+             log.record(finished(1));
+             log.reset();
+         }, false},
+        {"restarted", [](CommandLog& log) { log.reset(); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,13 +168,16 @@ TEST(CommandLogTest, ACommandLeftUnloggedHidesTheOlderLastEntry) {
         log.record(finished(127));
         ASSERT_TRUE(log.lastCommand());
         EXPECT_EQ(log.lastCommand()->command, "gti log");
+        EXPECT_FALSE(log.lastCommandFailedTooLongToKeep());
         c.unlogged(log);
         EXPECT_EQ(log.entries().back().command, "gti log");
         EXPECT_EQ(log.lastCommand(), std::nullopt);
+        EXPECT_EQ(log.lastCommandFailedTooLongToKeep(), c.failedTooLong);
         log.record(started("ls"));
         ASSERT_TRUE(log.lastCommand());
         EXPECT_EQ(log.lastCommand()->command, "ls");
         EXPECT_FALSE(log.lastCommand()->finished);
+        EXPECT_FALSE(log.lastCommandFailedTooLongToKeep());
         log.record(finished(0));
         EXPECT_EQ(log.lastCommand(), log.entries().back());
     }

@@ -216,27 +216,43 @@ TEST_F(FixPanes, RulesSearchOffTheMainThreadAndTheNewestRequestWins) {
 
 // A failed line longer than the integration's mark carries reaches the log without its text:
 // the failure before it is still the log's last entry but not the last command, so nothing is
-// proposed for it (its fix would be inserted as though it were the line that just failed).
+// proposed for it (its fix would be inserted as though it were the line that just failed). The
+// toast says why there is nothing to fix; after such a line that succeeded it is the usual one.
 TEST_F(FixPanes, ALineTheLogCouldNotKeepIsNotMistakenForTheFailureBeforeIt) {
     ASSERT_TRUE(run("gti log"));
     EXPECT_EQ(proposed(), "git log");
-    std::string line;
-    while (line.size() < 3000) line += "gti ";
-    line += "; echo long-$((40+2)); false";
-    pane->model().atPrompt = false;
-    session().sendText(line + "\r");
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return viewportShows(pane, "long-42") && pane->model().atPrompt &&
-                   pane->isAtEmptyLocalPrompt();
-        },
-        30s))
-        << viewportOf(pane);
-    // The shell sent no text for the line: the log's last entry is the older failure.
-    ASSERT_EQ(session().history().entries().back().command, "gti log");
-    EXPECT_EQ(session().lastCommand(), std::nullopt);
-    EXPECT_EQ(proposed(), "");
-    EXPECT_EQ(toast(), FixLastCommandController::notReady);
+    const struct {
+        const char* last;
+        const char* toast;
+    } cases[] = {
+        {"false", FixLastCommandController::failedTooLong},
+        {"true", FixLastCommandController::notReady},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        std::string line;
+        while (line.size() < 3000) line += "gti ";
+        line += std::string("; echo long-$((40+2))-") + c.last + "; " + c.last;
+        pane->model().atPrompt = false;
+        session().sendText(line + "\r");
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return viewportShows(pane, std::string("long-42-") + c.last) &&
+                       pane->model().atPrompt && pane->isAtEmptyLocalPrompt();
+            },
+            30s))
+            << viewportOf(pane);
+        // The shell sent no text for the line: the log's last entry is the older failure.
+        ASSERT_EQ(session().history().entries().back().command, "gti log");
+        EXPECT_EQ(session().lastCommand(), std::nullopt);
+        EXPECT_EQ(proposed(), "");
+        EXPECT_EQ(toast(), c.toast);
+        if (c.toast == FixLastCommandController::failedTooLong) {
+            Ombry::Testing::spinFor(300ms);  // the toast drawn
+            Ombry::Testing::keepPicture(Ombry::Testing::onScreen(pane->surface()),
+                                        "fix-line-too-long-to-keep");
+        }
+    }
 }
 
 TEST_F(FixPanes, LeadingSpaceAndReadingSecretsNeverReachAModel) {
