@@ -10,9 +10,9 @@
 #include "OmbryLibrary/archive/SessionArchiveStore.h"
 #include "VarekSecurity/keychain/KeychainError.h"
 #include "app/archive/SessionArchiveActions.h"
-#include "common/StorageRefusal.h"
 #include "common/UnsavedText.h"
 #include "app/history/HistoryPrivacyAlerts.h"
+#include "app/history/KeyringRefusalCause.h"
 #include "app/library/PromptSheets.h"
 #include "app/pane/PaneView.h"
 #include "app/tabs/TabContentView.h"
@@ -77,12 +77,9 @@ void alertFailure(QPointer<TerminalWindow> window, const std::exception_ptr& fai
             cause = QString::fromStdString(OmbryCommon::causeText(
                 SessionArchiveActions::Location::currentDirectory(), error.error()));
     } catch (const VarekSecurity::KeychainError& error) {
-        // The keyring keeps its files in the data folder, beside the archives: a full or
-        // read-only disk there refuses the archive key's first write with no cause of its own.
         text = QCoreApplication::translate(SessionArchiveActions::Texts::table,
                                            SessionArchiveActions::Texts::keyringRefused);
-        cause = QString::fromStdString(OmbryCommon::storageCauseOr(
-            SessionArchiveActions::Location::currentDirectory(), error.what()));
+        cause = keyringRefusalCause(SessionArchiveActions::Location::currentDirectory(), error);
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     } catch (...) {

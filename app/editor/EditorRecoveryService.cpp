@@ -8,8 +8,8 @@
 #include "OmbryLibrary/history/HistoryFeed.h"
 #include "VarekSecurity/keychain/KeychainError.h"
 #include "VarekSecurity/keychain/KeychainGroupPolicy.h"
+#include "app/history/KeyringRefusalCause.h"
 #include "app/profile/AppValidationProfile.h"
-#include "common/StorageRefusal.h"
 #include "common/UnsavedText.h"
 #include "platform/async/RunHere.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -162,10 +162,8 @@ QString EditorRecoveryService::sentenceOf(const Outcome& failure) {
                                                   draftsFolder(), error.error()));
         return sentence;
     } catch (const VarekSecurity::KeychainError& error) {
-        // The keyring keeps its files in the data folder beside the drafts: a full or read-only
-        // disk there refuses the drafts' key with no cause of its own.
         return QCoreApplication::translate("EditorRecovery", keyringRefused) + QStringLiteral(" ") +
-               QString::fromStdString(OmbryCommon::storageCauseOr(draftsFolder(), error.what()));
+               keyringRefusalCause(draftsFolder(), error);
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {

@@ -192,7 +192,7 @@ constexpr const char* fullDataChild = "OMBRY_ARCHIVE_FULL_DATA_CHILD";
 
 // The keyring, whose files sit in the data folder as the archives do, refusing the archive key is
 // told with a sentence; under it the full disk of the archives' folder, or with room the keyring's
-// own code.
+// words for what it answered.
 TEST(ArchiveFailureAlert, InChildAKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause) {
     if (OmbryKeychain::Testing::childSetting(fullDataChild).empty())
         GTEST_SKIP() << "runs as a child of AKeyringRefusalOnAFullDiskNamesTheFolderAndTheCause";
@@ -216,7 +216,8 @@ TEST(ArchiveFailureAlert, InChildAKeyringRefusalOnAFullDiskNamesTheFolderAndTheC
     ASSERT_EQ(alerts.size(), 2u);
     const QString sentence = QString::fromUtf8(SessionArchiveActions::Texts::keyringRefused);
     EXPECT_EQ(alerts[0].first, sentence);
-    EXPECT_EQ(alerts[0].second, QStringLiteral("KeychainError.unexpected(-25291)"))
+    EXPECT_EQ(alerts[0].second, QStringLiteral("The keyring (the Secret Service on the session bus) "
+                                               "could not be reached or refused the request."))
         << alerts[0].second.toStdString();
     EXPECT_EQ(alerts[1].first, sentence);
     EXPECT_EQ(alerts[1].second, QStringLiteral("In \u201C") + QString::fromStdString(folder.string()) +

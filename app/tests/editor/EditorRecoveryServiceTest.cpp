@@ -266,11 +266,14 @@ TEST(EditorRecoveryServiceTest, AFullDiskNamesTheFolderAndTheCause) {
     EXPECT_EQ(Service::draftsFolder().filename(), Service::folderName);
     const auto busy = Service::sentenceOf(std::make_exception_ptr(OmbryLibrary::EditorDraftFailure(Case::busy)));
     EXPECT_EQ(busy, QStringLiteral("Recovery is busy. Retry after pending recovery work finishes."));
-    // The keyring refusing the drafts' key: a sentence, then (the disk having room) its code.
+    // The keyring refusing the drafts' key: a sentence, then (the disk having room) the
+    // keyring's words for what it answered.
     const auto keyring =
         Service::sentenceOf(std::make_exception_ptr(VarekSecurity::KeychainError::unexpected(-25291)));
     EXPECT_EQ(keyring.toStdString(),
-              std::string(Service::keyringRefused) + " KeychainError.unexpected(-25291)");
+              std::string(Service::keyringRefused) +
+                  " The keyring (the Secret Service on the session bus) could not be reached or "
+                  "refused the request.");
 }
 
 }  // namespace
