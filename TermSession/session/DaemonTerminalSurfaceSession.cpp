@@ -81,14 +81,17 @@ void DaemonTerminalSurfaceSession::sendReply(std::span<const std::uint8_t> bytes
 
 void DaemonTerminalSurfaceSession::reportParsed() {
     const std::uint64_t ended = engine_->commandsEndedThrough();
-    const bool answeredOutside = std::exchange(progress_.answeredOutsideCommands, false);
-    if (ended == progress_.reportedEnded && progress_.answeredCommand <= ended && !answeredOutside)
+    if (ended == progress_.reportedEnded && progress_.answeredCommand <= ended &&
+        !progress_.answeredOutsideCommands)
         return;
     const bool sent = state_.withLock([&](State& state) {
         return state.phase == Phase::ready && !state.detachRequested &&
                transport_->sendParsed(progress_.position, ended);
     });
-    if (sent) progress_.reportedEnded = ended;
+    // One not sent is reported after the next chunk.
+    if (!sent) return;
+    progress_.reportedEnded = ended;
+    progress_.answeredOutsideCommands = false;
 }
 
 bool DaemonTerminalSurfaceSession::start(Observer observer) {

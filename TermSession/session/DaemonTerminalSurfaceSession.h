@@ -137,7 +137,7 @@ private:
         std::uint64_t chunkLength = 0;      // of the chunk being parsed
         std::uint64_t reportedEnded = 0;    // the last command number the daemon was told ended
         std::uint64_t answeredCommand = 0;  // the last command whose replies were sent
-        bool answeredOutsideCommands = false;  // in the chunk being parsed
+        bool answeredOutsideCommands = false;  // since the parse was last reported
     };
     ParseProgress progress_;
 };

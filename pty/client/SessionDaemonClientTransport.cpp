@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -87,12 +88,33 @@ bool SessionDaemonClientTransport::sendReply(Bytes bytes, const ReplyOrigin& ori
     // Without a count of the output the daemon takes the reply for the foreground program's.
     return enqueue(Frame::Reply{SessionDaemonWire::Bytes(bytes.begin(), bytes.end()),
                                 origin.outputPosition.value_or(0), origin.command,
-                                origin.outputLength});
+                                origin.outputLength},
+                   bytes.size());
 }
 
 bool SessionDaemonClientTransport::sendParsed(std::uint64_t position,
                                               std::uint64_t commandsEndedThrough) {
-    return enqueue(Frame::Parsed{position, commandsEndedThrough});
+    return state_.withLock([&](State& state) {
+        if (state.phase != Phase::ready || state.outputEnded) return false;
+        // Only the latest report matters: while the queue is past the replies' share it waits,
+        // replacing the one before, and goes once the queue has room, ahead of any later reply.
+        state.heldParsed = Frame::Parsed{position, commandsEndedThrough};
+        sendHeldParsed(state);
+        return true;
+    });
+}
+
+void SessionDaemonClientTransport::sendHeldParsed(State& state) {
+    if (!state.heldParsed || state.pump.queuedFrames() >= maximumQueuedReplyFrames) return;
+    std::optional<Frame> frame;
+    try {
+        frame = state.handshake.outbound(Frame(*state.heldParsed));
+    } catch (const HandshakeFailure&) {
+        return;
+    }
+    if (state.pump.enqueue(*frame) != Pump::Admission::accepted) return;
+    state.heldParsed.reset();
+    writeNow(state);
 }
 
 bool SessionDaemonClientTransport::admit(Bytes bytes) {
@@ -101,19 +123,43 @@ bool SessionDaemonClientTransport::admit(Bytes bytes) {
     return enqueue(Frame::Input{SessionDaemonWire::Bytes(bytes.begin(), bytes.end())});
 }
 
-bool SessionDaemonClientTransport::enqueue(std::optional<Frame> frame) {
+bool SessionDaemonClientTransport::enqueue(std::optional<Frame> frame, std::size_t replyLength) {
     return state_.withLock([&](State& state) {
         if (state.phase != Phase::ready || state.outputEnded) return false;
         if (!frame) return true;
+        sendHeldParsed(state);
+        if (replyLength > 0 && !roomForReply(state, replyLength)) return false;
         try {
             frame = state.handshake.outbound(std::move(*frame));
         } catch (const HandshakeFailure&) {
             return false;
         }
         if (state.pump.enqueue(*frame) != Pump::Admission::accepted) return false;
+        if (replyLength > 0) {
+            state.repliesInFlight.push_back(
+                {state.pump.bytesWritten() + static_cast<std::uint64_t>(state.pump.unwrittenBytes()),
+                 replyLength});
+            state.replyBytesInFlight += replyLength;
+        }
         writeNow(state);
         return true;
     });
+}
+
+bool SessionDaemonClientTransport::roomForReply(State& state, std::size_t length) {
+    if (state.pump.queuedFrames() >= maximumQueuedReplyFrames) return false;
+    // The socket may count more than the bytes it holds, never less: a reply is taken for read
+    // only once it surely was. Where it cannot tell, what was written counts as read.
+    const std::uint64_t written = state.pump.bytesWritten();
+    const auto unread = state.owner ? SessionDaemonSocket::unreadBytes(state.owner->peer->fileDescriptor())
+                                    : std::nullopt;
+    const std::uint64_t held = unread ? static_cast<std::uint64_t>(std::max(*unread, 0)) : 0;
+    const std::uint64_t read = written > held ? written - held : 0;
+    while (!state.repliesInFlight.empty() && state.repliesInFlight.front().end <= read) {
+        state.replyBytesInFlight -= state.repliesInFlight.front().length;
+        state.repliesInFlight.pop_front();
+    }
+    return length <= maximumReplyBytesInFlight - state.replyBytesInFlight;
 }
 
 void SessionDaemonClientTransport::writeNow(State& state) {
@@ -300,6 +346,7 @@ SessionDaemonClientTransport::Events SessionDaemonClientTransport::writeStep() {
                 }
                 break;
         }
+        if (state.phase == Phase::ready && !state.outputEnded) sendHeldParsed(state);
         // An idle connection costs no wake-ups: the writer sleeps until the next admission.
         if (!state.pump.hasPendingWrites() && !state.writerSuspended) {
             state.writerSuspended = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "pty/DaemonSurfaceTransport.h"
 #include "pty/client/CallbackGate.h"
+#include "pty/process/PTYWriter.h"
 #include "platform/dispatch/DispatchSource.h"
 #include "common/Locked.h"
 #include "pty/wire/SessionDaemonBytePump.h"
@@ -27,6 +29,15 @@ namespace TermPTY {
 // on the queue. The output of one read turn (at most one pump turn's budget) reaches onOutput
 // joined, so a slow consumer costs one callback per turn, not one per frame, and the socket
 // keeps moving. A transport serves one connection.
+//
+// Replies to the program's queries are bounded in flight: a reply is sent only while the reply
+// bytes the daemon has not read yet and it stay within maximumReplyBytesInFlight, and while the
+// frames waiting to be written leave half the queue to typed input; otherwise it is dropped
+// whole, as the terminal's own writer drops replies beyond the few KiB that wait unread (holding
+// them here instead would only hand a flood's answers on later, to whoever reads then). So typed
+// input and paste, never dropped or held for replies, wait behind at most that many reply bytes,
+// and replies never take the room that typed input needs; nor do the reports of the parse, of
+// which only the latest waits while the queue is that full.
 class SessionDaemonClientTransport final
     : public DaemonSurfaceTransport,
       public std::enable_shared_from_this<SessionDaemonClientTransport> {
@@ -35,6 +46,10 @@ public:
     // How long the daemon has to accept the hello, and to confirm a detach.
     static constexpr std::chrono::seconds replyDeadline{2};
     static constexpr std::size_t maximumWriteLength = 1'048'576;
+    static constexpr std::size_t maximumReplyBytesInFlight = PTYWriter::maximumWaitingReplyBytes;
+    // Frames waiting to be written beyond this many take no reply.
+    static constexpr std::size_t maximumQueuedReplyFrames =
+        SessionDaemonBytePump::maximumQueuedFrames / 2;
 
     enum class Phase : std::uint8_t {
         idle,
@@ -100,14 +115,29 @@ private:
         bool writerSuspended = false;
         std::optional<Clock::time_point> deadline;
         std::optional<std::int32_t> writeError;  // a write failed; reading goes on to the end
+        // Replies sent that the daemon may not have read yet: where in the written stream each
+        // ends, and its length.
+        struct ReplyInFlight {
+            std::uint64_t end;
+            std::size_t length;
+        };
+        std::deque<ReplyInFlight> repliesInFlight;
+        std::size_t replyBytesInFlight = 0;
+        std::optional<SessionDaemonWire::Frame::Parsed> heldParsed;  // the latest report, unsent
     };
 
     SessionDaemonClientTransport(std::shared_ptr<SessionDaemonSocket::Peer> peer,
                                  SessionDaemonHandshake::Capability capability);
 
     bool admit(Bytes bytes);
-    // Queues the frame while ready (none: only whether it would be); false when refused.
-    bool enqueue(std::optional<SessionDaemonWire::Frame> frame);
+    // Queues the frame while ready (none: only whether it would be); false when refused. A
+    // reply's length is counted in flight, within the bound.
+    bool enqueue(std::optional<SessionDaemonWire::Frame> frame, std::size_t replyLength = 0);
+    // Forgets the replies the daemon has read by now (by what the socket still holds) and answers
+    // whether one more of the length may be sent.
+    static bool roomForReply(State& state, std::size_t length);
+    // Queues the report of the parse held back while the queue is past the replies' share.
+    void sendHeldParsed(State& state);
     // The socket steps; each returns the events its owner's callbacks are to hear.
     Events readStep();
     Events writeStep();

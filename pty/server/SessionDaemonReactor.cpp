@@ -1,8 +1,6 @@
 #include "pty/server/SessionDaemonReactor.h"
 
-#include <linux/sockios.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,12 +42,7 @@ struct SessionDaemonReactor::ClientWatch {
 
 namespace {
 
-// Bytes written to a socket that its peer has not read yet; nothing when the socket cannot tell.
-std::optional<int> unreadBytes(int descriptor) {
-    int count = 0;
-    if (::ioctl(descriptor, SIOCOUTQ, &count) != 0) return std::nullopt;
-    return count;
-}
+using SessionDaemonSocket::unreadBytes;
 
 // Whether the peer has closed its end (its last bytes may still be unread).
 bool peerHungUp(int descriptor) {

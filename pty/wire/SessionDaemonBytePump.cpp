@@ -189,6 +189,7 @@ Pump::WriteStop SessionDaemonBytePump::flush() {
             return writeFailed(Failure::Kind::invalidWriteCount);
         }
         headOffset_ += transfer.count;
+        bytesWritten_ += static_cast<std::uint64_t>(transfer.count);
         if (headOffset_ == static_cast<std::int64_t>(head.size())) {
             queuedBytes_ -= static_cast<std::int64_t>(head.size());
             queue_.pop_front();

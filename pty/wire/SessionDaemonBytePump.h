@@ -106,6 +106,8 @@ class SessionDaemonBytePump final {
     std::int64_t headOffset() const { return headOffset_; }
     // Queued bytes not yet written.
     std::int64_t unwrittenBytes() const { return queuedBytes_ - headOffset_; }
+    // Every byte written since the pump was made.
+    std::uint64_t bytesWritten() const { return bytesWritten_; }
 
   private:
     std::optional<IO> io_;
@@ -113,6 +115,7 @@ class SessionDaemonBytePump final {
     std::deque<SessionDaemonWire::Bytes> queue_;
     std::int64_t headOffset_ = 0;
     std::int64_t queuedBytes_ = 0;
+    std::uint64_t bytesWritten_ = 0;
     bool writingClosed_ = false;  // a write call failed; enqueue and flush answer closed
 };
 

@@ -1,6 +1,8 @@
 #include "pty/wire/SessionDaemonSocket.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -188,6 +190,12 @@ bool isMissing(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<int> unreadBytes(int descriptor) {
+    int count = 0;
+    if (::ioctl(descriptor, SIOCOUTQ, &count) != 0) return std::nullopt;
+    return count;
+}
 
 std::shared_ptr<Peer> Endpoint::connect() const {
     const uid_t uid = geteuid();

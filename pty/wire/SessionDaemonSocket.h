@@ -137,4 +137,9 @@ using OmbryCommon::hasNoExtendedACL;
 // The user id of a connected Unix socket's other end (SO_PEERCRED), if the kernel tells it.
 std::optional<std::uint32_t> peerUserID(int descriptor);
 
+// What the kernel holds of the bytes written to a connected socket that its peer has not read
+// yet (for a Unix socket the memory it holds for them: at least their count, 0 once all are
+// read); nothing when the socket cannot tell.
+std::optional<int> unreadBytes(int descriptor);
+
 }  // namespace TermPTY::SessionDaemonSocket

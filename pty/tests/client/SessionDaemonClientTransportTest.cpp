@@ -215,6 +215,51 @@ TEST(SessionDaemonClientTransport, AFullQueueRefusesInputWholeAndKeepsTheConnect
     EXPECT_EQ(connection.log.entries(), (std::vector<std::string>{"ready", "rejected"}));
 }
 
+// A program's flood of questions while the daemon reads nothing: its answers stop at the bound of
+// reply bytes in flight (each whole), the reports of the parse wait as one (the latest), typed
+// keys after them are all taken and sent, and once the daemon has read everything answers go
+// again.
+TEST(SessionDaemonClientTransport, RepliesInFlightStayWithinTheBoundAndNeverCrowdOutTypedKeys) {
+    Connection connection;
+    connection.startAccepted();
+    const std::string answer = "\033]11;rgb:0000/0000/0000\a";
+    std::size_t sent = 0;
+    for (std::uint64_t question = 0; question < 10'000; ++question) {
+        if (connection.transport->sendReply(spanOf(answer), {question * 6, 0, 6})) ++sent;
+        EXPECT_TRUE(connection.transport->sendParsed(question * 6 + 6, 0));
+    }
+    EXPECT_GT(sent, 0u);
+    EXPECT_LE(sent * answer.size(), SessionDaemonClientTransport::maximumReplyBytesInFlight);
+    const std::string typed = "echo typed-42\r";
+    for (const char key : typed)
+        EXPECT_TRUE(connection.transport->admitInput(spanOf(std::string(1, key)))) << key;
+    EXPECT_EQ(connection.log.entries(), (std::vector<std::string>{"ready"}));
+
+    std::size_t answers = 0;
+    std::string keys;
+    std::uint64_t parsed = 0;
+    while (keys.size() < typed.size() || parsed < 60'000) {
+        const auto frame = connection.daemon.next();
+        ASSERT_TRUE(frame) << answers << " " << keys;
+        if (const auto* reply = frame->as<Frame::Reply>()) {
+            EXPECT_TRUE(keys.empty());  // the answers went first, as they were sent
+            EXPECT_EQ(std::string(reply->bytes.begin(), reply->bytes.end()), answer);
+            ++answers;
+        } else if (const auto* input = frame->as<Frame::Input>()) {
+            keys.append(input->bytes.begin(), input->bytes.end());
+        } else if (const auto* report = frame->as<Frame::Parsed>()) {
+            EXPECT_GT(report->outputPosition, parsed);  // in order, the latest last
+            parsed = report->outputPosition;
+        }
+    }
+    EXPECT_EQ(answers, sent);
+    EXPECT_EQ(keys, typed);
+    EXPECT_TRUE(connection.transport->sendReply(spanOf(answer), {60'000, 0, 6}));
+    const auto after = connection.daemon.next();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->as<Frame::Reply>());
+}
+
 TEST(SessionDaemonClientTransport, TerminateBeforeAcceptanceClosesWithoutADetach) {
     Connection connection;
     connection.transport->start();
