@@ -202,9 +202,12 @@ TEST(DaemonSessionShellTest, AnswersToACommandThatExitedUnreadNeverReachTheShell
     }
     for (const char* asker : readingAskers) {
         SCOPED_TRACE(asker);
-        typeLine(*session, "clear; " + std::string(asker));
-        EXPECT_TRUE(eventually([&] { return screenShows(engine, "got-23-]11;rgb"); }, 20s))
+        typeLine(*session, readingAskerLine(asker, ++run));
+        std::optional<std::string> got;
+        EXPECT_TRUE(eventually(
+            [&] { return (got = readingAskerGot(screenText(engine), run)).has_value(); }, 20s))
             << screenText(engine);
+        EXPECT_EQ(got.value_or(""), "got-23-]11;rgb") << screenText(engine);
     }
 }
 

@@ -104,11 +104,16 @@ std::string floodThenTail(const std::string& flooded, const std::string& go) {
 
 // Runs each of the commands that ask and read their answer; each shows the whole answer.
 void expectEveryReadingAskerAnswered(TerminalSession& session) {
+    int run = 0;
     for (const char* asker : readingAskers) {
         SCOPED_TRACE(asker);
-        session.sendText("clear; " + std::string(asker) + "\r");
-        EXPECT_TRUE(eventually([&] { return screenShows(*session.engine(), "got-23-]11;rgb"); }, 20s))
+        session.sendText(readingAskerLine(asker, ++run) + "\r");
+        std::optional<std::string> got;
+        EXPECT_TRUE(eventually(
+            [&] { return (got = readingAskerGot(screenText(*session.engine()), run)).has_value(); },
+            20s))
             << screenText(*session.engine());
+        EXPECT_EQ(got.value_or(""), "got-23-]11;rgb") << screenText(*session.engine());
     }
 }
 

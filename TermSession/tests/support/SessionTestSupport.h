@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,26 @@ inline constexpr const char* readingAskers[] = {
     "stty raw -echo; printf '\\033]11;?\\a'; IFS= read -rs -d $'\\a' -t 5 r; stty sane; "
     "printf 'got-%d-%s\\n' \"${#r}\" \"${r:1:7}\"; r=",
 };
+
+// The line that runs a reading asker and then shows "asked-<run>" (the echoed line never reads
+// so). Typed at the prompt, with no program of the line before it whose output could be read in
+// one stretch with the question.
+inline std::string readingAskerLine(const char* asker, int run) {
+    return std::string(asker) + "; echo asked-$((" + std::to_string(run) + "+0))";
+}
+// Once the run's line ended: the "got-" line this asker showed (the last one above "asked-<run>",
+// not the one of an asker before it).
+inline std::optional<std::string> readingAskerGot(const std::string& text, int run) {
+    const std::string shown = "asked-" + std::to_string(run);
+    auto done = text.find(shown);
+    while (done != std::string::npos && std::isdigit(static_cast<unsigned char>(text[done + shown.size()])))
+        done = text.find(shown, done + 1);
+    if (done == std::string::npos) return std::nullopt;
+    const auto got = text.rfind("got-", done);
+    if (got == std::string::npos) return std::string();
+    const auto end = text.find_first_of(" \n", got);
+    return text.substr(got, end - got);
+}
 
 inline std::optional<int> unreadQueriesLeft(const std::string& text) {
     for (auto at = text.find("left-"); at != std::string::npos; at = text.find("left-", at + 1)) {
