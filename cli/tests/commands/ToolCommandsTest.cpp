@@ -67,35 +67,49 @@ TEST(ToolCommandsTest, DoctorPrintsTheNineChecks) {
 
 // The doctor beside the application names what it found of the keyring and what to do, against
 // real buses: one that is not there, a private one where nothing provides the Secret Service,
-// and the test's own keyring, unlocked and then locked.
-TEST(ToolCommandsTest, DoctorNamesTheKeyringCauseItFound) {
-    using Cause = OmbryLibrary::DoctorReport::KeyringCause;
-    const auto doctor = [](const std::map<std::string, std::string>& environment) {
-        const auto result = runTool({OMBRY_CLI_PROGRAM, "doctor"}, environment);
-        EXPECT_EQ(result.status, 0) << result.errors;
-        return result.output;
-    };
-    const auto warned = [](const std::string& output, Cause cause) {
-        const auto advice = OmbryLibrary::DoctorReport::keyringAdvice(cause);
-        EXPECT_NE(output.find("WARN  keychain: Memory-only storage. " + advice + "\n"), std::string::npos)
-            << output;
-        EXPECT_NE(output.find("which this build is not given. " + advice + "\n"), std::string::npos) << output;
-    };
-    warned(doctor({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}), Cause::noSessionBus);
-    {
-        OmbryKeychain::Testing::PrivateBusDaemon bus;
-        ASSERT_FALSE(bus.address().empty());
-        warned(doctor({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}), Cause::noProvider);
-    }
-    // The keyring of this test program (no other test here uses it): it serves, then it is locked.
+// and a keyring of the test's own, unlocked and then locked. Locking cannot be undone, so the
+// keyring part runs in a child with a keyring of its own: the test passes again when repeated.
+using Cause = OmbryLibrary::DoctorReport::KeyringCause;
+constexpr const char* keyringChildSetting = "OMBRY_CLI_TEST_KEYRING_CHILD";
+
+std::string doctorOutput(const std::map<std::string, std::string>& environment) {
+    const auto result = runTool({OMBRY_CLI_PROGRAM, "doctor"}, environment);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    return result.output;
+}
+
+void expectKeyringWarning(const std::string& output, Cause cause) {
+    const auto advice = OmbryLibrary::DoctorReport::keyringAdvice(cause);
+    EXPECT_NE(output.find("WARN  keychain: Memory-only storage. " + advice + "\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("which this build is not given. " + advice + "\n"), std::string::npos) << output;
+}
+
+TEST(ToolCommandsTest, InChildTheOwnKeyringServesThenIsLocked) {
+    if (OmbryKeychain::Testing::childSetting(keyringChildSetting).empty())
+        GTEST_SKIP() << "runs as a child of ToolCommandsTest.DoctorNamesTheKeyringCauseItFound";
     auto& keyring = OmbryKeychain::Testing::TestKeyring::shared();
     const std::map<std::string, std::string> session{
         {"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")},
         {"XDG_RUNTIME_DIR", keyring.runtimeDirectory()}};
-    const auto served = doctor(session);
+    const auto served = doctorOutput(session);
     EXPECT_NE(served.find("PASS  keychain: Keys in the Secret Service"), std::string::npos) << served;
     keyring.lock();
-    warned(doctor(session), Cause::locked);
+    expectKeyringWarning(doctorOutput(session), Cause::locked);
+}
+
+TEST(ToolCommandsTest, DoctorNamesTheKeyringCauseItFound) {
+    expectKeyringWarning(doctorOutput({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}}),
+                         Cause::noSessionBus);
+    {
+        OmbryKeychain::Testing::PrivateBusDaemon bus;
+        ASSERT_FALSE(bus.address().empty());
+        expectKeyringWarning(doctorOutput({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}),
+                             Cause::noProvider);
+    }
+    const auto child = OmbryKeychain::Testing::runSelf(
+        "ToolCommandsTest.InChildTheOwnKeyringServesThenIsLocked", {{keyringChildSetting, "1"}}, false);
+    EXPECT_EQ(child.exitStatus, 0) << child.output << child.errors;
 }
 
 // A hook with no Ombry to tell: one sentence, status 1, within the deadline.
