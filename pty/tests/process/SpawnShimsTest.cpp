@@ -16,7 +16,9 @@
 #include "pty/tests/support/PTYTestSupport.h"
 
 using namespace TermPTY;
+using TermPTY::Testing::Process::earlierQueuesEnded;
 using TermPTY::Testing::Process::openDescriptors;
+using TermPTY::Testing::Process::otherThreads;
 using TermPTY::Testing::Process::TemporaryFolder;
 
 namespace {
@@ -81,6 +83,7 @@ TEST(SpawnShims, InDirectoryRefusesAMissingOrRelativeDirectoryWithoutForking) {
 }
 
 TEST(SpawnShims, InDirectoryFailsWithTheChildsErrorAndTheChildExits126) {
+    ASSERT_TRUE(earlierQueuesEnded()) << ::testing::PrintToString(otherThreads());
     auto before = openDescriptors(::getpid());
     Argv argv{"/bin/true"};
     int master = -1;

@@ -6,13 +6,16 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pty/process/PTYChild.h"
 #include "pty/process/PTYProcess.h"
 
 namespace TermPTY::Testing::Process {
@@ -125,6 +128,32 @@ inline std::set<int> openDescriptors(pid_t pid) {
         ::closedir(dir);
     }
     return result;
+}
+
+// The names of this process's threads but the caller's and the child watch's ("id name" each).
+inline std::vector<std::string> otherThreads() {
+    const pid_t kept[] = {::gettid(), TermPTY::PTYChild::watchQueue()->threadID()};
+    std::vector<std::string> result;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t id = std::atoi(task.path().filename().c_str());
+        if (id == kept[0] || id == kept[1]) continue;
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        result.push_back(std::to_string(id) + " " + name);
+    }
+    return result;
+}
+
+// Waits until an earlier test's queues have ended. A queue let go last on its own thread (a
+// process destroyed while its read source was live) ends there after the test returned, and
+// only then closes its descriptors: a test that counts the process's descriptors waits first.
+inline bool earlierQueuesEnded(std::chrono::milliseconds limit = 20000ms) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!otherThreads().empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 constexpr TermPTY::SessionTransportSize gridSize{80, 24, 640, 384};
