@@ -515,8 +515,8 @@ TEST(PTYProcess, RunningOutOfDescriptorsAfterTheForkThrowsClosesAllAndReapsTheCh
 #endif
     // The child watch's shared queue exists before descriptors run short.
     ASSERT_TRUE(TermPTY::PTYChild::watchQueue());
-    // Descriptors an earlier test's queue closes meanwhile would leave more than three free.
-    ASSERT_TRUE(earlierQueuesEnded()) << ::testing::PrintToString(otherThreads());
+    // Descriptors an earlier test closes meanwhile would leave more than three free.
+    ASSERT_TRUE(earlierTestsWoundDown()) << ::testing::PrintToString(otherThreads());
     const auto before = openDescriptors(::getpid());
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);

@@ -16,7 +16,7 @@
 #include "pty/tests/support/PTYTestSupport.h"
 
 using namespace TermPTY;
-using TermPTY::Testing::Process::earlierQueuesEnded;
+using TermPTY::Testing::Process::earlierTestsWoundDown;
 using TermPTY::Testing::Process::openDescriptors;
 using TermPTY::Testing::Process::otherThreads;
 using TermPTY::Testing::Process::TemporaryFolder;
@@ -83,7 +83,7 @@ TEST(SpawnShims, InDirectoryRefusesAMissingOrRelativeDirectoryWithoutForking) {
 }
 
 TEST(SpawnShims, InDirectoryFailsWithTheChildsErrorAndTheChildExits126) {
-    ASSERT_TRUE(earlierQueuesEnded()) << ::testing::PrintToString(otherThreads());
+    ASSERT_TRUE(earlierTestsWoundDown()) << ::testing::PrintToString(otherThreads());
     auto before = openDescriptors(::getpid());
     Argv argv{"/bin/true"};
     int master = -1;

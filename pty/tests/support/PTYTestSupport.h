@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -144,15 +145,22 @@ inline std::vector<std::string> otherThreads() {
     return result;
 }
 
-// Waits until an earlier test's queues have ended. A queue let go last on its own thread (a
-// process destroyed while its read source was live) ends there after the test returned, and
-// only then closes its descriptors: a test that counts the process's descriptors waits first.
-inline bool earlierQueuesEnded(std::chrono::milliseconds limit = 20000ms) {
+// Waits until what earlier tests let go has wound down. A queue let go last on its own thread
+// (a process destroyed while its read source was live) ends there after the test returned, and
+// only then closes its descriptors; a child that ends late is reaped by its watch, which then
+// closes the child's process descriptor on the watch queue. A test that counts the process's
+// descriptors or children waits first.
+inline bool earlierTestsWoundDown(std::chrono::milliseconds limit = 20000ms) {
+    const auto childLeft = [] {
+        siginfo_t info{};
+        return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+    };
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!otherThreads().empty()) {
+    while (!otherThreads().empty() || childLeft()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(5ms);
     }
+    TermPTY::PTYChild::watchQueue()->sync([] {});
     return true;
 }
 
