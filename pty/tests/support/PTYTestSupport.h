@@ -145,22 +145,30 @@ inline std::vector<std::string> otherThreads() {
     return result;
 }
 
+// True while this process holds a process descriptor (a child watch's).
+inline bool watchingAChild() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(entry.path(), gone) == "anon_inode:[pidfd]") return true;
+    }
+    return false;
+}
+
 // Waits until what earlier tests let go has wound down. A queue let go last on its own thread
 // (a process destroyed while its read source was live) ends there after the test returned, and
-// only then closes its descriptors; a child that ends late is reaped by its watch, which then
-// closes the child's process descriptor on the watch queue. A test that counts the process's
-// descriptors or children waits first.
+// only then closes its descriptors; a child that ends late is reaped by its watch, which closes
+// the child's process descriptor on the watch queue a few steps later. A test that counts the
+// process's descriptors or children waits first.
 inline bool earlierTestsWoundDown(std::chrono::milliseconds limit = 20000ms) {
     const auto childLeft = [] {
         siginfo_t info{};
         return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
     };
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!otherThreads().empty() || childLeft()) {
+    while (!otherThreads().empty() || childLeft() || watchingAChild()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(5ms);
     }
-    TermPTY::PTYChild::watchQueue()->sync([] {});
     return true;
 }
 
