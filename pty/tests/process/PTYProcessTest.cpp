@@ -129,7 +129,11 @@ TEST(PTYProcess, ALargeFileArrivesCompleteAndInOrder) {
 }
 
 TEST(PTYProcess, YesThroughHeadArrivesCompleteWithTerminalLineEnds) {
-    auto process = spawnShell("yes | head -c 100M", {{"PATH", "/usr/bin:/bin"}});
+    // Thousands of reads of a flood, each "y\n" translated by the terminal; more would only
+    // measure the pty's rate (100 MiB took a minute on two loaded cores).
+    constexpr std::size_t mebibytes = 16;
+    auto process =
+        spawnShell("yes | head -c " + std::to_string(mebibytes) + "M", {{"PATH", "/usr/bin:/bin"}});
     auto recorder = Recorder::attach(*process);
     struct Check {
         std::size_t received = 0;
@@ -146,7 +150,7 @@ TEST(PTYProcess, YesThroughHeadArrivesCompleteWithTerminalLineEnds) {
     process->start();
     ASSERT_TRUE(recorder->waitForEnd(120000ms));
     // Each "y\n" leaves the terminal as "y\r\n".
-    EXPECT_EQ(check->received, 100u * 1024 * 1024 / 2 * 3);
+    EXPECT_EQ(check->received, mebibytes * 1024 * 1024 / 2 * 3);
     EXPECT_EQ(check->mismatches, 0u);
 }
 
