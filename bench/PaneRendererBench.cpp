@@ -4,9 +4,10 @@
 // (engine_MiB_per_s), for what one frame of a screen that `cat` rewrites costs: frame_ms (the
 // time a frame adds to the feed), cpu_ms_per_frame (the process, Mesa's threads included, less
 // the engine) and render_thread_ms_per_frame (the pane's thread less the engine's part), at
-// backing scales 1 and 2. The application draws at most one frame per display tick while the
-// engine takes the bytes on its own thread, so a frame per 64 KiB draws more often than it does
-// in a fast flood. Needs an OpenGL 3.3 context: run under an X server, e.g.
+// backing scales 1 and 2, and for colour-dense output (every cell its own colours) at scale 1.
+// The application draws at most one frame per display tick while the engine takes the bytes on
+// its own thread, so a frame per 64 KiB draws more often than it does in a fast flood. Needs an
+// OpenGL 3.3 context: run under an X server, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
 // Also: forced frames of a 200x60 screen with a search whose matches fill it (1,000 visible
@@ -73,6 +74,30 @@ const std::string& largeFile() {
     return text;
 }
 
+// About 8 MiB where every character carries its own 256-colour foreground and background, lines
+// of 120 characters (what the whole-program benchmark's colour-dense `cat` prints).
+const std::string& colourDenseFile() {
+    static const std::string text = [] {
+        std::string out;
+        std::uint32_t seed = 69;
+        const auto next = [&](std::uint32_t range) {
+            seed = seed * 1'103'515'245u + 12'345u;
+            return (seed >> 16) % range;
+        };
+        while (out.size() < 8u << 20) {
+            for (int column = 0; column < 120; ++column)
+                out += "\x1b[38;5;" + std::to_string(next(256)) + ";48;5;" + std::to_string(next(256)) +
+                       "m" + static_cast<char>(0x20 + next(95));
+            out += "\x1b[0m\r\n";
+        }
+        return out;
+    }();
+    return text;
+}
+
+// The workload of the second argument.
+const std::string& workload(std::int64_t which) { return which == 0 ? largeFile() : colourDenseFile(); }
+
 // CPU seconds of the whole process (Mesa's software rasteriser runs on threads of its own) or of
 // the calling thread alone.
 double cpuSeconds(clockid_t clock) {
@@ -88,8 +113,7 @@ std::unique_ptr<TermEngine::TerminalEngine> makeEngine() {
     return engine;
 }
 
-void feed(TermEngine::TerminalEngine& engine, std::size_t offset) {
-    const std::string& text = largeFile();
+void feed(TermEngine::TerminalEngine& engine, const std::string& text, std::size_t offset) {
     engine.feedOutputText(
         std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
 }
@@ -112,7 +136,8 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
         const auto padding = renderer->padding();
         QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
                                         static_cast<int>(2 * padding.y + rows * m.cellHeight));
-        const std::size_t bytes = largeFile().size();
+        const std::string& text = workload(state.range(1));
+        const std::size_t bytes = text.size();
 
         double engineSeconds = 0, engineThreadCPU = 0, renderedSeconds = 0, renderedCPU = 0,
                renderedThreadCPU = 0;
@@ -121,7 +146,7 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             auto alone = makeEngine();
             const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const auto start = std::chrono::steady_clock::now();
-            for (std::size_t offset = 0; offset < bytes; offset += readSize) feed(*alone, offset);
+            for (std::size_t offset = 0; offset < bytes; offset += readSize) feed(*alone, text, offset);
             const auto middle = std::chrono::steady_clock::now();
             engineSeconds += std::chrono::duration<double>(middle - start).count();
             engineThreadCPU += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
@@ -131,7 +156,7 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             const double renderThreadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             const auto renderStart = std::chrono::steady_clock::now();
             for (std::size_t offset = 0; offset < bytes; offset += readSize) {
-                feed(*engine, offset);
+                feed(*engine, text, offset);
                 if (renderer->render(*engine, {target.handle(), target.width(), target.height()},
                                      false, {}, std::nullopt) ==
                     TermRender::TerminalRenderer::FrameResult::presented)
@@ -227,9 +252,14 @@ void BM_SearchHighlights200x60(benchmark::State& state) {
 
 }  // namespace
 
-// The argument is the backing scale.
 BENCHMARK(BM_SearchHighlights200x60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(BM_CatLargeFile200x60)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The arguments: the backing scale, and the workload (0 source-like lines, 1 colour-dense).
+BENCHMARK(BM_CatLargeFile200x60)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

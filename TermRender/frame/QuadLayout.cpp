@@ -2,9 +2,9 @@
 
 namespace TermRender {
 
-QuadLayout::QuadLayout(const FrameBuilder& frame) {
+QuadLayout::QuadLayout(const FrameBuilder& frame, const CellFills* fills) {
     std::size_t first = 0;
-    frame.visitQuadGroups([&](std::span<const Quad> quads) {
+    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) {
         if (const auto reach = RedrawRegion::reach(quads))
             groups_.push_back({{first, quads.size()}, *reach});
         first += quads.size();

@@ -1,5 +1,5 @@
 // Where a frame's quads lie in the instance buffer the renderer packs, list by list in the
-// order they are drawn (FrameBuilder::visitQuadGroups), with the pixel rows each list can
+// order they are drawn (visitDrawnQuadGroups), with the pixel rows each list can
 // touch. A band of a partial redraw then draws only the lists that reach it, in the same order:
 // inside the band the pixels are those of drawing every quad.
 #pragma once
@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "TermRender/frame/CellFills.h"
 #include "TermRender/frame/FrameBuilder.h"
 #include "TermRender/frame/RedrawRegion.h"
 
@@ -22,7 +23,8 @@ class QuadLayout final {
         bool operator==(const Range&) const = default;
     };
 
-    explicit QuadLayout(const FrameBuilder& frame);
+    // The frame's quads as packed with `fills` (none: every quad of the frame).
+    explicit QuadLayout(const FrameBuilder& frame, const CellFills* fills = nullptr);
 
     // The instance ranges, in drawing order and merged where they meet, whose quads can touch
     // the band.

@@ -4,6 +4,7 @@
 #include <QOpenGLExtraFunctions>
 #include <vector>
 
+#include "TermRender/gl/CellFillTexture.h"
 #include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
@@ -77,6 +78,7 @@ QuadProgram QuadProgram::build(QOpenGLExtraFunctions& gl, const std::string& ver
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "grayTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(program, "colorTexture"), 1);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "fillTexture"), CellFillTexture::unit);
     gl.glUseProgram(0);
     return quad;
 }

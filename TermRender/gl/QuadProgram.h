@@ -9,7 +9,7 @@ namespace TermRender {
 
 // The linked quad program of one share group and its uniform locations. The attribute
 // locations are fixed by the vertex shader (origin 0, size 1, uv 2, color 3, mode 4); the
-// samplers are bound to units 0 (coverage) and 1 (colour) once, at link time.
+// samplers are bound to units 0 (coverage), 1 (colour) and 2 (cell fills) once, at link time.
 struct QuadProgram {
     static constexpr std::uint32_t originAttribute = 0;
     static constexpr std::uint32_t sizeAttribute = 1;

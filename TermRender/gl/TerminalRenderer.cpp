@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "TermRender/gl/CellFillTexture.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/RenderContext.h"
@@ -119,6 +120,7 @@ bool TerminalRenderer::usableContext() {
         ring_ = std::make_unique<QuadBufferRing>(gl);
         offscreen_ = std::make_unique<OffscreenTarget>(gl);
         rowMoves_ = std::make_unique<OffscreenTarget>(gl);
+        fillTexture_ = std::make_unique<CellFillTexture>(gl);
     }
     return true;
 }
@@ -128,6 +130,7 @@ void TerminalRenderer::reset() {
         ring_->clear();
         offscreen_->clear();
         rowMoves_->clear();
+        fillTexture_->clear();
     }
     frame_ = std::make_unique<FrameBuilder>(freshFrame());
     decorationHighlights_.clear();
@@ -143,6 +146,7 @@ void TerminalRenderer::releaseGL() {
     ring_.reset();
     offscreen_.reset();
     rowMoves_.reset();
+    fillTexture_.reset();
     vertexArray_ = 0;
     scissoredClearMade_ = false;
     glContext_ = nullptr;

@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "TermFrame/frame/FrameSource.h"
+#include "TermRender/frame/CellFills.h"
 #include "TermRender/frame/QuadLayout.h"
 #include "TermRender/frame/SoftwareQuadPainter.h"
+#include "TermRender/gl/CellFillTexture.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -19,14 +21,20 @@
 namespace TermRender {
 namespace {
 
-std::size_t quadBytes(const FrameBuilder& frame) {
-    return std::max<std::size_t>(frame.quadCount(), 1) * sizeof(Quad);
+// The quads drawn with `fills`.
+std::size_t drawnQuadCount(const FrameBuilder& frame, const CellFills* fills) {
+    std::size_t count = 0;
+    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) { count += quads.size(); });
+    return count;
 }
 
-// Every quad of the frame, packed, in drawing order.
-void packQuads(const FrameBuilder& frame, std::byte* cursor) {
-    frame.visitQuadGroups(
-        [&](std::span<const Quad> quads) { cursor = FrameBuilder::appendQuads(quads, cursor); });
+std::size_t quadBytes(std::size_t count) { return std::max<std::size_t>(count, 1) * sizeof(Quad); }
+
+// Every quad drawn with `fills`, packed, in drawing order.
+void packQuads(const FrameBuilder& frame, const CellFills* fills, std::byte* cursor) {
+    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) {
+        cursor = FrameBuilder::appendQuads(quads, cursor);
+    });
 }
 
 // How many pixel rows of a target `height` pixels high the region covers.
@@ -134,8 +142,11 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
             background_ = frame_->backgroundColor();
             const std::optional<PixelMove> move = liveMove(changed, force, target);
             const RedrawRegion region = liveRedrawRegion(changed, force, target, move);
-            QuadBufferRing::Slot* slot = ring_->take(quadBytes(*frame_));
-            if (!slot || !encode(*frame_, slot->buffer, target, region, move) ||
+            const std::optional<CellFills> fills = CellFills::of(*frame_);
+            const CellFills* drawnFills = fills ? &*fills : nullptr;
+            QuadBufferRing::Slot* slot =
+                ring_->take(quadBytes(drawnQuadCount(*frame_, drawnFills)));
+            if (!slot || !encode(*frame_, drawnFills, slot->buffer, target, region, move) ||
                 !ring_->fence(*slot))
                 return FrameResult::failed;
             previousHighlights_ = std::move(list);
@@ -224,9 +235,9 @@ bool TerminalRenderer::movePixels(const RenderTarget& target, const PixelMove& m
     return gl.glGetError() == GL_NO_ERROR;
 }
 
-bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
-                              const RenderTarget& target, const RedrawRegion& region,
-                              const std::optional<PixelMove>& move) {
+bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
+                              std::uint32_t buffer, const RenderTarget& target,
+                              const RedrawRegion& region, const std::optional<PixelMove>& move) {
     const int width = target.width;
     const int height = target.height;
     QOpenGLExtraFunctions& gl = *glContext_->extraFunctions();
@@ -234,7 +245,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
     }
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    const std::size_t count = frame.quadCount();
+    const std::size_t count = drawnQuadCount(frame, fills);
     try {
         const QuadProgram* program = count > 0 ? &context_->quadProgram() : nullptr;
         if (count > 0) {
@@ -244,7 +255,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
                 GL_ARRAY_BUFFER, 0, bytes,
                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
             if (!mapped) return false;
-            packQuads(frame, static_cast<std::byte*>(mapped));
+            packQuads(frame, fills, static_cast<std::byte*>(mapped));
             if (gl.glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) return false;
         }
         gl.glViewport(0, 0, width, height);
@@ -294,6 +305,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
             const Float2 atlasRows = context_->bindAtlas(atlas_);
             gl.glUniform2f(program->atlasRows, -1.0f, -1.0f);
             gl.glUniform2f(program->atlasRows, atlasRows.x, atlasRows.y);
+            if (fills && !fillTexture_->bind(*fills)) return false;
             gl.glBindVertexArray(vertexArray_);
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             gl.glEnable(GL_BLEND);
@@ -302,12 +314,23 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
             // A band draws only the quads that can reach it: a keystroke's frame costs its rows,
             // not the window's. A full redraw is one range of every quad.
             const std::optional<QuadLayout> layout =
-                region.full() ? std::nullopt : std::optional<QuadLayout>(std::in_place, frame);
+                region.full() ? std::nullopt
+                              : std::optional<QuadLayout>(std::in_place, frame, fills);
             for (const auto& band : bands) {
                 scissor(band);
                 const auto ranges = layout ? layout->rangesFor(band)
                                            : std::vector{QuadLayout::Range{0, count}};
-                for (const QuadLayout::Range& range : ranges) {
+                for (QuadLayout::Range range : ranges) {
+                    // The cell fills (the first quad) are opaque: drawn without blending, which
+                    // a software rasteriser pays for at every pixel.
+                    if (fills && range.first == 0 && range.count > 0) {
+                        gl.glDisable(GL_BLEND);
+                        setInstanceAttributes(gl, 0);
+                        gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+                        gl.glEnable(GL_BLEND);
+                        range = {1, range.count - 1};
+                        if (range.count == 0) continue;
+                    }
                     setInstanceAttributes(gl, range.first);
                     gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4,
                                              static_cast<GLsizei>(range.count));
@@ -326,11 +349,13 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, std::uint32_t buffer,
 
 QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int height) {
     const GLuint framebuffer = offscreen_->framebuffer(width, height);
-    const GLuint buffer = offscreen_->buffer(quadBytes(frame));
+    const std::optional<CellFills> fills = CellFills::of(frame);
+    const CellFills* drawnFills = fills ? &*fills : nullptr;
+    const GLuint buffer = offscreen_->buffer(quadBytes(drawnQuadCount(frame, drawnFills)));
     RedrawRegion everything;
     everything.setFull();
     if (framebuffer == 0 || buffer == 0 ||
-        !encode(frame, buffer, {framebuffer, width, height}, everything))
+        !encode(frame, drawnFills, buffer, {framebuffer, width, height}, everything))
         return {};
     return offscreen_->read(width, height);
 }

@@ -1,9 +1,11 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
+#include "TermEngine/selection/SelectionController.h"
 #include "TermRender/gl/RenderContext.h"
 #include "TermRender/gl/TerminalRenderer.h"
 #include "TermRender/tests/gl/GLFixture.h"
+#include "TermRender/tests/frame/ReferenceCompositor.h"
 #include "TermSession/tests/render/EngineScenes.h"
 
 namespace TermRender {
@@ -208,6 +210,60 @@ TEST_F(TerminalRendererTest, AFrameLargerThanTheBuffersGrowsThemAndIsDrawnRight)
     const std::size_t denseBytes = static_cast<std::size_t>(scene.columns) * scene.rows * 64;
     EXPECT_GT(denseBytes, TerminalRenderer::minimumBufferBytes);
     EXPECT_GE(renderer_->bufferMemory(), denseBytes + 2 * TerminalRenderer::minimumBufferBytes);
+}
+
+// Cell backgrounds are drawn as the reference paints their quads: a row of every 256-colour
+// background (and direct colours), wide characters with backgrounds, reverse video with and
+// without colours, a block cursor on a coloured cell, a word selected across coloured cells, and
+// the same screen after a partial redraw of a coloured row and a scroll.
+TEST_F(TerminalRendererTest, CellBackgroundsLookAsTheirQuadsPaint) {
+    Scene scene{64, 10, {}};
+    for (int colour = 0; colour < 256; ++colour) {
+        scene.bytes += "\x1b[48;5;" + std::to_string(colour) + "m" + static_cast<char>('!' + colour % 90);
+        if (colour % 64 == 63) scene.bytes += "\x1b[0m\r\n";
+    }
+    scene.bytes += "\x1b[48;2;1;2;3mrgb\x1b[48;2;254;128;0m rgb \x1b[0m plain\r\n";
+    scene.bytes += "\x1b[44m\xe4\xb8\xad\xe6\x96\x87\x1b[0m|\x1b[41;33m\xe5\xad\x97\x1b[0m wide\r\n";
+    scene.bytes += "\x1b[7mreverse\x1b[0m \x1b[7;32;45mcoloured\x1b[0m \x1b[7;38;5;200mfg-only\x1b[0m\r\n";
+    scene.bytes += "\x1b[46mword \x1b[43mselected\x1b[42m here\x1b[0m";
+    scene.bytes += "\x1b[5;3H\x1b[2 q";  // the block cursor on a coloured cell
+    // Shared: the selection controller holds the engine weakly.
+    std::shared_ptr<TermEngine::TerminalEngine> engine = makeEngine(scene.columns, scene.rows);
+    engine->feedOutputText(scene.bytes);
+    const QSize size = sizeFor(scene.columns, scene.rows);
+    auto target = makeTarget(size);
+    const auto expectReference = [&](const std::string& name) {
+        ASSERT_NE(draw(*renderer_, *engine, *target), FrameResult::failed) << name;
+        const QImage expected =
+            referenceFrame(*engine, *renderer_->atlas(), padding, size.width(), size.height());
+        expectMatches(target->toImage(), expected, "gl-cell-backgrounds-" + name);
+        // The next walk is one of changes again (the reference walked the engine in full).
+        ASSERT_EQ(draw(*renderer_, *engine, *target, true), FrameResult::presented) << name;
+        expectMatches(target->toImage(), expected, "gl-cell-backgrounds-" + name + "-forced");
+    };
+    expectReference("screen");
+
+    // Row 7 selected from column 5 to 12, a drag across coloured cells.
+    auto selection = engine->makeSelectionController();
+    const auto& m = renderer_->metrics();
+    const TermEngine::SelectionController::Geometry geometry{
+        scene.columns, static_cast<std::uint32_t>(m.cellWidth), static_cast<std::uint32_t>(padding.x),
+        static_cast<std::uint32_t>(size.height())};
+    const double y = padding.y + 7.5 * m.cellHeight;
+    const double from = padding.x + 5 * m.cellWidth + 1, to = padding.x + 13 * m.cellWidth - 1;
+    using Phase = TermEngine::SelectionController::Phase;
+    selection->handle(Phase::press, 5, 7, from, y, 1'000'000'000, geometry, false);
+    selection->handle(Phase::drag, 12, 7, to, y, 1'010'000'000, geometry, false);
+    selection->handle(Phase::release, 12, 7, to, y, 1'020'000'000, geometry, false);
+    ASSERT_TRUE(engine->hasSelection());
+    expectReference("selected");
+    engine->clearSelection();
+
+    // Only row 4 changes (a partial frame), then the screen scrolls by two rows.
+    engine->feedOutputText("\x1b[5;1H\x1b[48;5;21;38;5;226mchanged\x1b[0m");
+    expectReference("partial");
+    engine->feedOutputText("\x1b[10;1H\r\n\x1b[45mnew row\r\n\x1b[0m");
+    expectReference("scrolled");
 }
 
 // Offscreen images drawn between live frames are right, leave the live ring alone, and the
