@@ -39,7 +39,7 @@ std::optional<CellFills> CellFills::of(const FrameBuilder& frame) {
     const std::uint32_t background = opaqueTexel(frame.backgroundColor());
     fills.texels_.assign(columns * rows, background);
     fills.heldRows_.assign(rows, false);
-    bool any = false;
+    std::size_t heldQuads = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::span<const Quad> quads(rowQuads[row]);
         if (quads.empty()) continue;
@@ -64,9 +64,9 @@ std::optional<CellFills> CellFills::of(const FrameBuilder& frame) {
             continue;
         }
         fills.heldRows_[row] = true;
-        any = true;
+        heldQuads += quads.size();
     }
-    if (!any) return std::nullopt;
+    if (heldQuads == 0 || heldQuads * cellsPerHeldQuad < columns * rows) return std::nullopt;
     fills.quad_.origin = padding;
     fills.quad_.size = {static_cast<float>(columns) * cellSize.x, static_cast<float>(rows) * cellSize.y};
     fills.quad_.uv = {0, 0, static_cast<float>(columns), static_cast<float>(rows)};

@@ -24,9 +24,13 @@ class CellFills final {
     // The texture's largest side, within what any OpenGL 3.3 driver offers; a taller frame
     // (a long screenshot) keeps every quad.
     static constexpr std::uint16_t sideLimit = 4096;
+    // The rectangle is taken only when it stands for at least one quad in this many cells:
+    // fewer (a block cursor, a coloured prompt, a status line) stay quads, as an idle window's
+    // are, and pay for no texture over the whole grid nor for the rectangle's program.
+    static constexpr std::size_t cellsPerHeldQuad = 4;
 
-    // The fills of the frame as last walked (with its atlas's cells); none when no row
-    // qualifies or the metrics or grid do not allow it.
+    // The fills of the frame as last walked (with its atlas's cells); none when the rows that
+    // qualify hold too few quads (cellsPerHeldQuad) or the metrics or grid do not allow it.
     static std::optional<CellFills> of(const FrameBuilder& frame);
 
     std::uint16_t columns() const { return columns_; }

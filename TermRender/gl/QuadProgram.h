@@ -7,9 +7,10 @@ class QOpenGLExtraFunctions;
 
 namespace TermRender {
 
-// The linked quad program of one share group and its uniform locations. The attribute
-// locations are fixed by the vertex shader (origin 0, size 1, uv 2, color 3, mode 4); the
-// samplers are bound to units 0 (coverage), 1 (colour) and 2 (cell fills) once, at link time.
+// A linked program of one share group over the quad vertex shader (the quad program, or the
+// cell fill rectangle's) and its uniform locations. The attribute locations are fixed by the
+// vertex shader (origin 0, size 1, uv 2, color 3, mode 4); the samplers the fragment stage has
+// are bound to units 0 (coverage), 1 (colour) and 2 (cell fills) once, at link time.
 struct QuadProgram {
     static constexpr std::uint32_t originAttribute = 0;
     static constexpr std::uint32_t sizeAttribute = 1;

@@ -18,9 +18,10 @@
 
 namespace TermRender {
 
-// The objects of one share group: its program and its copies of the atlases it drew with.
+// The objects of one share group: its programs and its copies of the atlases it drew with.
 struct RenderContext::GroupObjects {
     std::optional<QuadProgram> program;
+    std::optional<QuadProgram> cellFillsProgram;
     std::vector<std::unique_ptr<AtlasTextures>> atlases;
 };
 
@@ -74,7 +75,10 @@ std::optional<RenderContext::ShaderSources> RenderContext::loadShaderSources(
     for (const auto& folder : candidates) {
         auto vertex = read(folder / vertexShaderName);
         auto fragment = read(folder / fragmentShaderName);
-        if (vertex && fragment) return ShaderSources{std::move(*vertex), std::move(*fragment)};
+        auto cellFillsFragment = read(folder / cellFillsFragmentShaderName);
+        if (vertex && fragment && cellFillsFragment)
+            return ShaderSources{std::move(*vertex), std::move(*fragment),
+                                 std::move(*cellFillsFragment)};
     }
     return std::nullopt;
 }
@@ -167,6 +171,16 @@ const QuadProgram& RenderContext::quadProgram() {
         group.program = QuadProgram::build(*QOpenGLContext::currentContext()->extraFunctions(),
                                            sources_.vertex, sources_.fragment);
     return *group.program;
+}
+
+const QuadProgram& RenderContext::cellFillsProgram() {
+    std::lock_guard guard(glLock_);
+    GroupObjects& group = currentGroup();
+    if (!group.cellFillsProgram)
+        group.cellFillsProgram =
+            QuadProgram::build(*QOpenGLContext::currentContext()->extraFunctions(),
+                               sources_.vertex, sources_.cellFillsFragment);
+    return *group.cellFillsProgram;
 }
 
 Float2 RenderContext::bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas) {

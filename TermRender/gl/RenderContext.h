@@ -60,11 +60,14 @@ class RenderContext final {
     struct ShaderSources {
         std::string vertex;
         std::string fragment;
+        // The cell fill rectangle's fragment stage (with `vertex`).
+        std::string cellFillsFragment;
     };
 
     static constexpr std::string_view shaderFolderName = "shaders";
     static constexpr std::string_view vertexShaderName = "quad.vert";
     static constexpr std::string_view fragmentShaderName = "quad.frag";
+    static constexpr std::string_view cellFillsFragmentShaderName = "cell-fills.frag";
     // Atlases made by the cache are this many pixels square.
     static constexpr int atlasTextureSize = 2048;
     // A share group that missed more atlas writes than this re-uploads whole textures.
@@ -75,7 +78,7 @@ class RenderContext final {
     static std::shared_ptr<RenderContext> shared();
     // The shader folder below <program folder>/../share/ombry, then below the program folder.
     static std::vector<std::filesystem::path> shaderFolderCandidates();
-    // The sources from the first candidate folder holding both files; none otherwise.
+    // The sources from the first candidate folder holding all three files; none otherwise.
     static std::optional<ShaderSources> loadShaderSources(
         const std::vector<std::filesystem::path>& candidates);
 
@@ -99,6 +102,10 @@ class RenderContext final {
     std::uint32_t program();
     // The same program with its uniform locations.
     const QuadProgram& quadProgram();
+    // The cell fill rectangle's program of the current context's share group, compiled and
+    // linked the first time a pane of the group draws cell fills (a pane that never does pays
+    // neither its compile nor the driver's memory for it).
+    const QuadProgram& cellFillsProgram();
     // Brings the share group's textures of the atlas up to date with the atlas's writes and
     // binds them: the coverage texture to unit 0, the colour texture to unit 1. Call with the
     // atlas lock held. Answers the program's atlasRows: the atlas size over the rows each GPU

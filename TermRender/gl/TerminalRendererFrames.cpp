@@ -293,10 +293,20 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
             gl.glClear(GL_COLOR_BUFFER_BIT);
         }
         if (count > 0) {
-            gl.glUseProgram(program->name);
-            // The program is shared by every context of the share group. A driver may skip a
-            // write of the value the program already holds (set by another pane of this size)
+            // The programs are shared by every context of the share group. A driver may skip a
+            // write of the value a program already holds (set by another pane of this size)
             // and keep this context's stale copy: each uniform first gets a value no pane uses.
+            const QuadProgram* fillsProgram = fills ? &context_->cellFillsProgram() : nullptr;
+            if (fillsProgram) {
+                gl.glUseProgram(fillsProgram->name);
+                gl.glUniform2f(fillsProgram->viewport, -1.0f, -1.0f);
+                gl.glUniform2f(fillsProgram->viewport, static_cast<float>(width),
+                               static_cast<float>(height));
+                // The rectangle's uv is the cell grid itself: unscaled.
+                gl.glUniform2f(fillsProgram->atlasRows, -1.0f, -1.0f);
+                gl.glUniform2f(fillsProgram->atlasRows, 1.0f, 1.0f);
+            }
+            gl.glUseProgram(program->name);
             gl.glUniform2f(program->viewport, -1.0f, -1.0f);
             gl.glUniform2f(program->viewport, static_cast<float>(width),
                            static_cast<float>(height));
@@ -321,13 +331,15 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
                 const auto ranges = layout ? layout->rangesFor(band)
                                            : std::vector{QuadLayout::Range{0, count}};
                 for (QuadLayout::Range range : ranges) {
-                    // The cell fills (the first quad) are opaque: drawn without blending, which
-                    // a software rasteriser pays for at every pixel.
+                    // The cell fills (the first quad) are opaque: drawn with their own program
+                    // and without blending, which a software rasteriser pays for at every pixel.
                     if (fills && range.first == 0 && range.count > 0) {
+                        gl.glUseProgram(fillsProgram->name);
                         gl.glDisable(GL_BLEND);
                         setInstanceAttributes(gl, 0);
                         gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
                         gl.glEnable(GL_BLEND);
+                        gl.glUseProgram(program->name);
                         range = {1, range.count - 1};
                         if (range.count == 0) continue;
                     }

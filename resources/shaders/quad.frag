@@ -1,8 +1,7 @@
 #version 330 core
 // Premultiplied output for "over" blending (one, one minus source alpha) on sRGB-encoded values:
 // mode 0 a solid colour, mode 1 the colour through the coverage texture with the text gamma,
-// mode 3 the colour of the cell under the pixel from the cell fill texture (texCoord is the cell
-// grid), any other mode the colour texture's premultiplied sample times the quad's alpha.
+// any other mode the colour texture's premultiplied sample times the quad's alpha.
 
 in vec2 texCoord;
 in vec4 quadColor;
@@ -10,7 +9,6 @@ flat in uint quadMode;
 
 uniform sampler2D grayTexture;   // unit 0, coverage in the red channel
 uniform sampler2D colorTexture;  // unit 1, premultiplied colour
-uniform sampler2D fillTexture;   // unit 2, one premultiplied colour per cell
 uniform float textGamma;
 
 out vec4 fragColor;
@@ -23,8 +21,6 @@ void main() {
         float coverage = texture(grayTexture, texCoord).r;
         float k = pow(coverage, textGamma) * c.a;
         fragColor = vec4(c.rgb * k, k);
-    } else if (quadMode == 3u) {
-        fragColor = texelFetch(fillTexture, ivec2(texCoord), 0);
     } else {
         fragColor = texture(colorTexture, texCoord) * c.a;
     }

@@ -21,9 +21,7 @@ void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec2 p = origin + corner * size;
     gl_Position = vec4(p.x / viewport.x * 2.0 - 1.0, 1.0 - p.y / viewport.y * 2.0, 0.0, 1.0);
-    // A cell fill rectangle's uv is the grid itself: the coordinate is the cell, unscaled.
-    float rows = mode == 2u ? atlasRows.y : (mode == 3u ? 1.0 : atlasRows.x);
-    texCoord = (uv.xy + corner * (uv.zw - uv.xy)) * vec2(1.0, rows);
+    texCoord = (uv.xy + corner * (uv.zw - uv.xy)) * vec2(1.0, mode == 2u ? atlasRows.y : atlasRows.x);
     quadColor = color;
     quadMode = mode;
 }

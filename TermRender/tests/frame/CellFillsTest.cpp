@@ -140,5 +140,42 @@ TEST_F(CellFillsTest, NothingIsTakenOffTheWholePixelGridOrWithoutCellBackgrounds
     }
 }
 
+// A few opaque backgrounds (an idle prompt's block cursor, a coloured prompt) stay quads: the
+// rectangle is taken from one quad in four cells of the 6x3 grid on (5 of its 18 cells).
+TEST_F(CellFillsTest, AFewCellBackgroundsStayQuads) {
+    TermEngine::CursorInfo cursor;
+    cursor.visible = cursor.inViewport = true;
+    cursor.col = 2;
+    cursor.row = 1;
+    cursor.style = TermEngine::CursorInfo::Style::block;
+    cursor.color = RGB{9, 8, 7};
+    struct Case {
+        const char* name;
+        std::uint16_t colouredCells;
+        bool withCursor;
+        bool taken;
+    };
+    for (const Case& c : {Case{"a block cursor alone", 0, true, false},
+                          Case{"four coloured cells", 4, false, false},
+                          Case{"four coloured cells and the cursor", 4, true, true},
+                          Case{"a coloured row", 6, false, true}}) {
+        builder = FrameBuilder();
+        builder.atlas = &atlas;
+        builder.padding = {10, 4};
+        atlas.withLock([&] {
+            frame(
+                3,
+                [&](std::uint16_t row) {
+                    for (std::uint16_t col = 0; col < 6; ++col)
+                        cell(col, row,
+                             row == 0 && col < c.colouredCells ? std::optional(RGB{1, 2, 3})
+                                                               : std::nullopt);
+                },
+                c.withCursor ? std::optional(cursor) : std::nullopt);
+        });
+        EXPECT_EQ(CellFills::of(builder).has_value(), c.taken) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace TermRender
