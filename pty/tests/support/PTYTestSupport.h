@@ -131,15 +131,20 @@ inline std::set<int> openDescriptors(pid_t pid) {
     return result;
 }
 
-// The names of this process's threads but the caller's and the child watch's ("id name" each).
+// The names of this process's named threads but the caller's and the child watch's ("id name"
+// each). Every queue names its thread; a thread still named as the process is a runtime's own
+// (a sanitizer's background thread), which lives as long as the process.
 inline std::vector<std::string> otherThreads() {
     const pid_t kept[] = {::gettid(), TermPTY::PTYChild::watchQueue()->threadID()};
+    std::string processName;
+    std::getline(std::ifstream("/proc/self/comm"), processName);
     std::vector<std::string> result;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         const pid_t id = std::atoi(task.path().filename().c_str());
         if (id == kept[0] || id == kept[1]) continue;
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == processName) continue;
         result.push_back(std::to_string(id) + " " + name);
     }
     return result;
