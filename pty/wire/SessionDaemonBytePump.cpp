@@ -83,7 +83,9 @@ Pump::Admission SessionDaemonBytePump::enqueueJoiningOutput(const SessionDaemonW
         if (size > maximumQueuedBytes - queuedBytes_) {
             return Admission::full;
         }
-        if (SessionDaemonWire::appendOutput(queue_.back(), output->bytes)) {
+        const bool fits = queue_.back().size() + output->bytes.size() <=
+                          SessionDaemonWire::headerSize + maximumJoinedOutputLength;
+        if (fits && SessionDaemonWire::appendOutput(queue_.back(), output->bytes)) {
             queuedBytes_ += size;
             return Admission::accepted;
         }

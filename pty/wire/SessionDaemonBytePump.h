@@ -25,6 +25,10 @@ class SessionDaemonBytePump final {
     static constexpr std::int64_t turnByteBudget = 65'536;
     static constexpr int turnCallLimit = 16;
     static constexpr std::size_t readChunk = 8'192;
+    // Queued output joins into frames of at most one read turn: the peer handles a frame only
+    // once it is whole and reads nothing meanwhile, so a slow consumer (a terminal parsing a
+    // flood) still reads between frames, within the daemon's write stall deadline.
+    static constexpr std::size_t maximumJoinedOutputLength = static_cast<std::size_t>(turnByteBudget);
 
     // The outcome of one read or write call.
     struct Transfer {
@@ -89,8 +93,8 @@ class SessionDaemonBytePump final {
 
     Admission enqueue(const SessionDaemonWire::Frame& frame);
     // As enqueue, except that output bytes join the last queued output frame while none of it
-    // is written yet and the joined payload stays within the largest one: a burst of program
-    // output travels in few large frames instead of many small ones.
+    // is written yet and the joined payload stays within maximumJoinedOutputLength: a burst of
+    // program output travels in few large frames instead of many small ones.
     Admission enqueueJoiningOutput(const SessionDaemonWire::Frame& frame);
     ReadBatch readFrames();
     WriteStop flush();

@@ -385,6 +385,35 @@ TEST(SessionDaemonUnderLoad, ASlowConsumerOfSmallFramesReceivesEveryByteAndTheEx
     }
 }
 
+// A consumer whose time grows with what it is handed (3 µs a byte, as a terminal parsing a flood
+// of questions under load): it reads nothing while it works, so the frames it gets must stay
+// small enough for it to read again within the daemon's stall deadline; it stays attached and
+// receives every byte and the exit.
+TEST(SessionDaemonUnderLoad, AConsumerSlowInProportionToItsFramesIsKeptThroughAFlood) {
+    constexpr std::size_t floodBytes = 3u << 20;
+    RuntimeRoot root;
+    const auto session = Launcher::launch(
+        daemonProgram, root.path(),
+        bashLaunch(root.path(), {"-c", "stty -opost -echo; head -c " + std::to_string(floodBytes) +
+                                           " /dev/zero | tr '\\0' x"}));
+    StreamClient client;
+    std::size_t paced = 0;  // only the transport's callback touches it
+    client.pace = [&paced](std::size_t received) {
+        std::this_thread::sleep_for(std::chrono::microseconds(3 * (received - paced)));
+        paced = received;
+    };
+    ASSERT_TRUE(client.attach(*session));
+    ASSERT_TRUE(client.waitFor([](StreamClient& c) { return c.closed_; }, 120s));
+    const std::string expected(floodBytes, 'x');
+    Digest digest;
+    digest.add(reinterpret_cast<const std::uint8_t*>(expected.data()), expected.size());
+    client.read([&](StreamClient& c) {
+        EXPECT_EQ(c.received_, floodBytes);
+        EXPECT_EQ(c.digest_.value, digest.value);
+        EXPECT_EQ(c.ends_, (std::vector<std::string>{"outputEnded", "exit:0", "closed"}));
+    });
+}
+
 // A client that reads, only more slowly than the socket would let the daemon write again
 // (4 KiB every 100 ms for three stall deadlines), is alive: the daemon keeps it.
 TEST(SessionDaemonUnderLoad, AClientReadingSlowerThanTheSocketDrainsIsKept) {

@@ -88,7 +88,7 @@ TEST(SessionDaemonBytePump, AdmitsUpToTheQueuedByteLimitExactly) {
     EXPECT_EQ(pump.queuedBytes(), Pump::maximumQueuedBytes);
 }
 
-TEST(SessionDaemonBytePump, OutputJoinsTheLastUnwrittenOutputFrameUpToTheLargestPayload) {
+TEST(SessionDaemonBytePump, OutputJoinsTheLastUnwrittenOutputFrameUpToOneReadTurn) {
     ScriptedSocket socket;
     Pump pump(socket.io());
     const auto join = [&](std::size_t size, char byte) {
@@ -109,9 +109,10 @@ TEST(SessionDaemonBytePump, OutputJoinsTheLastUnwrittenOutputFrameUpToTheLargest
     ASSERT_EQ(started.flush().kind, WriteKind::wouldBlock);
     ASSERT_EQ(started.enqueueJoiningOutput(Frame::Output{Wire::Bytes{'y'}}), Pump::Admission::accepted);
     EXPECT_EQ(started.queuedFrames(), 2u);
-    // The joined payload stays within the largest one.
+    // The joined payload stays within one read turn's, far below the largest one.
     Pump full(socket.io());
-    ASSERT_EQ(full.enqueueJoiningOutput(output(Wire::maximumDataLength - 1)), Pump::Admission::accepted);
+    ASSERT_EQ(full.enqueueJoiningOutput(output(Pump::maximumJoinedOutputLength - 1)),
+              Pump::Admission::accepted);
     ASSERT_EQ(full.enqueueJoiningOutput(output(1)), Pump::Admission::accepted);
     ASSERT_EQ(full.enqueueJoiningOutput(output(1)), Pump::Admission::accepted);
     EXPECT_EQ(full.queuedFrames(), 2u);
