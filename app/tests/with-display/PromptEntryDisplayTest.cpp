@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 
 #include "OmbryLibrary/library/CommandStore.h"
 #include "OmbryLibrary/library/LibraryView.h"
@@ -31,6 +32,7 @@
 #include "app/tests/support/TestWorkspace.h"
 #include "app/window/TerminalWindow.h"
 #include "app/window/TerminalWindowPanes.h"
+#include "pty/process/PTYProcess.h"
 
 namespace Ombry {
 namespace {
@@ -260,9 +262,17 @@ TEST_F(HandoffTest, TheReviewIsShownOnlyOnAReadyFocusedPane) {
     review("echo busy", window);
     EXPECT_EQ(pane->toastText(), focusToast);
     EXPECT_EQ(sheet(), nullptr);
-    // An interrupt that reaches the shell before sleep holds the terminal would leave sleep
-    // running.
-    ASSERT_TRUE(spinUntil([&] { return !pane->session().shellOwnsTerminal(); }));
+    // An interrupt that reaches the shell, or the shell's child before it has become sleep,
+    // would leave sleep running: wait until sleep itself holds the terminal.
+    const auto sleepHoldsTheTerminal = [&] {
+        const auto process = Testing::sessionOf(pane).process();
+        const auto group = process ? process->foregroundProcessGroup() : std::nullopt;
+        if (!group || *group == process->pid()) return false;
+        std::string name;
+        std::getline(std::ifstream("/proc/" + std::to_string(*group) + "/comm"), name);
+        return name == "sleep";
+    };
+    ASSERT_TRUE(spinUntil(sleepHoldsTheTerminal));
     QTest::keyClick(pane->surface(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(spinUntil([&] { return pane->isAtEmptyLocalPrompt(); }, std::chrono::seconds(20)));
     pane->togglePrivateSession();
