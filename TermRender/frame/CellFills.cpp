@@ -31,6 +31,12 @@ std::optional<CellFills> CellFills::of(const FrameBuilder& frame) {
         !whole(padding.y))
         return std::nullopt;
 
+    // Too few background quads to stand for, whichever rows qualify: nothing is built (an idle
+    // frame's cursor).
+    std::size_t backgroundQuads = 0;
+    for (const auto& quads : rowQuads) backgroundQuads += quads.size();
+    if (backgroundQuads * cellsPerHeldQuad < columns * rows) return std::nullopt;
+
     CellFills fills;
     fills.columns_ = static_cast<std::uint16_t>(columns);
     fills.rows_ = static_cast<std::uint16_t>(rows);

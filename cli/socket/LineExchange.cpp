@@ -2,9 +2,7 @@
 #include "cli/socket/LineExchange.h"
 
 #include <fcntl.h>
-#include <linux/sockios.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "common/OwnedDescriptor.h"
+#include "pty/wire/SessionDaemonSocket.h"
 
 namespace OmbryCLI {
 namespace {
@@ -42,11 +41,10 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
     }
 }
 
-// Whether the peer has not yet read all that was sent on the socket (the bytes still queued
-// on a Unix stream socket are counted against its sender until the peer reads them).
+// Whether the peer has not yet read all that was sent on the socket.
 bool isUnreadByPeer(int fd) {
-    int queued = 0;
-    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+    const auto unread = TermPTY::SessionDaemonSocket::unreadBytes(fd);
+    return unread && *unread > 0;
 }
 
 // Waits out a busy peer: pauses that grow to 50 ms, until the call's deadline (busyPatience
