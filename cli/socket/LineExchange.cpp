@@ -2,7 +2,9 @@
 #include "cli/socket/LineExchange.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <thread>
 
 #include "common/OwnedDescriptor.h"
-#include "pty/wire/SessionDaemonSocket.h"
 
 namespace OmbryCLI {
 namespace {
@@ -41,10 +42,11 @@ bool waitFor(int fd, short events, std::optional<Clock::time_point> deadline) {
     }
 }
 
-// Whether the peer has not yet read all that was sent on the socket.
+// Whether the peer has not yet read all that was sent on the socket (the bytes still queued
+// on a Unix stream socket are counted against its sender until the peer reads them).
 bool isUnreadByPeer(int fd) {
-    const auto unread = TermPTY::SessionDaemonSocket::unreadBytes(fd);
-    return unread && *unread > 0;
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
 }
 
 // Waits out a busy peer: pauses that grow to 50 ms, until the call's deadline (busyPatience
