@@ -50,7 +50,7 @@ class Scrollback {
         std::size_t plain = 0;
         for (std::size_t i = 0; i < pages_.size(); ++i) {
             if (!PageCompression::compress(pages_[i], compressed_[i], pool_, heapAllocator(),
-                                           nullptr, BlockRelease::byHugePage))
+                                           nullptr, BlockRelease::byStretch))
                 ++plain;
         }
         return plain;

@@ -42,7 +42,7 @@ public:
 Allocator& heapAllocator() noexcept;
 
 // The process page allocator: whole zero-filled blocks of anonymous memory aligned to 4096
-// bytes (the length is rounded up to 4096), carved from huge-page regions (PageArena.h). Page
+// bytes (the length is rounded up to 4096), carved from large regions (PageArena.h). Page
 // memory must come from an allocator with these properties: a page is laid out on memory that
 // is all zero.
 Allocator& pageAllocator() noexcept;

@@ -54,10 +54,10 @@ size_t findClearRun(const uint64_t* bits, size_t units, size_t limit) noexcept {
 
 // --- mappings
 
-// A fresh anonymous mapping of `length` bytes starting on a 2 MiB boundary, advised for huge
+// A fresh anonymous mapping of `length` bytes starting on a 2 MiB boundary, advised against huge
 // pages; the over-mapped head and tail are unmapped. Counts the system calls made.
 std::byte* mapAligned(size_t length, uint64_t& mmaps, uint64_t& munmaps) noexcept {
-    constexpr size_t align = PageArena::hugePageSize;
+    constexpr size_t align = PageArena::stretchSize;
     void* raw = mmap(nullptr, length + align, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     mmaps += 1;
@@ -77,8 +77,12 @@ std::byte* mapAligned(size_t length, uint64_t& mmaps, uint64_t& munmaps) noexcep
         munmaps += 1;
     }
     auto* memory = reinterpret_cast<std::byte*>(aligned);
-    // Advice only: without huge pages the memory is the same, faulted 4 KiB at a time.
-    (void)madvise(memory, length, MADV_HUGEPAGE);
+    // Ordinary pages, even where the system would back the mapping with huge pages unasked: a
+    // fresh huge page costs the kernel 2 MiB of clearing at its first touch, and on a virtual
+    // machine whose host takes free memory back it costs the host's faults as well (tenfold
+    // from one fill to the next), while 4 KiB pages mostly come from memory still backed.
+    // Advice only: a system that refuses it works the same.
+    (void)madvise(memory, length, MADV_NOHUGEPAGE);
     return memory;
 }
 
@@ -91,7 +95,7 @@ PageArena::~PageArena() {
 }
 
 void* PageArena::allocate(size_t bytes, size_t alignment) noexcept {
-    if (bytes == 0 || alignment > systemPageSize || bytes > SIZE_MAX - hugePageSize) {
+    if (bytes == 0 || alignment > systemPageSize || bytes > SIZE_MAX - stretchSize) {
         return nullptr;
     }
     const size_t length = roundToUnits(bytes);
@@ -131,16 +135,16 @@ void PageArena::deallocate(void* memory, size_t bytes, size_t) noexcept {
         setRange(region->reclaimable, first, end, false);
         for (size_t unit = first; unit < end;) {
             // Units of a stretch released and untouched since are zero already.
-            const size_t huge = unit / unitsPerHugePage;
-            const size_t stop = std::min(end, (huge + 1) * unitsPerHugePage);
-            if (!region->released[huge]) {
+            const size_t stretch = unit / unitsPerStretch;
+            const size_t stop = std::min(end, (stretch + 1) * unitsPerStretch);
+            if (!region->released[stretch]) {
                 setRange(region->dirty, unit, stop, true);
             }
             unit = stop;
         }
         region->freeUnits += end - first;
         counts_.bytesInUse -= length;
-        releaseIdleHugePages(*region, first, end);
+        releaseIdleStretches(*region, first, end);
         if (region->freeUnits == unitsPerRegion) {
             if (empty_ == nullptr || empty_ == region) {
                 empty_ = region;
@@ -167,7 +171,7 @@ bool PageArena::reclaim(void* memory, size_t length) noexcept {
         return false;
     }
     setRange(region->reclaimable, first, end, true);
-    releaseIdleHugePages(*region, first, end);
+    releaseIdleStretches(*region, first, end);
     return true;
 }
 
@@ -282,32 +286,32 @@ PageArena::Region* PageArena::mapRegion() noexcept {
     return placed;
 }
 
-void PageArena::releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept {
-    for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
-        if (region.released[huge]) {
+void PageArena::releaseIdleStretches(Region& region, size_t first, size_t end) noexcept {
+    for (size_t stretch = first / unitsPerStretch; stretch * unitsPerStretch < end; ++stretch) {
+        if (region.released[stretch]) {
             continue;
         }
-        const size_t from = huge * unitsPerHugePage;
+        const size_t from = stretch * unitsPerStretch;
         bool needed = false;
-        for (size_t word = from / 64; word < (from + unitsPerHugePage) / 64; ++word) {
+        for (size_t word = from / 64; word < (from + unitsPerStretch) / 64; ++word) {
             needed = needed || (region.used[word] & ~region.reclaimable[word]) != 0;
         }
         if (needed) {
             continue;
         }
-        // Whole and aligned, so a huge page backing it is dropped whole, never split; a
-        // refusal leaves it as it was (free units stay dirty, cleared when taken again).
-        if (madvise(region.base + from * systemPageSize, hugePageSize, MADV_DONTNEED) == 0) {
-            setRange(region.dirty, from, from + unitsPerHugePage, false);
-            region.released[huge] = true;
-            counts_.hugePagesFreed += 1;
+        // A refusal leaves the stretch as it was (free units stay dirty, cleared when taken
+        // again).
+        if (madvise(region.base + from * systemPageSize, stretchSize, MADV_DONTNEED) == 0) {
+            setRange(region.dirty, from, from + unitsPerStretch, false);
+            region.released[stretch] = true;
+            counts_.stretchesFreed += 1;
         }
     }
 }
 
 void PageArena::markTouched(Region& region, size_t first, size_t end) noexcept {
-    for (size_t huge = first / unitsPerHugePage; huge * unitsPerHugePage < end; ++huge) {
-        region.released[huge] = false;
+    for (size_t stretch = first / unitsPerStretch; stretch * unitsPerStretch < end; ++stretch) {
+        region.released[stretch] = false;
     }
 }
 

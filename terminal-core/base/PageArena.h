@@ -10,20 +10,19 @@
 
 namespace zaririrovi {
 
-// Page memory carved from large regions the system may back with huge pages, so that the first
-// write to a new page costs a fault per 2 MiB rather than one per 4 KiB, and a freed block is
-// taken again without a system call.
+// Page memory carved from large regions, so that a freed block is taken again without a
+// system call and, while its neighbours are in use, without faulting its memory in afresh.
 //
 // Blocks are whole 4096-byte units, zero-filled and 4096-aligned. A region is 32 MiB on a 2 MiB
-// boundary, advised for huge pages (only advice: where the system has them off, the arena works
-// the same with ordinary pages). Blocks longer than half a region are mapped on their own.
-// Regions are large because the room left at a region's end, too short for the next block,
-// stays resident with its huge page: at 8 MiB that added 3.8% to each colour-dense row.
+// boundary, in ordinary 4 KiB pages (advised against huge pages: on a virtual machine that hands
+// free memory back to its host, the first touch of a fresh huge page cost 4-7 times what its
+// 512 small pages did, and varied tenfold from one fill to the next). Blocks longer than half a
+// region are mapped on their own.
 //
 // A block in use may be marked reclaimable (its contents no longer needed, as for a compressed
 // page or a pooled block) and later recommitted. Memory goes back to the system only by whole
-// 2 MiB stretches: splitting a huge page makes every later touch of the rest of it a 4 KiB fault
-// again, which costs far more here than the memory kept.
+// 2 MiB stretches: a freed block beside needed ones is likely taken again soon (the history's
+// pages are recycled), and clearing resident memory costs less than faulting it in again.
 //
 // Invariants:
 // - a unit of a region is in use (needed or reclaimable), or free and zero, or free and dirty
@@ -38,10 +37,10 @@ namespace zaririrovi {
 // Thread-safe: one lock around the region table, never held while a block is zeroed.
 class PageArena final : public Allocator {
 public:
-    static constexpr size_t hugePageSize = size_t{2} << 20;
+    static constexpr size_t stretchSize = size_t{2} << 20;
     static constexpr size_t regionSize = size_t{32} << 20;
     static constexpr size_t unitsPerRegion = regionSize / systemPageSize;
-    static constexpr size_t unitsPerHugePage = hugePageSize / systemPageSize;
+    static constexpr size_t unitsPerStretch = stretchSize / systemPageSize;
     // Longer blocks get a mapping of their own (on a 2 MiB boundary when at least 2 MiB long).
     static constexpr size_t longestCarvedBlock = regionSize / 2;
 
@@ -51,7 +50,7 @@ public:
         uint64_t munmaps = 0;
         uint64_t regions = 0;         // regions mapped now
         uint64_t bytesInUse = 0;      // rounded lengths of blocks handed out and not freed
-        uint64_t hugePagesFreed = 0;  // 2 MiB stretches handed back when they held nothing needed
+        uint64_t stretchesFreed = 0;  // 2 MiB stretches handed back when they held nothing needed
     };
 
     PageArena() noexcept = default;
@@ -79,14 +78,14 @@ public:
     }
 
 private:
-    static constexpr size_t hugePagesPerRegion = regionSize / hugePageSize;
+    static constexpr size_t stretchesPerRegion = regionSize / stretchSize;
 
     struct Region {
         std::byte* base = nullptr;
         uint64_t used[unitsPerRegion / 64] = {};
         uint64_t reclaimable[unitsPerRegion / 64] = {};  // of the used units
         uint64_t dirty[unitsPerRegion / 64] = {};        // of the free units
-        bool released[hugePagesPerRegion] = {};  // handed back and untouched since
+        bool released[stretchesPerRegion] = {};  // handed back and untouched since
         size_t freeUnits = unitsPerRegion;
     };
 
@@ -98,7 +97,7 @@ private:
     Region* mapRegion() noexcept;
     // Hands back every 2 MiB stretch meeting [first, end) of the region that holds no needed
     // unit and is not released already.
-    void releaseIdleHugePages(Region& region, size_t first, size_t end) noexcept;
+    void releaseIdleStretches(Region& region, size_t first, size_t end) noexcept;
     // The stretches meeting [first, end) are about to be written.
     static void markTouched(Region& region, size_t first, size_t end) noexcept;
     // The region and unit range of the whole units inside [memory, memory + length); null when
@@ -115,7 +114,7 @@ private:
 // The process's page arena (the memory behind pageAllocator()).
 PageArena& processPageArena() noexcept;
 // A second arena for long-lived blocks kept beside pages, such as the encoded copies of
-// compressed pages: apart, so that they never keep a huge page of compressed pages resident.
+// compressed pages: apart, so that they never keep a stretch of compressed pages resident.
 PageArena& processSideArena() noexcept;
 
 }  // namespace zaririrovi

@@ -75,7 +75,7 @@ Status releaseBlockMemory(std::byte* memory, uint64_t length, BlockRelease relea
     if (whole.length == 0) {
         return Status::success();
     }
-    if (release == BlockRelease::byHugePage) {
+    if (release == BlockRelease::byStretch) {
         return reclaimPageMemory(whole.start, whole.length, MemoryRelease::immediate);
     }
     return givePageMemoryBack(whole.start, whole.length, MemoryRelease::immediate);

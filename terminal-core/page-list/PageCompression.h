@@ -78,9 +78,9 @@ enum class BlockRelease : uint8_t {
     immediate,
     // For blocks of the process page arena: with the 2 MiB stretch the block lies in, as soon
     // as nothing in that stretch is needed (a pass compressing neighbouring pages frees whole
-    // huge pages); other memory at once. Freeing part of a huge page at once splits it, and
-    // every later touch of the rest of it is a 4 KiB fault again.
-    byHugePage,
+    // stretches); other memory at once. Memory freed with a stretch still in use stays
+    // resident and is cleared when taken again, which costs less than faulting it in afresh.
+    byStretch,
 };
 
 // Keeps pages that are off screen compressed: the page's memory block, in the byte order of

@@ -21,7 +21,7 @@ CompressionViewport<PageNode> PageListCompression::viewport() noexcept {
 bool PageList::compressNode(PageNode* node) noexcept {
     // The header only: reading the content would restore a compressed page.
     return PageCompression::compress(node->header(), node->compressed, pagePool_,
-                                     compressedCopies_, &largeScratch_, BlockRelease::byHugePage);
+                                     compressedCopies_, &largeScratch_, BlockRelease::byStretch);
 }
 
 Result<PageView> PageList::cloneCompressed(const PageNode* node,

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +39,47 @@ long residentPages(const std::byte* memory, size_t length) {
     return std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
 }
 
+// The fields of the mapping holding `address` in /proc/self/smaps: its sizes in kB by name
+// ("Rss", "AnonHugePages", ...) and its "VmFlags" line; empty when no mapping holds it.
+struct Mapping {
+    std::vector<std::pair<std::string, long>> kilobytes;
+    std::string flags;
+    long size(const std::string& name) const {
+        for (const auto& [field, value] : kilobytes) {
+            if (field == name) return value;
+        }
+        return -1;
+    }
+};
+
+Mapping mappingOf(const void* address) {
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    Mapping found;
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2) {
+            if (inside) break;
+            inside = start <= at && at < end;
+            continue;
+        }
+        if (!inside) continue;
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        if (name == "VmFlags:") {
+            found.flags = line.substr(name.size());
+        } else if (!name.empty() && name.back() == ':') {
+            long value = 0;
+            fields >> value;
+            found.kilobytes.emplace_back(name.substr(0, name.size() - 1), value);
+        }
+    }
+    return found;
+}
+
 TEST(PageArena, BlocksAreAlignedZeroAndTakenAgainAfterAFree) {
     PageArena arena;
     EXPECT_EQ(arena.allocate(0, unit), nullptr);
@@ -41,8 +87,8 @@ TEST(PageArena, BlocksAreAlignedZeroAndTakenAgainAfterAFree) {
 
     std::byte* first = take(arena, standardPageSize);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % PageArena::hugePageSize, 0u)
-        << "a region starts on a huge-page boundary";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % PageArena::stretchSize, 0u)
+        << "a region starts on a stretch boundary";
     std::byte* odd = take(arena, 5000);  // rounded to two units
     ASSERT_NE(odd, nullptr);
     EXPECT_EQ(odd, first + standardPageSize);
@@ -73,6 +119,32 @@ TEST(PageArena, BlocksAreAlignedZeroAndTakenAgainAfterAFree) {
     for (std::byte* block : blocks) arena.deallocate(block, standardPageSize, unit);
     arena.deallocate(odd, 5000, unit);
     EXPECT_EQ(arena.counts().bytesInUse, 0u);
+}
+
+// A whole 2 MiB stretch written in a region is resident in ordinary pages, whatever the system's
+// huge-page setting: a fresh huge page is what made a history's first fill slow.
+TEST(PageArena, RegionsAreBackedByOrdinaryPages) {
+    PageArena arena;
+    std::vector<std::byte*> blocks;
+    while (blocks.size() * standardPageSize < 2 * PageArena::stretchSize) {
+        blocks.push_back(take(arena, standardPageSize));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 0x7E, standardPageSize);
+    }
+    const Mapping region = mappingOf(blocks.front());
+    ASSERT_GE(region.size("Rss"), static_cast<long>(2 * PageArena::stretchSize / 1024))
+        << "the written stretches are resident";
+    EXPECT_EQ(region.size("AnonHugePages"), 0) << "no huge page backs the region";
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    if (setting) {
+        // Where the system has huge pages at all, it records the advice against them, so that
+        // a setting of "always" (or the kernel's collapsing thread) gives none to the region.
+        std::istringstream flags(region.flags);
+        std::vector<std::string> names{std::istream_iterator<std::string>(flags), {}};
+        EXPECT_TRUE(std::find(names.begin(), names.end(), "nh") != names.end())
+            << "the region's flags:" << region.flags;
+    }
+    for (std::byte* block : blocks) arena.deallocate(block, standardPageSize, unit);
 }
 
 TEST(PageArena, EmptyRegionsGoBackToTheSystemSaveOneHoldingNoMemory) {
@@ -114,7 +186,7 @@ TEST(PageArena, EmptyRegionsGoBackToTheSystemSaveOneHoldingNoMemory) {
     arena.deallocate(next, standardPageSize, unit);
 }
 
-TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeHugePagesOnly) {
+TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeStretchesOnly) {
     PageArena arena;
     // Five blocks in the first 2 MiB stretch, a sixth crossing into the second, a seventh there.
     std::vector<std::byte*> blocks;
@@ -124,19 +196,19 @@ TEST(PageArena, ReclaimedBlocksLeaveMemoryByWholeHugePagesOnly) {
         std::memset(blocks.back(), 0x5A, standardPageSize);
     }
     const long blockPages = standardPageSize / unit;
-    const uint64_t freedBefore = arena.counts().hugePagesFreed;
+    const uint64_t freedBefore = arena.counts().stretchesFreed;
 
     // While anything in the stretch is needed, reclaimed blocks stay as they are.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(arena.reclaim(blocks[i], standardPageSize));
     EXPECT_EQ(residentPages(blocks[0], standardPageSize), blockPages);
     EXPECT_EQ(blocks[0][0], std::byte{0x5A});
-    EXPECT_EQ(arena.counts().hugePagesFreed, freedBefore);
+    EXPECT_EQ(arena.counts().stretchesFreed, freedBefore);
 
     // The last needed block of the stretch reclaimed: the whole stretch leaves the process, and
     // the second stretch, where the seventh block is needed, stays.
     ASSERT_TRUE(arena.reclaim(blocks[5], standardPageSize));
-    EXPECT_EQ(arena.counts().hugePagesFreed, freedBefore + 1);
-    EXPECT_EQ(residentPages(blocks[0], PageArena::hugePageSize), 0);
+    EXPECT_EQ(arena.counts().stretchesFreed, freedBefore + 1);
+    EXPECT_EQ(residentPages(blocks[0], PageArena::stretchSize), 0);
     EXPECT_EQ(residentPages(blocks[6], standardPageSize), blockPages);
 
     // Recommitted and written again: the block holds what is written, its neighbours read zero.

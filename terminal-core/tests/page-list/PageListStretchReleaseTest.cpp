@@ -26,7 +26,7 @@ size_t residentBytes(const Page& page) {
 // A scrollback of 40 written pages in the process's page memory, compressed in one pass: the
 // blocks of compressed pages leave the process, except in the 2 MiB stretches they share with
 // memory still needed (the active page, the pool's blocks), and each page reads back as it was.
-TEST(PageListHugePageRelease, AFullPassTakesCompressedPagesOutOfTheProcess) {
+TEST(PageListStretchRelease, AFullPassTakesCompressedPagesOutOfTheProcess) {
     PageList list(heapAllocator(), pageAllocator());
     ASSERT_TRUE(list.init(80, 24).ok());
     for (int added = 0; added < 40;) {
@@ -42,7 +42,7 @@ TEST(PageListHugePageRelease, AFullPassTakesCompressedPagesOutOfTheProcess) {
         fillPage(node->access(), seed++);
         before.emplace_back(node->access());
     }
-    const uint64_t freedBefore = processPageArena().counts().hugePagesFreed;
+    const uint64_t freedBefore = processPageArena().counts().stretchesFreed;
 
     ASSERT_EQ(list.compressPages(CompressionMode::fullPass), CompressionProgress::complete);
     size_t compressed = 0;
@@ -56,8 +56,8 @@ TEST(PageListHugePageRelease, AFullPassTakesCompressedPagesOutOfTheProcess) {
         }
     }
     ASSERT_GE(compressed, 38u);
-    EXPECT_GE(processPageArena().counts().hugePagesFreed - freedBefore, 5u);
-    EXPECT_LE(resident, 2 * PageArena::hugePageSize)
+    EXPECT_GE(processPageArena().counts().stretchesFreed - freedBefore, 5u);
+    EXPECT_LE(resident, 2 * PageArena::stretchSize)
         << "of " << compressedBytes << " bytes of compressed pages";
 
     size_t at = 0;
