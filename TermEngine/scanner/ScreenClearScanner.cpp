@@ -97,23 +97,37 @@ bool isCandidate(const std::uint8_t* bytes, std::size_t j) {
     return bytes[j] == 'J' || (bytes[j] == 'c' && bytes[j - 1] == kEscape);
 }
 
+#if defined(__SSE2__)
+// The bytes of a block that may end a clear: a J, or a c after ESC. A J goes on to be checked
+// backwards only after a byte a clear's J can follow (its parameter's 2, a private marker, or a
+// control executed inside the sequence; bytes below 20 and 80..FF come together from one signed
+// compare): text that holds J often holds it after such a byte rarely.
+unsigned candidateMask(const std::uint8_t* bytes, std::size_t j) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j - 1));
+    const __m128i letterJ = _mm_cmpeq_epi8(block, _mm_set1_epi8('J'));
+    const __m128i reset = _mm_and_si128(
+        _mm_cmpeq_epi8(block, _mm_set1_epi8('c')),
+        _mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(kEscape))));
+    // Most blocks hold neither: one test.
+    if (_mm_movemask_epi8(_mm_or_si128(letterJ, reset)) == 0) return 0;
+    const __m128i closer = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(before, _mm_set1_epi8('2')),
+                     _mm_cmpeq_epi8(before, _mm_set1_epi8('?'))),
+        _mm_cmplt_epi8(before, _mm_set1_epi8(0x20)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(letterJ, closer), reset)));
+}
+#endif
+
 // Every clear that ends in [from, length); the state is ground at `floor` = from - 1.
 void findClears(const std::uint8_t* bytes, std::size_t floor, std::size_t length,
                 std::vector<std::size_t>& offsets) {
     std::size_t j = floor + 1;
 #if defined(__SSE2__)
-    const __m128i letterJ = _mm_set1_epi8('J');
-    const __m128i letterC = _mm_set1_epi8('c');
-    const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
     for (; j + 16 <= length; j += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + j - 1));
-        const __m128i hits = _mm_or_si128(
-            _mm_cmpeq_epi8(block, letterJ),
-            _mm_and_si128(_mm_cmpeq_epi8(block, letterC), _mm_cmpeq_epi8(before, escape)));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0;
-             mask &= mask - 1) {
-            checkCandidate(bytes, floor, j + static_cast<std::size_t>(__builtin_ctz(mask)),
+        for (unsigned left = candidateMask(bytes, j); left != 0; left &= left - 1) {
+            checkCandidate(bytes, floor, j + static_cast<std::size_t>(__builtin_ctz(left)),
                            offsets);
         }
     }

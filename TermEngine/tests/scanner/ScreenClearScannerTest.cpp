@@ -142,6 +142,29 @@ TEST(ScreenClearScanner, AgreesWithTheByteByByteRulesOnRandomStreamsAndSplits) {
     }
 }
 
+// Every form of a clear at every offset of text dense with J and c (after digits, markers and
+// controls that are no part of a clear), one buffer: the block-wise search finds it wherever its
+// final byte falls, and nothing else.
+TEST(ScreenClearScanner, FindsEachClearAtEveryOffsetAmongDecoys) {
+    const std::string decoys = "aJ2J?J\tJ[2J\x1b[3J1c\x1b(c\x1b[2;0J\x80J\x1b[2\x7fJxc";
+    const std::string clears[] = {"\x1b[2J", "\x1b[?2J", "\x1b[2?J", "\x1b[02J", "\x1b[2\nJ",
+                                  "\x1b[2\x07J", "\x1b" "c"};
+    for (const std::string& clear : clears) {
+        for (std::size_t at = 0; at <= 40; ++at) {
+            std::string text;
+            while (text.size() < at) text += decoys;
+            text.resize(at);
+            // A cut decoy may leave a sequence open that would take the clear's ESC in.
+            text += "\x18";
+            const std::size_t end = text.size() + clear.size();
+            text += clear + decoys + decoys;
+            ScreenClearScanner scanner;
+            EXPECT_EQ(scan(scanner, text), std::vector<std::size_t>{end})
+                << "clear " << testing::PrintToString(clear) << " after " << at << " bytes";
+        }
+    }
+}
+
 TEST(ScreenClearScanner, TextWithoutEscapeStaysInGround) {
     ScreenClearScanner scanner;
     EXPECT_TRUE(scan(scanner, std::string(4096, 'x')).empty());
