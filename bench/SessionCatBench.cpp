@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +23,8 @@
 // application's output tap, the hand-off to the parse thread and the engine, with no frame drawn.
 // MB/s from the typed line until the shell's exit, and the CPU seconds this process (the reader,
 // the parser and the session's other threads; bash and cat are processes of their own) spent
-// meanwhile. Plain text lines, and text whose every character carries two 256-colour SGRs.
+// meanwhile, and of it the reader's and the parse thread's. Plain text lines, and text whose
+// every character carries two 256-colour SGRs.
 
 namespace {
 
@@ -76,6 +79,20 @@ const Workload& workload(bool colour) {
     return colour ? dense : ascii;
 }
 
+// A thread's user and system seconds from /proc (the kernel's clock ticks); 0 once it is gone.
+double threadCPUSeconds(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return 0;
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index == 14 || index == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 double processCPUSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -88,6 +105,8 @@ double processCPUSeconds() {
 void BM_SessionCat(benchmark::State& state) {
     const Workload& file = workload(state.range(0) != 0);
     double cpu = 0;
+    double reader = 0;
+    double parser = 0;
     for (auto _ : state) {
         std::atomic<bool> exited{false};
         auto session = Ombry::OmbrySession::make({}, OmbryBench::benchPaneContext());
@@ -100,6 +119,13 @@ void BM_SessionCat(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the prompt settles
+        // The reader's thread, then the parse thread.
+        const std::vector<pid_t> threads = session->outputThreadIDs();
+        const auto threadSeconds = [&threads](std::size_t index) {
+            return index < threads.size() ? threadCPUSeconds(threads[index]) : 0.0;
+        };
+        const double readerBefore = threadSeconds(0);
+        const double parserBefore = threadSeconds(1);
         const double usedBefore = processCPUSeconds();
         const auto started = std::chrono::steady_clock::now();
         session->sendText("cat " + file.path + "; exit\r");
@@ -107,10 +133,15 @@ void BM_SessionCat(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         cpu += processCPUSeconds() - usedBefore;
+        // A thread that ended with the shell counts nothing.
+        reader += std::max(0.0, threadSeconds(0) - readerBefore);
+        parser += std::max(0.0, threadSeconds(1) - parserBefore);
         session.reset();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size));
     state.counters["cpu_s"] = cpu / static_cast<double>(state.iterations());
+    state.counters["reader_cpu_s"] = reader / static_cast<double>(state.iterations());
+    state.counters["parser_cpu_s"] = parser / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SessionCat)
     ->ArgName("colour")
