@@ -1,13 +1,16 @@
 // Coverage-guided fuzzing of the engine's parsers of what a program prints: URLs in a row's
-// text, file paths with line and column under a cell, and the shell's command-line hint (an
-// OSC payload). The file system is a pure function of the path, so runs repeat exactly.
-// Input: one byte choosing the column, then the row text as UTF-16 code units (two bytes
-// each, so unpaired surrogates occur); the same bytes also serve as UTF-8 and as OSC bodies.
+// text, file paths with line and column under a cell, the shell's command-line hint (an OSC
+// payload), and the scan for full-screen clears in output as it arrives. The file system is a
+// pure function of the path, so runs repeat exactly.
+// Input: one byte choosing the column (and where the clears' scan splits its read), then the
+// row text as UTF-16 code units (two bytes each, so unpaired surrogates occur); the same bytes
+// also serve as UTF-8, as OSC bodies and as output.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TermEngine/links/LinkDetector.h"
 #include "TermEngine/links/Utf16Text.h"
@@ -15,6 +18,7 @@
 #include "TermEngine/paths/PathText.h"
 #include "TermEngine/roles/ControlCharacters.h"
 #include "TermEngine/roles/ShellCommandHintPayload.h"
+#include "TermEngine/scanner/ScreenClearScanner.h"
 
 namespace {
 
@@ -80,6 +84,23 @@ void roles(std::string_view bytes) {
     if (line && (line->empty() || containsControlCharacters(*line))) fail("unsafe command line");
 }
 
+// The clears found in the bytes whole and in two reads split at `split` are the same, ascending
+// and within the bytes.
+void clears(std::string_view bytes, std::size_t split) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    ScreenClearScanner whole;
+    const std::vector<std::size_t> once = whole.scan(data, bytes.size());
+    ScreenClearScanner parts;
+    std::vector<std::size_t> twice = parts.scan(data, split);
+    for (const std::size_t offset : parts.scan(data + split, bytes.size() - split))
+        twice.push_back(split + offset);
+    if (twice != once) fail("a split read changed the clears found");
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        if (once[i] == 0 || once[i] > bytes.size() || (i > 0 && once[i] <= once[i - 1]))
+            fail("a clear's offset outside the bytes or out of order");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     paths(units, units.empty() ? 0 : selector % (units.size() + 1), utf8);
     roles(bytes);
     roles(utf8);
+    clears(bytes, bytes.empty() ? 0 : selector % (bytes.size() + 1));
     return 0;
 }
