@@ -10,6 +10,9 @@
 // OpenGL 3.3 context: run under an X server, e.g.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=CatLargeFile
 
+// Also: a typed key's echo drawn on a full 200x60 screen of text or of coloured cells.
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=EchoFrame
+
 // Also: forced frames of a 200x60 screen with a search whose matches fill it (1,000 visible
 // matches) against the same frames without a search, in the same run; reports the ratio.
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a build/bench/ombry-bench --benchmark_filter=SearchHighlights
@@ -250,6 +253,58 @@ void BM_SearchHighlights200x60(benchmark::State& state) {
     state.counters["search_to_none_ratio"] = with / without;
 }
 
+// A typed key's echo on a full 200x60 screen (source-like text, or colour-dense cells): the
+// engine takes one character and the renderer draws the frame (a partial redraw of the cursor's
+// row), finished; per frame, its time and the process's CPU (Mesa's threads included).
+void BM_EchoFrame200x60(benchmark::State& state) {
+    OmbryBench::application();  // before any surface is made
+    TermRender::WindowlessGL gl;
+    if (!gl.isCurrent()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
+        return;
+    }
+    auto renderer = TermRender::TerminalRenderer::make(13, 1);
+    if (!renderer) {
+        state.SkipWithError("no render context (shader sources missing)");
+        return;
+    }
+    const auto& m = renderer->metrics();
+    const auto padding = renderer->padding();
+    QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
+                                    static_cast<int>(2 * padding.y + rows * m.cellHeight));
+    const TermRender::TerminalRenderer::RenderTarget into{target.handle(), target.width(),
+                                                          target.height()};
+    auto engine = makeEngine();
+    // A screen of the workload, then a prompt on the last row that the keys are typed after.
+    const std::string& text = workload(state.range(0));
+    feed(*engine, text, 0);
+    engine->feedOutputText("\x1b[0m\r\n$ ");
+    renderer->render(*engine, into, true, {}, std::nullopt);
+    gl.context().extraFunctions()->glFinish();
+    constexpr int keysPerLine = 150;
+    int typed = 0;
+    double seconds = 0, cpu = 0;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const auto start = std::chrono::steady_clock::now();
+        // A line's end clears it again (a partial frame still), so every key stays one row's echo.
+        engine->feedOutputText(++typed % keysPerLine == 0 ? std::string_view("\r\x1b[K$ ") : std::string_view("k"));
+        if (renderer->render(*engine, into, false, {}, std::nullopt) ==
+            TermRender::TerminalRenderer::FrameResult::presented)
+            ++frames;
+        gl.context().extraFunctions()->glFinish();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += elapsed;
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        state.SetIterationTime(elapsed);
+    }
+    const double frameCount = static_cast<double>(std::max<std::int64_t>(frames, 1));
+    state.counters["frame_us"] = 1e6 * seconds / frameCount;
+    state.counters["cpu_us_per_frame"] = 1e6 * cpu / frameCount;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SearchHighlights200x60)
@@ -263,3 +318,5 @@ BENCHMARK(BM_CatLargeFile200x60)
     ->Args({1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The argument: the screen's workload (0 source-like lines, 1 colour-dense).
+BENCHMARK(BM_EchoFrame200x60)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
