@@ -2,7 +2,7 @@
 
 namespace TermRender {
 
-QuadLayout::QuadLayout(const FrameBuilder& frame, const CellFills* fills) {
+QuadLayout::QuadLayout(const FrameBuilder& frame, const CellGrid* fills) {
     std::size_t first = 0;
     visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) {
         if (const auto reach = RedrawRegion::reach(quads))

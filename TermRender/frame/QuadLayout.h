@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "TermRender/frame/CellFills.h"
+#include "TermRender/frame/CellGrid.h"
 #include "TermRender/frame/FrameBuilder.h"
 #include "TermRender/frame/RedrawRegion.h"
 
@@ -24,7 +24,7 @@ class QuadLayout final {
     };
 
     // The frame's quads as packed with `fills` (none: every quad of the frame).
-    explicit QuadLayout(const FrameBuilder& frame, const CellFills* fills = nullptr);
+    explicit QuadLayout(const FrameBuilder& frame, const CellGrid* fills = nullptr);
 
     // The instance ranges, in drawing order and merged where they meet, whose quads can touch
     // the band.

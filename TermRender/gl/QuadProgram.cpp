@@ -4,7 +4,7 @@
 #include <QOpenGLExtraFunctions>
 #include <vector>
 
-#include "TermRender/gl/CellFillTexture.h"
+#include "TermRender/gl/CellGridTexture.h"
 #include "TermRender/gl/RenderContext.h"
 
 namespace TermRender {
@@ -75,10 +75,12 @@ QuadProgram QuadProgram::build(QOpenGLExtraFunctions& gl, const std::string& ver
     quad.viewport = gl.glGetUniformLocation(program, "viewport");
     quad.textGamma = gl.glGetUniformLocation(program, "textGamma");
     quad.atlasRows = gl.glGetUniformLocation(program, "atlasRows");
+    quad.cellSize = gl.glGetUniformLocation(program, "cellSize");
+    quad.textGammaTable = gl.glGetUniformLocation(program, "textGammaTable");
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "grayTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(program, "colorTexture"), 1);
-    gl.glUniform1i(gl.glGetUniformLocation(program, "fillTexture"), CellFillTexture::unit);
+    gl.glUniform1i(gl.glGetUniformLocation(program, "gridTexture"), CellGridTexture::unit);
     gl.glUseProgram(0);
     return quad;
 }

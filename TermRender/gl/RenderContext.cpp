@@ -21,7 +21,7 @@ namespace TermRender {
 // The objects of one share group: its programs and its copies of the atlases it drew with.
 struct RenderContext::GroupObjects {
     std::optional<QuadProgram> program;
-    std::optional<QuadProgram> cellFillsProgram;
+    std::optional<QuadProgram> cellGridProgram;
     std::vector<std::unique_ptr<AtlasTextures>> atlases;
 };
 
@@ -75,10 +75,10 @@ std::optional<RenderContext::ShaderSources> RenderContext::loadShaderSources(
     for (const auto& folder : candidates) {
         auto vertex = read(folder / vertexShaderName);
         auto fragment = read(folder / fragmentShaderName);
-        auto cellFillsFragment = read(folder / cellFillsFragmentShaderName);
-        if (vertex && fragment && cellFillsFragment)
+        auto cellGridFragment = read(folder / cellGridFragmentShaderName);
+        if (vertex && fragment && cellGridFragment)
             return ShaderSources{std::move(*vertex), std::move(*fragment),
-                                 std::move(*cellFillsFragment)};
+                                 std::move(*cellGridFragment)};
     }
     return std::nullopt;
 }
@@ -173,14 +173,14 @@ const QuadProgram& RenderContext::quadProgram() {
     return *group.program;
 }
 
-const QuadProgram& RenderContext::cellFillsProgram() {
+const QuadProgram& RenderContext::cellGridProgram() {
     std::lock_guard guard(glLock_);
     GroupObjects& group = currentGroup();
-    if (!group.cellFillsProgram)
-        group.cellFillsProgram =
+    if (!group.cellGridProgram)
+        group.cellGridProgram =
             QuadProgram::build(*QOpenGLContext::currentContext()->extraFunctions(),
-                               sources_.vertex, sources_.cellFillsFragment);
-    return *group.cellFillsProgram;
+                               sources_.vertex, sources_.cellGridFragment);
+    return *group.cellGridProgram;
 }
 
 Float2 RenderContext::bindAtlas(const std::shared_ptr<GlyphAtlas>& atlas) {

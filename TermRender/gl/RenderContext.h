@@ -60,14 +60,14 @@ class RenderContext final {
     struct ShaderSources {
         std::string vertex;
         std::string fragment;
-        // The cell fill rectangle's fragment stage (with `vertex`).
-        std::string cellFillsFragment;
+        // The cell grid rectangle's fragment stage (with `vertex`).
+        std::string cellGridFragment;
     };
 
     static constexpr std::string_view shaderFolderName = "shaders";
     static constexpr std::string_view vertexShaderName = "quad.vert";
     static constexpr std::string_view fragmentShaderName = "quad.frag";
-    static constexpr std::string_view cellFillsFragmentShaderName = "cell-fills.frag";
+    static constexpr std::string_view cellGridFragmentShaderName = "cell-grid.frag";
     // Atlases made by the cache are this many pixels square.
     static constexpr int atlasTextureSize = 2048;
     // A share group that missed more atlas writes than this re-uploads whole textures.
@@ -102,10 +102,10 @@ class RenderContext final {
     std::uint32_t program();
     // The same program with its uniform locations.
     const QuadProgram& quadProgram();
-    // The cell fill rectangle's program of the current context's share group, compiled and
-    // linked the first time a pane of the group draws cell fills (a pane that never does pays
+    // The cell grid rectangle's program of the current context's share group, compiled and
+    // linked the first time a pane of the group draws the cell grid (a pane that never does pays
     // neither its compile nor the driver's memory for it).
-    const QuadProgram& cellFillsProgram();
+    const QuadProgram& cellGridProgram();
     // Brings the share group's textures of the atlas up to date with the atlas's writes and
     // binds them: the coverage texture to unit 0, the colour texture to unit 1. Call with the
     // atlas lock held. Answers the program's atlasRows: the atlas size over the rows each GPU

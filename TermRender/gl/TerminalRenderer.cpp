@@ -11,7 +11,8 @@
 #include <cmath>
 #include <limits>
 
-#include "TermRender/gl/CellFillTexture.h"
+#include "TermRender/frame/CellGrid.h"
+#include "TermRender/gl/CellGridTexture.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/RenderContext.h"
@@ -120,7 +121,8 @@ bool TerminalRenderer::usableContext() {
         ring_ = std::make_unique<QuadBufferRing>(gl);
         offscreen_ = std::make_unique<OffscreenTarget>(gl);
         rowMoves_ = std::make_unique<OffscreenTarget>(gl);
-        fillTexture_ = std::make_unique<CellFillTexture>(gl);
+        gridTexture_ = std::make_unique<CellGridTexture>(gl);
+        grid_ = std::make_unique<CellGrid>();
     }
     return true;
 }
@@ -130,7 +132,7 @@ void TerminalRenderer::reset() {
         ring_->clear();
         offscreen_->clear();
         rowMoves_->clear();
-        fillTexture_->clear();
+        gridTexture_->clear();
     }
     frame_ = std::make_unique<FrameBuilder>(freshFrame());
     decorationHighlights_.clear();
@@ -146,7 +148,7 @@ void TerminalRenderer::releaseGL() {
     ring_.reset();
     offscreen_.reset();
     rowMoves_.reset();
-    fillTexture_.reset();
+    gridTexture_.reset();
     vertexArray_ = 0;
     scissoredClearMade_ = false;
     glContext_ = nullptr;

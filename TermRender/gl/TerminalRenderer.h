@@ -36,8 +36,8 @@ namespace TermRender {
 class RenderContext;
 class QuadBufferRing;
 class OffscreenTarget;
-class CellFillTexture;
-class CellFills;
+class CellGridTexture;
+class CellGrid;
 
 // Draws one terminal pane with OpenGL 3.3: each frame walks the frame source into a FrameBuilder,
 // adds highlight and suggestion quads, copies every quad into one buffer of a three-buffer ring
@@ -221,10 +221,10 @@ class TerminalRenderer final {
     // Search spans, the caller's highlights and the decorations, at most 128 in that order.
     std::vector<ViewportHighlight> frameHighlights(bool changed,
                                                    std::span<const ViewportHighlight> highlights);
-    // Fills the buffer with the frame's quads (those `fills` does not draw) and draws them, the
-    // fills first, into the framebuffer; false when anything failed. Call with the atlas lock
-    // held.
-    bool encode(const FrameBuilder& frame, const CellFills* fills, std::uint32_t buffer,
+    // Fills the buffer with the frame's quads (those `grid` does not draw) and draws them, the
+    // grid's rectangle first, into the framebuffer; false when anything failed. Call with the
+    // atlas lock held.
+    bool encode(const FrameBuilder& frame, const CellGrid* grid, std::uint32_t buffer,
                 const RenderTarget& target, const RedrawRegion& region,
                 const std::optional<PixelMove>& move = std::nullopt);
     // Moves the target's pixel rows within it; false when it failed.
@@ -271,7 +271,9 @@ class TerminalRenderer final {
     std::unique_ptr<OffscreenTarget> offscreen_;
     // The scratch framebuffer pixel moves go through.
     std::unique_ptr<OffscreenTarget> rowMoves_;
-    std::unique_ptr<CellFillTexture> fillTexture_;
+    std::unique_ptr<CellGridTexture> gridTexture_;
+    // What the rectangle over the grid draws of the frame being encoded (storage kept).
+    std::unique_ptr<CellGrid> grid_;
     std::uint32_t vertexArray_ = 0;
     // Whether this context has cleared under a scissor yet (see encode).
     bool scissoredClearMade_ = false;

@@ -3,15 +3,16 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <optional>
 
 #include "TermFrame/frame/FrameSource.h"
-#include "TermRender/frame/CellFills.h"
+#include "TermRender/frame/CellGrid.h"
 #include "TermRender/frame/QuadLayout.h"
 #include "TermRender/frame/SoftwareQuadPainter.h"
-#include "TermRender/gl/CellFillTexture.h"
+#include "TermRender/gl/CellGridTexture.h"
 #include "TermRender/gl/OffscreenTarget.h"
 #include "TermRender/gl/QuadBufferRing.h"
 #include "TermRender/gl/QuadProgram.h"
@@ -21,18 +22,18 @@
 namespace TermRender {
 namespace {
 
-// The quads drawn with `fills`.
-std::size_t drawnQuadCount(const FrameBuilder& frame, const CellFills* fills) {
+// The quads drawn with `grid`.
+std::size_t drawnQuadCount(const FrameBuilder& frame, const CellGrid* grid) {
     std::size_t count = 0;
-    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) { count += quads.size(); });
+    visitDrawnQuadGroups(frame, grid, [&](std::span<const Quad> quads) { count += quads.size(); });
     return count;
 }
 
 std::size_t quadBytes(std::size_t count) { return std::max<std::size_t>(count, 1) * sizeof(Quad); }
 
-// Every quad drawn with `fills`, packed, in drawing order.
-void packQuads(const FrameBuilder& frame, const CellFills* fills, std::byte* cursor) {
-    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) {
+// Every quad drawn with `grid`, packed, in drawing order.
+void packQuads(const FrameBuilder& frame, const CellGrid* grid, std::byte* cursor) {
+    visitDrawnQuadGroups(frame, grid, [&](std::span<const Quad> quads) {
         cursor = FrameBuilder::appendQuads(quads, cursor);
     });
 }
@@ -142,11 +143,11 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
             background_ = frame_->backgroundColor();
             const std::optional<PixelMove> move = liveMove(changed, force, target);
             const RedrawRegion region = liveRedrawRegion(changed, force, target, move);
-            const std::optional<CellFills> fills = CellFills::of(*frame_);
-            const CellFills* drawnFills = fills ? &*fills : nullptr;
+            const CellGrid* drawnGrid =
+                grid_->take(*frame_, region, target.height) ? grid_.get() : nullptr;
             QuadBufferRing::Slot* slot =
-                ring_->take(quadBytes(drawnQuadCount(*frame_, drawnFills)));
-            if (!slot || !encode(*frame_, drawnFills, slot->buffer, target, region, move) ||
+                ring_->take(quadBytes(drawnQuadCount(*frame_, drawnGrid)));
+            if (!slot || !encode(*frame_, drawnGrid, slot->buffer, target, region, move) ||
                 !ring_->fence(*slot))
                 return FrameResult::failed;
             previousHighlights_ = std::move(list);
@@ -235,7 +236,7 @@ bool TerminalRenderer::movePixels(const RenderTarget& target, const PixelMove& m
     return gl.glGetError() == GL_NO_ERROR;
 }
 
-bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
+bool TerminalRenderer::encode(const FrameBuilder& frame, const CellGrid* grid,
                               std::uint32_t buffer, const RenderTarget& target,
                               const RedrawRegion& region, const std::optional<PixelMove>& move) {
     const int width = target.width;
@@ -245,7 +246,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
     }
     gl.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    const std::size_t count = drawnQuadCount(frame, fills);
+    const std::size_t count = drawnQuadCount(frame, grid);
     try {
         const QuadProgram* program = count > 0 ? &context_->quadProgram() : nullptr;
         if (count > 0) {
@@ -255,7 +256,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
                 GL_ARRAY_BUFFER, 0, bytes,
                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
             if (!mapped) return false;
-            packQuads(frame, fills, static_cast<std::byte*>(mapped));
+            packQuads(frame, grid, static_cast<std::byte*>(mapped));
             if (gl.glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE) return false;
         }
         gl.glViewport(0, 0, width, height);
@@ -296,15 +297,23 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
             // The programs are shared by every context of the share group. A driver may skip a
             // write of the value a program already holds (set by another pane of this size)
             // and keep this context's stale copy: each uniform first gets a value no pane uses.
-            const QuadProgram* fillsProgram = fills ? &context_->cellFillsProgram() : nullptr;
-            if (fillsProgram) {
-                gl.glUseProgram(fillsProgram->name);
-                gl.glUniform2f(fillsProgram->viewport, -1.0f, -1.0f);
-                gl.glUniform2f(fillsProgram->viewport, static_cast<float>(width),
+            const QuadProgram* gridProgram = grid ? &context_->cellGridProgram() : nullptr;
+            if (gridProgram) {
+                gl.glUseProgram(gridProgram->name);
+                gl.glUniform2f(gridProgram->viewport, -1.0f, -1.0f);
+                gl.glUniform2f(gridProgram->viewport, static_cast<float>(width),
                                static_cast<float>(height));
-                // The rectangle's uv is the cell grid itself: unscaled.
-                gl.glUniform2f(fillsProgram->atlasRows, -1.0f, -1.0f);
-                gl.glUniform2f(fillsProgram->atlasRows, 1.0f, 1.0f);
+                // The rectangle's uv is the grid's pixels: unscaled.
+                gl.glUniform2f(gridProgram->atlasRows, -1.0f, -1.0f);
+                gl.glUniform2f(gridProgram->atlasRows, 1.0f, 1.0f);
+                std::array<float, 256> gammaTable{};
+                for (std::size_t level = 0; level < gammaTable.size(); ++level)
+                    gammaTable[level] = std::pow(static_cast<float>(level) / 255.0f, frame.theme.textGamma);
+                gl.glUniform1f(gridProgram->textGammaTable, -1.0f);
+                gl.glUniform1fv(gridProgram->textGammaTable, static_cast<GLsizei>(gammaTable.size()),
+                                gammaTable.data());
+                gl.glUniform2i(gridProgram->cellSize, -1, -1);
+                gl.glUniform2i(gridProgram->cellSize, grid->cellWidth(), grid->cellHeight());
             }
             gl.glUseProgram(program->name);
             gl.glUniform2f(program->viewport, -1.0f, -1.0f);
@@ -315,7 +324,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
             const Float2 atlasRows = context_->bindAtlas(atlas_);
             gl.glUniform2f(program->atlasRows, -1.0f, -1.0f);
             gl.glUniform2f(program->atlasRows, atlasRows.x, atlasRows.y);
-            if (fills && !fillTexture_->bind(*fills)) return false;
+            if (grid && !gridTexture_->bind(*grid)) return false;
             gl.glBindVertexArray(vertexArray_);
             gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
             gl.glEnable(GL_BLEND);
@@ -325,22 +334,25 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
             // not the window's. A full redraw is one range of every quad.
             const std::optional<QuadLayout> layout =
                 region.full() ? std::nullopt
-                              : std::optional<QuadLayout>(std::in_place, frame, fills);
+                              : std::optional<QuadLayout>(std::in_place, frame, grid);
             for (const auto& band : bands) {
                 scissor(band);
                 const auto ranges = layout ? layout->rangesFor(band)
                                            : std::vector{QuadLayout::Range{0, count}};
                 for (QuadLayout::Range range : ranges) {
-                    // The cell fills (the first quad) are opaque: drawn with their own program
-                    // and without blending, which a software rasteriser pays for at every pixel.
-                    if (fills && range.first == 0 && range.count > 0) {
-                        gl.glUseProgram(fillsProgram->name);
+                    // The cell grid's rectangles (the first quads) are opaque: drawn with their
+                    // own program and without blending, which a software rasteriser pays for at
+                    // every pixel.
+                    const std::size_t gridQuads = grid ? grid->quads().size() : 0;
+                    if (range.first < gridQuads && range.count > 0) {
+                        const std::size_t drawn = std::min(range.count, gridQuads - range.first);
+                        gl.glUseProgram(gridProgram->name);
                         gl.glDisable(GL_BLEND);
-                        setInstanceAttributes(gl, 0);
-                        gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+                        setInstanceAttributes(gl, range.first);
+                        gl.glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(drawn));
                         gl.glEnable(GL_BLEND);
                         gl.glUseProgram(program->name);
-                        range = {1, range.count - 1};
+                        range = {range.first + drawn, range.count - drawn};
                         if (range.count == 0) continue;
                     }
                     setInstanceAttributes(gl, range.first);
@@ -361,13 +373,12 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellFills* fills,
 
 QImage TerminalRenderer::drawOffscreen(const FrameBuilder& frame, int width, int height) {
     const GLuint framebuffer = offscreen_->framebuffer(width, height);
-    const std::optional<CellFills> fills = CellFills::of(frame);
-    const CellFills* drawnFills = fills ? &*fills : nullptr;
-    const GLuint buffer = offscreen_->buffer(quadBytes(drawnQuadCount(frame, drawnFills)));
+    const CellGrid* drawnGrid = grid_->take(frame) ? grid_.get() : nullptr;
+    const GLuint buffer = offscreen_->buffer(quadBytes(drawnQuadCount(frame, drawnGrid)));
     RedrawRegion everything;
     everything.setFull();
     if (framebuffer == 0 || buffer == 0 ||
-        !encode(frame, drawnFills, buffer, {framebuffer, width, height}, everything))
+        !encode(frame, drawnGrid, buffer, {framebuffer, width, height}, everything))
         return {};
     return offscreen_->read(width, height);
 }

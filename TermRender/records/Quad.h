@@ -17,7 +17,7 @@ struct Quad {
         solid = 0,     // the colour alone; uv all 0
         coverage = 1,  // the colour times the gray texture's coverage
         colour = 2,    // the colour texture's premultiplied colour
-        cellFills = 3, // drawn by the cell fill program: each cell's colour from its texture; uv the grid
+        cellGrid = 3,  // drawn by the cell grid program from its texture; uv the grid's pixels
     };
 
     Float2 origin;

@@ -44,13 +44,13 @@ TEST_F(RenderContextTest, ShaderSourcesComeFromTheFirstCompleteFolder) {
     std::ofstream(root / "partial" / "quad.frag") << "partial fragment";
     std::ofstream(root / "complete" / "quad.vert") << "vertex";
     std::ofstream(root / "complete" / "quad.frag") << "fragment";
-    std::ofstream(root / "complete" / "cell-fills.frag") << "cell fills";
+    std::ofstream(root / "complete" / "cell-grid.frag") << "cell grid";
     const auto sources =
         RenderContext::loadShaderSources({root / "missing", root / "partial", root / "complete"});
     ASSERT_TRUE(sources);
     EXPECT_EQ(sources->vertex, "vertex");
     EXPECT_EQ(sources->fragment, "fragment");
-    EXPECT_EQ(sources->cellFillsFragment, "cell fills");
+    EXPECT_EQ(sources->cellGridFragment, "cell grid");
     EXPECT_FALSE(RenderContext::loadShaderSources({root / "missing", root / "partial"}));
     std::filesystem::remove_all(root);
 }
@@ -74,7 +74,7 @@ TEST_F(RenderContextTest, ProgramFailuresNameTheirCase) {
          RenderContext::FailureCase::programLink},
     };
     for (const auto& c : cases) {
-        RenderContext broken({c.vertex, c.fragment, good.cellFillsFragment});
+        RenderContext broken({c.vertex, c.fragment, good.cellGridFragment});
         try {
             broken.program();
             ADD_FAILURE() << "built a broken program";

@@ -176,7 +176,7 @@ TEST_F(TerminalRendererTest, AtMostThreeFramesInFlight) {
 }
 
 // The ring's buffers start at the minimum and a frame with more quads than that grows the one it
-// is given: a screen dense with coloured text, drawn once the ring holds three short frames'
+// is given: a screen dense with coloured, underlined text, drawn once the ring holds three short frames'
 // buffers and before a short frame again, is right each time, and the buffers then hold at
 // least the dense frame's quads.
 TEST_F(TerminalRendererTest, AFrameLargerThanTheBuffersGrowsThemAndIsDrawnRight) {
@@ -187,7 +187,9 @@ TEST_F(TerminalRendererTest, AFrameLargerThanTheBuffersGrowsThemAndIsDrawnRight)
     std::string dense = "\x1b[2J\x1b[H";
     for (int row = 0; row < scene.rows; ++row) {
         for (int column = 0; column < scene.columns; ++column)
-            dense += "\x1b[38;5;" + std::to_string((row * 7 + column) % 216 + 16) + ";48;5;" +
+            // Underlined: each cell keeps its glyph's quad and its line's, which the cell grid
+            // does not draw.
+            dense += "\x1b[4;38;5;" + std::to_string((row * 7 + column) % 216 + 16) + ";48;5;" +
                      std::to_string((row + column * 3) % 216 + 16) + "m" +
                      static_cast<char>('!' + (row + column) % 90);
         if (row + 1 < scene.rows) dense += "\r\n";

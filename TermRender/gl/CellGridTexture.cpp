@@ -1,12 +1,12 @@
-#include "TermRender/gl/CellFillTexture.h"
+#include "TermRender/gl/CellGridTexture.h"
 
 #include <QOpenGLExtraFunctions>
 
-#include "TermRender/frame/CellFills.h"
+#include "TermRender/frame/CellGrid.h"
 
 namespace TermRender {
 
-bool CellFillTexture::bind(const CellFills& fills) {
+bool CellGridTexture::bind(const CellGrid& grid) {
     while (gl_.glGetError() != GL_NO_ERROR) {
     }
     if (texture_ == 0) gl_.glGenTextures(1, &texture_);
@@ -18,15 +18,15 @@ bool CellFillTexture::bind(const CellFills& fills) {
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fills.columns(), fills.rows(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, fills.texels().data());
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, grid.columns(), grid.rows(), 0,
+                     GL_RGBA_INTEGER, GL_UNSIGNED_INT, grid.texels().data());
     gl_.glActiveTexture(GL_TEXTURE0);
     if (gl_.glGetError() == GL_NO_ERROR) return true;
     clear();
     return false;
 }
 
-void CellFillTexture::clear() {
+void CellGridTexture::clear() {
     if (texture_ != 0) gl_.glDeleteTextures(1, &texture_);
     texture_ = 0;
 }
