@@ -183,6 +183,8 @@ class TerminalRenderer final {
     std::pair<bool, int> frameStatistics() const;
     // Pixel rows the last presented live frame redrew (the target's height for a full redraw).
     int lastRedrawnRows() const { return lastRedrawnRows_; }
+    // Glyphs the last presented live frame drew from the cell grid rather than as quads.
+    std::size_t lastGridGlyphs() const { return lastGridGlyphs_; }
     // The pixel rows of the target the last presented live frame redrew (full for a full redraw).
     const RedrawRegion& lastRedrawRegion() const { return lastRedrawRegion_; }
     // The move the last presented live frame made before drawing its bands; none when it moved
@@ -263,6 +265,7 @@ class TerminalRenderer final {
     std::optional<RenderTarget> presentedTarget_;
     RedrawRegion presentedOverlays_;
     int lastRedrawnRows_ = 0;
+    std::size_t lastGridGlyphs_ = 0;
     RedrawRegion lastRedrawRegion_;
     std::optional<PixelMove> lastMove_;
 

@@ -155,6 +155,7 @@ TerminalRenderer::FrameResult TerminalRenderer::render(
             presentedTarget_ = target;
             presentedOverlays_ = overlayRegion();
             lastRedrawnRows_ = redrawnRows(region, target.height);
+            lastGridGlyphs_ = drawnGrid ? drawnGrid->heldGlyphs() : 0;
             lastRedrawRegion_ = region;
             lastMove_ = move;
             return FrameResult::presented;

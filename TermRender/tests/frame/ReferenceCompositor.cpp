@@ -22,10 +22,11 @@ QImage compositeQuads(std::span<const Quad> quads, GlyphAtlas& atlas, int width,
 }
 
 QImage referenceFrame(TermEngine::FrameSource& source, GlyphAtlas& atlas, Float2 padding, int width,
-                      int height, std::span<const ViewportHighlight> highlights) {
+                      int height, std::span<const ViewportHighlight> highlights, CursorLook cursorLook) {
     FrameBuilder builder;
     builder.atlas = &atlas;
     builder.padding = padding;
+    builder.cursorLook = cursorLook;
     return atlas.withLock([&] {
         source.visitFrame(builder, true);
         builder.setHighlights(highlights);

@@ -30,4 +30,22 @@ QImage referenceImage(TermRender::GlyphAtlas& atlas, const Scene& scene, TermRen
     return TermRender::referenceFrame(*engine, atlas, padding, width, height, scene.highlights);
 }
 
+std::vector<std::string> cellGridRows() {
+    std::vector<std::string> rows;
+    rows.push_back("The quick brown fox jumps over the lazy dog 0123");
+    std::string fg, bg;
+    for (int column = 0; column < 48; ++column) {
+        const char glyph = static_cast<char>('!' + (column * 7) % 90);
+        fg += "\x1b[38;5;" + std::to_string((column * 37) % 256) + "m" + glyph;
+        bg += "\x1b[38;5;" + std::to_string((column * 53 + 11) % 256) + ";48;5;" +
+              std::to_string((column * 29 + 5) % 256) + "m" + glyph;
+    }
+    rows.push_back(fg + "\x1b[0m");
+    rows.push_back(bg + "\x1b[0m");
+    rows.push_back("x\x1b[3mWWW KVY\x1b[23mxx|\x1b[3;41mW\x1b[0mx \xe4\xb8\xad\xe6\x96\x87|\x1b[44m\xe5\xad\x97\x1b[0m wide");
+    rows.push_back("\x1b[2mfaint\x1b[0m \x1b[7mreverse\x1b[0m \x1b[7;32;45mcoloured\x1b[0m \x1b[1mbold\x1b[0m");
+    rows.push_back("\x1b[4munder\x1b[0m x \x1b[4:3mcurly\x1b[0m x \x1b[9mstruck\x1b[0m \x1b[53mover\x1b[0m end");
+    return rows;
+}
+
 }  // namespace TermSession::Testing

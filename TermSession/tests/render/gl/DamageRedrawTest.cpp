@@ -154,6 +154,28 @@ TEST_F(DamageRedrawTest, DamageRedrawnFramesAreIdenticalToFullRedraws) {
     EXPECT_GT(smallSteps, 0);
 }
 
+// A row redrawn alone is drawn by its quads, the full frame by the cell grid: each row of text,
+// colours, italic glyphs leaving their cells, wide characters, decorations and the block cursor,
+// rewritten as it was, gives the grid's pixels exactly.
+TEST_F(DamageRedrawTest, RowsRedrawnByQuadsAreTheCellGridsPixels) {
+    const std::vector<std::string> screen = cellGridRows();
+    std::string bytes;
+    for (const std::string& row : screen) bytes += row + "\r\n";
+    engine_->feedOutputText(bytes + "\x1b[3;10H\x1b[2 q");
+    drawAndCompare("filled");
+    EXPECT_GT(full_->lastGridGlyphs(), 0u);
+    for (std::size_t row = 0; row < screen.size(); ++row) {
+        const std::string step = "row-" + std::to_string(row);
+        // The cursor on the row, as it was on row 2.
+        engine_->feedOutputText("\x1b[" + std::to_string(row + 1) + ";1H" + screen[row] + "\x1b[" +
+                                std::to_string(row + 1) + ";10H");
+        const int redrawn = drawAndCompare(step);
+        EXPECT_GT(redrawn, 0) << step;
+        EXPECT_EQ(live_->lastGridGlyphs(), 0u) << step;
+        EXPECT_GT(full_->lastGridGlyphs(), 0u) << step;
+    }
+}
+
 // Output that scrolls the screen moves the pixels already drawn and redraws only the rows that
 // came in (with the top row, the cursor's and the one it left): a line costs a few rows, however
 // tall the pane; a jump of more rows than the screen holds is drawn in full.

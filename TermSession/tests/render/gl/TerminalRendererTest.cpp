@@ -268,6 +268,57 @@ TEST_F(TerminalRendererTest, CellBackgroundsLookAsTheirQuadsPaint) {
     expectReference("scrolled");
 }
 
+// The cell grid draws what the quads it holds paint, to within one level of a channel at every
+// pixel (the reference blends in floats, the GPU in 8 bits): ASCII and 256-colour rows, italic
+// glyphs leaving their cells, wide characters, decorations, faint and reversed text, a block and
+// a hollow cursor, a selection over glyphs, a partial redraw and a scroll.
+TEST_F(TerminalRendererTest, TheCellGridDrawsWhatItsQuadsPaint) {
+    constexpr std::uint16_t columns = 48, rows = 10;
+    std::string bytes;
+    for (const std::string& row : cellGridRows()) bytes += row + "\r\n";
+    bytes += "\x1b[3;10H\x1b[2 q";  // a block cursor on a coloured cell
+    std::shared_ptr<TermEngine::TerminalEngine> engine = makeEngine(columns, rows);
+    engine->feedOutputText(bytes);
+    const QSize size = sizeFor(columns, rows);
+    auto target = makeTarget(size);
+    const auto expectReference = [&](const std::string& name) {
+        ASSERT_EQ(draw(*renderer_, *engine, *target, true), FrameResult::presented) << name;
+        EXPECT_GT(renderer_->lastGridGlyphs(), 0u) << name;
+        const QImage drawn = target->toImage();
+        const QImage expected = referenceFrame(*engine, *renderer_->atlas(), padding, size.width(),
+                                               size.height(), {}, renderer_->cursorLook());
+        expectMatches(drawn, expected, "gl-cell-grid-" + name);
+        EXPECT_EQ(differingPixels(drawn, expected, 1), 0) << name;
+    };
+    expectReference("screen");
+
+    renderer_->setCursorLook({false, false});  // unfocused: the hollow cursor
+    expectReference("hollow-cursor");
+    renderer_->setCursorLook({});
+
+    // Row 3 selected from column 2 to 20, across the italic and the wide characters.
+    auto selection = engine->makeSelectionController();
+    const auto& m = renderer_->metrics();
+    const TermEngine::SelectionController::Geometry geometry{
+        columns, static_cast<std::uint32_t>(m.cellWidth), static_cast<std::uint32_t>(padding.x),
+        static_cast<std::uint32_t>(size.height())};
+    const double y = padding.y + 3.5 * m.cellHeight;
+    const double from = padding.x + 2 * m.cellWidth + 1, to = padding.x + 21 * m.cellWidth - 1;
+    using Phase = TermEngine::SelectionController::Phase;
+    selection->handle(Phase::press, 2, 3, from, y, 1'000'000'000, geometry, false);
+    selection->handle(Phase::drag, 20, 3, to, y, 1'010'000'000, geometry, false);
+    selection->handle(Phase::release, 20, 3, to, y, 1'020'000'000, geometry, false);
+    ASSERT_TRUE(engine->hasSelection());
+    expectReference("selected");
+    engine->clearSelection();
+
+    // Row 1 changes alone (a partial walk), then the screen scrolls by three rows.
+    engine->feedOutputText("\x1b[2;1H\x1b[48;5;21;38;5;226mchanged\x1b[0m");
+    expectReference("partial");
+    engine->feedOutputText("\x1b[10;1H\r\n\x1b[45mnew row\r\n\x1b[0m" + cellGridRows()[2] + "\r\n");
+    expectReference("scrolled");
+}
+
 // Offscreen images drawn between live frames are right, leave the live ring alone, and the
 // live frame after them is drawn (its changes were taken by the offscreen walk).
 TEST_F(TerminalRendererTest, OffscreenImagesBetweenLiveFramesAreUncorrupted) {
