@@ -27,6 +27,12 @@ std::pair<float, float> pixelSpan(float from, float length) {
 
 }  // namespace
 
+bool CellGrid::inSpan(std::size_t cell) const {
+    const Run& span = spans_[cell / columns_];
+    const std::size_t column = cell % columns_;
+    return column >= span.first && column < span.first + span.count;
+}
+
 bool CellGrid::take(const FrameBuilder& frame) {
     RedrawRegion everything;
     everything.setFull();
@@ -55,12 +61,11 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
         if (redrawn * rowsPerRedrawnRow < height) return false;
     }
 
-    // Too few quads to stand for, whichever rows qualify: nothing is built (an idle frame's
-    // cursor and prompt).
-    std::size_t quads = 0;
-    for (std::size_t row = 0; row < rows; ++row)
-        quads += rowBackgrounds[row].size() + rowForegrounds[row].size();
-    if (quads * cellsPerHeldQuad < cells) return false;
+    // Too few cell backgrounds to stand for, whichever rows qualify: nothing is built (an idle
+    // frame's cursor and prompt, text without backgrounds).
+    std::size_t backgroundQuads = 0;
+    for (const auto& quads : rowBackgrounds) backgroundQuads += quads.size();
+    if (backgroundQuads * cellsPerHeldQuad < cells) return false;
 
     columns_ = static_cast<std::uint16_t>(columns);
     rows_ = static_cast<std::uint16_t>(rows);
@@ -98,6 +103,23 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
         heldRows_[row] = true;
         heldQuads += quads.size();
     }
+    if (heldQuads == 0 || heldQuads * cellsPerHeldQuad < cells) return false;
+
+    // Each held row's rectangle spans its cells from the first to the last with a background of
+    // their own: the rest of the row is the cleared target's already, and a software rasteriser
+    // pays for every pixel a rectangle shades (text without backgrounds costs it less as quads).
+    spans_.assign(rows, Run{});
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (!heldRows_[row]) continue;
+        const Texel* line = texels_.data() + row * columns;
+        const auto coloured = [&](const Texel& texel) { return texel.background != background.background; };
+        const Texel* first = std::find_if(line, line + columns, coloured);
+        if (first == line + columns) continue;
+        const Texel* end =
+            std::find_if(std::make_reverse_iterator(line + columns), std::make_reverse_iterator(first), coloured)
+                .base();
+        spans_[row] = {static_cast<std::uint32_t>(first - line), static_cast<std::uint32_t>(end - first)};
+    }
 
     // The glyphs: each held row's candidates claim their cells; every quad drawn after the
     // rectangle closes the cells it covers (it would be drawn in another order than the glyph).
@@ -110,8 +132,7 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
         for (const Quad& quad : rowForegrounds[row]) {
             std::optional<GlyphPlace> place =
                 quad.mode == Quad::coverage ? placeOf(quad, padding, coverage) : std::nullopt;
-            const bool candidate =
-                held && place && heldRows_[static_cast<std::size_t>(place->cell) / columns];
+            const bool candidate = held && place && inSpan(static_cast<std::size_t>(place->cell));
             if (held) places_.push_back(candidate ? *place : GlyphPlace{});
             if (!candidate) {
                 close(place ? place->box : boxOf(quad, padding));
@@ -159,27 +180,13 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
         }
     }
     keptStart_.push_back(kept_.size());
-    heldQuads += heldGlyphs_;
-    if (heldQuads == 0 || heldQuads * cellsPerHeldQuad < cells) {
-        heldGlyphs_ = 0;
-        kept_.clear();
-        keptStart_.clear();
-        return false;
-    }
-    // A rectangle per row over the cells from its first to its last that show more than the
-    // frame's background: the rest of the row is the cleared target's already, and a software
-    // rasteriser pays for every pixel the rectangle shades.
     quads_.clear();
     for (std::size_t row = 0; row < rows; ++row) {
-        const Texel* line = texels_.data() + row * columns;
-        const auto shows = [&](const Texel& texel) { return texel.glyphBox != 0 || texel.background != background.background; };
-        const Texel* first = std::find_if(line, line + columns, shows);
-        if (first == line + columns) continue;
-        const Texel* last = std::find_if(std::make_reverse_iterator(line + columns), std::make_reverse_iterator(first), shows).base();
-        const Float2 at{static_cast<float>(first - line) * cellSize.x, static_cast<float>(row) * cellSize.y};
+        if (spans_[row].count == 0) continue;
+        const Float2 at{static_cast<float>(spans_[row].first) * cellSize.x, static_cast<float>(row) * cellSize.y};
         Quad quad;
         quad.origin = {padding.x + at.x, padding.y + at.y};
-        quad.size = {static_cast<float>(last - first) * cellSize.x, cellSize.y};
+        quad.size = {static_cast<float>(spans_[row].count) * cellSize.x, cellSize.y};
         quad.uv = {at.x, at.y, at.x + quad.size.x, at.y + quad.size.y};
         quad.color = {1, 1, 1, 1};
         quad.mode = Quad::cellGrid;

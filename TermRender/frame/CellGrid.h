@@ -1,17 +1,19 @@
-// A frame's cells drawn by one rectangle over the grid that shades each pixel once: the cell's
+// A frame of coloured cells drawn by one rectangle a row that shades each pixel once: the cell's
 // opaque background and, where the cell holds one plain glyph inside its box, that glyph's
-// coverage in its colour, both looked up in a texture of one texel per cell. A screen of text or
-// of coloured cells then costs the GPU one rectangle, not a quad per background and per glyph.
+// coverage in its colour, both looked up in a texture of one texel per cell. A screen where
+// every cell has its own colours then costs the GPU a rectangle a row, not a quad per background
+// and per glyph blended over it.
 //
 // Only rows whose background quads are all opaque solid cells on the grid are taken (a row with
-// a translucent selection keeps its quads, drawn over the rectangle as before). Within them a
-// glyph is taken only where the rectangle draws exactly the pixels its quad would: a coverage
-// glyph on whole pixels, texel for pixel, inside its cell's box, the cell's only glyph, and no
-// quad the rectangle does not hold touching the cell (a glyph reaching in from a neighbour, an
-// underline, a highlight, the hollow cursor): those cells keep their glyph's quad, drawn after
-// the rectangle in its order. Every cell not taken has the frame's background colour, so the
-// rectangle is opaque and replaces what lies under it (no blending). Taken only when the cells
-// and the padding are whole pixels.
+// a translucent selection keeps its quads, drawn over the rectangles as before); a row's
+// rectangle spans its cells from the first to the last with a background of its own. Within it
+// a glyph is taken only where the rectangle draws exactly the pixels its quad would: a coverage
+// glyph on whole pixels, texel for pixel, whose bitmap outside its cell's box is empty margin,
+// the cell's only glyph, and no quad the rectangles do not hold touching the cell (a glyph
+// reaching in from a neighbour, an underline, a highlight, the hollow cursor): those cells keep
+// their glyph's quad, drawn after the rectangles in its order. Every cell not taken has the
+// frame's background colour, so a rectangle is opaque and replaces what lies under it (no
+// blending). Taken only when the cells and the padding are whole pixels.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +35,10 @@ class CellGrid final {
     // The texture's largest side, within what any OpenGL 3.3 driver offers; a taller frame
     // (a long screenshot) keeps every quad.
     static constexpr std::uint16_t sideLimit = 4096;
-    // The rectangle is taken only when it stands for at least one quad in this many cells:
-    // fewer (a block cursor, a coloured prompt, a status line) stay quads, as an idle window's
-    // are, and pay for no texture over the whole grid nor for the rectangle's program.
+    // The grid is taken only when its backgrounds stand for at least one quad in this many
+    // cells: fewer (a block cursor, a coloured prompt, a status line, text without backgrounds)
+    // stay quads, as an idle window's are, and pay for no texture over the whole grid nor for
+    // the rectangles' program.
     static constexpr std::size_t cellsPerHeldQuad = 4;
     // Nor for a redraw of fewer than one pixel row in this many of the target (a key's echo, a
     // blink): its few quads cost less than a texture of the whole grid.
@@ -54,9 +57,9 @@ class CellGrid final {
     };
     static_assert(sizeof(Texel) == 16);
 
-    // Takes what the frame as last walked (with its atlas's cells) lets the rectangle draw when
+    // Takes what the frame as last walked (with its atlas's cells) lets the rectangles draw when
     // `region` of a target `height` pixels high is redrawn; false, with nothing taken, when the
-    // quads it would hold are too few (cellsPerHeldQuad), the redraw is small
+    // backgrounds it would hold are too few (cellsPerHeldQuad), the redraw is small
     // (rowsPerRedrawnRow) or the metrics or grid do not allow it. Reuses its storage.
     bool take(const FrameBuilder& frame, const RedrawRegion& region, int height);
     // The same for a frame drawn in full.
@@ -68,7 +71,7 @@ class CellGrid final {
     const std::vector<Texel>& texels() const { return texels_; }
     // The row's background quads are drawn by the texture, not as quads.
     bool holdsRow(std::size_t row) const { return row < heldRows_.size() && heldRows_[row]; }
-    // The quads of the row's foregrounds the rectangle does not draw, as runs of the row's list
+    // The quads of the row's foregrounds the rectangles do not draw, as runs of the row's list
     // in its order.
     template <typename Visit>
     void visitKeptForegrounds(std::size_t row, std::span<const Quad> quads, Visit&& visit) const {
@@ -79,10 +82,10 @@ class CellGrid final {
         for (std::size_t run = keptStart_[row]; run < keptStart_[row + 1]; ++run)
             visit(quads.subspan(kept_[run].first, kept_[run].count));
     }
-    // How many glyph quads the rectangle draws.
+    // How many glyph quads the rectangles draw.
     std::size_t heldGlyphs() const { return heldGlyphs_; }
     // The rectangles that draw the texture, drawn first (mode cellGrid; their uv the grid's
-    // pixels, from 0 at its top-left corner): one a row over what its cells show.
+    // pixels, from 0 at its top-left corner): one a row over its cells with backgrounds.
     const std::vector<Quad>& quads() const { return quads_; }
     // The cell's width and height in pixels.
     std::int32_t cellWidth() const { return cellWidth_; }
@@ -104,6 +107,8 @@ class CellGrid final {
         Box box;
         std::int32_t u = 0, v = 0;
     };
+    // The cell lies in its row's rectangle.
+    bool inSpan(std::size_t cell) const;
     // Marks the cells whose pixels the box covers as closed to a held glyph.
     void close(Box box);
     // The rows of pixels a quad covers, from the grid's corner.
@@ -121,6 +126,8 @@ class CellGrid final {
     std::vector<std::uint8_t> claims_;
     // Per foreground quad of the held rows, in order: its place (cell -1: none).
     std::vector<GlyphPlace> places_;
+    // Per row, the columns its rectangle spans (none: no rectangle, no glyph held).
+    std::vector<Run> spans_;
     std::vector<Run> kept_;
     std::vector<std::size_t> keptStart_;
     std::size_t heldGlyphs_ = 0;

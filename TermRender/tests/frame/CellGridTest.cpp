@@ -116,8 +116,8 @@ TEST_F(CellGridTest, OpaqueCellsBecomeTexelsAndOtherRowsKeepTheirQuads) {
     EXPECT_FALSE(fills->holdsRow(1));
 
     const Float2 cell{atlas.metrics().cellWidth, atlas.metrics().cellHeight};
-    // A rectangle a row over the cells that show more than the frame's background (row 1 has
-    // none: its quads draw it; row 2 only its glyph).
+    // A rectangle a row over the cells with backgrounds of their own (row 1 has none: its quads
+    // draw it; row 2 has no backgrounds: its glyph stays a quad).
     const auto rectangle = [&](float column, float row, float columns) {
         Quad quad;
         quad.origin = {10 + column * cell.x, 4 + row * cell.y};
@@ -127,21 +127,22 @@ TEST_F(CellGridTest, OpaqueCellsBecomeTexelsAndOtherRowsKeepTheirQuads) {
         quad.mode = Quad::cellGrid;
         return quad;
     };
-    EXPECT_EQ(fills->quads(), (std::vector<Quad>{rectangle(0, 0, 6), rectangle(0, 2, 1)}));
-    // Then row 1's backgrounds (its fill, selection and fill) and its glyphs: every glyph of
-    // rows 0 and 2 is the texture's.
+    EXPECT_EQ(fills->quads(), (std::vector<Quad>{rectangle(0, 0, 6)}));
+    // Then row 1's backgrounds (its fill, selection and fill), its glyphs and row 2's: every
+    // glyph of row 0 is the texture's.
     const std::vector<Quad> drawn = drawnQuads(fills);
     std::vector<Quad> expectedQuads;
-    for (const auto* row : {&builder.rowBackgrounds()[1], &builder.rowForegrounds()[1]})
+    for (const auto* row : {&builder.rowBackgrounds()[1], &builder.rowForegrounds()[1],
+                            &builder.rowForegrounds()[2]})
         expectedQuads.insert(expectedQuads.end(), row->begin(), row->end());
     EXPECT_EQ(builder.rowBackgrounds()[1].size(), 3u);
     EXPECT_EQ(drawn, expectedQuads);
-    EXPECT_EQ(fills->heldGlyphs(), builder.rowForegrounds()[0].size() + builder.rowForegrounds()[2].size());
+    EXPECT_EQ(fills->heldGlyphs(), builder.rowForegrounds()[0].size());
 }
 
-// Nothing is taken where a texel could not stand for its quad's pixels, or for a screen with
-// neither cell backgrounds nor glyphs; text alone is taken.
-TEST_F(CellGridTest, NothingIsTakenOffTheWholePixelGridOrForAnEmptyScreen) {
+// Nothing is taken where a texel could not stand for its quad's pixels, or where no row has a
+// cell background at all (text alone costs a software rasteriser less as quads).
+TEST_F(CellGridTest, NothingIsTakenOffTheWholePixelGridOrWithoutCellBackgrounds) {
     struct Case {
         const char* name;
         Float2 padding;
@@ -152,7 +153,8 @@ TEST_F(CellGridTest, NothingIsTakenOffTheWholePixelGridOrForAnEmptyScreen) {
     for (const Case& c : {Case{"half-pixel padding", {10.5f, 4}, true, 'x', false},
                           Case{"half-pixel top", {10, 4.25f}, true, 'x', false},
                           Case{"default backgrounds, no glyphs", {10, 4}, false, 0, false},
-                          Case{"default backgrounds, text", {10, 4}, false, 'x', true}}) {
+                          Case{"default backgrounds, text", {10, 4}, false, 'x', false},
+                          Case{"coloured cells, text", {10, 4}, true, 'x', true}}) {
         builder = FrameBuilder();
         builder.atlas = &atlas;
         builder.padding = c.padding;
@@ -167,9 +169,9 @@ TEST_F(CellGridTest, NothingIsTakenOffTheWholePixelGridOrForAnEmptyScreen) {
     }
 }
 
-// A few opaque backgrounds or glyphs (an idle prompt's block cursor, a coloured prompt, a short
-// line) stay quads: the rectangle is taken from one quad in four cells of the 6x3 grid on (5 of
-// its 18 cells).
+// A few opaque backgrounds (an idle prompt's block cursor, a coloured prompt) stay quads, with
+// any number of glyphs: the grid is taken from one background quad in four cells of the 6x3
+// grid on (5 of its 18 cells).
 TEST_F(CellGridTest, AFewCellBackgroundsStayQuads) {
     TermEngine::CursorInfo cursor;
     cursor.visible = cursor.inViewport = true;
@@ -188,8 +190,8 @@ TEST_F(CellGridTest, AFewCellBackgroundsStayQuads) {
                           Case{"four coloured cells", 4, 0, false, false},
                           Case{"four coloured cells and the cursor", 4, 0, true, true},
                           Case{"a coloured row", 6, 0, false, true},
-                          Case{"four glyphs", 0, 4, false, false},
-                          Case{"five glyphs", 0, 5, false, true}}) {
+                          Case{"four coloured cells and text", 4, 6, false, false},
+                          Case{"a coloured row and text", 6, 6, false, true}}) {
         builder = FrameBuilder();
         builder.atlas = &atlas;
         builder.padding = {10, 4};
@@ -223,22 +225,23 @@ TEST_F(CellGridTest, GlyphsInsideTheirCellsBecomeTexelsAndTheRestKeepTheirQuads)
         std::uint32_t scalar;
         bool held;
     };
+    // Row 0 spans columns 1-4 (its coloured cells), row 1 all of them; row 2 has a selection.
     const std::vector<Cell> cells{
-        {0, 0, std::nullopt, 0, 'a', true},
+        {0, 0, std::nullopt, 0, 'a', false},  // outside its row's rectangle
         {1, 0, fill, 0, 'b', true},
         {2, 0, std::nullopt, F::underline, 'c', false},
         {3, 0, std::nullopt, F::faint, 'd', true},
         {4, 0, std::nullopt, F::inverse, 'e', true},
-        {5, 0, std::nullopt, F::strikethrough, 'f', false},
-        {0, 1, std::nullopt, 0, 'g', true},
-        {1, 1, std::nullopt, 0, 'h', false},  // highlighted
-        {2, 1, std::nullopt, 0, 'i', false},  // highlighted
-        {3, 1, std::nullopt, 0, 'j', true},   // under the block cursor
-        {4, 1, std::nullopt, F::wide, 0x4E2D, false},
-        {0, 2, std::nullopt, 0, 'k', false},
-        {1, 2, std::nullopt, F::selected, 'l', false},
-        {2, 2, std::nullopt, 0, 'm', false},
-        {3, 2, std::nullopt, 0, 'n', false},
+        {5, 0, std::nullopt, 0, 'f', false},  // outside
+        {0, 1, fill, 0, 'g', true},
+        {1, 1, fill, 0, 'h', false},  // highlighted
+        {2, 1, fill, 0, 'i', false},  // highlighted
+        {3, 1, fill, 0, 'j', true},   // under the block cursor
+        {4, 1, fill, F::wide | F::strikethrough, 0x4E2D, false},
+        {0, 2, fill, 0, 'k', false},
+        {1, 2, fill, F::selected, 'l', false},
+        {2, 2, fill, 0, 'm', false},
+        {3, 2, fill, 0, 'n', false},
     };
     for (const bool hollow : {false, true}) {
         SCOPED_TRACE(hollow ? "hollow cursor" : "block cursor");
@@ -302,6 +305,10 @@ TEST_F(CellGridTest, GlyphsInsideTheirCellsBecomeTexelsAndTheRestKeepTheirQuads)
                 << "cell " << i;
             const std::uint8_t alpha = c.flags == F::faint ? 153 : 255;
             const RGB colour = c.flags == F::inverse || (!hollow && c.col == 3 && c.row == 1) ? frameBackground : textColour;
+            EXPECT_EQ(texel.background, opaqueTexelOf(c.flags == F::inverse ? textColour
+                                                      : !hollow && c.col == 3 && c.row == 1 ? textColour
+                                                      : c.bg ? *c.bg : frameBackground))
+                << "cell " << i;
             EXPECT_EQ(texel.foreground, (opaqueTexelOf(colour) & 0x00ffffffu) | std::uint32_t{alpha} << 24) << "cell " << i;
         }
         EXPECT_EQ(grid.heldGlyphs(), held);
@@ -319,7 +326,7 @@ TEST_F(CellGridTest, GlyphsInsideTheirCellsBecomeTexelsAndTheRestKeepTheirQuads)
 TEST_F(CellGridTest, ASmallRedrawKeepsItsQuads) {
     atlas.withLock([&] {
         frame(3, [&](std::uint16_t row) {
-            for (std::uint16_t col = 0; col < 6; ++col) cell(col, row, std::nullopt);
+            for (std::uint16_t col = 0; col < 6; ++col) cell(col, row, RGB{1, 2, 3});
         });
     });
     const int height = 100;

@@ -42,9 +42,13 @@ std::vector<std::string> cellGridRows() {
     }
     rows.push_back(fg + "\x1b[0m");
     rows.push_back(bg + "\x1b[0m");
-    rows.push_back("x\x1b[3mWWW KVY\x1b[23mxx|\x1b[3;41mW\x1b[0mx \xe4\xb8\xad\xe6\x96\x87|\x1b[44m\xe5\xad\x97\x1b[0m wide");
-    rows.push_back("\x1b[2mfaint\x1b[0m \x1b[7mreverse\x1b[0m \x1b[7;32;45mcoloured\x1b[0m \x1b[1mbold\x1b[0m");
-    rows.push_back("\x1b[4munder\x1b[0m x \x1b[4:3mcurly\x1b[0m x \x1b[9mstruck\x1b[0m \x1b[53mover\x1b[0m end");
+    // On backgrounds of their own to the row's end, so that the cell grid draws them.
+    rows.push_back("\x1b[48;5;236mx\x1b[3mWWW KVY\x1b[23mxx|\x1b[3;41mW\x1b[23;48;5;236mx "
+                   "\xe4\xb8\xad\xe6\x96\x87|\x1b[44m\xe5\xad\x97\x1b[48;5;236m wide\x1b[K\x1b[0m");
+    rows.push_back("\x1b[48;5;53m\x1b[2mfaint\x1b[22m \x1b[7mreverse\x1b[27m \x1b[7;32;45mcoloured"
+                   "\x1b[27;39;48;5;53m \x1b[1mbold\x1b[22m\x1b[K\x1b[0m");
+    rows.push_back("\x1b[48;5;23m\x1b[4munder\x1b[24m x \x1b[4:3mcurly\x1b[24m x \x1b[9mstruck\x1b[29m "
+                   "\x1b[53mover\x1b[55m end\x1b[K\x1b[0m");
     return rows;
 }
 

@@ -36,10 +36,10 @@ struct Scene {
 QImage referenceImage(TermRender::GlyphAtlas& atlas, const Scene& scene, TermRender::Float2 padding,
                       int width, int height);
 
-// The rows of a screen that the cell grid draws in part: plain ASCII, 256-colour foregrounds and
-// backgrounds, italic glyphs that leave their cells beside plain ones, wide characters, faint
-// and reversed text, bold, underlined, curly-underlined, struck-out and overlined text; every row
-// 48 columns or fewer.
+// The rows of a screen that the cell grid draws in part: plain ASCII and 256-colour foregrounds
+// (quads), then on backgrounds of their own 256-colour cells, italic glyphs that leave their
+// cells beside plain ones, wide characters, faint and reversed text, bold, underlined,
+// curly-underlined, struck-out and overlined text; every row 48 columns or fewer.
 std::vector<std::string> cellGridRows();
 
 }  // namespace TermSession::Testing
