@@ -33,6 +33,17 @@ bool CellGrid::inSpan(std::size_t cell) const {
     return column >= span.first && column < span.first + span.count;
 }
 
+void CellGrid::release() {
+    texels_ = {};
+    heldRows_ = {};
+    claims_ = {};
+    places_ = {};
+    spans_ = {};
+    kept_ = {};
+    keptStart_ = {};
+    quads_ = {};
+}
+
 bool CellGrid::take(const FrameBuilder& frame) {
     RedrawRegion everything;
     everything.setFull();
@@ -65,7 +76,11 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
     // frame's cursor and prompt, text without backgrounds).
     std::size_t backgroundQuads = 0;
     for (const auto& quads : rowBackgrounds) backgroundQuads += quads.size();
-    if (backgroundQuads * cellsPerHeldQuad < cells) return false;
+    if (backgroundQuads * cellsPerHeldQuad < cells) {
+        // A screen that has stopped being coloured keeps no grid-sized storage.
+        release();
+        return false;
+    }
 
     columns_ = static_cast<std::uint16_t>(columns);
     rows_ = static_cast<std::uint16_t>(rows);

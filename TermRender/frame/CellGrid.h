@@ -107,6 +107,8 @@ class CellGrid final {
         Box box;
         std::int32_t u = 0, v = 0;
     };
+    // Frees the storage kept for the next frame.
+    void release();
     // The cell lies in its row's rectangle.
     bool inSpan(std::size_t cell) const;
     // Marks the cells whose pixels the box covers as closed to a held glyph.
