@@ -27,6 +27,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TermEngine/engine/TerminalEngine.h"
@@ -121,24 +122,44 @@ void feed(TermEngine::TerminalEngine& engine, const std::string& text, std::size
         std::string_view(text).substr(offset, std::min(readSize, text.size() - offset)));
 }
 
+// A renderer at `scale` and a target of the benchmark's grid, on the context `gl` made current;
+// without a context or the shaders the benchmark is skipped with the reason and nothing is made.
+struct GridRenderer {
+    std::unique_ptr<TermRender::TerminalRenderer> renderer;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+
+    TermRender::TerminalRenderer::RenderTarget into() const {
+        return {target->handle(), target->width(), target->height()};
+    }
+};
+
+std::optional<GridRenderer> makeGridRenderer(benchmark::State& state,
+                                             const TermRender::WindowlessGL& gl, double scale) {
+    if (!gl.isCurrent()) {
+        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
+        return std::nullopt;
+    }
+    auto renderer = TermRender::TerminalRenderer::make(13, scale);
+    if (!renderer) {
+        state.SkipWithError("no render context (shader sources missing)");
+        return std::nullopt;
+    }
+    const auto& m = renderer->metrics();
+    const auto padding = renderer->padding();
+    auto target = std::make_unique<QOpenGLFramebufferObject>(
+        static_cast<int>(2 * padding.x + columns * m.cellWidth),
+        static_cast<int>(2 * padding.y + rows * m.cellHeight));
+    return GridRenderer{std::move(renderer), std::move(target)};
+}
+
 void BM_CatLargeFile200x60(benchmark::State& state) {
     OmbryBench::application();  // before any surface is made
     TermRender::WindowlessGL gl;
-    if (!gl.isCurrent()) {
-        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
-        return;
-    }
-    QOpenGLContext& context = gl.context();
     {
-        auto renderer = TermRender::TerminalRenderer::make(13, static_cast<double>(state.range(0)));
-        if (!renderer) {
-            state.SkipWithError("no render context (shader sources missing)");
-            return;
-        }
-        const auto& m = renderer->metrics();
-        const auto padding = renderer->padding();
-        QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
-                                        static_cast<int>(2 * padding.y + rows * m.cellHeight));
+        auto drawn = makeGridRenderer(state, gl, static_cast<double>(state.range(0)));
+        if (!drawn) return;
+        QOpenGLContext& context = gl.context();
+        auto& renderer = drawn->renderer;
         const std::string& text = workload(state.range(1));
         const std::size_t bytes = text.size();
 
@@ -160,8 +181,7 @@ void BM_CatLargeFile200x60(benchmark::State& state) {
             const auto renderStart = std::chrono::steady_clock::now();
             for (std::size_t offset = 0; offset < bytes; offset += readSize) {
                 feed(*engine, text, offset);
-                if (renderer->render(*engine, {target.handle(), target.width(), target.height()},
-                                     false, {}, std::nullopt) ==
+                if (renderer->render(*engine, drawn->into(), false, {}, std::nullopt) ==
                     TermRender::TerminalRenderer::FrameResult::presented)
                     ++frames;
             }
@@ -201,19 +221,9 @@ void BM_SearchHighlights200x60(benchmark::State& state) {
     constexpr int matchesPerRow = 1000 / rows + 1;
     OmbryBench::application();  // before any surface is made
     TermRender::WindowlessGL gl;
-    if (!gl.isCurrent()) {
-        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
-        return;
-    }
-    auto renderer = TermRender::TerminalRenderer::make(13, 1);
-    if (!renderer) {
-        state.SkipWithError("no render context (shader sources missing)");
-        return;
-    }
-    const auto& m = renderer->metrics();
-    const auto padding = renderer->padding();
-    QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
-                                    static_cast<int>(2 * padding.y + rows * m.cellHeight));
+    auto drawn = makeGridRenderer(state, gl, 1);
+    if (!drawn) return;
+    auto& renderer = drawn->renderer;
     std::shared_ptr<TermEngine::TerminalEngine> engine = makeEngine();
     std::string screen;
     for (int row = 0; row < rows; ++row) {
@@ -227,8 +237,7 @@ void BM_SearchHighlights200x60(benchmark::State& state) {
     for (const auto& span : search->viewportSpans()) visible += span.end > span.start ? 1 : 0;
 
     constexpr int framesPerPass = 20;
-    const TermRender::TerminalRenderer::RenderTarget into{target.handle(), target.width(),
-                                                          target.height()};
+    const TermRender::TerminalRenderer::RenderTarget into = drawn->into();
     const auto pass = [&](TermEngine::ViewportSearch* with) {
         const auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < framesPerPass; ++frame)
@@ -259,21 +268,10 @@ void BM_SearchHighlights200x60(benchmark::State& state) {
 void BM_EchoFrame200x60(benchmark::State& state) {
     OmbryBench::application();  // before any surface is made
     TermRender::WindowlessGL gl;
-    if (!gl.isCurrent()) {
-        state.SkipWithError("no OpenGL 3.3 context (run under an X server)");
-        return;
-    }
-    auto renderer = TermRender::TerminalRenderer::make(13, 1);
-    if (!renderer) {
-        state.SkipWithError("no render context (shader sources missing)");
-        return;
-    }
-    const auto& m = renderer->metrics();
-    const auto padding = renderer->padding();
-    QOpenGLFramebufferObject target(static_cast<int>(2 * padding.x + columns * m.cellWidth),
-                                    static_cast<int>(2 * padding.y + rows * m.cellHeight));
-    const TermRender::TerminalRenderer::RenderTarget into{target.handle(), target.width(),
-                                                          target.height()};
+    auto drawn = makeGridRenderer(state, gl, 1);
+    if (!drawn) return;
+    auto& renderer = drawn->renderer;
+    const TermRender::TerminalRenderer::RenderTarget into = drawn->into();
     auto engine = makeEngine();
     // A screen of the workload, then a prompt on the last row that the keys are typed after.
     const std::string& text = workload(state.range(0));

@@ -69,6 +69,22 @@ class TerminalRendererTest : public GLTest {
     QImage reference(const Scene& scene, QSize size) {
         return referenceImage(*renderer_->atlas(), scene, padding, size.width(), size.height());
     }
+    // Selects row `row` from `first` to `last` (columns) as a mouse drag across it would.
+    void selectByDrag(TermEngine::TerminalEngine& engine, std::uint16_t columns, QSize size,
+                      std::uint32_t row, std::uint32_t first, std::uint32_t last) {
+        auto selection = engine.makeSelectionController();
+        const auto& m = renderer_->metrics();
+        const TermEngine::SelectionController::Geometry geometry{
+            columns, static_cast<std::uint32_t>(m.cellWidth),
+            static_cast<std::uint32_t>(padding.x), static_cast<std::uint32_t>(size.height())};
+        const double y = padding.y + (row + 0.5) * m.cellHeight;
+        const double from = padding.x + first * m.cellWidth + 1;
+        const double to = padding.x + (last + 1) * m.cellWidth - 1;
+        using Phase = TermEngine::SelectionController::Phase;
+        selection->handle(Phase::press, first, row, from, y, 1'000'000'000, geometry, false);
+        selection->handle(Phase::drag, last, row, to, y, 1'010'000'000, geometry, false);
+        selection->handle(Phase::release, last, row, to, y, 1'020'000'000, geometry, false);
+    }
 
     std::unique_ptr<TerminalRenderer> renderer_;
 };
@@ -246,17 +262,7 @@ TEST_F(TerminalRendererTest, CellBackgroundsLookAsTheirQuadsPaint) {
     expectReference("screen");
 
     // Row 7 selected from column 5 to 12, a drag across coloured cells.
-    auto selection = engine->makeSelectionController();
-    const auto& m = renderer_->metrics();
-    const TermEngine::SelectionController::Geometry geometry{
-        scene.columns, static_cast<std::uint32_t>(m.cellWidth), static_cast<std::uint32_t>(padding.x),
-        static_cast<std::uint32_t>(size.height())};
-    const double y = padding.y + 7.5 * m.cellHeight;
-    const double from = padding.x + 5 * m.cellWidth + 1, to = padding.x + 13 * m.cellWidth - 1;
-    using Phase = TermEngine::SelectionController::Phase;
-    selection->handle(Phase::press, 5, 7, from, y, 1'000'000'000, geometry, false);
-    selection->handle(Phase::drag, 12, 7, to, y, 1'010'000'000, geometry, false);
-    selection->handle(Phase::release, 12, 7, to, y, 1'020'000'000, geometry, false);
+    selectByDrag(*engine, scene.columns, size, 7, 5, 12);
     ASSERT_TRUE(engine->hasSelection());
     expectReference("selected");
     engine->clearSelection();
@@ -297,17 +303,7 @@ TEST_F(TerminalRendererTest, TheCellGridDrawsWhatItsQuadsPaint) {
     renderer_->setCursorLook({});
 
     // Row 3 selected from column 2 to 20, across the italic and the wide characters.
-    auto selection = engine->makeSelectionController();
-    const auto& m = renderer_->metrics();
-    const TermEngine::SelectionController::Geometry geometry{
-        columns, static_cast<std::uint32_t>(m.cellWidth), static_cast<std::uint32_t>(padding.x),
-        static_cast<std::uint32_t>(size.height())};
-    const double y = padding.y + 3.5 * m.cellHeight;
-    const double from = padding.x + 2 * m.cellWidth + 1, to = padding.x + 21 * m.cellWidth - 1;
-    using Phase = TermEngine::SelectionController::Phase;
-    selection->handle(Phase::press, 2, 3, from, y, 1'000'000'000, geometry, false);
-    selection->handle(Phase::drag, 20, 3, to, y, 1'010'000'000, geometry, false);
-    selection->handle(Phase::release, 20, 3, to, y, 1'020'000'000, geometry, false);
+    selectByDrag(*engine, columns, size, 3, 2, 20);
     ASSERT_TRUE(engine->hasSelection());
     expectReference("selected");
     engine->clearSelection();
