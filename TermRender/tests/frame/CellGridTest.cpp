@@ -29,6 +29,17 @@ std::uint32_t opaqueTexelOf(RGB c) {
     return value;
 }
 
+// A visible block cursor at the cell, in a colour of its own.
+TermEngine::CursorInfo blockCursorAt(std::uint16_t col, std::uint16_t row) {
+    TermEngine::CursorInfo cursor;
+    cursor.visible = cursor.inViewport = true;
+    cursor.col = col;
+    cursor.row = row;
+    cursor.style = TermEngine::CursorInfo::Style::block;
+    cursor.color = RGB{9, 8, 7};
+    return cursor;
+}
+
 class CellGridTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,12 +85,7 @@ class CellGridTest : public ::testing::Test {
 // quads and is left to them, and the drawn groups skip exactly the rows the texture holds.
 TEST_F(CellGridTest, OpaqueCellsBecomeTexelsAndOtherRowsKeepTheirQuads) {
     const RGB a{10, 20, 30}, b{200, 100, 50}, c{1, 2, 3};
-    TermEngine::CursorInfo cursor;
-    cursor.visible = cursor.inViewport = true;
-    cursor.col = 5;
-    cursor.row = 0;
-    cursor.style = TermEngine::CursorInfo::Style::block;
-    cursor.color = RGB{9, 8, 7};
+    const TermEngine::CursorInfo cursor = blockCursorAt(5, 0);
     atlas.withLock([&] {
         frame(
             3,
@@ -173,12 +179,7 @@ TEST_F(CellGridTest, NothingIsTakenOffTheWholePixelGridOrWithoutCellBackgrounds)
 // any number of glyphs: the grid is taken from one background quad in four cells of the 6x3
 // grid on (5 of its 18 cells).
 TEST_F(CellGridTest, AFewCellBackgroundsStayQuads) {
-    TermEngine::CursorInfo cursor;
-    cursor.visible = cursor.inViewport = true;
-    cursor.col = 2;
-    cursor.row = 1;
-    cursor.style = TermEngine::CursorInfo::Style::block;
-    cursor.color = RGB{9, 8, 7};
+    const TermEngine::CursorInfo cursor = blockCursorAt(2, 1);
     struct Case {
         const char* name;
         std::uint16_t colouredCells;
