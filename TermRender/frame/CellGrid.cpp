@@ -3,27 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TermRender/frame/PixelRules.h"
+
 namespace TermRender {
 namespace {
 
 bool whole(float value) { return std::isfinite(value) && std::floor(value) == value; }
 
-// A channel in [0, 1] as the framebuffer stores it.
-std::uint32_t stored(float value) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+using PixelRules::stored;
 
 std::uint32_t packed(Float4 colour) {
     return stored(colour.x) | stored(colour.y) << 8 | stored(colour.z) << 16 | stored(colour.w) << 24;
 }
 
 std::uint32_t opaqueTexel(Float4 colour) { return packed({colour.x, colour.y, colour.z, 1.0f}); }
-
-// The first and one-past-last pixel whose centre lies in [from, from + length), as a
-// rasteriser covers them.
-std::pair<float, float> pixelSpan(float from, float length) {
-    return {std::ceil(from - 0.5f), std::ceil(from + length - 0.5f)};
-}
 
 }  // namespace
 
@@ -212,8 +205,8 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
 
 CellGrid::Box CellGrid::boxOf(const Quad& quad, Float2 padding) {
     if (!(quad.size.x > 0) || !(quad.size.y > 0)) return {};
-    const auto [left, right] = pixelSpan(quad.origin.x - padding.x, quad.size.x);
-    const auto [top, bottom] = pixelSpan(quad.origin.y - padding.y, quad.size.y);
+    const auto [left, right] = PixelRules::coveredPixels(quad.origin.x - padding.x, quad.size.x);
+    const auto [top, bottom] = PixelRules::coveredPixels(quad.origin.y - padding.y, quad.size.y);
     // Far outside the grid is as good as just outside it.
     const auto clamped = [](float value) { return static_cast<std::int32_t>(std::clamp(value, -1.0f, 65'536.0f)); };
     return {clamped(left), clamped(top), clamped(right), clamped(bottom)};

@@ -2,9 +2,9 @@
 
 namespace TermRender {
 
-QuadLayout::QuadLayout(const FrameBuilder& frame, const CellGrid* fills) {
+QuadLayout::QuadLayout(const FrameBuilder& frame, const CellGrid* grid) {
     std::size_t first = 0;
-    visitDrawnQuadGroups(frame, fills, [&](std::span<const Quad> quads) {
+    visitDrawnQuadGroups(frame, grid, [&](std::span<const Quad> quads) {
         if (const auto reach = RedrawRegion::reach(quads))
             groups_.push_back({{first, quads.size()}, *reach});
         first += quads.size();

@@ -23,8 +23,8 @@ class QuadLayout final {
         bool operator==(const Range&) const = default;
     };
 
-    // The frame's quads as packed with `fills` (none: every quad of the frame).
-    explicit QuadLayout(const FrameBuilder& frame, const CellGrid* fills = nullptr);
+    // The frame's quads as packed with `grid` (none: every quad of the frame).
+    explicit QuadLayout(const FrameBuilder& frame, const CellGrid* grid = nullptr);
 
     // The instance ranges, in drawing order and merged where they meet, whose quads can touch
     // the band.

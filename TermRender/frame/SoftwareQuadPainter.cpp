@@ -5,13 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "TermRender/frame/PixelRules.h"
+
 namespace TermRender::SoftwareQuadPainter {
 namespace {
 
-// A channel in [0, 1] as the framebuffer stores it.
-std::uint32_t stored(float value) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+using PixelRules::stored;
 
 float channel(std::uint32_t pixel, int shift) {
     return static_cast<float>((pixel >> shift) & 0xffu) / 255.0f;
@@ -27,9 +26,8 @@ std::uint32_t over(std::uint32_t destination, float red, float green, float blue
 
 // The first and one-past-last pixel whose centre lies in [from, from + length), within limit.
 std::pair<int, int> pixelSpan(float from, float length, int limit) {
-    const int first = static_cast<int>(std::ceil(from - 0.5f));
-    const int last = static_cast<int>(std::ceil(from + length - 0.5f));
-    return {std::clamp(first, 0, limit), std::clamp(last, 0, limit)};
+    const auto [first, last] = PixelRules::coveredPixels(from, length);
+    return {std::clamp(static_cast<int>(first), 0, limit), std::clamp(static_cast<int>(last), 0, limit)};
 }
 
 // The nearest texel of a texture `size` texels across at the coordinate, clamped to its edge.
@@ -41,10 +39,10 @@ int texel(float coordinate, int size) {
 class Painter {
   public:
     Painter(GlyphAtlas& atlas, float textGamma, QImage& image)
-        : gray_(atlas.grayTexture().image()), colour_(atlas.colorTexture().image()), image_(image) {
-        for (std::size_t level = 0; level < gamma_.size(); ++level)
-            gamma_[level] = std::pow(static_cast<float>(level) / 255.0f, textGamma);
-    }
+        : gray_(atlas.grayTexture().image()),
+          colour_(atlas.colorTexture().image()),
+          image_(image),
+          gamma_(PixelRules::textGammaLevels(textGamma)) {}
 
     void draw(const Quad& quad) {
         if (!(quad.size.x > 0) || !(quad.size.y > 0)) return;

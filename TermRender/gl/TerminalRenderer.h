@@ -14,6 +14,7 @@
 
 #include "TermRender/atlas/GlyphAtlas.h"
 #include "TermRender/frame/FrameBuilder.h"
+#include "TermRender/frame/PixelRules.h"
 #include "TermRender/overlay/ViewportHighlight.h"
 #include "TermRender/overlay/ViewportSuggestion.h"
 #include "TermRender/records/CursorLook.h"
@@ -277,6 +278,8 @@ class TerminalRenderer final {
     std::unique_ptr<CellGridTexture> gridTexture_;
     // What the rectangle over the grid draws of the frame being encoded (storage kept).
     std::unique_ptr<CellGrid> grid_;
+    // The cell grid program's coverage levels, made when the text gamma changes.
+    PixelRules::TextGammaLevels gammaLevels_;
     std::uint32_t vertexArray_ = 0;
     // Whether this context has cleared under a scissor yet (see encode).
     bool scissoredClearMade_ = false;

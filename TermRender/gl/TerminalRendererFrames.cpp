@@ -307,9 +307,7 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellGrid* grid,
                 // The rectangle's uv is the grid's pixels: unscaled.
                 gl.glUniform2f(gridProgram->atlasRows, -1.0f, -1.0f);
                 gl.glUniform2f(gridProgram->atlasRows, 1.0f, 1.0f);
-                std::array<float, 256> gammaTable{};
-                for (std::size_t level = 0; level < gammaTable.size(); ++level)
-                    gammaTable[level] = std::pow(static_cast<float>(level) / 255.0f, frame.theme.textGamma);
+                const auto& gammaTable = gammaLevels_.of(frame.theme.textGamma);
                 gl.glUniform1f(gridProgram->textGammaTable, -1.0f);
                 gl.glUniform1fv(gridProgram->textGammaTable, static_cast<GLsizei>(gammaTable.size()),
                                 gammaTable.data());
