@@ -8,15 +8,20 @@
 namespace TermRender {
 namespace {
 
-bool whole(float value) { return std::isfinite(value) && std::floor(value) == value; }
+bool whole(float value) {
+    return std::isfinite(value) && std::floor(value) == value;
+}
 
 using PixelRules::stored;
 
 std::uint32_t packed(Float4 colour) {
-    return stored(colour.x) | stored(colour.y) << 8 | stored(colour.z) << 16 | stored(colour.w) << 24;
+    return stored(colour.x) | stored(colour.y) << 8 | stored(colour.z) << 16 |
+           stored(colour.w) << 24;
 }
 
-std::uint32_t opaqueTexel(Float4 colour) { return packed({colour.x, colour.y, colour.z, 1.0f}); }
+std::uint32_t opaqueTexel(Float4 colour) {
+    return packed({colour.x, colour.y, colour.z, 1.0f});
+}
 
 }  // namespace
 
@@ -120,13 +125,16 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
     for (std::size_t row = 0; row < rows; ++row) {
         if (!heldRows_[row]) continue;
         const Texel* line = texels_.data() + row * columns;
-        const auto coloured = [&](const Texel& texel) { return texel.background != background.background; };
+        const auto coloured = [&](const Texel& texel) {
+            return texel.background != background.background;
+        };
         const Texel* first = std::find_if(line, line + columns, coloured);
         if (first == line + columns) continue;
-        const Texel* end =
-            std::find_if(std::make_reverse_iterator(line + columns), std::make_reverse_iterator(first), coloured)
-                .base();
-        spans_[row] = {static_cast<std::uint32_t>(first - line), static_cast<std::uint32_t>(end - first)};
+        const Texel* end = std::find_if(std::make_reverse_iterator(line + columns),
+                                        std::make_reverse_iterator(first), coloured)
+                               .base();
+        spans_[row] = {static_cast<std::uint32_t>(first - line),
+                       static_cast<std::uint32_t>(end - first)};
     }
 
     // The glyphs: each held row's candidates claim their cells; every quad drawn after the
@@ -168,19 +176,26 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
             const GlyphPlace& place = places_[candidate++];
             if (place.cell >= 0 && claims_[static_cast<std::size_t>(place.cell)] == 1) {
                 Texel& texel = texels_[static_cast<std::size_t>(place.cell)];
-                const auto column = static_cast<std::int32_t>(static_cast<std::size_t>(place.cell) % columns);
-                const auto cellRow = static_cast<std::int32_t>(static_cast<std::size_t>(place.cell) / columns);
-                const auto inCellX = static_cast<std::uint32_t>(place.box.left - column * cellWidth_);
-                const auto inCellY = static_cast<std::uint32_t>(place.box.top - cellRow * cellHeight_);
+                const auto column =
+                    static_cast<std::int32_t>(static_cast<std::size_t>(place.cell) % columns);
+                const auto cellRow =
+                    static_cast<std::int32_t>(static_cast<std::size_t>(place.cell) / columns);
+                const auto inCellX =
+                    static_cast<std::uint32_t>(place.box.left - column * cellWidth_);
+                const auto inCellY =
+                    static_cast<std::uint32_t>(place.box.top - cellRow * cellHeight_);
                 texel.foreground = packed(quads[index].color);
-                texel.atlasAt = static_cast<std::uint32_t>(place.u) | static_cast<std::uint32_t>(place.v) << 16;
+                texel.atlasAt =
+                    static_cast<std::uint32_t>(place.u) | static_cast<std::uint32_t>(place.v) << 16;
                 texel.glyphBox = inCellX | inCellY << 8 |
-                                 static_cast<std::uint32_t>(place.box.right - place.box.left) << 16 |
+                                 static_cast<std::uint32_t>(place.box.right - place.box.left)
+                                     << 16 |
                                  static_cast<std::uint32_t>(place.box.bottom - place.box.top) << 24;
                 ++heldGlyphs_;
                 continue;
             }
-            if (kept_.size() > keptStart_.back() && kept_.back().first + kept_.back().count == index) {
+            if (kept_.size() > keptStart_.back() &&
+                kept_.back().first + kept_.back().count == index) {
                 ++kept_.back().count;
             } else {
                 kept_.push_back({static_cast<std::uint32_t>(index), 1});
@@ -191,7 +206,8 @@ bool CellGrid::take(const FrameBuilder& frame, const RedrawRegion& region, int h
     quads_.clear();
     for (std::size_t row = 0; row < rows; ++row) {
         if (spans_[row].count == 0) continue;
-        const Float2 at{static_cast<float>(spans_[row].first) * cellSize.x, static_cast<float>(row) * cellSize.y};
+        const Float2 at{static_cast<float>(spans_[row].first) * cellSize.x,
+                        static_cast<float>(row) * cellSize.y};
         Quad quad;
         quad.origin = {padding.x + at.x, padding.y + at.y};
         quad.size = {static_cast<float>(spans_[row].count) * cellSize.x, cellSize.y};
@@ -208,12 +224,15 @@ CellGrid::Box CellGrid::boxOf(const Quad& quad, Float2 padding) {
     const auto [left, right] = PixelRules::coveredPixels(quad.origin.x - padding.x, quad.size.x);
     const auto [top, bottom] = PixelRules::coveredPixels(quad.origin.y - padding.y, quad.size.y);
     // Far outside the grid is as good as just outside it.
-    const auto clamped = [](float value) { return static_cast<std::int32_t>(std::clamp(value, -1.0f, 65'536.0f)); };
+    const auto clamped = [](float value) {
+        return static_cast<std::int32_t>(std::clamp(value, -1.0f, 65'536.0f));
+    };
     return {clamped(left), clamped(top), clamped(right), clamped(bottom)};
 }
 
 void CellGrid::close(Box box) {
-    const auto cellsAcross = [](std::int32_t from, std::int32_t to, std::int32_t size, std::int32_t count) {
+    const auto cellsAcross = [](std::int32_t from, std::int32_t to, std::int32_t size,
+                                std::int32_t count) {
         const std::int32_t first = from < 0 ? 0 : from / size;
         const std::int32_t last = to <= 0 ? -1 : std::min((to - 1) / size, count - 1);
         return std::pair{first, last};
@@ -223,14 +242,16 @@ void CellGrid::close(Box box) {
     const auto [firstRow, lastRow] = cellsAcross(box.top, box.bottom, cellHeight_, rows_);
     for (std::int32_t row = firstRow; row <= lastRow; ++row)
         for (std::int32_t column = firstColumn; column <= lastColumn; ++column)
-            claims_[static_cast<std::size_t>(row) * columns_ + static_cast<std::size_t>(column)] = 2;
+            claims_[static_cast<std::size_t>(row) * columns_ + static_cast<std::size_t>(column)] =
+                2;
 }
 
 std::optional<CellGrid::GlyphPlace> CellGrid::placeOf(const Quad& quad, Float2 padding,
                                                       const QImage& coverage) const {
-    if (!whole(quad.origin.x) || !whole(quad.origin.y) || !whole(quad.size.x) || !whole(quad.size.y) ||
-        !(quad.size.x > 0) || !(quad.size.y > 0) || quad.size.x > glyphBoxLimit ||
-        quad.size.y > glyphBoxLimit || std::abs(quad.origin.x) > 65'536 || std::abs(quad.origin.y) > 65'536)
+    if (!whole(quad.origin.x) || !whole(quad.origin.y) || !whole(quad.size.x) ||
+        !whole(quad.size.y) || !(quad.size.x > 0) || !(quad.size.y > 0) ||
+        quad.size.x > glyphBoxLimit || quad.size.y > glyphBoxLimit ||
+        std::abs(quad.origin.x) > 65'536 || std::abs(quad.origin.y) > 65'536)
         return std::nullopt;
     // Texel for pixel: the quad samples exactly the atlas rectangle of its own size.
     const auto atlasSize = static_cast<float>(coverage.width());
@@ -251,13 +272,15 @@ std::optional<CellGrid::GlyphPlace> CellGrid::placeOf(const Quad& quad, Float2 p
     GlyphPlace place;
     place.cell = static_cast<std::int64_t>(row) * columns_ + column;
     place.box = {std::max(full.left, column * cellWidth_), std::max(full.top, row * cellHeight_),
-                 std::min(full.right, (column + 1) * cellWidth_), std::min(full.bottom, (row + 1) * cellHeight_)};
+                 std::min(full.right, (column + 1) * cellWidth_),
+                 std::min(full.bottom, (row + 1) * cellHeight_)};
     place.u = static_cast<std::int32_t>(u) + (place.box.left - full.left);
     place.v = static_cast<std::int32_t>(v) + (place.box.top - full.top);
     if (place.u >= 65'536 || place.v >= 65'536) return std::nullopt;
     // What lies outside the cell must be empty margin.
     for (std::int32_t y = full.top; y < full.bottom; ++y) {
-        const std::uint8_t* line = coverage.constScanLine(static_cast<int>(v) + (y - full.top)) + static_cast<int>(u);
+        const std::uint8_t* line =
+            coverage.constScanLine(static_cast<int>(v) + (y - full.top)) + static_cast<int>(u);
         const bool inside = y >= place.box.top && y < place.box.bottom;
         for (std::int32_t x = full.left; x < full.right; ++x) {
             if (inside && x == place.box.left) {

@@ -16,13 +16,12 @@
 // blending). Taken only when the cells and the padding are whole pixels.
 #pragma once
 
+#include <QImage>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <QImage>
 
 #include "TermRender/frame/FrameBuilder.h"
 #include "TermRender/frame/RedrawRegion.h"
@@ -116,7 +115,8 @@ class CellGrid final {
     // The rows of pixels a quad covers, from the grid's corner.
     static Box boxOf(const Quad& quad, Float2 padding);
     // Where a glyph quad's ink lies whole in one cell, texel for pixel; none otherwise.
-    std::optional<GlyphPlace> placeOf(const Quad& quad, Float2 padding, const QImage& coverage) const;
+    std::optional<GlyphPlace> placeOf(const Quad& quad, Float2 padding,
+                                      const QImage& coverage) const;
 
     std::uint16_t columns_ = 0;
     std::uint16_t rows_ = 0;

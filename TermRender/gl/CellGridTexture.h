@@ -9,9 +9,9 @@ namespace TermRender {
 class CellGrid;
 
 // The GPU copy of a frame's cell grid (CellGrid): an unsigned-integer RGBA texture of one texel
-// (four 32-bit words) per cell, read by texel, never filtered. Each upload gives the texture new storage, so a frame still in flight
-// keeps the colours it was drawn with and the upload never waits for it. Every call needs the
-// owner's context current.
+// (four 32-bit words) per cell, read by texel, never filtered. Each upload gives the texture new
+// storage, so a frame still in flight keeps the colours it was drawn with and the upload never
+// waits for it. Every call needs the owner's context current.
 class CellGridTexture {
   public:
     // The texture unit the cell grid program reads the texels from.
@@ -22,8 +22,8 @@ class CellGridTexture {
     CellGridTexture(const CellGridTexture&) = delete;
     CellGridTexture& operator=(const CellGridTexture&) = delete;
 
-    // Uploads the grid's texels and binds the texture to `unit` (unit 0 active again afterwards); false
-    // when the texture cannot be made.
+    // Uploads the grid's texels and binds the texture to `unit` (unit 0 active again afterwards);
+    // false when the texture cannot be made.
     bool bind(const CellGrid& grid);
     // Deletes the texture.
     void clear();

@@ -334,15 +334,14 @@ bool TerminalRenderer::encode(const FrameBuilder& frame, const CellGrid* grid,
             const std::optional<QuadLayout> layout =
                 region.full() ? std::nullopt
                               : std::optional<QuadLayout>(std::in_place, frame, grid);
+            // The cell grid's rectangles (the first quads) are opaque: drawn with their own
+            // program and without blending, which a software rasteriser pays for at every pixel.
+            const std::size_t gridQuads = grid ? grid->quads().size() : 0;
             for (const auto& band : bands) {
                 scissor(band);
                 const auto ranges = layout ? layout->rangesFor(band)
                                            : std::vector{QuadLayout::Range{0, count}};
                 for (QuadLayout::Range range : ranges) {
-                    // The cell grid's rectangles (the first quads) are opaque: drawn with their
-                    // own program and without blending, which a software rasteriser pays for at
-                    // every pixel.
-                    const std::size_t gridQuads = grid ? grid->quads().size() : 0;
                     if (range.first < gridQuads && range.count > 0) {
                         const std::size_t drawn = std::min(range.count, gridQuads - range.first);
                         gl.glUseProgram(gridProgram->name);

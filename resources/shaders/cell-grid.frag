@@ -10,8 +10,8 @@ in vec2 texCoord;
 uniform usampler2D gridTexture;  // unit 2: background, foreground, atlas texel, glyph box
 uniform sampler2D grayTexture;   // unit 0, coverage in the red channel
 uniform ivec2 cellSize;
-// pow(coverage, text gamma) for each stored coverage: a look-up costs a software rasteriser a
-// fraction of pow's exp2 and log2 at every pixel.
+// pow(coverage, text gamma) for each stored coverage, from the same table the CPU painter uses,
+// so both give the same levels; a software rasteriser pays for it about what pow costs.
 uniform float textGammaTable[256];
 
 out vec4 fragColor;
